@@ -1,0 +1,37 @@
+// The eleven playable characters, their one-letter codes and the outcome codes.
+#pragma once
+
+#include <string_view>
+
+/// One lowercase ASCII letter: 'a' to 'k' name the characters, 'l' stands for all of them.
+using CharacterCode = char;
+/// The answer keys '1' (win) and '2' (loss).
+using OutcomeCode = char;
+
+enum class Outcome { none, win, loss };
+
+inline constexpr int ROSTER_SIZE = 11;
+inline constexpr CharacterCode FIRST_CHARACTER = 'a';
+inline constexpr CharacterCode LAST_CHARACTER = 'k';
+inline constexpr CharacterCode ALL_CHARACTERS = 'l';
+inline constexpr OutcomeCode WIN_CODE = '1';
+inline constexpr OutcomeCode LOSS_CODE = '2';
+
+/// Longest name in bytes; the score-line layout pads names to fit it.
+inline constexpr std::size_t MAX_NAME_BYTES = 10;
+
+inline constexpr std::string_view WIN_NAME = "\x8f\x9f";   // 勝
+inline constexpr std::string_view LOSS_NAME = "\x95\x89";  // 負
+
+/// True for the codes of the eleven characters, 'a' to 'k'.
+constexpr bool is_character(int code) { return code >= FIRST_CHARACTER && code <= LAST_CHARACTER; }
+
+/// Position of a character in roster order, 0 to 10.
+constexpr int roster_index(CharacterCode code) { return code - FIRST_CHARACTER; }
+
+/// The Shift_JIS name of a character code ('a' to 'k') or an outcome code ('1', '2').
+std::string_view code_to_name(char code);
+
+/// The code of the first roster name, in roster order, found anywhere in `text` as a plain byte
+/// substring; ALL_CHARACTERS when none occurs.
+CharacterCode name_to_code(std::string_view text);

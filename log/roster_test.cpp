@@ -1,0 +1,78 @@
+#include "log/roster.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct NameCase {
+  char code;
+  std::string bytes;
+  friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.code; }
+};
+
+class CodeToName : public testing::TestWithParam<NameCase> {};
+
+TEST_P(CodeToName, GivesTheShiftJisName) {
+  EXPECT_EQ(code_to_name(GetParam().code), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roster, CodeToName,
+    testing::Values(NameCase{'a', "\x97\xec\x96\xb2"}, NameCase{'b', "\x96\x82\x97\x9d\x8d\xb9"},
+                    NameCase{'c', "\x8d\xe7\x96\xe9"}, NameCase{'d', "\x83\x41\x83\x8a\x83\x58"},
+                    NameCase{'e', "\x83\x70\x83\x60\x83\x85\x83\x8a\x81\x5b"},
+                    NameCase{'f', "\x97\x64\x96\xb2"},
+                    NameCase{'g', "\x83\x8c\x83\x7e\x83\x8a\x83\x41"},
+                    NameCase{'h', "\x97\x48\x81\x58\x8e\x71"}, NameCase{'i', "\x8e\x87"},
+                    NameCase{'j', "\xe4\xc2\x8d\x81"}, NameCase{'k', "\x94\xfc\x97\xe9"},
+                    NameCase{'1', "\x8f\x9f"}, NameCase{'2', "\x95\x89"}));
+
+TEST(Roster, NoNameIsLongerThanTheLayoutAllows) {
+  std::size_t longest = 0;
+  for (char c = FIRST_CHARACTER; c <= LAST_CHARACTER; ++c) {
+    longest = std::max(longest, code_to_name(c).size());
+  }
+  EXPECT_EQ(longest, MAX_NAME_BYTES);
+  EXPECT_EQ(code_to_name('i').size(), 2u);
+}
+
+TEST(Roster, NoNameHoldsAnotherNameOrAnOutcome) {
+  for (char a = FIRST_CHARACTER; a <= LAST_CHARACTER; ++a) {
+    const std::string_view name = code_to_name(a);
+    EXPECT_EQ(name.find(WIN_NAME), std::string_view::npos) << a;
+    EXPECT_EQ(name.find(LOSS_NAME), std::string_view::npos) << a;
+    for (char b = FIRST_CHARACTER; b <= LAST_CHARACTER; ++b) {
+      if (a == b) continue;
+      EXPECT_EQ(name.find(code_to_name(b)), std::string_view::npos) << a << b;
+    }
+  }
+}
+
+struct SearchCase {
+  const char* name;
+  std::string text;
+  char code;
+  friend void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class NameToCode : public testing::TestWithParam<SearchCase> {};
+
+TEST_P(NameToCode, FindsTheFirstNameInRosterOrder) {
+  EXPECT_EQ(name_to_code(GetParam().text), GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Search, NameToCode,
+    testing::Values(
+        SearchCase{"EachNameAlone", "\x8e\x87", 'i'},
+        SearchCase{"NameInsidePadding", "   \x94\xfc\x97\xe9   \x8f\x9f\n", 'k'},
+        // 咲夜 before 霊夢 in the text, yet 霊夢 comes first in the roster.
+        SearchCase{"RosterOrderNotTextOrder", "\x8d\xe7\x96\xe9 vs \x97\xec\x96\xb2", 'a'},
+        SearchCase{"NameAfterANulByte", std::string("x\0\x8e\x87", 4), 'i'},
+        SearchCase{"BrokenName", "\x97\xec \x96\xb2", 'l'}, SearchCase{"NoName", "vs  \x8f\x9f", 'l'},
+        SearchCase{"Empty", "", 'l'}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,25 @@
+// The text mode that score.txt is kept in, the same bytes on every platform: each line end is
+// stored as CR LF, carriage returns vanish on reading, and a 0x1A byte ends the readable data.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+inline constexpr char CR = '\r';
+inline constexpr char LF = '\n';
+/// Everything from this byte on is invisible to a reader, as it is to the CP/M-era text mode.
+inline constexpr char END_OF_DATA = '\x1a';
+
+/// `text` as the file stores it: every "\n" becomes CR LF.
+std::string to_file_text(std::string_view text);
+
+/// How many leading bytes of `raw` are readable: all of them, or those before the first 0x1A.
+std::size_t readable_length(std::string_view raw);
+
+/// Removes every CR from `bytes` in place and returns the length that remains.
+std::size_t drop_carriage_returns(std::span<char> bytes);
+
+/// The number of "\n" bytes in `bytes`.
+std::size_t count_line_ends(std::string_view bytes);

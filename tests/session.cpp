@@ -1,0 +1,258 @@
+#include "session.h"
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string convert(std::string_view text, const char* to, const char* from, bool lenient) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open failed");
+  std::string out;
+  std::vector<char> buf(text.size() * 4 + 16);
+  char* in = const_cast<char*>(text.data());
+  size_t in_left = text.size();
+  while (in_left > 0) {
+    char* o = buf.data();
+    size_t o_left = buf.size();
+    if (iconv(cd, &in, &in_left, &o, &o_left) == static_cast<size_t>(-1)) {
+      out.append(buf.data(), static_cast<size_t>(o - buf.data()));
+      if (!lenient) {
+        iconv_close(cd);
+        throw std::runtime_error("text does not convert: " + std::string(text));
+      }
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(*in));
+      out += hex;
+      ++in;
+      --in_left;
+      continue;
+    }
+    out.append(buf.data(), static_cast<size_t>(o - buf.data()));
+  }
+  iconv_close(cd);
+  return out;
+}
+
+std::string crlf(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// Shows a Shift_JIS text readably: decoded, with CR, 0x1A and undecodable bytes spelled out.
+std::string readable(std::string_view bytes) {
+  std::string shown;
+  for (char c : bytes) {
+    if (c == '\r') shown += "\\r";
+    else if (c == '\x1a') shown += "\\x1a";
+    else if (c == '\0') shown += "\\0";
+    else shown += c;
+  }
+  return convert(shown, "UTF-8", "CP932", true);
+}
+
+std::vector<std::string> command() {
+  std::vector<std::string> words;
+  if (const char* custom = std::getenv("MATCHUP_COMMAND"); custom && *custom) {
+    std::istringstream split(custom);
+    for (std::string w; split >> w;) words.push_back(w);
+  } else {
+    words.push_back(MATCHUP_EXE);
+  }
+  return words;
+}
+
+[[noreturn]] void exec_matchup(const Scratch& dir, Limits limits) {
+  if (chdir(dir.path().c_str()) != 0) _exit(126);
+  auto limit = [](int resource, long value) {
+    if (value < 0) return;
+    rlimit r{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+    setrlimit(resource, &r);
+  };
+  limit(RLIMIT_FSIZE, limits.file_size);
+  limit(RLIMIT_AS, limits.address_space);
+  std::vector<std::string> words = command();
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+int exit_status(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
+
+std::string sjis(std::string_view utf8) { return convert(utf8, "CP932", "UTF-8", false); }
+
+std::string console(std::string_view utf8) {
+  const char* crlf_console = std::getenv("MATCHUP_CONSOLE_CRLF");
+  return crlf_console && *crlf_console ? crlf(sjis(utf8)) : sjis(utf8);
+}
+
+std::string stored(std::string_view utf8) { return crlf(sjis(utf8)); }
+
+testing::AssertionResult same_bytes(std::string_view actual, std::string_view expected) {
+  if (actual == expected) return testing::AssertionSuccess();
+  std::size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  return testing::AssertionFailure()
+         << "bytes differ from offset " << at << " (actual " << actual.size() << " bytes, expected "
+         << expected.size() << ")\n--- actual ---\n" << readable(actual)
+         << "\n--- expected ---\n" << readable(expected) << "\n--- end ---";
+}
+
+bool native_build() {
+  const char* custom = std::getenv("MATCHUP_COMMAND");
+  return !custom || !*custom;
+}
+
+Scratch::Scratch() {
+  std::string pattern = (fs::temp_directory_path() / "matchup-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+Scratch::~Scratch() {
+  std::error_code ignored;
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+  fs::remove_all(path_, ignored);
+}
+
+void Scratch::write_log(std::string_view bytes) const { write_file(log_path(), bytes); }
+
+std::string Scratch::read_log() const { return read_file(log_path()); }
+
+SessionResult run_session(const Scratch& dir, std::string_view input, Limits limits) {
+  // Input from a file, so that it may be larger than a pipe holds; output through a pipe, so
+  // that a file size limit meant for the log does not cut it short.
+  std::string in_name = (dir.path() / ".input-XXXXXX").string();
+  const int made = mkstemp(in_name.data());
+  if (made < 0) throw std::runtime_error("mkstemp failed");
+  close(made);
+  const fs::path in_path = in_name;
+  write_file(in_path, input);
+  int out[2];
+  if (pipe(out) != 0) throw std::runtime_error("pipe failed");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open(in_path.c_str(), O_RDONLY);
+    if (in < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0) _exit(126);
+    close(out[0]);
+    exec_matchup(dir, limits);
+  }
+  close(out[1]);
+  SessionResult result;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = read(out[0], buf, sizeof buf);
+    if (n > 0) result.out.append(buf, static_cast<size_t>(n));
+    else if (n == 0 || errno != EINTR) break;
+  }
+  close(out[0]);
+  result.status = exit_status(pid);
+  fs::remove(in_path);
+  return result;
+}
+
+Running::Running(const Scratch& dir, Limits limits) {
+  int to_child[2];
+  int from_child[2];
+  if (pipe(to_child) != 0 || pipe(from_child) != 0) throw std::runtime_error("pipe failed");
+  pid_ = fork();
+  if (pid_ == 0) {
+    dup2(to_child[0], 0);
+    dup2(from_child[1], 1);
+    close(to_child[1]);
+    close(from_child[0]);
+    exec_matchup(dir, limits);
+  }
+  close(to_child[0]);
+  close(from_child[1]);
+  in_ = to_child[1];
+  out_fd_ = from_child[0];
+  signal(SIGPIPE, SIG_IGN);
+}
+
+Running::~Running() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    wait();
+  }
+  close_input();
+  if (out_fd_ >= 0) close(out_fd_);
+}
+
+void Running::send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(in_, bytes.data(), bytes.size());
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+bool Running::wait_for_output_ending(std::string_view tail) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!std::string_view(out_).ends_with(tail)) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{out_fd_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buf[4096];
+    const ssize_t n = read(out_fd_, buf, sizeof buf);
+    if (n <= 0) return false;
+    out_.append(buf, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+void Running::close_input() {
+  if (in_ >= 0) close(in_);
+  in_ = -1;
+}
+
+void Running::kill_now() {
+  if (pid_ > 0) kill(pid_, SIGKILL);
+}
+
+int Running::wait() {
+  if (pid_ <= 0) return -1;
+  const int status = exit_status(pid_);
+  pid_ = -1;
+  return status;
+}

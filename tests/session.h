@@ -1,0 +1,80 @@
+// Runs the built matchup in a scratch folder and compares what it printed and stored.
+// Expected texts are written in UTF-8 and converted to Shift_JIS before any comparison.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+/// `utf8` in Shift_JIS (code page 932).
+std::string sjis(std::string_view utf8);
+
+/// `utf8` as the console shows it: Shift_JIS, with CR LF line ends where the build under test
+/// prints them (MATCHUP_CONSOLE_CRLF set).
+std::string console(std::string_view utf8);
+
+/// `utf8` as score.txt stores it: Shift_JIS with CR LF line ends.
+std::string stored(std::string_view utf8);
+
+/// Byte equality that, on failure, shows both sides decoded to UTF-8 with odd bytes escaped.
+testing::AssertionResult same_bytes(std::string_view actual, std::string_view expected);
+
+struct Limits {
+  long file_size = -1;      ///< RLIMIT_FSIZE in bytes
+  long address_space = -1;  ///< RLIMIT_AS in bytes
+};
+
+/// A fresh folder, removed again at the end of the test.
+class Scratch {
+ public:
+  Scratch();
+  ~Scratch();
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path log_path() const { return path_ / "score.txt"; }
+  void write_log(std::string_view bytes) const;
+  std::string read_log() const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct SessionResult {
+  std::string out;
+  int status = -1;  ///< exit status, or -1 when the program did not exit normally
+};
+
+/// Runs matchup in `dir` with `input` as standard input until it exits.
+SessionResult run_session(const Scratch& dir, std::string_view input, Limits limits = {});
+
+/// A matchup process driven through pipes, for tests that act while it runs.
+class Running {
+ public:
+  explicit Running(const Scratch& dir, Limits limits = {});
+  ~Running();
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+  void send(std::string_view bytes);
+  /// Reads standard output until it ends with `tail` or 20 seconds pass; true when it did.
+  bool wait_for_output_ending(std::string_view tail);
+  void close_input();
+  void kill_now();
+  /// Waits for the process; its exit status, or -1 when killed.
+  int wait();
+  const std::string& out() const { return out_; }
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_fd_ = -1;
+  std::string out_;
+};
+
+/// True when matchup runs natively here, so process limits and signals apply to it directly.
+bool native_build();
