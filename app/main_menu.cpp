@@ -2,6 +2,7 @@
 
 #include "app/console.h"
 #include "app/match_entry.h"
+#include "app/win_rate_dialog.h"
 #include "log/score_file.h"
 
 namespace {
@@ -29,6 +30,8 @@ int run_main_menu() {
     const int choice = read_choice();
     if (choice == '1') {
       record_matches(file);
+    } else if (choice == '2') {
+      show_win_rate(file);
     } else {
       break;
     }

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +41,16 @@ bool file_append(FileHandle file, std::string_view bytes) {
   } while (n < 0 && errno == EINTR);
   return n == static_cast<ssize_t>(bytes.size());
 }
+
+bool file_lock(FileHandle file) {
+  int r;
+  do {
+    r = flock(file.fd, LOCK_EX);
+  } while (r != 0 && errno == EINTR);
+  return r == 0;
+}
+
+void file_unlock(FileHandle file) { flock(file.fd, LOCK_UN); }
 
 bool file_sync(FileHandle file) { return fsync(file.fd) == 0; }
 

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 #include "log/file.h"
 
@@ -30,6 +31,28 @@ std::int64_t file_size(FileHandle file) {
 bool file_append(FileHandle file, std::string_view bytes) {
   return _write(file.fd, bytes.data(), static_cast<unsigned>(bytes.size())) ==
          static_cast<int>(bytes.size());
+}
+
+namespace {
+
+// A byte range far past any real log: locking it blocks no read or write of the data itself.
+OVERLAPPED lock_range() {
+  OVERLAPPED range{};
+  range.OffsetHigh = 0x7fffffff;
+  return range;
+}
+
+}  // namespace
+
+bool file_lock(FileHandle file) {
+  OVERLAPPED range = lock_range();
+  return LockFileEx(reinterpret_cast<HANDLE>(_get_osfhandle(file.fd)), LOCKFILE_EXCLUSIVE_LOCK, 0,
+                    1, 0, &range) != 0;
+}
+
+void file_unlock(FileHandle file) {
+  OVERLAPPED range = lock_range();
+  UnlockFileEx(reinterpret_cast<HANDLE>(_get_osfhandle(file.fd)), 0, 1, 0, &range);
 }
 
 bool file_sync(FileHandle file) { return _commit(file.fd) == 0; }

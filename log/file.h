@@ -25,6 +25,11 @@ std::int64_t file_size(FileHandle file);
 /// file cannot land in the middle; true only when every byte was written.
 bool file_append(FileHandle file, std::string_view bytes);
 
+/// Holds off other processes' file_lock on the same file until file_unlock; appends that
+/// happen under the lock are seen whole by the next holder.
+bool file_lock(FileHandle file);
+void file_unlock(FileHandle file);
+
 /// Pushes everything written so far to the disk itself.
 bool file_sync(FileHandle file);
 

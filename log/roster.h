@@ -8,8 +8,6 @@ using CharacterCode = char;
 /// The answer keys '1' (win) and '2' (loss).
 using OutcomeCode = char;
 
-enum class Outcome { none, win, loss };
-
 inline constexpr int ROSTER_SIZE = 11;
 inline constexpr CharacterCode FIRST_CHARACTER = 'a';
 inline constexpr CharacterCode LAST_CHARACTER = 'k';

@@ -74,8 +74,11 @@ std::string format_score_line(std::int64_t number, CharacterCode own, CharacterC
 
 RecordedMatch record_match(ScoreFile& file, CharacterCode own, CharacterCode opponent,
                            OutcomeCode outcome) {
-  const std::int64_t size = file_size(file.handle);
   const LogScan scan = scan_log(file);
+  // Another copy of matchup may be halfway through its own append; its half-written line must
+  // not look like a line an editor left open.
+  const bool locked = file_lock(file.handle);
+  const std::int64_t size = file_size(file.handle);
   // Behind a 0x1A nothing is read back, so nothing there can be glued together either.
   const bool close_last_line = !scan.hidden_tail && last_line_is_open(file, size);
   const std::int64_t number = scan.line_ends + close_last_line + 1;
@@ -88,5 +91,6 @@ RecordedMatch record_match(ScoreFile& file, CharacterCode own, CharacterCode opp
     file_truncate(file.handle, size);
     file_sync(file.handle);
   }
+  if (locked) file_unlock(file.handle);
   return match;
 }

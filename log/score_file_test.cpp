@@ -1,43 +1,14 @@
 #include "log/score_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
+
+#include "tests/log_folder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// A folder of its own as the current directory, since the log always lives in the current one.
-class ScoreFileTest : public testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "matchup-unit-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    close_score_file(file_);
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
-  void write_log(const std::string& bytes) {
-    std::ofstream(SCORE_FILE_NAME, std::ios::binary) << bytes;
-  }
-  std::string read_log() {
-    std::ifstream in(SCORE_FILE_NAME, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  void open() { ASSERT_TRUE(open_score_file(file_)); }
-
-  ScoreFile file_;
-  fs::path dir_;
-  fs::path previous_;
-};
+using ScoreFileTest = LogFolder;
 
 const std::string REIMU_BEATS_MARISA_1 =
     "\x20\x20\x20\x20\x31\x90\xed\x96\xda\x20\x20\x20\x20\x20\x20\x20\x97\xec\x96\xb2\x20\x76\x73"
@@ -76,11 +47,10 @@ struct CountCase {
   friend void PrintTo(const CountCase& c, std::ostream* os) { *os << c.log.size() << " bytes, offset " << c.offset; }
 };
 
-class CountLines : public ScoreFileTest, public testing::WithParamInterface<CountCase> {};
+class CountLines : public LogFolder, public testing::WithParamInterface<CountCase> {};
 
 TEST_P(CountLines, CountsLineEndsBeforeAny1AMinusTheOffset) {
-  write_log(GetParam().log);
-  open();
+  open_log(GetParam().log);
   EXPECT_EQ(count_lines(file_, GetParam().offset), GetParam().expected);
 }
 
@@ -94,19 +64,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ScoreFileTest, CountsAcrossBlocksAndStopsAtA1AFarIn) {
   std::string log;
   for (int i = 0; i < 20000; ++i) log += on_disk(REIMU_BEATS_MARISA_1);
-  write_log(log + "\x1a" + log);
-  open();
+  open_log(log + "\x1a" + log);
   EXPECT_EQ(count_lines(file_, 0), 20000);
 }
 
 TEST_F(ScoreFileTest, OpenCreatesAnEmptyLog) {
-  open();
-  EXPECT_TRUE(fs::exists(SCORE_FILE_NAME));
+  open_log();
+  EXPECT_TRUE(std::filesystem::exists(SCORE_FILE_NAME));
   EXPECT_EQ(count_lines(file_, 0), 0);
 }
 
 TEST_F(ScoreFileTest, RecordAppendsNumberedCrLfLines) {
-  open();
+  open_log();
   const RecordedMatch first = record_match(file_, 'a', 'b', '1');
   const RecordedMatch second = record_match(file_, 'c', 'd', '2');
   EXPECT_TRUE(first.stored);
@@ -118,24 +87,21 @@ TEST_F(ScoreFileTest, RecordAppendsNumberedCrLfLines) {
 }
 
 TEST_F(ScoreFileTest, RecordClosesAnOpenLastLineAndCountsIt) {
-  write_log("hand edited");
-  open();
+  open_log("hand edited");
   const RecordedMatch match = record_match(file_, 'a', 'b', '1');
   EXPECT_EQ(match.line, format_score_line(2, 'a', 'b', '1'));
   EXPECT_EQ(read_log(), "hand edited\r\n" + on_disk(match.line));
 }
 
 TEST_F(ScoreFileTest, RecordAfterALoneCrClosesTheLine) {
-  write_log("x\r");
-  open();
+  open_log("x\r");
   const RecordedMatch match = record_match(file_, 'a', 'b', '1');
   EXPECT_EQ(match.line, format_score_line(2, 'a', 'b', '1'));
   EXPECT_EQ(read_log(), "x\r\r\n" + on_disk(match.line));
 }
 
 TEST_F(ScoreFileTest, RecordBehindA1ANumbersAfterTheReadablePart) {
-  write_log("a\r\n\x1ahidden");
-  open();
+  open_log("a\r\n\x1ahidden");
   const RecordedMatch match = record_match(file_, 'a', 'b', '1');
   EXPECT_EQ(match.line, format_score_line(2, 'a', 'b', '1'));
   EXPECT_EQ(read_log(), "a\r\n\x1ahidden" + on_disk(match.line));

@@ -23,6 +23,12 @@ inline const std::string CANCELLED = "キャンセルしました\n";
 inline const std::string NOT_RECORDED = "記録できませんでした\n";
 inline const std::string CANNOT_OPEN = "score.txtを開けませんでした\n";
 
+inline const std::string ASK_SELECTION =
+    "勝率を表示します\n使用キャラを選択して下さい\n" + ROSTER + "l:全キャラ　m:戻る\n";
+inline const std::string ASK_COUNT =
+    "計算の対象にする最新試合数を入力して下さい\n(全試合の場合はaを入力)\n";
+inline const std::string ODD_VALUE = "みょんな値が入力されました\n戻ります";
+
 /// The three questions of one match, up to the outcome prompt.
 inline const std::string ASK_MATCH = ASK_OWN + ASK_OPPONENT + ASK_OUTCOME;
 

@@ -1,0 +1,75 @@
+#include "app/win_rate_dialog.h"
+
+#include <limits>
+#include <string>
+
+#include "app/console.h"
+#include "app/roster_menu.h"
+#include "stats/win_rate.h"
+
+namespace {
+
+constexpr std::string_view HEADER =
+    "\x8f\x9f\x97\xa6\x82\xf0\x95\x5c\x8e\xa6\x82\xb5\x82\xdc\x82\xb7\n";  // 勝率を表示します\n
+constexpr std::string_view SELECTION_KEYS =
+    "l:\x91\x53\x83\x4c\x83\x83\x83\x89\x81\x40m:\x96\xdf\x82\xe9\n";  // l:全キャラ　m:戻る\n
+constexpr std::string_view ASK_COUNT =
+    "\x8c\x76\x8e\x5a\x82\xcc\x91\xce\x8f\xdb\x82\xc9\x82\xb7\x82\xe9\x8d\xc5\x90\x56\x8e\x8e\x8d"
+    "\x87\x90\x94\x82\xf0\x93\xfc\x97\xcd\x82\xb5\x82\xc4\x89\xba\x82\xb3\x82\xa2\n"
+    // 計算の対象にする最新試合数を入力して下さい\n
+    "(\x91\x53\x8e\x8e\x8d\x87\x82\xcc\x8f\xea\x8d\x87\x82\xcd" "a\x82\xf0\x93\xfc\x97\xcd)\n";
+    // (全試合の場合はaを入力)\n
+constexpr std::string_view ODD_VALUE =
+    "\x82\xdd\x82\xe5\x82\xf1\x82\xc8\x92\x6c\x82\xaa\x93\xfc\x97\xcd\x82\xb3\x82\xea\x82\xdc\x82"
+    "\xb5\x82\xbd\n"  // みょんな値が入力されました\n
+    "\x96\xdf\x82\xe8\x82\xdc\x82\xb7";  // 戻ります (the main menu's blank lines follow)
+
+// The count entry holds this many bytes; the rest of a longer line is dropped unread.
+constexpr std::size_t ENTRY_BYTES = 39;
+
+std::string read_count_entry() {
+  flush_console();
+  std::string entry;
+  while (entry.size() < ENTRY_BYTES) {
+    const int c = read_byte();
+    if (c == '\n' || c == END_OF_INPUT) return entry;
+    entry += static_cast<char>(c);
+  }
+  discard_line();
+  return entry;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> lines_to_skip(std::string_view entry, const ScoreFile& file) {
+  if (entry == "a") return 0;
+  constexpr std::int64_t MAX = std::numeric_limits<std::int64_t>::max();
+  std::int64_t latest = 0;
+  for (char c : entry) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const int digit = c - '0';
+    latest = latest > (MAX - digit) / 10 ? MAX : latest * 10 + digit;
+  }
+  // A count beyond the log keeps the whole log, however large the count.
+  return count_lines(file, 0) - latest;
+}
+
+void show_win_rate(const ScoreFile& file) {
+  print(HEADER);
+  print(CHOOSE_OWN);
+  print(ROSTER_MENU);
+  print(SELECTION_KEYS);
+  const int selection = read_choice();
+  if (!is_character(selection) && selection != ALL_CHARACTERS) {
+    print(GOING_BACK);
+    return;
+  }
+  print(ASK_COUNT);
+  const std::optional<std::int64_t> skip = lines_to_skip(read_count_entry(), file);
+  if (!skip) {
+    print(ODD_VALUE);
+    return;
+  }
+  print(build_report(file, static_cast<CharacterCode>(selection), *skip));
+  print("\n");
+}

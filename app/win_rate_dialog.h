@@ -1,0 +1,16 @@
+// The dialog that shows the win rates for one character or all, over all or the latest matches.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "log/score_file.h"
+
+/// Asks for the selection and the number of latest matches, then prints the report once.
+void show_win_rate(const ScoreFile& file);
+
+/// The latest-matches count typed by the player: nullopt unless `entry` is "a" or only digits.
+/// "a" (all matches) gives 0 lines to skip; digits give `line_count` minus their value, which
+/// may be negative and saturates rather than overflows. An empty entry counts as 0.
+std::optional<std::int64_t> lines_to_skip(std::string_view entry, const ScoreFile& file);

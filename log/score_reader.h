@@ -1,0 +1,42 @@
+// Reading score.txt back: line by line in text mode, and taking a line apart into its fields by
+// byte searches, so that lines edited by hand still count where they can.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "log/score_file.h"
+
+/// Streams the readable part of the log in blocks; only the current line is held whole.
+struct LineReader {
+  const ScoreFile* file = nullptr;
+  std::unique_ptr<char[]> block;
+  std::int64_t next_offset = 0;  ///< where the next block starts in the file
+  std::size_t begin = 0;         ///< unread bytes of the block: [begin, end)
+  std::size_t end = 0;
+  bool last_block = false;  ///< the file ended, or a 0x1A hid the rest
+  std::string carry;        ///< a line that spans blocks
+};
+
+/// Starts reading at the beginning of the log.
+void start_reading(LineReader& reader, const ScoreFile& file);
+
+/// The next line as text mode reads it: CR bytes dropped, ending in "\n" unless it is a last line
+/// without one. False at the end of the readable data. The text stays valid until the next call.
+bool read_line(LineReader& reader, std::string_view& line);
+
+/// Reads and drops up to `count` lines; none when `count` is 0 or negative.
+void skip_lines(LineReader& reader, std::int64_t count);
+
+enum class FieldKind { own = 1, opponent = 2, result = 3 };
+
+/// What parse_field gives when the line has no opponent part (no "vs") or shows no outcome.
+inline constexpr int NO_FIELD = 0;
+
+/// One field of a log line, found by plain byte searches:
+/// - own: name_to_code of the text before the first "v" or "s" byte (the whole line if neither);
+/// - opponent: name_to_code of the text from the first "vs" on, NO_FIELD without "vs";
+/// - result: WIN_CODE when "勝" occurs anywhere, else LOSS_CODE when "負" does, else NO_FIELD.
+int parse_field(FieldKind kind, std::string_view line);

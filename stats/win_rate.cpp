@@ -1,0 +1,70 @@
+#include "stats/win_rate.h"
+
+#include "log/score_reader.h"
+
+namespace {
+
+constexpr std::string_view HEADER = "\x8e\x67\x97\x70\x83\x4c\x83\x83\x83\x89 ";  // 使用キャラ 
+constexpr std::string_view WINS = "\x8f\x9f";                // 勝
+constexpr std::string_view LOSSES = "\x94\x73 ";             // 敗 
+constexpr std::string_view RATE = "\x8f\x9f\x97\xa6";        // 勝率
+constexpr std::string_view UNMET = "\x96\xa2\x91\x98\x8b\xf6\n";  // 未遭遇\n
+
+}  // namespace
+
+void tally_line(TallyTable& table, CharacterCode selection, std::string_view line) {
+  if (selection != ALL_CHARACTERS && parse_field(FieldKind::own, line) != selection) return;
+  const int outcome = parse_field(FieldKind::result, line);
+  const int opponent = parse_field(FieldKind::opponent, line);
+  if (outcome == NO_FIELD || !is_character(opponent)) return;
+  Tally& tally = table[static_cast<std::size_t>(roster_index(static_cast<CharacterCode>(opponent)))];
+  ++(outcome == WIN_CODE ? tally.wins : tally.losses);
+}
+
+std::string format_percentage(std::int64_t wins, std::int64_t losses) {
+  // Hundredths of a percent in integers: the same digits on every compiler and for any count.
+  __extension__ typedef unsigned __int128 Wide;
+  const Wide total = static_cast<Wide>(wins) + static_cast<Wide>(losses);
+  const Wide scaled = static_cast<Wide>(wins) * 10000;
+  auto hundredths = static_cast<std::uint64_t>(scaled / total);
+  const Wide twice_rest = (scaled % total) * 2;
+  if (twice_rest > total || (twice_rest == total && hundredths % 2 == 1)) ++hundredths;
+  const std::uint64_t cents = hundredths % 100;
+  return std::to_string(hundredths / 100) + (cents < 10 ? ".0" : ".") + std::to_string(cents);
+}
+
+std::string format_report(CharacterCode selection, const TallyTable& table) {
+  std::string report;
+  if (selection != ALL_CHARACTERS) {
+    report += HEADER;
+    report += code_to_name(selection);
+    report += '\n';
+  }
+  for (int i = 0; i < ROSTER_SIZE; ++i) {
+    report += code_to_name(static_cast<CharacterCode>(FIRST_CHARACTER + i));
+    report += ' ';
+    const Tally& t = table[static_cast<std::size_t>(i)];
+    if (t.wins + t.losses == 0) {
+      report += UNMET;
+      continue;
+    }
+    report += std::to_string(t.wins);
+    report += WINS;
+    report += std::to_string(t.losses);
+    report += LOSSES;
+    report += RATE;
+    report += format_percentage(t.wins, t.losses);
+    report += "%\n";
+  }
+  return report;
+}
+
+std::string build_report(const ScoreFile& file, CharacterCode selection,
+                         std::int64_t lines_to_skip) {
+  TallyTable table{};
+  LineReader reader;
+  start_reading(reader, file);
+  skip_lines(reader, lines_to_skip);
+  for (std::string_view line; read_line(reader, line);) tally_line(table, selection, line);
+  return format_report(selection, table);
+}

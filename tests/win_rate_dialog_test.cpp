@@ -1,0 +1,93 @@
+#include <map>
+
+#include "session.h"
+#include "texts.h"
+
+namespace {
+
+using text::ASK_COUNT;
+using text::ASK_SELECTION;
+
+const char* const NAMES[] = {"霊夢", "魔理沙", "咲夜",   "アリス", "パチュリー", "妖夢",
+                             "レミリア", "幽々子", "紫", "萃香",   "美鈴"};
+
+// The report as printed, with the blank line the dialog adds: "使用キャラ <own>" unless for all
+// characters, then every opponent with its figures or "未遭遇".
+std::string report(const std::string& own, const std::map<std::string, std::string>& met) {
+  std::string text = own.empty() ? "" : "使用キャラ " + own + "\n";
+  for (const char* name : NAMES) {
+    const auto it = met.find(name);
+    text += std::string(name) + " " + (it == met.end() ? "未遭遇" : it->second) + "\n";
+  }
+  return text + "\n";
+}
+
+// Reimu beats Marisa, loses to her, Sakuya beats Reimu, Reimu beats herself.
+const std::string LOG =
+    "    1戦目       霊夢 vs 魔理沙      勝\n"
+    "    2戦目       霊夢 vs 魔理沙      負\n"
+    "    3戦目       咲夜 vs 霊夢        勝\n"
+    "    4戦目       霊夢 vs 霊夢        勝\n";
+
+const std::string REIMU_ALL =
+    report("霊夢", {{"霊夢", "1勝0敗 勝率100.00%"}, {"魔理沙", "1勝1敗 勝率50.00%"}});
+const std::string REIMU_LATEST_1 = report("霊夢", {{"霊夢", "1勝0敗 勝率100.00%"}});
+const std::string NOBODY_FOR_REIMU = report("霊夢", {});
+const std::string EVERYONE_ALL =
+    report("", {{"霊夢", "2勝0敗 勝率100.00%"}, {"魔理沙", "1勝1敗 勝率50.00%"}});
+const std::string THIRTY_NINE_DIGITS = std::string(38, '0') + "1";
+
+struct DialogCase {
+  const char* name;
+  std::string input;   ///< after the main menu's "2"
+  std::string dialog;  ///< what the dialog prints
+  std::string after;   ///< what follows the next main menu, up to the farewell
+  friend void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class WinRateDialog : public testing::TestWithParam<DialogCase> {};
+
+TEST_P(WinRateDialog, ShowsOneReport) {
+  const DialogCase& c = GetParam();
+  const Scratch dir;
+  dir.write_log(stored(LOG));
+  const SessionResult run = run_session(dir, "2\n" + c.input);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(same_bytes(run.out, console(text::MAIN_MENU + c.dialog + text::MAIN_MENU + c.after +
+                                          text::FAREWELL)));
+  EXPECT_TRUE(same_bytes(dir.read_log(), stored(LOG)));
+}
+
+const std::string ASKED = ASK_SELECTION + ASK_COUNT;
+const std::string ODD = ASKED + text::ODD_VALUE;
+const std::string ENTRY_BACK = text::ASK_OWN + text::BACK + text::MAIN_MENU;
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, WinRateDialog,
+    testing::Values(
+        DialogCase{"AllMatches", "a\na\n", ASKED + REIMU_ALL, ""},
+        DialogCase{"AllCharacters", "l\na\n", ASKED + EVERYONE_ALL, ""},
+        DialogCase{"LatestOne", "a\n1\n", ASKED + REIMU_LATEST_1, ""},
+        DialogCase{"LatestZero", "a\n0\n", ASKED + NOBODY_FOR_REIMU, ""},
+        DialogCase{"EmptyCountIsZero", "a\n\n", ASKED + NOBODY_FOR_REIMU, ""},
+        DialogCase{"MoreThanTheLog", "a\n5\n", ASKED + REIMU_ALL, ""},
+        DialogCase{"BeyondAnyInteger", "a\n99999999999999999999999999999999999999\n",
+                   ASKED + REIMU_ALL, ""},
+        DialogCase{"CrLfEntry", "a\r\n1\r\n", ASKED + REIMU_LATEST_1, ""},
+        DialogCase{"EndOfInputEndsTheEntry", "a\n1", ASKED + REIMU_LATEST_1, ""},
+        // The 39 digits fill the entry; their line end is dropped, the next line is an answer.
+        DialogCase{"ThirtyNineDigits", "a\n" + THIRTY_NINE_DIGITS + "\n1\nl\n",
+                   ASKED + REIMU_LATEST_1, ENTRY_BACK},
+        // Only the first 39 of 45 digits count: the latest 1, not a huge count.
+        DialogCase{"FortyFiveDigits", "a\n" + THIRTY_NINE_DIGITS + "999999\n1\nl\n",
+                   ASKED + REIMU_LATEST_1, ENTRY_BACK},
+        DialogCase{"TwoLetters", "a\naa\n", ODD, ""},
+        DialogCase{"LeadingSpace", "a\n 1\n", ODD, ""},
+        DialogCase{"MinusSign", "a\n-1\n", ODD, ""},
+        DialogCase{"FullWidthDigit", "a\n" + sjis("１") + "\n", ODD, ""},
+        DialogCase{"BackOnM", "m\n", ASK_SELECTION + text::BACK, ""},
+        DialogCase{"BackOnAnEmptyLine", "\n1\nl\n", ASK_SELECTION + text::BACK, ENTRY_BACK},
+        DialogCase{"EndOfInputAtSelection", "", ASK_SELECTION + text::BACK, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
