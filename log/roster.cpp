@@ -1,37 +1,38 @@
 #include "log/roster.h"
 
-#include <array>
-
 namespace {
 
-// Menu order, report order and search order all follow this table.
-constexpr std::array<std::string_view, ROSTER_SIZE> NAMES = {
-    "\x97\xec\x96\xb2",                          // 霊夢
-    "\x96\x82\x97\x9d\x8d\xb9",                  // 魔理沙
-    "\x8d\xe7\x96\xe9",                          // 咲夜
-    "\x83\x41\x83\x8a\x83\x58",                  // アリス
-    "\x83\x70\x83\x60\x83\x85\x83\x8a\x81\x5b",  // パチュリー
-    "\x97\x64\x96\xb2",                          // 妖夢
-    "\x83\x8c\x83\x7e\x83\x8a\x83\x41",          // レミリア
-    "\x97\x48\x81\x58\x8e\x71",                  // 幽々子
-    "\x8e\x87",                                  // 紫
-    "\xe4\xc2\x8d\x81",                          // 萃香
-    "\x94\xfc\x97\xe9",                          // 美鈴
-};
+// Every name's second byte differs from every other name's.
+constexpr std::array<signed char, 256> BY_SECOND_BYTE = [] {
+  std::array<signed char, 256> table{};
+  table.fill(-1);
+  for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
+    signed char& slot = table[static_cast<unsigned char>(ROSTER_NAMES[i][1])];
+    if (slot >= 0) throw "two names share a second byte";
+    slot = static_cast<signed char>(i);
+  }
+  return table;
+}();
 
 }  // namespace
 
 std::string_view code_to_name(char code) {
   if (code == WIN_CODE) return WIN_NAME;
   if (code == LOSS_CODE) return LOSS_NAME;
-  return NAMES[static_cast<std::size_t>(roster_index(code))];
+  return ROSTER_NAMES[static_cast<std::size_t>(roster_index(code))];
 }
 
 CharacterCode name_to_code(std::string_view text) {
-  for (int i = 0; i < ROSTER_SIZE; ++i) {
-    if (text.find(NAMES[static_cast<std::size_t>(i)]) != std::string_view::npos) {
-      return static_cast<CharacterCode>(FIRST_CHARACTER + i);
+  // One pass instead of a search per name: at each byte, the next byte picks the only name that
+  // could start there, and the earliest name in roster order found anywhere wins.
+  int best = ROSTER_SIZE;
+  for (std::size_t at = 0; at + 1 < text.size(); ++at) {
+    const int candidate = BY_SECOND_BYTE[static_cast<unsigned char>(text[at + 1])];
+    if (candidate < 0 || candidate >= best) continue;
+    if (text.substr(at).starts_with(ROSTER_NAMES[static_cast<std::size_t>(candidate)])) {
+      best = candidate;
+      if (best == 0) break;
     }
   }
-  return ALL_CHARACTERS;
+  return best < ROSTER_SIZE ? static_cast<CharacterCode>(FIRST_CHARACTER + best) : ALL_CHARACTERS;
 }

@@ -1,6 +1,7 @@
 // The eleven playable characters, their one-letter codes and the outcome codes.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 /// One lowercase ASCII letter: 'a' to 'k' name the characters, 'l' stands for all of them.
@@ -14,6 +15,21 @@ inline constexpr CharacterCode LAST_CHARACTER = 'k';
 inline constexpr CharacterCode ALL_CHARACTERS = 'l';
 inline constexpr OutcomeCode WIN_CODE = '1';
 inline constexpr OutcomeCode LOSS_CODE = '2';
+
+/// The names in Shift_JIS, in roster order: the order of the menus, the report and the search.
+inline constexpr std::array<std::string_view, ROSTER_SIZE> ROSTER_NAMES = {
+    "\x97\xec\x96\xb2",                          // 霊夢
+    "\x96\x82\x97\x9d\x8d\xb9",                  // 魔理沙
+    "\x8d\xe7\x96\xe9",                          // 咲夜
+    "\x83\x41\x83\x8a\x83\x58",                  // アリス
+    "\x83\x70\x83\x60\x83\x85\x83\x8a\x81\x5b",  // パチュリー
+    "\x97\x64\x96\xb2",                          // 妖夢
+    "\x83\x8c\x83\x7e\x83\x8a\x83\x41",          // レミリア
+    "\x97\x48\x81\x58\x8e\x71",                  // 幽々子
+    "\x8e\x87",                                  // 紫
+    "\xe4\xc2\x8d\x81",                          // 萃香
+    "\x94\xfc\x97\xe9",                          // 美鈴
+};
 
 /// Longest name in bytes; the score-line layout pads names to fit it.
 inline constexpr std::size_t MAX_NAME_BYTES = 10;

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::size_t BLOCK_SIZE = 256 * 1024;
+constexpr std::size_t BLOCK_SIZE = 64 * 1024;
 
 struct LogScan {
   std::int64_t line_ends = 0;

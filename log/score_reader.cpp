@@ -1,5 +1,6 @@
 #include "log/score_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 
@@ -7,7 +8,7 @@
 
 namespace {
 
-constexpr std::size_t BLOCK_SIZE = 256 * 1024;
+constexpr std::size_t BLOCK_SIZE = 64 * 1024;
 
 bool refill(LineReader& r) {
   r.begin = r.end = 0;
@@ -66,16 +67,33 @@ bool read_line(LineReader& r, std::string_view& line) {
   }
 }
 
-void skip_lines(LineReader& reader, std::int64_t count) {
-  std::string_view line;
-  for (std::int64_t i = 0; i < count && read_line(reader, line); ++i) {
+void skip_lines(LineReader& r, std::int64_t count) {
+  // Whole blocks are passed over by counting their line ends; a line is dropped when its line
+  // end is, so no line needs to be put together.
+  r.carry.clear();
+  while (count > 0 && (r.begin < r.end || refill(r))) {
+    const std::string_view unread(r.block.get() + r.begin, r.end - r.begin);
+    const auto ends = static_cast<std::int64_t>(count_line_ends(unread));
+    if (ends < count) {
+      count -= ends;
+      r.begin = r.end;
+      continue;
+    }
+    std::size_t at = 0;
+    for (; count > 0; --count) at = unread.find(LF, at) + 1;
+    r.begin += at;
   }
 }
 
 int parse_field(FieldKind kind, std::string_view line) {
   switch (kind) {
-    case FieldKind::own:
-      return name_to_code(line.substr(0, line.find_first_of("vs")));
+    case FieldKind::own: {
+      // "v" and "s" each end the part alone; the library's find_first_of would call memchr
+      // once per byte of the line.
+      std::size_t end = 0;
+      while (end < line.size() && line[end] != 'v' && line[end] != 's') ++end;
+      return name_to_code(line.substr(0, end));
+    }
     case FieldKind::opponent: {
       const std::size_t vs = line.find("vs");
       return vs == std::string_view::npos ? NO_FIELD : name_to_code(line.substr(vs));
@@ -86,4 +104,21 @@ int parse_field(FieldKind kind, std::string_view line) {
       return NO_FIELD;
   }
   return NO_FIELD;
+}
+
+std::string_view unread_stored(LineReader& r) {
+  if (r.begin == r.end) refill(r);
+  return {r.block.get() + r.begin, r.end - r.begin};
+}
+
+void consume_stored(LineReader& r, std::size_t bytes) { r.begin += bytes; }
+
+LineFields parse_fields(std::string_view line) {
+  if (line.ends_with(LF)) {
+    const LineFields written = parse_written_line(line.substr(0, line.size() - 1));
+    if (written.own != NO_FIELD) return written;
+  }
+  return {static_cast<char>(parse_field(FieldKind::own, line)),
+          static_cast<char>(parse_field(FieldKind::opponent, line)),
+          static_cast<char>(parse_field(FieldKind::result, line))};
 }

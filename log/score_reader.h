@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "log/score_file.h"
+#include "log/written_line.h"
 
 /// Streams the readable part of the log in blocks; only the current line is held whole.
 struct LineReader {
@@ -32,11 +33,18 @@ void skip_lines(LineReader& reader, std::int64_t count);
 
 enum class FieldKind { own = 1, opponent = 2, result = 3 };
 
-/// What parse_field gives when the line has no opponent part (no "vs") or shows no outcome.
-inline constexpr int NO_FIELD = 0;
-
 /// One field of a log line, found by plain byte searches:
 /// - own: name_to_code of the text before the first "v" or "s" byte (the whole line if neither);
 /// - opponent: name_to_code of the text from the first "vs" on, NO_FIELD without "vs";
 /// - result: WIN_CODE when "勝" occurs anywhere, else LOSS_CODE when "負" does, else NO_FIELD.
 int parse_field(FieldKind kind, std::string_view line);
+
+/// All three fields, exactly as parse_field gives them; a line in the shape matchup writes is
+/// taken apart by position without searching.
+LineFields parse_fields(std::string_view line);
+
+/// The unread bytes of the current block as the file stores them (CR LF line ends), read ahead
+/// when none are left; empty at the end. For callers that take stored lines apart in place:
+/// after consume_stored they go on with read_line as before.
+std::string_view unread_stored(LineReader& reader);
+void consume_stored(LineReader& reader, std::size_t bytes);

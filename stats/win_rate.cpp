@@ -12,13 +12,19 @@ constexpr std::string_view UNMET = "\x96\xa2\x91\x98\x8b\xf6\n";  // 未遭遇\n
 
 }  // namespace
 
+namespace {
+
+void tally_fields(TallyTable& table, CharacterCode selection, const LineFields& fields) {
+  if (selection != ALL_CHARACTERS && fields.own != selection) return;
+  if (fields.result == NO_FIELD || !is_character(fields.opponent)) return;
+  Tally& t = table[static_cast<std::size_t>(roster_index(static_cast<CharacterCode>(fields.opponent)))];
+  ++(fields.result == WIN_CODE ? t.wins : t.losses);
+}
+
+}  // namespace
+
 void tally_line(TallyTable& table, CharacterCode selection, std::string_view line) {
-  if (selection != ALL_CHARACTERS && parse_field(FieldKind::own, line) != selection) return;
-  const int outcome = parse_field(FieldKind::result, line);
-  const int opponent = parse_field(FieldKind::opponent, line);
-  if (outcome == NO_FIELD || !is_character(opponent)) return;
-  Tally& tally = table[static_cast<std::size_t>(roster_index(static_cast<CharacterCode>(opponent)))];
-  ++(outcome == WIN_CODE ? tally.wins : tally.losses);
+  tally_fields(table, selection, parse_fields(line));
 }
 
 std::string format_percentage(std::int64_t wins, std::int64_t losses) {
@@ -65,6 +71,22 @@ std::string build_report(const ScoreFile& file, CharacterCode selection,
   LineReader reader;
   start_reading(reader, file);
   skip_lines(reader, lines_to_skip);
-  for (std::string_view line; read_line(reader, line);) tally_line(table, selection, line);
+  // Lines as matchup writes them are taken apart where they lie in the block; any other line
+  // goes through the general reader and searches.
+  // A written line always names two roster characters and an outcome, so counting it needs no
+  // branch on the mix of matches, which no predictor could guess.
+  const auto take = [&](const LineFields& fields) {
+    Tally& t = table[static_cast<std::size_t>(roster_index(fields.opponent))];
+    const bool counted = selection == ALL_CHARACTERS || fields.own == selection;
+    const bool won = fields.result == WIN_CODE;
+    t.wins += counted & won;
+    t.losses += counted & !won;
+  };
+  for (std::string_view stored; !(stored = unread_stored(reader)).empty();) {
+    consume_stored(reader, take_written_lines(stored, take));
+    std::string_view line;
+    if (!read_line(reader, line)) break;
+    tally_line(table, selection, line);
+  }
   return format_report(selection, table);
 }

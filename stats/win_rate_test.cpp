@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <map>
+#include <random>
 
+#include "log/score_reader.h"
 #include "log/text_mode.h"
 #include "tests/log_folder.h"
 
@@ -155,6 +157,75 @@ TEST_F(BuildReport, TalliesThePartOfTheLogAfterTheSkip) {
 TEST_F(BuildReport, EmptyLogMeetsNobody) {
   open_log("");
   EXPECT_EQ(report_for('k', 0), report('k', {}));
+}
+
+}  // namespace
+
+namespace {
+
+// The plain reading of a stored log: decoded whole, split at every line end, each field
+// searched for. build_report must agree with it on any bytes.
+std::string reference_report(const std::string& stored, CharacterCode selection,
+                             std::int64_t skip) {
+  std::string text = stored.substr(0, readable_length(stored));
+  text.resize(drop_carriage_returns(text));
+  TallyTable table{};
+  std::int64_t line_number = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+    const std::string_view line = std::string_view(text).substr(at, end - at);
+    at = end;
+    if (++line_number <= skip) continue;
+    if (selection != ALL_CHARACTERS && parse_field(FieldKind::own, line) != selection) continue;
+    const int result = parse_field(FieldKind::result, line);
+    const int opponent = parse_field(FieldKind::opponent, line);
+    if (result == NO_FIELD || !is_character(opponent)) continue;
+    Tally& t = table[static_cast<std::size_t>(opponent - 'a')];
+    ++(result == WIN_CODE ? t.wins : t.losses);
+  }
+  return format_report(selection, table);
+}
+
+// Written lines, most of them as matchup writes them, some changed by a byte, some not lines
+// of ours at all; long enough to cross several read blocks.
+std::string random_log(std::mt19937& random) {
+  const std::string odd_bytes = std::string("\0\r\n\x1a vs5\x8f\x9f\x95\x89\x97\x83", 15);
+  std::uniform_int_distribution<int> percent(0, 99);
+  std::string log;
+  const int lines = std::uniform_int_distribution<int>(0, 6000)(random);
+  for (int n = 1; n <= lines; ++n) {
+    const int kind = percent(random);
+    const std::int64_t number = kind < 3 ? 100000 + n * 977 : n;
+    std::string line = format_score_line(number, static_cast<char>('a' + random() % 11),
+                                         static_cast<char>('a' + random() % 11),
+                                         random() % 2 ? WIN_CODE : LOSS_CODE);
+    if (kind >= 90) line[random() % line.size()] = odd_bytes[random() % odd_bytes.size()];
+    if (kind == 89) line = "\n";
+    if (kind == 88) line = std::string(70000, 'x') + line;
+    log += to_file_text(line);
+    if (kind == 87) log += '\r';
+  }
+  if (percent(random) < 30 && !log.empty()) log.pop_back();  // no line end at the very end
+  return log;
+}
+
+class ReportAgreement : public LogFolder {};
+
+TEST_F(ReportAgreement, BuildReportReadsAnyLogAsThePlainReadingDoes) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 40; ++round) {
+    const std::string log = random_log(random);
+    close_score_file(file_);
+    open_log(log);
+    const std::int64_t lines = count_lines(file_, 0);
+    for (CharacterCode selection : {'l', 'a', 'k'}) {
+      for (std::int64_t skip : {std::int64_t{0}, std::int64_t{-4}, std::int64_t{1}, lines / 2,
+                                lines - 1, lines, lines + 10}) {
+        ASSERT_EQ(build_report(file_, selection, skip), reference_report(log, selection, skip))
+            << "round " << round << ", selection " << selection << ", skip " << skip;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+#include "bench/make_log.h"
+
+#include <random>
+
+#include "log/score_file.h"
+#include "log/text_mode.h"
+
+std::string make_log(std::int64_t matches) {
+  std::mt19937 random(20261222);
+  std::uniform_int_distribution<int> percent(0, 99);
+  std::uniform_int_distribution<int> character(0, ROSTER_SIZE - 1);
+  std::string log;
+  log.reserve(static_cast<std::size_t>(matches) * 41);
+  for (std::int64_t n = 1; n <= matches; ++n) {
+    // Most players stay with one main character and try a couple of others now and then.
+    const int pick = percent(random);
+    const char own = pick < 70 ? 'b' : pick < 85 ? 'g' : static_cast<char>('a' + character(random));
+    const char opponent = static_cast<char>('a' + character(random));
+    const char outcome = percent(random) < 55 ? WIN_CODE : LOSS_CODE;
+    log += to_file_text(format_score_line(n, own, opponent, outcome));
+  }
+  return log;
+}

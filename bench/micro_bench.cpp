@@ -1,0 +1,77 @@
+// The hot loops over a page-cached log, in bytes per second.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "bench/make_log.h"
+#include "log/score_reader.h"
+#include "stats/win_rate.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int64_t MATCHES = 1'000'000;
+
+// One log for all benchmarks, in a folder of its own that is the current one.
+struct LogOnDisk {
+  LogOnDisk() {
+    dir = fs::temp_directory_path() / ("matchup-micro-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    const std::string log = make_log(MATCHES);
+    bytes = static_cast<std::int64_t>(log.size());
+    std::ofstream(SCORE_FILE_NAME, std::ios::binary) << log;
+    open_score_file(file);
+  }
+  ~LogOnDisk() {
+    close_score_file(file);
+    fs::current_path(fs::temp_directory_path());
+    fs::remove_all(dir);
+  }
+  fs::path dir;
+  ScoreFile file;
+  std::int64_t bytes = 0;
+};
+
+LogOnDisk& log_on_disk() {
+  static LogOnDisk log;
+  return log;
+}
+
+void BM_count_lines(benchmark::State& state) {
+  LogOnDisk& log = log_on_disk();
+  for (auto _ : state) benchmark::DoNotOptimize(count_lines(log.file, 0));
+  state.SetBytesProcessed(state.iterations() * log.bytes);
+}
+BENCHMARK(BM_count_lines)->Unit(benchmark::kMillisecond);
+
+void BM_read_line_and_parse_field(benchmark::State& state) {
+  LogOnDisk& log = log_on_disk();
+  LineReader reader;
+  for (auto _ : state) {
+    start_reading(reader, log.file);
+    int sum = 0;
+    for (std::string_view line; read_line(reader, line);) {
+      sum += parse_field(FieldKind::own, line) + parse_field(FieldKind::opponent, line) +
+             parse_field(FieldKind::result, line);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(state.iterations() * log.bytes);
+}
+BENCHMARK(BM_read_line_and_parse_field)->Unit(benchmark::kMillisecond);
+
+void BM_build_report(benchmark::State& state) {
+  LogOnDisk& log = log_on_disk();
+  const auto selection = static_cast<CharacterCode>(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(build_report(log.file, selection, 0));
+  state.SetBytesProcessed(state.iterations() * log.bytes);
+}
+BENCHMARK(BM_build_report)->Arg('l')->Arg('b')->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,149 @@
+// Times whole runs of matchup against `wc -l` on the same page-cached log, interleaved, and
+// prints each as a ratio to `wc -l`, with the peak resident memory of each.
+//
+//   whole_process [MATCHES...]      default: 10000 100000 1000000
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/make_log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int ROUNDS = 21;
+
+struct Command {
+  const char* label;
+  std::vector<std::string> argv;
+  std::string input;      ///< standard input, for matchup
+  bool restore = false;   ///< the run appends to the log; cut it back afterwards
+  std::vector<double> seconds;
+  long peak_kib = -1;
+};
+
+void write_file(const fs::path& path, const std::string& bytes, bool sync) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    std::perror(path.c_str());
+    std::exit(1);
+  }
+  if (sync) fsync(fd);
+  close(fd);
+}
+
+// Spawned rather than forked, so that starting a child costs the same however large this
+// process is. Returns the child's resource use.
+rusage run(std::vector<std::string> argv, const char* label, const char* errors = "/dev/null") {
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 0, ".input", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 2, errors, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char*> args;
+  for (auto& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawnp(&pid, args[0], &files, nullptr, args.data(), environ) != 0) {
+    std::fprintf(stderr, "cannot start %s\n", args[0]);
+    std::exit(1);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  posix_spawn_file_actions_destroy(&files);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed\n", label);
+    std::exit(1);
+  }
+  return usage;
+}
+
+void time_run(Command& c) {
+  const auto start = std::chrono::steady_clock::now();
+  run(c.argv, c.label);
+  c.seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
+// A spawned child's peak includes the memory of the process it was cloned from, so the peak is
+// taken through a small static launcher that forks the command afresh.
+void measure_peak(Command& c) {
+  std::vector<std::string> argv = {PEAK_RSS_EXE};
+  argv.insert(argv.end(), c.argv.begin(), c.argv.end());
+  run(argv, c.label, ".peak");
+  std::FILE* in = std::fopen(".peak", "r");
+  if (!in || std::fscanf(in, "%ld", &c.peak_kib) != 1) c.peak_kib = -1;
+  if (in) std::fclose(in);
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void measure(const std::string& matchup, long matches) {
+  const fs::path dir = fs::temp_directory_path() / ("matchup-bench-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  fs::current_path(dir);
+  const fs::path score = "score.txt";
+  const off_t log_size = [&] {
+    const std::string log = make_log(matches);
+    write_file(score, log, true);
+    return static_cast<off_t>(log.size());
+  }();
+
+  std::vector<Command> commands = {
+      {"wc -l", {"wc", "-l", "score.txt"}, "", false, {}, 0},
+      {"report, all", {matchup}, "2\nl\na\n", false, {}, 0},
+      {"report, b, latest 1000", {matchup}, "2\nb\n1000\n", false, {}, 0},
+      {"record one match", {matchup}, "1\nb\nc\n1\nl\n3\n", true, {}, 0},
+  };
+  for (int round = -1; round < ROUNDS; ++round) {  // round -1 warms the page cache and takes the peaks
+    for (Command& c : commands) {
+      write_file(".input", c.input, false);
+      if (round < 0) measure_peak(c);
+      else time_run(c);
+      if (c.restore) {
+        // Back to the measured log, on disk before the next run is timed.
+        const int fd = open(score.c_str(), O_WRONLY);
+        if (ftruncate(fd, log_size) != 0) std::perror("ftruncate");
+        fsync(fd);
+        close(fd);
+      }
+    }
+  }
+  const double reference = median(commands[0].seconds);
+  std::printf("%ld matches, %.1f MB log, wc -l takes %.1f ms\n", matches,
+              static_cast<double>(log_size) / 1e6, reference * 1e3);
+  for (const Command& c : commands) {
+    std::printf("  %-24s %6.2fx wc -l   peak RSS %5.2f MiB\n", c.label, median(c.seconds) / reference,
+                static_cast<double>(c.peak_kib) / 1024.0);
+  }
+  std::fflush(stdout);
+  fs::current_path(fs::temp_directory_path());
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* custom = std::getenv("MATCHUP");
+  const std::string matchup = custom && *custom ? custom : MATCHUP_EXE;
+  std::vector<long> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atol(argv[i]));
+  if (sizes.empty()) sizes = {10000, 100000, 1000000};
+  std::printf("median of %d interleaved rounds, each run as a whole process\n", ROUNDS);
+  for (long n : sizes) measure(matchup, n);
+  return 0;
+}
