@@ -14,7 +14,7 @@ constexpr std::string_view MENU =
 constexpr std::string_view FAREWELL = "\x8f\x49\x97\xb9\x82\xb5\x82\xdc\x82\xb7\n";  // 終了します\n
 constexpr std::string_view CANNOT_OPEN =
     "score.txt\x82\xf0\x8a\x4a\x82\xaf\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\n";
-    // score.txtを開けませんでした\n
+// score.txtを開けませんでした\n
 
 }  // namespace
 

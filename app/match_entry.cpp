@@ -7,7 +7,7 @@ namespace {
 
 constexpr std::string_view HEADER =
     "\x8f\x9f\x94\x73\x82\xf0\x83\x4a\x83\x45\x83\x93\x83\x67\x82\xb5\x82\xdc\x82\xb7\n";
-    // 勝敗をカウントします\n
+// 勝敗をカウントします\n
 constexpr std::string_view OWN_KEYS = "l:\x96\xdf\x82\xe9\n";  // l:戻る\n
 constexpr std::string_view CHOOSE_OPPONENT =
     "\n\x91\xce\x90\xed\x91\x8a\x8e\xe8\x82\xcc\x83\x4c\x83\x83\x83\x89\x82\xf0\x91\x49\x91\xf0"
@@ -22,10 +22,10 @@ constexpr std::string_view OUTCOME_MENU =
     "3:\x83\x4c\x83\x83\x83\x93\x83\x5a\x83\x8b\n";  // 1:勝ち　　　2:負け　　　3:キャンセル\n
 constexpr std::string_view CANCELLED =
     "\x83\x4c\x83\x83\x83\x93\x83\x5a\x83\x8b\x82\xb5\x82\xdc\x82\xb5\x82\xbd\n";
-    // キャンセルしました\n
+// キャンセルしました\n
 constexpr std::string_view NOT_RECORDED =
     "\x8b\x4c\x98\x5e\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\n";
-    // 記録できませんでした\n
+// 記録できませんでした\n
 
 bool is_outcome(int code) { return code == WIN_CODE || code == LOSS_CODE; }
 
@@ -56,9 +56,9 @@ void record_matches(ScoreFile& file) {
 
     // Stored and synced before the echo can reach the screen: a match the player has seen is
     // on disk, even if the window is closed right after.
-    const RecordedMatch match = record_match(file, static_cast<CharacterCode>(own),
-                                             static_cast<CharacterCode>(opponent),
-                                             static_cast<OutcomeCode>(outcome));
+    const RecordedMatch match =
+        record_match(file, static_cast<CharacterCode>(own), static_cast<CharacterCode>(opponent),
+                     static_cast<OutcomeCode>(outcome));
     print("\n\n");
     print(match.line);
     print("\n\n");

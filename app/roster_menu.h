@@ -20,6 +20,6 @@ inline constexpr std::string_view ROSTER_MENU =
     "i:\x8e\x87\x81\x40\x81\x40\x81\x40\x81\x40"
     "j:\xe4\xc2\x8d\x81\x81\x40\x81\x40\x81\x40"
     "k:\x94\xfc\x97\xe9\x81\x40\x81\x40\x81\x40";
-    // g:レミリア　h:幽々子　　i:紫　　　　j:萃香　　　k:美鈴　　　
+// g:レミリア　h:幽々子　　i:紫　　　　j:萃香　　　k:美鈴　　　
 
 inline constexpr std::string_view GOING_BACK = "\x96\xdf\x82\xe8\x82\xdc\x82\xb7\n";  // 戻ります\n

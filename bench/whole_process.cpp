@@ -27,8 +27,8 @@ constexpr int ROUNDS = 21;
 struct Command {
   const char* label;
   std::vector<std::string> argv;
-  std::string input;      ///< standard input, for matchup
-  bool restore = false;   ///< the run appends to the log; cut it back afterwards
+  std::string input;     ///< standard input, for matchup
+  bool restore = false;  ///< the run appends to the log; cut it back afterwards
   std::vector<double> seconds;
   long peak_kib = -1;
 };
@@ -73,7 +73,8 @@ rusage run(std::vector<std::string> argv, const char* label, const char* errors 
 void time_run(Command& c) {
   const auto start = std::chrono::steady_clock::now();
   run(c.argv, c.label);
-  c.seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  c.seconds.push_back(
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
 // A spawned child's peak includes the memory of the process it was cloned from, so the peak is
@@ -109,11 +110,14 @@ void measure(const std::string& matchup, long matches) {
       {"report, b, latest 1000", {matchup}, "2\nb\n1000\n", false, {}, 0},
       {"record one match", {matchup}, "1\nb\nc\n1\nl\n3\n", true, {}, 0},
   };
-  for (int round = -1; round < ROUNDS; ++round) {  // round -1 warms the page cache and takes the peaks
+  for (int round = -1; round < ROUNDS;
+       ++round) {  // round -1 warms the page cache and takes the peaks
     for (Command& c : commands) {
       write_file(".input", c.input, false);
-      if (round < 0) measure_peak(c);
-      else time_run(c);
+      if (round < 0)
+        measure_peak(c);
+      else
+        time_run(c);
       if (c.restore) {
         // Back to the measured log, on disk before the next run is timed.
         const int fd = open(score.c_str(), O_WRONLY);
@@ -127,8 +131,8 @@ void measure(const std::string& matchup, long matches) {
   std::printf("%ld matches, %.1f MB log, wc -l takes %.1f ms\n", matches,
               static_cast<double>(log_size) / 1e6, reference * 1e3);
   for (const Command& c : commands) {
-    std::printf("  %-24s %6.2fx wc -l   peak RSS %5.2f MiB\n", c.label, median(c.seconds) / reference,
-                static_cast<double>(c.peak_kib) / 1024.0);
+    std::printf("  %-24s %6.2fx wc -l   peak RSS %5.2f MiB\n", c.label,
+                median(c.seconds) / reference, static_cast<double>(c.peak_kib) / 1024.0);
   }
   std::fflush(stdout);
   fs::current_path(fs::temp_directory_path());

@@ -6,8 +6,8 @@
 #include "log/file.h"
 
 bool file_open_append(const char* path, FileHandle& file) {
-  file.fd = _open(path, _O_RDWR | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT,
-                  _S_IREAD | _S_IWRITE);
+  file.fd =
+      _open(path, _O_RDWR | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
   return file.fd >= 0;
 }
 
@@ -19,7 +19,8 @@ void file_close(FileHandle& file) {
 std::int64_t file_read_at(FileHandle file, std::int64_t offset, std::span<char> into) {
   // The CRT has no positioned read; seeking is harmless since every write seeks to the end.
   if (_lseeki64(file.fd, offset, SEEK_SET) < 0) return -1;
-  const unsigned chunk = into.size() > 0x40000000u ? 0x40000000u : static_cast<unsigned>(into.size());
+  const unsigned chunk =
+      into.size() > 0x40000000u ? 0x40000000u : static_cast<unsigned>(into.size());
   return _read(file.fd, into.data(), chunk);
 }
 

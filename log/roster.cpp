@@ -22,17 +22,20 @@ std::string_view code_to_name(char code) {
   return ROSTER_NAMES[static_cast<std::size_t>(roster_index(code))];
 }
 
-CharacterCode name_to_code(std::string_view text) {
+int earliest_name(std::string_view text, int limit) {
   // One pass instead of a search per name: at each byte, the next byte picks the only name that
-  // could start there, and the earliest name in roster order found anywhere wins.
-  int best = ROSTER_SIZE;
-  for (std::size_t at = 0; at + 1 < text.size(); ++at) {
+  // could start there.
+  for (std::size_t at = 0; at + 1 < text.size() && limit > 0; ++at) {
     const int candidate = BY_SECOND_BYTE[static_cast<unsigned char>(text[at + 1])];
-    if (candidate < 0 || candidate >= best) continue;
-    if (text.substr(at).starts_with(ROSTER_NAMES[static_cast<std::size_t>(candidate)])) {
-      best = candidate;
-      if (best == 0) break;
+    if (candidate >= 0 && candidate < limit &&
+        text.substr(at).starts_with(ROSTER_NAMES[static_cast<std::size_t>(candidate)])) {
+      limit = candidate;
     }
   }
-  return best < ROSTER_SIZE ? static_cast<CharacterCode>(FIRST_CHARACTER + best) : ALL_CHARACTERS;
+  return limit;
+}
+
+CharacterCode name_to_code(std::string_view text) {
+  const int found = earliest_name(text);
+  return found < ROSTER_SIZE ? static_cast<CharacterCode>(FIRST_CHARACTER + found) : ALL_CHARACTERS;
 }

@@ -46,6 +46,10 @@ constexpr int roster_index(CharacterCode code) { return code - FIRST_CHARACTER; 
 /// The Shift_JIS name of a character code ('a' to 'k') or an outcome code ('1', '2').
 std::string_view code_to_name(char code);
 
+/// The roster index of the first name, in roster order, found anywhere in `text`, when it comes
+/// before `limit`; otherwise `limit`.
+int earliest_name(std::string_view text, int limit = ROSTER_SIZE);
+
 /// The code of the first roster name, in roster order, found anywhere in `text` as a plain byte
 /// substring; ALL_CHARACTERS when none occurs.
 CharacterCode name_to_code(std::string_view text);

@@ -65,14 +65,14 @@ TEST_P(NameToCode, FindsTheFirstNameInRosterOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Search, NameToCode,
-    testing::Values(
-        SearchCase{"EachNameAlone", "\x8e\x87", 'i'},
-        SearchCase{"NameInsidePadding", "   \x94\xfc\x97\xe9   \x8f\x9f\n", 'k'},
-        // 咲夜 before 霊夢 in the text, yet 霊夢 comes first in the roster.
-        SearchCase{"RosterOrderNotTextOrder", "\x8d\xe7\x96\xe9 vs \x97\xec\x96\xb2", 'a'},
-        SearchCase{"NameAfterANulByte", std::string("x\0\x8e\x87", 4), 'i'},
-        SearchCase{"BrokenName", "\x97\xec \x96\xb2", 'l'}, SearchCase{"NoName", "vs  \x8f\x9f", 'l'},
-        SearchCase{"Empty", "", 'l'}),
+    testing::Values(SearchCase{"EachNameAlone", "\x8e\x87", 'i'},
+                    SearchCase{"NameInsidePadding", "   \x94\xfc\x97\xe9   \x8f\x9f\n", 'k'},
+                    // 咲夜 before 霊夢 in the text, yet 霊夢 comes first in the roster.
+                    SearchCase{"RosterOrderNotTextOrder", "\x8d\xe7\x96\xe9 vs \x97\xec\x96\xb2",
+                               'a'},
+                    SearchCase{"NameAfterANulByte", std::string("x\0\x8e\x87", 4), 'i'},
+                    SearchCase{"BrokenName", "\x97\xec \x96\xb2", 'l'},
+                    SearchCase{"NoName", "vs  \x8f\x9f", 'l'}, SearchCase{"Empty", "", 'l'}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

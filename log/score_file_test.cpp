@@ -44,7 +44,9 @@ struct CountCase {
   std::string log;
   std::int64_t offset;
   std::int64_t expected;
-  friend void PrintTo(const CountCase& c, std::ostream* os) { *os << c.log.size() << " bytes, offset " << c.offset; }
+  friend void PrintTo(const CountCase& c, std::ostream* os) {
+    *os << c.log.size() << " bytes, offset " << c.offset;
+  }
 };
 
 class CountLines : public LogFolder, public testing::WithParamInterface<CountCase> {};
@@ -54,12 +56,15 @@ TEST_P(CountLines, CountsLineEndsBeforeAny1AMinusTheOffset) {
   EXPECT_EQ(count_lines(file_, GetParam().offset), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CountLines,
-    testing::Values(CountCase{"", 0, 0}, CountCase{"a\r\nb\r\n", 0, 2},
-                    CountCase{"a\r\nb\r\n", 1, 1}, CountCase{"a\r\nb\r\n", 5, -3},
-                    CountCase{"a\r\nno line end", 0, 1}, CountCase{"a\r\n\x1a" "b\r\nc\r\n", 0, 1},
-                    CountCase{"\r\r\n\n", 0, 2}));
+INSTANTIATE_TEST_SUITE_P(Cases, CountLines,
+                         testing::Values(CountCase{"", 0, 0}, CountCase{"a\r\nb\r\n", 0, 2},
+                                         CountCase{"a\r\nb\r\n", 1, 1},
+                                         CountCase{"a\r\nb\r\n", 5, -3},
+                                         CountCase{"a\r\nno line end", 0, 1},
+                                         CountCase{"a\r\n\x1a"
+                                                   "b\r\nc\r\n",
+                                                   0, 1},
+                                         CountCase{"\r\r\n\n", 0, 2}));
 
 TEST_F(ScoreFileTest, CountsAcrossBlocksAndStopsAtA1AFarIn) {
   std::string log;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "log/text_mode.h"
@@ -36,10 +37,11 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"SixDigitNumber", format_score_line(123456, 'e', 'k', '1'), 'e', 'k', '1'},
         FieldCase{"SameCharacterOnBothSides", format_score_line(1, 'h', 'h', '1'), 'h', 'h', '1'},
         FieldCase{"Blank", "\n", 'l', NO_FIELD, NO_FIELD},
-        FieldCase{"NoVs", "\x97\xec\x96\xb2 \x96\x82\x97\x9d\x8d\xb9 \x8f\x9f\n", 'a', NO_FIELD, '1'},
+        FieldCase{"NoVs", "\x97\xec\x96\xb2 \x96\x82\x97\x9d\x8d\xb9 \x8f\x9f\n", 'a', NO_FIELD,
+                  '1'},
         // A hand-typed "s" before " vs " ends the own part there, before the name.
-        FieldCase{"HandEditedSBeforeVs", "s \x97\xec\x96\xb2 vs \x96\x82\x97\x9d\x8d\xb9 \x95\x89\n",
-                  'l', 'b', '2'},
+        FieldCase{"HandEditedSBeforeVs",
+                  "s \x97\xec\x96\xb2 vs \x96\x82\x97\x9d\x8d\xb9 \x95\x89\n", 'l', 'b', '2'},
         FieldCase{"VAloneDoesNotStartTheOpponent", "\x97\xec\x96\xb2 v \x96\x82\x97\x9d\x8d\xb9\n",
                   'a', NO_FIELD, NO_FIELD},
         // 咲夜 comes first in the text, 霊夢 first in the roster.
@@ -48,6 +50,30 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"WinIsLookedForFirst", "vs \x8e\x87 \x95\x89\x8f\x9f\n", 'l', 'i', '1'},
         FieldCase{"NulBytesAreOrdinary",
                   std::string("\0\x97\xec\x96\xb2 vs \0\x8e\x87 \x95\x89\n", 16), 'a', 'i', '2'}));
+
+// A line fed in pieces, cut anywhere, gives the fields of the whole line.
+TEST(FieldScanner, AgreesWithTheWholeLineWhereverItIsCut) {
+  std::mt19937 random(11);
+  const std::string alphabet = std::string("vs \0\n5", 6) + "\x8f\x9f\x95\x89" +
+                               std::string(code_to_name('a')) + std::string(code_to_name('e')) +
+                               std::string(code_to_name('i')) + std::string(code_to_name('b'));
+  for (int round = 0; round < 20000; ++round) {
+    std::string line;
+    if (round % 3 == 0) line = format_score_line(round, 'a' + round % 11, 'a' + round % 7, '1');
+    const int extra = static_cast<int>(random() % 40);
+    for (int i = 0; i < extra; ++i) {
+      line.insert(line.begin() + static_cast<long>(random() % (line.size() + 1)),
+                  alphabet[random() % alphabet.size()]);
+    }
+    FieldScanner scanner;
+    for (std::size_t at = 0; at < line.size();) {
+      const std::size_t piece = std::min<std::size_t>(line.size() - at, random() % 6);
+      scan_piece(scanner, std::string_view(line).substr(at, piece));
+      at += piece;
+    }
+    ASSERT_EQ(scanned_fields(scanner), parse_fields(line)) << line;
+  }
+}
 
 class ReaderTest : public LogFolder {
  protected:
@@ -60,7 +86,6 @@ class ReaderTest : public LogFolder {
     for (std::string_view line; read_line(reader, line);) lines.emplace_back(line);
     return lines;
   }
-
 };
 
 using Lines = std::vector<std::string>;
@@ -70,7 +95,9 @@ TEST_F(ReaderTest, ReadsLinesInTextMode) {
   EXPECT_EQ(lines_of("a\r\nb\r\n"), (Lines{"a\n", "b\n"}));
   EXPECT_EQ(lines_of("a\r\n\r\nlast"), (Lines{"a\n", "\n", "last"}));
   EXPECT_EQ(lines_of("lone\rcr\r\n\r\r"), (Lines{"lonecr\n"}));
-  EXPECT_EQ(lines_of("a\r\nb\x1a" "c\r\nd\r\n"), (Lines{"a\n", "b"}));
+  EXPECT_EQ(lines_of("a\r\nb\x1a"
+                     "c\r\nd\r\n"),
+            (Lines{"a\n", "b"}));
   EXPECT_EQ(lines_of(std::string("\0x\0\r\n", 5)), (Lines{std::string("\0x\0\n", 4)}));
 }
 

@@ -32,8 +32,12 @@ TEST_P(TextModeRead, DropsCrAndStopsAt1A) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextModeRead,
     testing::Values(ReadCase{"a\r\nb\r\n", "a\nb\n"}, ReadCase{"lone\rcr\r\r\n", "lonecr\n"},
-                    ReadCase{"\r\r\r", ""}, ReadCase{"a\r\n\x1a" "b\r\n", "a\n"},
-                    ReadCase{"\x1a", ""}, ReadCase{std::string("nul\0\r\n", 6), std::string("nul\0\n", 5)},
+                    ReadCase{"\r\r\r", ""},
+                    ReadCase{"a\r\n\x1a"
+                             "b\r\n",
+                             "a\n"},
+                    ReadCase{"\x1a", ""},
+                    ReadCase{std::string("nul\0\r\n", 6), std::string("nul\0\n", 5)},
                     ReadCase{"", ""}));
 
 TEST(TextMode, CountsLineEndsInLongRuns) {

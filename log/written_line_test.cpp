@@ -39,7 +39,8 @@ TEST(WrittenLine, EveryWrittenLineIsTakenApartByPosition) {
 // find, or sends it to the searches. Every byte position gets every byte value that matters to
 // the searches or the shape.
 TEST(WrittenLine, AnyChangedByteGivesWhatTheSearchesGive) {
-  const std::string bytes = std::string("\0\r\n\x1a vs09!?@\x40\x7f\x80\xff", 17) + "\x8f\x9f\x95\x89\x81\x83\x97\x96\xe4";
+  const std::string bytes = std::string("\0\r\n\x1a vs09!?@\x40\x7f\x80\xff", 17) +
+                            "\x8f\x9f\x95\x89\x81\x83\x97\x96\xe4";
   for (const auto& [own, opponent, outcome] :
        {std::tuple{'a', 'f', '1'}, {'e', 'i', '2'}, {'c', 'k', '2'}, {'d', 'g', '1'}}) {
     const std::string line = format_score_line(42, own, opponent, outcome);
@@ -78,10 +79,11 @@ TEST(WrittenLine, TakesStoredLinesUpToTheFirstOtherOne) {
   const std::size_t written = stored.size();
   stored += "hand edited\r\n" + to_file_text(format_score_line(4, 'a', 'b', '1'));
   int taken = 0;
-  EXPECT_EQ(take_written_lines(stored, [&](const LineFields& f) {
-              EXPECT_EQ(show(f), "ab2");
-              ++taken;
-            }),
+  EXPECT_EQ(take_written_lines(stored,
+                               [&](const LineFields& f) {
+                                 EXPECT_EQ(show(f), "ab2");
+                                 ++taken;
+                               }),
             written);
   EXPECT_EQ(taken, 3);
   // A line cut short by the end of the block waits for the general reader.

@@ -4,11 +4,11 @@
 
 namespace {
 
-constexpr std::string_view HEADER = "\x8e\x67\x97\x70\x83\x4c\x83\x83\x83\x89 ";  // 使用キャラ 
-constexpr std::string_view WINS = "\x8f\x9f";                // 勝
-constexpr std::string_view LOSSES = "\x94\x73 ";             // 敗 
-constexpr std::string_view RATE = "\x8f\x9f\x97\xa6";        // 勝率
-constexpr std::string_view UNMET = "\x96\xa2\x91\x98\x8b\xf6\n";  // 未遭遇\n
+constexpr std::string_view HEADER = "\x8e\x67\x97\x70\x83\x4c\x83\x83\x83\x89 ";  // 使用キャラ
+constexpr std::string_view WINS = "\x8f\x9f";                                     // 勝
+constexpr std::string_view LOSSES = "\x94\x73 ";                                  // 敗
+constexpr std::string_view RATE = "\x8f\x9f\x97\xa6";                             // 勝率
+constexpr std::string_view UNMET = "\x96\xa2\x91\x98\x8b\xf6\n";                  // 未遭遇\n
 
 }  // namespace
 
@@ -17,7 +17,8 @@ namespace {
 void tally_fields(TallyTable& table, CharacterCode selection, const LineFields& fields) {
   if (selection != ALL_CHARACTERS && fields.own != selection) return;
   if (fields.result == NO_FIELD || !is_character(fields.opponent)) return;
-  Tally& t = table[static_cast<std::size_t>(roster_index(static_cast<CharacterCode>(fields.opponent)))];
+  Tally& t =
+      table[static_cast<std::size_t>(roster_index(static_cast<CharacterCode>(fields.opponent)))];
   ++(fields.result == WIN_CODE ? t.wins : t.losses);
 }
 
@@ -84,9 +85,18 @@ std::string build_report(const ScoreFile& file, CharacterCode selection,
   };
   for (std::string_view stored; !(stored = unread_stored(reader)).empty();) {
     consume_stored(reader, take_written_lines(stored, take));
-    std::string_view line;
-    if (!read_line(reader, line)) break;
-    tally_line(table, selection, line);
+    // One line of another shape, searched piece by piece: a line of any length costs no more
+    // memory than a block.
+    FieldScanner scanner;
+    std::string_view piece;
+    bool line_ended = false;
+    bool more = false;
+    while ((more = read_piece(reader, piece, line_ended))) {
+      scan_piece(scanner, piece);
+      if (line_ended) break;
+    }
+    if (!more) break;
+    tally_fields(table, selection, scanned_fields(scanner));
   }
   return format_report(selection, table);
 }

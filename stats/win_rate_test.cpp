@@ -25,16 +25,17 @@ TEST_P(Percentage, RoundsHalvesToEven) {
   EXPECT_EQ(format_percentage(GetParam().wins, GetParam().losses), GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rates, Percentage,
-    testing::Values(RateCase{1, 2, "33.33"}, RateCase{2, 1, "66.67"}, RateCase{5, 0, "100.00"},
-                    RateCase{0, 5, "0.00"}, RateCase{1, 31, "3.12"}, RateCase{3, 29, "9.38"},
-                    RateCase{49, 111, "30.62"}, RateCase{51, 109, "31.88"},
-                    RateCase{87, 73, "54.38"}, RateCase{93, 67, "58.12"},
-                    RateCase{1, 79999, "0.00"}, RateCase{1, 39999, "0.00"},  // 0.0025: half, to even
-                    RateCase{3, 39997, "0.01"},                              // 0.0075: half, up
-                    RateCase{1'000'000'000'000, 2'000'000'000'000, "33.33"},
-                    RateCase{INT64_MAX, INT64_MAX, "50.00"}));
+INSTANTIATE_TEST_SUITE_P(Rates, Percentage,
+                         testing::Values(RateCase{1, 2, "33.33"}, RateCase{2, 1, "66.67"},
+                                         RateCase{5, 0, "100.00"}, RateCase{0, 5, "0.00"},
+                                         RateCase{1, 31, "3.12"}, RateCase{3, 29, "9.38"},
+                                         RateCase{49, 111, "30.62"}, RateCase{51, 109, "31.88"},
+                                         RateCase{87, 73, "54.38"}, RateCase{93, 67, "58.12"},
+                                         RateCase{1, 79999, "0.00"},
+                                         RateCase{1, 39999, "0.00"},  // 0.0025: half, to even
+                                         RateCase{3, 39997, "0.01"},  // 0.0075: half, up
+                                         RateCase{1'000'000'000'000, 2'000'000'000'000, "33.33"},
+                                         RateCase{INT64_MAX, INT64_MAX, "50.00"}));
 
 // Up to 127 a side, the digits must be those of the long-standing recipe: the quotient in
 // extended precision, times 100, printed with "%.2f".
@@ -58,7 +59,8 @@ const std::string MARISA = "\x96\x82\x97\x9d\x8d\xb9";
 std::string report(CharacterCode selection, const std::map<char, std::string>& figures) {
   std::string text;
   if (selection != ALL_CHARACTERS) {
-    text += "\x8e\x67\x97\x70\x83\x4c\x83\x83\x83\x89 " + std::string(code_to_name(selection)) + "\n";
+    text +=
+        "\x8e\x67\x97\x70\x83\x4c\x83\x83\x83\x89 " + std::string(code_to_name(selection)) + "\n";
   }
   for (char c = 'a'; c <= 'k'; ++c) {
     text += std::string(code_to_name(c)) + " ";
@@ -80,7 +82,10 @@ TEST(Report, ShowsEachOpponentInRosterOrder) {
   EXPECT_EQ(format_report('a', table), report('a', {{'b', figures(3, 1, "75.00")}}));
   // 使用キャラ 霊夢 / 霊夢 未遭遇 / 魔理沙 3勝1敗 勝率75.00%
   const std::string opening = "\x8e\x67\x97\x70\x83\x4c\x83\x83\x83\x89 " + REIMU + "\n" + REIMU +
-                              " " + UNMET + MARISA + " 3\x8f\x9f" "1\x94\x73 \x8f\x9f\x97\xa6" "75.00%\n";
+                              " " + UNMET + MARISA +
+                              " 3\x8f\x9f"
+                              "1\x94\x73 \x8f\x9f\x97\xa6"
+                              "75.00%\n";
   EXPECT_EQ(format_report('a', table).substr(0, opening.size()), opening);
   EXPECT_EQ(format_report(ALL_CHARACTERS, TallyTable{}), report(ALL_CHARACTERS, {}));
 }
@@ -139,8 +144,8 @@ class BuildReport : public LogFolder {
 
 TEST_F(BuildReport, TalliesThePartOfTheLogAfterTheSkip) {
   std::string log;
-  for (const auto& [own, opp, outcome] : {std::tuple{'a', 'b', '1'}, {'a', 'b', '2'},
-                                          {'c', 'a', '1'}, {'a', 'a', '1'}}) {
+  for (const auto& [own, opp, outcome] :
+       {std::tuple{'a', 'b', '1'}, {'a', 'b', '2'}, {'c', 'a', '1'}, {'a', 'a', '1'}}) {
     log += to_file_text(format_score_line(1, own, opp, outcome));
   }
   open_log(log + "\r\nnoise\r\n");
@@ -148,8 +153,7 @@ TEST_F(BuildReport, TalliesThePartOfTheLogAfterTheSkip) {
             report('a', {{'a', figures(1, 0, "100.00")}, {'b', figures(1, 1, "50.00")}}));
   EXPECT_EQ(report_for('a', -3), report_for('a', 0));
   EXPECT_EQ(report_for('a', 3), report('a', {{'a', figures(1, 0, "100.00")}}));
-  EXPECT_EQ(report_for('l', 2),
-            report('l', {{'a', figures(2, 0, "100.00")}}));
+  EXPECT_EQ(report_for('l', 2), report('l', {{'a', figures(2, 0, "100.00")}}));
   EXPECT_EQ(report_for('l', 6), report('l', {}));
   EXPECT_EQ(report_for('l', 100), report('l', {}));
 }

@@ -37,10 +37,10 @@ TEST(RecordedMatch, FailedAppendIsReportedAndUndone) {
   const Limits limits{.file_size = static_cast<long>(before.size()) + 10};
   const SessionResult run = run_session(dir, "1\nc\nd\n2\nl\n3\n", limits);
   EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(same_bytes(run.out, console(text::MAIN_MENU + text::ASK_MATCH +
-                                          text::echo("    2戦目       咲夜 vs アリス      負") +
-                                          text::NOT_RECORDED + text::ASK_OWN + text::BACK +
-                                          text::MAIN_MENU + text::FAREWELL)));
+  EXPECT_TRUE(same_bytes(
+      run.out, console(text::MAIN_MENU + text::ASK_MATCH +
+                       text::echo("    2戦目       咲夜 vs アリス      負") + text::NOT_RECORDED +
+                       text::ASK_OWN + text::BACK + text::MAIN_MENU + text::FAREWELL)));
   EXPECT_TRUE(same_bytes(dir.read_log(), before));
 }
 
@@ -80,9 +80,12 @@ TEST(RecordedMatch, TwoCopiesAppendingAtOnceNeverTearALine) {
     const std::string number = line.substr(0, line.size() - reimu_tail.size());
     const std::string tail = line.substr(number.size());
     EXPECT_EQ(number.find_first_not_of(" 0123456789"), std::string::npos) << line;
-    if (tail == reimu_tail) ++reimu_lines;
-    else if (tail == sakuya_tail) ++sakuya_lines;
-    else ADD_FAILURE() << "torn line: " << line;
+    if (tail == reimu_tail)
+      ++reimu_lines;
+    else if (tail == sakuya_tail)
+      ++sakuya_lines;
+    else
+      ADD_FAILURE() << "torn line: " << line;
   }
   EXPECT_EQ(reimu_lines, MATCHES);
   EXPECT_EQ(sakuya_lines, MATCHES);

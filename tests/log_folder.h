@@ -14,8 +14,7 @@
 class LogFolder : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "matchup-unit-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "matchup-unit-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     previous_ = std::filesystem::current_path();

@@ -24,10 +24,8 @@ const std::string ENTRY_AND_BACK = text::MAIN_MENU + text::ASK_OWN + text::BACK;
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, MainMenu,
-    testing::Values(MenuCase{"Three", "3\n", QUIT},
-                    MenuCase{"Letter", "x\n1\n", QUIT},
-                    MenuCase{"EmptyLine", "\n1\n", QUIT},
-                    MenuCase{"EndOfInput", "", QUIT},
+    testing::Values(MenuCase{"Three", "3\n", QUIT}, MenuCase{"Letter", "x\n1\n", QUIT},
+                    MenuCase{"EmptyLine", "\n1\n", QUIT}, MenuCase{"EndOfInput", "", QUIT},
                     MenuCase{"EndOfInputWithoutLineEnd", "3", QUIT},
                     MenuCase{"CrLfLine", "3\r\n", QUIT},
                     MenuCase{"OneWithTrailingText", "1 and more\nl\n3\n", ENTRY_AND_BACK + QUIT},

@@ -30,8 +30,8 @@ TEST_P(MatchEntry, ShowsAndStoresEachMatch) {
   if (!c.log_before.empty()) dir.write_log(stored(c.log_before));
   const SessionResult run = run_session(dir, "1\n" + c.input + "3\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(same_bytes(run.out, console(text::MAIN_MENU + c.dialog + text::MAIN_MENU +
-                                          text::FAREWELL)));
+  EXPECT_TRUE(
+      same_bytes(run.out, console(text::MAIN_MENU + c.dialog + text::MAIN_MENU + text::FAREWELL)));
   EXPECT_TRUE(same_bytes(dir.read_log(), stored(c.log_after)));
 }
 
@@ -89,7 +89,8 @@ TEST(MatchEntryLog, NumberFieldWidensPastFiveDigits) {
   for (int i = 0; i < 99999; ++i) log += "\r\n";
   dir.write_log(log);
   run_session(dir, "1\na\nb\n1\nl\n3\n");
-  EXPECT_TRUE(same_bytes(dir.read_log(), log + stored("100000戦目       霊夢 vs 魔理沙      勝\n")));
+  EXPECT_TRUE(
+      same_bytes(dir.read_log(), log + stored("100000戦目       霊夢 vs 魔理沙      勝\n")));
 }
 
 }  // namespace

@@ -61,10 +61,14 @@ std::string crlf(std::string_view text) {
 std::string readable(std::string_view bytes) {
   std::string shown;
   for (char c : bytes) {
-    if (c == '\r') shown += "\\r";
-    else if (c == '\x1a') shown += "\\x1a";
-    else if (c == '\0') shown += "\\0";
-    else shown += c;
+    if (c == '\r')
+      shown += "\\r";
+    else if (c == '\x1a')
+      shown += "\\x1a";
+    else if (c == '\0')
+      shown += "\\0";
+    else
+      shown += c;
   }
   return convert(shown, "UTF-8", "CP932", true);
 }
@@ -132,8 +136,9 @@ testing::AssertionResult same_bytes(std::string_view actual, std::string_view ex
   while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
   return testing::AssertionFailure()
          << "bytes differ from offset " << at << " (actual " << actual.size() << " bytes, expected "
-         << expected.size() << ")\n--- actual ---\n" << readable(actual)
-         << "\n--- expected ---\n" << readable(expected) << "\n--- end ---";
+         << expected.size() << ")\n--- actual ---\n"
+         << readable(actual) << "\n--- expected ---\n"
+         << readable(expected) << "\n--- end ---";
 }
 
 bool native_build() {
@@ -180,8 +185,10 @@ SessionResult run_session(const Scratch& dir, std::string_view input, Limits lim
   char buf[65536];
   for (;;) {
     const ssize_t n = read(out[0], buf, sizeof buf);
-    if (n > 0) result.out.append(buf, static_cast<size_t>(n));
-    else if (n == 0 || errno != EINTR) break;
+    if (n > 0)
+      result.out.append(buf, static_cast<size_t>(n));
+    else if (n == 0 || errno != EINTR)
+      break;
   }
   close(out[0]);
   result.status = exit_status(pid);

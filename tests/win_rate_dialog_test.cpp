@@ -8,8 +8,8 @@ namespace {
 using text::ASK_COUNT;
 using text::ASK_SELECTION;
 
-const char* const NAMES[] = {"霊夢", "魔理沙", "咲夜",   "アリス", "パチュリー", "妖夢",
-                             "レミリア", "幽々子", "紫", "萃香",   "美鈴"};
+const char* const NAMES[] = {"霊夢",     "魔理沙", "咲夜", "アリス", "パチュリー", "妖夢",
+                             "レミリア", "幽々子", "紫",   "萃香",   "美鈴"};
 
 // The report as printed, with the blank line the dialog adds: "使用キャラ <own>" unless for all
 // characters, then every opponent with its figures or "未遭遇".
@@ -53,8 +53,8 @@ TEST_P(WinRateDialog, ShowsOneReport) {
   dir.write_log(stored(LOG));
   const SessionResult run = run_session(dir, "2\n" + c.input);
   EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(same_bytes(run.out, console(text::MAIN_MENU + c.dialog + text::MAIN_MENU + c.after +
-                                          text::FAREWELL)));
+  EXPECT_TRUE(same_bytes(
+      run.out, console(text::MAIN_MENU + c.dialog + text::MAIN_MENU + c.after + text::FAREWELL)));
   EXPECT_TRUE(same_bytes(dir.read_log(), stored(LOG)));
 }
 
@@ -82,8 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         DialogCase{"FortyFiveDigits", "a\n" + THIRTY_NINE_DIGITS + "999999\n1\nl\n",
                    ASKED + REIMU_LATEST_1, ENTRY_BACK},
         DialogCase{"TwoLetters", "a\naa\n", ODD, ""},
-        DialogCase{"LeadingSpace", "a\n 1\n", ODD, ""},
-        DialogCase{"MinusSign", "a\n-1\n", ODD, ""},
+        DialogCase{"LeadingSpace", "a\n 1\n", ODD, ""}, DialogCase{"MinusSign", "a\n-1\n", ODD, ""},
         DialogCase{"FullWidthDigit", "a\n" + sjis("１") + "\n", ODD, ""},
         DialogCase{"BackOnM", "m\n", ASK_SELECTION + text::BACK, ""},
         DialogCase{"BackOnAnEmptyLine", "\n1\nl\n", ASK_SELECTION + text::BACK, ENTRY_BACK},
