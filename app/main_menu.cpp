@@ -12,9 +12,9 @@ constexpr std::string_view MENU =
     "2:\x8f\x9f\x97\xa6\x8f\x6f\x97\xcd\x81\x40"
     "3:\x8f\x49\x97\xb9\n";  // \n\n1:勝敗カウント　2:勝率出力　3:終了\n
 constexpr std::string_view FAREWELL = "\x8f\x49\x97\xb9\x82\xb5\x82\xdc\x82\xb7\n";  // 終了します\n
+// score.txtを開けませんでした\n
 constexpr std::string_view CANNOT_OPEN =
     "score.txt\x82\xf0\x8a\x4a\x82\xaf\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\n";
-// score.txtを開けませんでした\n
 
 }  // namespace
 
