@@ -9,6 +9,7 @@
 #include "log/score_reader.h"
 #include "log/text_mode.h"
 #include "tests/log_folder.h"
+#include "tests/plain_tally.h"
 
 namespace {
 
@@ -167,29 +168,6 @@ TEST_F(BuildReport, EmptyLogMeetsNobody) {
 
 namespace {
 
-// The plain reading of a stored log: decoded whole, split at every line end, each field
-// searched for. build_report must agree with it on any bytes.
-std::string reference_report(const std::string& stored, CharacterCode selection,
-                             std::int64_t skip) {
-  std::string text = stored.substr(0, readable_length(stored));
-  text.resize(drop_carriage_returns(text));
-  TallyTable table{};
-  std::int64_t line_number = 0;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
-    const std::string_view line = std::string_view(text).substr(at, end - at);
-    at = end;
-    if (++line_number <= skip) continue;
-    if (selection != ALL_CHARACTERS && parse_field(FieldKind::own, line) != selection) continue;
-    const int result = parse_field(FieldKind::result, line);
-    const int opponent = parse_field(FieldKind::opponent, line);
-    if (result == NO_FIELD || !is_character(opponent)) continue;
-    Tally& t = table[static_cast<std::size_t>(opponent - 'a')];
-    ++(result == WIN_CODE ? t.wins : t.losses);
-  }
-  return format_report(selection, table);
-}
-
 // Written lines, most of them as matchup writes them, some changed by a byte, some not lines
 // of ours at all; long enough to cross several read blocks.
 std::string random_log(std::mt19937& random) {
@@ -225,7 +203,8 @@ TEST_F(ReportAgreement, BuildReportReadsAnyLogAsThePlainReadingDoes) {
     for (CharacterCode selection : {'l', 'a', 'k'}) {
       for (std::int64_t skip : {std::int64_t{0}, std::int64_t{-4}, std::int64_t{1}, lines / 2,
                                 lines - 1, lines, lines + 10}) {
-        ASSERT_EQ(build_report(file_, selection, skip), reference_report(log, selection, skip))
+        ASSERT_EQ(build_report(file_, selection, skip),
+                  format_report(selection, plain_tally(log, selection, skip)))
             << "round " << round << ", selection " << selection << ", skip " << skip;
       }
     }

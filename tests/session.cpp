@@ -84,8 +84,10 @@ std::vector<std::string> command() {
   return words;
 }
 
-[[noreturn]] void exec_matchup(const Scratch& dir, Limits limits) {
-  if (chdir(dir.path().c_str()) != 0) _exit(126);
+}  // namespace
+
+void exec_matchup(const std::filesystem::path& dir, Limits limits) {
+  if (chdir(dir.c_str()) != 0) _exit(126);
   auto limit = [](int resource, long value) {
     if (value < 0) return;
     rlimit r{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
@@ -100,6 +102,8 @@ std::vector<std::string> command() {
   execvp(argv[0], argv.data());
   _exit(127);
 }
+
+namespace {
 
 int exit_status(pid_t pid) {
   int status = 0;
@@ -141,6 +145,14 @@ testing::AssertionResult same_bytes(std::string_view actual, std::string_view ex
          << readable(expected) << "\n--- end ---";
 }
 
+Limits small_memory() {
+#ifdef MATCHUP_SANITIZED
+  return {};
+#else
+  return {.address_space = 64L << 20};
+#endif
+}
+
 bool native_build() {
   const char* custom = std::getenv("MATCHUP_COMMAND");
   return !custom || !*custom;
@@ -178,7 +190,7 @@ SessionResult run_session(const Scratch& dir, std::string_view input, Limits lim
     const int in = open(in_path.c_str(), O_RDONLY);
     if (in < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0) _exit(126);
     close(out[0]);
-    exec_matchup(dir, limits);
+    exec_matchup(dir.path(), limits);
   }
   close(out[1]);
   SessionResult result;
@@ -206,7 +218,7 @@ Running::Running(const Scratch& dir, Limits limits) {
     dup2(from_child[1], 1);
     close(to_child[1]);
     close(from_child[0]);
-    exec_matchup(dir, limits);
+    exec_matchup(dir.path(), limits);
   }
   close(to_child[0]);
   close(from_child[1]);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -26,6 +27,17 @@ struct Limits {
   long file_size = -1;      ///< RLIMIT_FSIZE in bytes
   long address_space = -1;  ///< RLIMIT_AS in bytes
 };
+
+/// A limit on memory that shows a run needs only a little of it; none for a sanitizer build,
+/// whose runtime reserves far more address space than it uses.
+Limits small_memory();
+
+/// Skips the test with `why`; under CI, where every fault test must run, fails it instead.
+#define SKIP_OR_FAIL_IN_CI(why)                                   \
+  do {                                                            \
+    if (std::getenv("CI")) FAIL() << "cannot run in CI: " << why; \
+    GTEST_SKIP() << why;                                          \
+  } while (0)
 
 /// A fresh folder, removed again at the end of the test.
 class Scratch {
@@ -75,6 +87,9 @@ class Running {
   int out_fd_ = -1;
   std::string out_;
 };
+
+/// In a forked child: runs matchup in `dir` with the given limits, in place of the child.
+[[noreturn]] void exec_matchup(const std::filesystem::path& dir, Limits limits);
 
 /// True when matchup runs natively here, so process limits and signals apply to it directly.
 bool native_build();

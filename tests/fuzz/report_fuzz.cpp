@@ -1,0 +1,62 @@
+// Any bytes as score.txt: the report must come out whole, one line per opponent in roster order,
+// and count exactly the lines that the plain reading accepts, for every selection and skip.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "tests/fuzz/scratch.h"
+#include "tests/plain_tally.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* what, char selection, std::int64_t skip) {
+  std::fprintf(stderr, "report fuzz: %s (selection %c, skip %lld)\n", what, selection,
+               static_cast<long long>(skip));
+  std::abort();
+}
+
+void check_shape(const std::string& report, CharacterCode selection, std::int64_t skip) {
+  std::size_t at = 0;
+  const auto next_line = [&] {
+    const std::size_t end = report.find('\n', at);
+    if (end == std::string::npos) fail("a line without its line end", selection, skip);
+    const std::string_view line = std::string_view(report).substr(at, end - at);
+    at = end + 1;
+    return line;
+  };
+  if (selection != ALL_CHARACTERS &&
+      !next_line().ends_with(std::string(" ") + std::string(code_to_name(selection)))) {
+    fail("no header", selection, skip);
+  }
+  for (char c = FIRST_CHARACTER; c <= LAST_CHARACTER; ++c) {
+    if (!next_line().starts_with(std::string(code_to_name(c)) + " ")) {
+      fail("opponent out of order", selection, skip);
+    }
+  }
+  if (at != report.size()) fail("more than eleven opponents", selection, skip);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  enter_scratch_folder();
+  const std::string log(reinterpret_cast<const char*>(data), size);
+  std::ofstream(SCORE_FILE_NAME, std::ios::binary | std::ios::trunc) << log;
+  ScoreFile file;
+  if (!open_score_file(file)) std::abort();
+  const std::int64_t lines = count_lines(file, 0);
+  for (char selection = FIRST_CHARACTER; selection <= ALL_CHARACTERS; ++selection) {
+    for (std::int64_t skip : {std::int64_t{0}, std::int64_t{-1}, std::int64_t{1}, lines / 2, lines}) {
+      const std::string report = build_report(file, selection, skip);
+      check_shape(report, selection, skip);
+      if (report != format_report(selection, plain_tally(log, selection, skip))) {
+        fail("counts differ from the plain reading", selection, skip);
+      }
+    }
+  }
+  close_score_file(file);
+  return 0;
+}
