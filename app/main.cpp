@@ -1,3 +1,9 @@
+#include "app/console_setup.h"
 #include "app/main_menu.h"
 
-int main() { return run_main_menu(); }
+int main() {
+  prepare_console();
+  const int status = run_main_menu();
+  restore_console();
+  return status;
+}

@@ -17,7 +17,6 @@ namespace {
 const std::string FIRST = "    1戦目       霊夢 vs 魔理沙      勝";
 
 TEST(RecordedMatch, IsOnDiskOnceTheEchoIsShown) {
-  if (!native_build()) GTEST_SKIP() << "signals reach the program directly only in a native build";
   const Scratch dir;
   std::string expected_log;
   for (int match = 1; match <= 3; ++match) {

@@ -149,7 +149,8 @@ Limits small_memory() {
 #ifdef MATCHUP_SANITIZED
   return {};
 #else
-  return {.address_space = 64L << 20};
+  // Wine itself needs far more address space than the program it runs.
+  return native_build() ? Limits{.address_space = 64L << 20} : Limits{};
 #endif
 }
 
@@ -194,16 +195,27 @@ SessionResult run_session(const Scratch& dir, std::string_view input, Limits lim
   }
   close(out[1]);
   SessionResult result;
+  // Read until the program has exited and the pipe is drained, not until the pipe's end: under
+  // Wine, helper processes started by the first run inherit it and may keep it open.
   char buf[65536];
+  bool exited = false;
+  int status = 0;
   for (;;) {
-    const ssize_t n = read(out[0], buf, sizeof buf);
-    if (n > 0)
-      result.out.append(buf, static_cast<size_t>(n));
-    else if (n == 0 || errno != EINTR)
-      break;
+    pollfd p{out[0], POLLIN, 0};
+    if (poll(&p, 1, exited ? 0 : 50) > 0) {
+      const ssize_t n = read(out[0], buf, sizeof buf);
+      if (n > 0) {
+        result.out.append(buf, static_cast<size_t>(n));
+        continue;
+      }
+      if (n == 0) break;
+    }
+    if (exited) break;
+    exited = waitpid(pid, &status, WNOHANG) == pid;
   }
   close(out[0]);
-  result.status = exit_status(pid);
+  if (!exited) waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   fs::remove(in_path);
   return result;
 }

@@ -29,7 +29,7 @@ struct Limits {
 };
 
 /// A limit on memory that shows a run needs only a little of it; none for a sanitizer build,
-/// whose runtime reserves far more address space than it uses.
+/// whose runtime reserves far more address space than it uses, nor for a build under Wine.
 Limits small_memory();
 
 /// Skips the test with `why`; under CI, where every fault test must run, fails it instead.

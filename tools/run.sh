@@ -5,4 +5,4 @@ set -euo pipefail
 src=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cmake -S "$src" -B "$src/build" --log-level=WARNING >&2
 cmake --build "$src/build" --target matchup -j 4 >&2
-exec "$src/build/matchup"
+exec "$src/tools/start.sh" "$src/build/matchup"
