@@ -7,14 +7,7 @@ set -euo pipefail
 start=$1
 program=$2
 
-skip() {
-  if [ -n "${CI:-}" ]; then
-    echo "cannot run in CI: $1" >&2
-    exit 1
-  fi
-  echo "skipped: $1" >&2
-  exit 77
-}
+source "$(dirname "${BASH_SOURCE[0]}")/skip.sh"
 command -v tmux >/dev/null || skip "tmux is not installed"
 command -v luit >/dev/null || skip "luit is not installed"
 

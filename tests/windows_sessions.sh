@@ -3,19 +3,11 @@
 # console's CR LF line ends, and the same bytes in score.txt.
 #   windows_sessions.sh SOURCE_DIR SESSION_TESTS WORK_DIR
 set -euo pipefail
-[ -n "${MATCHUP_TRACE:-}" ] && set -x
 src=$1
 session_tests=$2
 work=$3
 
-skip() {
-  if [ -n "${CI:-}" ]; then
-    echo "cannot run in CI: $1" >&2
-    exit 1
-  fi
-  echo "skipped: $1" >&2
-  exit 77
-}
+source "$(dirname "${BASH_SOURCE[0]}")/skip.sh"
 command -v x86_64-w64-mingw32-g++ >/dev/null || skip "MinGW-w64 is not installed (g++-mingw-w64-x86-64)"
 command -v wine >/dev/null || skip "Wine is not installed (wine)"
 
