@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr std::size_t BLOCK_SIZE = 64 * 1024;
-
 struct LogScan {
   std::int64_t line_ends = 0;
   bool hidden_tail = false;  ///< a 0x1A byte hides the rest of the file from every reader
@@ -15,10 +13,10 @@ struct LogScan {
 
 LogScan scan_log(const ScoreFile& file) {
   LogScan scan;
-  auto block = std::make_unique_for_overwrite<char[]>(BLOCK_SIZE);
+  auto block = std::make_unique_for_overwrite<char[]>(READ_BLOCK_SIZE);
   std::int64_t offset = 0;
   for (;;) {
-    const std::int64_t n = file_read_at(file.handle, offset, {block.get(), BLOCK_SIZE});
+    const std::int64_t n = file_read_at(file.handle, offset, {block.get(), READ_BLOCK_SIZE});
     if (n <= 0) break;
     const std::string_view raw(block.get(), static_cast<std::size_t>(n));
     const std::size_t readable = readable_length(raw);

@@ -19,6 +19,11 @@ inline constexpr std::size_t OWN_WIDTH = 10;
 inline constexpr std::string_view VERSUS = " vs ";
 inline constexpr std::size_t OPPONENT_WIDTH = 11;
 
+/// How much of the log one read takes. A fresh process pays for every new page of a large
+/// buffer: on a million-match log, recording took 1.2 times as long as `wc -l` with 64 KiB
+/// blocks and 3 times with 256 KiB.
+inline constexpr std::size_t READ_BLOCK_SIZE = 64 * 1024;
+
 /// The one open stream on score.txt. Reads are positioned, so reading never moves where
 /// appends go and nothing needs saving or restoring around a read.
 struct ScoreFile {

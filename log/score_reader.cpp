@@ -8,12 +8,11 @@
 
 namespace {
 
-constexpr std::size_t BLOCK_SIZE = 64 * 1024;
-
 bool refill(LineReader& r) {
   r.begin = r.end = 0;
   if (r.last_block) return false;
-  const std::int64_t n = file_read_at(r.file->handle, r.next_offset, {r.block.get(), BLOCK_SIZE});
+  const std::int64_t n =
+      file_read_at(r.file->handle, r.next_offset, {r.block.get(), READ_BLOCK_SIZE});
   if (n <= 0) {
     r.last_block = true;
     return false;
@@ -32,7 +31,7 @@ std::string_view in_text_mode(std::span<char> raw) {
 
 void start_reading(LineReader& reader, const ScoreFile& file) {
   reader.file = &file;
-  if (!reader.block) reader.block = std::make_unique_for_overwrite<char[]>(BLOCK_SIZE);
+  if (!reader.block) reader.block = std::make_unique_for_overwrite<char[]>(READ_BLOCK_SIZE);
   reader.next_offset = 0;
   reader.begin = reader.end = 0;
   reader.last_block = false;
