@@ -10,7 +10,7 @@
 /// Asks for the selection and the number of latest matches, then prints the report once.
 void show_win_rate(const ScoreFile& file);
 
-/// The latest-matches count typed by the player: nullopt unless `entry` is "a" or only digits.
-/// "a" (all matches) gives 0 lines to skip; digits give `line_count` minus their value, which
-/// may be negative and saturates rather than overflows. An empty entry counts as 0.
+/// The lines to skip for the latest-matches count typed by the player; nullopt unless `entry`
+/// is "a" or only digits. "a" (all matches) skips none; digits skip the log's lines minus their
+/// value, which is negative for a count beyond the log, however large. An empty entry is 0.
 std::optional<std::int64_t> lines_to_skip(std::string_view entry, const ScoreFile& file);
