@@ -194,3 +194,17 @@ LineFields scanned_fields(const FieldScanner& s) {
           : s.loss ? LOSS_CODE
                    : static_cast<char>(NO_FIELD)};
 }
+
+bool read_line_fields(LineReader& reader, LineFields& fields) {
+  FieldScanner scanner;
+  std::string_view piece;
+  bool line_ended = false;
+  while (read_piece(reader, piece, line_ended)) {
+    scan_piece(scanner, piece);
+    if (line_ended) {
+      fields = scanned_fields(scanner);
+      return true;
+    }
+  }
+  return false;
+}

@@ -72,6 +72,10 @@ struct FieldScanner {
 void scan_piece(FieldScanner& scanner, std::string_view piece);
 LineFields scanned_fields(const FieldScanner& scanner);
 
+/// The fields of the next line, searched piece by piece: a line of any length costs no more
+/// memory than a block. False at the end of the readable data.
+bool read_line_fields(LineReader& reader, LineFields& fields);
+
 /// The unread bytes of the current block as the file stores them (CR LF line ends), read ahead
 /// when none are left; empty at the end. For callers that take stored lines apart in place:
 /// after consume_stored they go on with read_line as before.

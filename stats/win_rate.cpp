@@ -72,10 +72,9 @@ std::string build_report(const ScoreFile& file, CharacterCode selection,
   LineReader reader;
   start_reading(reader, file);
   skip_lines(reader, lines_to_skip);
-  // Lines as matchup writes them are taken apart where they lie in the block; any other line
-  // goes through the general reader and searches.
-  // A written line always names two roster characters and an outcome, so counting it needs no
-  // branch on the mix of matches, which no predictor could guess.
+  // Lines as matchup writes them are taken apart where they lie in the block, any other line by
+  // the general searches. A written line always names two roster characters and an outcome, so
+  // counting it needs no branch on the mix of matches, which no predictor could guess.
   const auto take = [&](const LineFields& fields) {
     Tally& t = table[static_cast<std::size_t>(roster_index(fields.opponent))];
     const bool counted = selection == ALL_CHARACTERS || fields.own == selection;
@@ -85,18 +84,9 @@ std::string build_report(const ScoreFile& file, CharacterCode selection,
   };
   for (std::string_view stored; !(stored = unread_stored(reader)).empty();) {
     consume_stored(reader, take_written_lines(stored, take));
-    // One line of another shape, searched piece by piece: a line of any length costs no more
-    // memory than a block.
-    FieldScanner scanner;
-    std::string_view piece;
-    bool line_ended = false;
-    bool more = false;
-    while ((more = read_piece(reader, piece, line_ended))) {
-      scan_piece(scanner, piece);
-      if (line_ended) break;
-    }
-    if (!more) break;
-    tally_fields(table, selection, scanned_fields(scanner));
+    LineFields fields;
+    if (!read_line_fields(reader, fields)) break;
+    tally_fields(table, selection, fields);
   }
   return format_report(selection, table);
 }
