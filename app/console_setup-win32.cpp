@@ -16,6 +16,10 @@ BOOL WINAPI on_console_event(DWORD) {
 
 }  // namespace
 
+// The C runtime keeps descriptors 0 to 2 for the standard streams whether or not they have a
+// handle, so a file opened later never takes their place.
+void open_standard_streams() {}
+
 void prepare_console() {
   // Only a real console needs telling how to show the bytes; a file or a pipe gets them as they
   // are.

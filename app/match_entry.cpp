@@ -59,9 +59,12 @@ void record_matches(ScoreFile& file) {
     const RecordedMatch match =
         record_match(file, static_cast<CharacterCode>(own), static_cast<CharacterCode>(opponent),
                      static_cast<OutcomeCode>(outcome));
-    print("\n\n");
-    print(match.line);
-    print("\n\n");
+    // A match that could not even be numbered (the log could not be read) has no line to show.
+    if (!match.line.empty()) {
+      print("\n\n");
+      print(match.line);
+      print("\n\n");
+    }
     if (!match.stored) print(NOT_RECORDED);
   }
   print(GOING_BACK);

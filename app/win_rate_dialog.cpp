@@ -24,6 +24,9 @@ constexpr std::string_view ODD_VALUE =
     "\x82\xdd\x82\xe5\x82\xf1\x82\xc8\x92\x6c\x82\xaa\x93\xfc\x97\xcd\x82\xb3\x82\xea\x82\xdc\x82"
     "\xb5\x82\xbd\n"                     // みょんな値が入力されました\n
     "\x96\xdf\x82\xe8\x82\xdc\x82\xb7";  // 戻ります (the main menu's blank lines follow)
+// score.txtを読めませんでした\n
+constexpr std::string_view CANNOT_READ =
+    "score.txt\x82\xf0\x93\xc7\x82\xdf\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\n";
 
 // The count entry holds this many bytes; the rest of a longer line is dropped unread.
 constexpr std::size_t ENTRY_BYTES = 39;
@@ -42,20 +45,20 @@ std::string read_count_entry() {
 
 }  // namespace
 
-std::optional<std::int64_t> lines_to_skip(std::string_view entry, const ScoreFile& file) {
-  if (entry == "a") return 0;
+std::optional<LogWindow> parse_count_entry(std::string_view entry) {
+  if (entry == "a") return LogWindow{};
   constexpr std::int64_t MAX = std::numeric_limits<std::int64_t>::max();
   std::int64_t latest = 0;
   for (char c : entry) {
     if (c < '0' || c > '9') return std::nullopt;
     const int digit = c - '0';
+    // A count beyond the log keeps the whole log, however large the count.
     latest = latest > (MAX - digit) / 10 ? MAX : latest * 10 + digit;
   }
-  // A count beyond the log keeps the whole log, however large the count.
-  return count_lines(file, 0) - latest;
+  return LogWindow{latest};
 }
 
-void show_win_rate(const ScoreFile& file) {
+void show_win_rate(ScoreFile& file) {
   print(HEADER);
   print(CHOOSE_OWN);
   print(ROSTER_MENU);
@@ -66,11 +69,19 @@ void show_win_rate(const ScoreFile& file) {
     return;
   }
   print(ASK_COUNT);
-  const std::optional<std::int64_t> skip = lines_to_skip(read_count_entry(), file);
-  if (!skip) {
+  const std::optional<LogWindow> window = parse_count_entry(read_count_entry());
+  if (!window) {
     print(ODD_VALUE);
     return;
   }
-  print(build_report(file, static_cast<CharacterCode>(selection), *skip));
+  // The file now at the path: an editor may have saved a new one since the menu opened it.
+  const std::optional<std::string> report =
+      follow_path(file) ? build_report(file, static_cast<CharacterCode>(selection), *window)
+                        : std::nullopt;
+  if (!report) {
+    print(CANNOT_READ);
+    return;
+  }
+  print(*report);
   print("\n");
 }

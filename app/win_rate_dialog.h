@@ -5,12 +5,11 @@
 #include <optional>
 #include <string_view>
 
-#include "log/score_file.h"
+#include "log/line_reader.h"
 
 /// Asks for the selection and the number of latest matches, then prints the report once.
-void show_win_rate(const ScoreFile& file);
+void show_win_rate(ScoreFile& file);
 
-/// The lines to skip for the latest-matches count typed by the player; nullopt unless `entry`
-/// is "a" or only digits. "a" (all matches) skips none; digits skip the log's lines minus their
-/// value, which is negative for a count beyond the log, however large. An empty entry is 0.
-std::optional<std::int64_t> lines_to_skip(std::string_view entry, const ScoreFile& file);
+/// The lines a count typed by the player covers: "a" the whole log, digits the latest that many
+/// (an empty entry is 0, a count beyond the log the whole log); none for anything else.
+std::optional<LogWindow> parse_count_entry(std::string_view entry);

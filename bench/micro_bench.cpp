@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "bench/make_log.h"
-#include "log/score_reader.h"
+#include "log/line_reader.h"
 #include "stats/win_rate.h"
 
 namespace {
@@ -43,31 +43,28 @@ LogOnDisk& log_on_disk() {
 
 void BM_count_lines(benchmark::State& state) {
   LogOnDisk& log = log_on_disk();
-  for (auto _ : state) benchmark::DoNotOptimize(count_lines(log.file, 0));
+  for (auto _ : state) benchmark::DoNotOptimize(count_lines(log.file));
   state.SetBytesProcessed(state.iterations() * log.bytes);
 }
 BENCHMARK(BM_count_lines)->Unit(benchmark::kMillisecond);
 
-void BM_read_line_and_parse_field(benchmark::State& state) {
+void BM_read_batches(benchmark::State& state) {
   LogOnDisk& log = log_on_disk();
   LineReader reader;
   for (auto _ : state) {
     start_reading(reader, log.file);
-    int sum = 0;
-    for (std::string_view line; read_line(reader, line);) {
-      sum += parse_field(FieldKind::own, line) + parse_field(FieldKind::opponent, line) +
-             parse_field(FieldKind::result, line);
-    }
-    benchmark::DoNotOptimize(sum);
+    std::size_t lines = 0;
+    for (LineBatch batch; read_batch(reader, batch);) lines += batch.lines.size();
+    benchmark::DoNotOptimize(lines);
   }
   state.SetBytesProcessed(state.iterations() * log.bytes);
 }
-BENCHMARK(BM_read_line_and_parse_field)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_read_batches)->Unit(benchmark::kMillisecond);
 
 void BM_build_report(benchmark::State& state) {
   LogOnDisk& log = log_on_disk();
   const auto selection = static_cast<CharacterCode>(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(build_report(log.file, selection, 0));
+  for (auto _ : state) benchmark::DoNotOptimize(build_report(log.file, selection, {}));
   state.SetBytesProcessed(state.iterations() * log.bytes);
 }
 BENCHMARK(BM_build_report)->Arg('l')->Arg('b')->Unit(benchmark::kMillisecond);

@@ -5,15 +5,62 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "log/file.h"
 
-bool file_open_append(const char* path, FileHandle& file) {
+namespace {
+
+int open_retrying(const char* path, int flags) {
+  int fd;
+  do {
+    fd = open(path, flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// A new name is durable only once the folder that holds it is.
+void sync_folder_of(const char* path) {
+  std::string folder = path;
+  const std::size_t slash = folder.rfind('/');
+  folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+  const int fd = open_retrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+}  // namespace
+
+FileAccess file_open(const char* path, bool create, FileHandle& file) {
   // Past a file size limit the kernel would kill us with SIGXFSZ in the middle of an append; we
   // want the failed write back so we can undo it and say so.
   signal(SIGXFSZ, SIG_IGN);
-  file.fd = open(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  return file.fd >= 0;
+  // Non-blocking, so that a pipe by that name cannot hang the open; only a regular file is kept.
+  constexpr int COMMON = O_APPEND | O_CLOEXEC | O_NONBLOCK;
+  FileAccess access = FileAccess::read_write;
+  bool created = false;
+  file.fd = open_retrying(path, O_RDWR | COMMON);
+  if (file.fd < 0 && errno == ENOENT) {
+    if (!create) return FileAccess::missing;
+    file.fd = open_retrying(path, O_RDWR | O_CREAT | O_EXCL | COMMON);
+    created = file.fd >= 0;
+    // Another copy may have created it a moment ago.
+    if (file.fd < 0 && errno == EEXIST) file.fd = open_retrying(path, O_RDWR | COMMON);
+  }
+  if (file.fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    access = FileAccess::read_only;
+    file.fd = open_retrying(path, O_RDONLY | COMMON);
+  }
+  if (file.fd < 0) return FileAccess::refused;
+  struct stat st;
+  if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    file_close(file);
+    return FileAccess::refused;
+  }
+  fcntl(file.fd, F_SETFL, fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
+  if (created) sync_folder_of(path);
+  return access;
 }
 
 void file_close(FileHandle& file) {
@@ -21,7 +68,25 @@ void file_close(FileHandle& file) {
   file.fd = -1;
 }
 
+bool file_identity(FileHandle file, FileIdentity& identity) {
+  struct stat st;
+  if (fstat(file.fd, &st) != 0) return false;
+  identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  return true;
+}
+
+bool path_identity(const char* path, FileIdentity& identity) {
+  struct stat st;
+  if (stat(path, &st) != 0) return false;
+  identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  return true;
+}
+
 std::int64_t file_read_at(FileHandle file, std::int64_t offset, std::span<char> into) {
+  if (offset + static_cast<std::int64_t>(into.size()) > file.failing_reads_from) {
+    errno = EIO;
+    return -1;
+  }
   ssize_t n;
   do {
     n = pread(file.fd, into.data(), into.size(), static_cast<off_t>(offset));

@@ -3,12 +3,45 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <cerrno>
+
 #include "log/file.h"
 
-bool file_open_append(const char* path, FileHandle& file) {
-  file.fd =
-      _open(path, _O_RDWR | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
-  return file.fd >= 0;
+namespace {
+
+int open_file(const char* path, int flags) {
+  return _open(path, flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+
+bool identity_of(HANDLE handle, FileIdentity& identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) return false;
+  identity = {info.dwVolumeSerialNumber,
+              (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  return true;
+}
+
+}  // namespace
+
+// A new name needs no folder sync here: the file system commits it with the file.
+FileAccess file_open(const char* path, bool create, FileHandle& file) {
+  FileAccess access = FileAccess::read_write;
+  file.fd = open_file(path, _O_RDWR | _O_APPEND);
+  if (file.fd < 0 && errno == ENOENT) {
+    if (!create) return FileAccess::missing;
+    file.fd = open_file(path, _O_RDWR | _O_APPEND | _O_CREAT);
+  }
+  if (file.fd < 0 && errno == EACCES) {
+    access = FileAccess::read_only;
+    file.fd = open_file(path, _O_RDONLY);
+  }
+  if (file.fd < 0) return FileAccess::refused;
+  struct _stat64 st;
+  if (_fstat64(file.fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) {
+    file_close(file);
+    return FileAccess::refused;
+  }
+  return access;
 }
 
 void file_close(FileHandle& file) {
@@ -16,7 +49,22 @@ void file_close(FileHandle& file) {
   file.fd = -1;
 }
 
+bool file_identity(FileHandle file, FileIdentity& identity) {
+  return identity_of(reinterpret_cast<HANDLE>(_get_osfhandle(file.fd)), identity);
+}
+
+bool path_identity(const char* path, FileIdentity& identity) {
+  const HANDLE handle =
+      CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool known = identity_of(handle, identity);
+  CloseHandle(handle);
+  return known;
+}
+
 std::int64_t file_read_at(FileHandle file, std::int64_t offset, std::span<char> into) {
+  if (offset + static_cast<std::int64_t>(into.size()) > file.failing_reads_from) return -1;
   // The CRT has no positioned read; seeking is harmless since every write seeks to the end.
   if (_lseeki64(file.fd, offset, SEEK_SET) < 0) return -1;
   const unsigned chunk =

@@ -3,16 +3,41 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string_view>
 
 struct FileHandle {
   int fd = -1;
+  /// Reads that reach this offset fail as a failing disk's would: lets a test show what every
+  /// reader does on a read error without needing a broken disk.
+  std::int64_t failing_reads_from = std::numeric_limits<std::int64_t>::max();
 };
 
-/// Opens `path` for reading and appending, creating it empty when missing.
-bool file_open_append(const char* path, FileHandle& file);
+enum class FileAccess {
+  read_write,  ///< open for reading and appending
+  read_only,   ///< exists and can be read, but not written
+  missing,     ///< not there, and not to be created
+  refused,     ///< cannot be opened or created, or is not a regular file
+};
+
+/// Opens `path` for reading and appending, or for reading alone where it cannot be written.
+/// With `create`, a missing file is created empty, and its folder synced so that the new name
+/// survives a crash. Only regular files are accepted: a folder, a device or a pipe never is.
+FileAccess file_open(const char* path, bool create, FileHandle& file);
 void file_close(FileHandle& file);
+
+/// Which file a name or a handle stands for: device and inode, or the Windows volume and index.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+/// The identity of the open file; false on error.
+bool file_identity(FileHandle file, FileIdentity& identity);
+/// The identity of the file now at `path`; false when there is none.
+bool path_identity(const char* path, FileIdentity& identity);
 
 /// Reads up to `into.size()` bytes at `offset`; the count read, 0 at the end, -1 on error.
 /// Does not disturb where appends go.

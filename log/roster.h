@@ -12,7 +12,11 @@ using OutcomeCode = char;
 inline constexpr int ROSTER_SIZE = 11;
 inline constexpr CharacterCode FIRST_CHARACTER = 'a';
 inline constexpr CharacterCode LAST_CHARACTER = 'k';
+/// The selection of every character together, where a report allows it.
 inline constexpr CharacterCode ALL_CHARACTERS = 'l';
+/// What a name search gives when the text holds no roster name; the same letter as
+/// ALL_CHARACTERS, which is why the report for all characters counts such lines too.
+inline constexpr CharacterCode NO_NAME = 'l';
 inline constexpr OutcomeCode WIN_CODE = '1';
 inline constexpr OutcomeCode LOSS_CODE = '2';
 
@@ -32,7 +36,24 @@ inline constexpr std::array<std::string_view, ROSTER_SIZE> ROSTER_NAMES = {
 };
 
 /// Longest name in bytes; the score-line layout pads names to fit it.
-inline constexpr std::size_t MAX_NAME_BYTES = 10;
+inline constexpr std::size_t MAX_NAME_BYTES = [] {
+  std::size_t longest = 0;
+  for (std::string_view name : ROSTER_NAMES) longest = name.size() > longest ? name.size() : longest;
+  return longest;
+}();
+
+/// The roster index of the only name whose second byte is this one, or -1: every name's second
+/// byte differs from every other name's, so one byte tells where a name could start.
+inline constexpr std::array<signed char, 256> NAME_BY_SECOND_BYTE = [] {
+  std::array<signed char, 256> table{};
+  table.fill(-1);
+  for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
+    signed char& slot = table[static_cast<unsigned char>(ROSTER_NAMES[i][1])];
+    if (slot >= 0) throw "two names share a second byte";
+    slot = static_cast<signed char>(i);
+  }
+  return table;
+}();
 
 inline constexpr std::string_view WIN_NAME = "\x8f\x9f";   // 勝
 inline constexpr std::string_view LOSS_NAME = "\x95\x89";  // 負
@@ -46,10 +67,10 @@ constexpr int roster_index(CharacterCode code) { return code - FIRST_CHARACTER; 
 /// The Shift_JIS name of a character code ('a' to 'k') or an outcome code ('1', '2').
 std::string_view code_to_name(char code);
 
-/// The roster index of the first name, in roster order, found anywhere in `text`, when it comes
-/// before `limit`; otherwise `limit`.
-int earliest_name(std::string_view text, int limit = ROSTER_SIZE);
+/// Of the roster names that occur anywhere in `text`, the lowest roster index, when it is below
+/// `limit`; otherwise `limit`. Lets a search over a text fed in pieces keep its best so far.
+int lowest_name_index(std::string_view text, int limit = ROSTER_SIZE);
 
 /// The code of the first roster name, in roster order, found anywhere in `text` as a plain byte
-/// substring; ALL_CHARACTERS when none occurs.
+/// substring; NO_NAME when none occurs.
 CharacterCode name_to_code(std::string_view text);

@@ -2,8 +2,6 @@
 
 #include <memory>
 
-#include "log/text_mode.h"
-
 namespace {
 
 struct LogScan {
@@ -11,31 +9,25 @@ struct LogScan {
   bool hidden_tail = false;  ///< a 0x1A byte hides the rest of the file from every reader
 };
 
-LogScan scan_log(const ScoreFile& file) {
+// A read error is never the end of the log: a short count would number the next match wrongly
+// and pass for success.
+std::optional<LogScan> scan_log(const ScoreFile& file) {
   LogScan scan;
+  if (!file.present) return scan;
   auto block = std::make_unique_for_overwrite<char[]>(READ_BLOCK_SIZE);
-  std::int64_t offset = 0;
-  for (;;) {
+  for (std::int64_t offset = 0;;) {
     const std::int64_t n = file_read_at(file.handle, offset, {block.get(), READ_BLOCK_SIZE});
-    if (n <= 0) break;
+    if (n < 0) return std::nullopt;
+    if (n == 0) return scan;
     const std::string_view raw(block.get(), static_cast<std::size_t>(n));
     const std::size_t readable = readable_length(raw);
     scan.line_ends += static_cast<std::int64_t>(count_line_ends(raw.substr(0, readable)));
     if (readable < raw.size()) {
       scan.hidden_tail = true;
-      break;
+      return scan;
     }
     offset += n;
   }
-  return scan;
-}
-
-// An editor may have saved the log without a final line end; gluing the next match onto that
-// line would merge two matches into one.
-bool last_line_is_open(const ScoreFile& file, std::int64_t size) {
-  if (size <= 0) return false;
-  char last = LF;
-  return file_read_at(file.handle, size - 1, {&last, 1}) == 1 && last != LF;
 }
 
 void pad_left(std::string& out, std::string_view text, std::size_t width) {
@@ -43,51 +35,102 @@ void pad_left(std::string& out, std::string_view text, std::size_t width) {
   out += text;
 }
 
+bool open_handle(ScoreFile& file) {
+  switch (file_open(file.path.c_str(), file.create, file.handle)) {
+    case FileAccess::read_write:
+      file.present = file.writable = true;
+      return true;
+    case FileAccess::read_only:
+      file.present = true;
+      file.writable = false;
+      return true;
+    case FileAccess::missing:
+      file.present = file.writable = false;
+      return true;
+    case FileAccess::refused:
+      break;
+  }
+  file.present = file.writable = false;
+  return false;
+}
+
 }  // namespace
 
-bool open_score_file(ScoreFile& file) { return file_open_append(SCORE_FILE_NAME, file.handle); }
+bool open_score_file(ScoreFile& file, std::string path, bool create) {
+  file.path = std::move(path);
+  file.create = create;
+  return open_handle(file);
+}
 
-void close_score_file(ScoreFile& file) { file_close(file.handle); }
+void close_score_file(ScoreFile& file) {
+  file_close(file.handle);
+  file.present = file.writable = false;
+}
 
-std::int64_t count_lines(const ScoreFile& file, std::int64_t offset) {
-  return scan_log(file).line_ends - offset;
+bool follow_path(ScoreFile& file) {
+  FileIdentity open_one;
+  FileIdentity at_path;
+  const bool named = path_identity(file.path.c_str(), at_path);
+  if (file.present && named && file_identity(file.handle, open_one) && open_one == at_path) {
+    return true;
+  }
+  if (!file.present && !named) return true;  // still missing, still empty
+  close_score_file(file);
+  return open_handle(file);
+}
+
+std::optional<std::int64_t> count_lines(const ScoreFile& file) {
+  const std::optional<LogScan> scan = scan_log(file);
+  if (!scan) return std::nullopt;
+  return scan->line_ends;
 }
 
 std::string format_score_line(std::int64_t number, CharacterCode own, CharacterCode opponent,
                               OutcomeCode outcome) {
   std::string line;
-  pad_left(line, std::to_string(number), NUMBER_WIDTH);
-  line += MATCH_SUFFIX;
-  line += ' ';
-  pad_left(line, code_to_name(own), OWN_WIDTH);
-  line += VERSUS;
-  const std::string_view opponent_name = code_to_name(opponent);
-  line += opponent_name;
-  line.append(OPPONENT_WIDTH - opponent_name.size(), ' ');
-  line += ' ';
-  line += code_to_name(outcome);
+  pad_left(line, std::to_string(number), score_line::NUMBER_WIDTH);
+  const score_line::Tail tail =
+      score_line::tail(static_cast<std::size_t>(roster_index(own)),
+                       static_cast<std::size_t>(roster_index(opponent)), outcome == WIN_CODE);
+  line.append(tail.begin(), tail.end());
   line += LF;
   return line;
 }
 
 RecordedMatch record_match(ScoreFile& file, CharacterCode own, CharacterCode opponent,
                            OutcomeCode outcome) {
-  const LogScan scan = scan_log(file);
-  // Another copy of matchup may be halfway through its own append; its half-written line must
-  // not look like a line an editor left open.
+  RecordedMatch match{"", false};
+  if (!follow_path(file) || !file.writable) {
+    // Numbered all the same, so the player sees which match did not go in.
+    if (file.present) {
+      if (const std::optional<std::int64_t> lines = count_lines(file)) {
+        match.line = format_score_line(*lines + 1, own, opponent, outcome);
+      }
+    }
+    return match;
+  }
+  // Counting, the look at the last byte and the append happen under one lock: another copy of
+  // matchup cannot slip a line in between (two matches with one number), nor be seen halfway
+  // through its own append (a half-written line taken for one an editor left open).
   const bool locked = file_lock(file.handle);
+  const std::optional<LogScan> scan = scan_log(file);
   const std::int64_t size = file_size(file.handle);
-  // Behind a 0x1A nothing is read back, so nothing there can be glued together either.
-  const bool close_last_line = !scan.hidden_tail && last_line_is_open(file, size);
-  const std::int64_t number = scan.line_ends + close_last_line + 1;
-
-  RecordedMatch match{format_score_line(number, own, opponent, outcome), false};
-  const std::string stored = (close_last_line ? "\r\n" : "") + to_file_text(match.line);
-  match.stored = size >= 0 && file_append(file.handle, stored) && file_sync(file.handle);
-  if (!match.stored && size >= 0) {
-    // A torn line would be miscounted by every later reader; leave the log as it was.
-    file_truncate(file.handle, size);
-    file_sync(file.handle);
+  char last = LF;
+  const bool last_known = size <= 0 || file_read_at(file.handle, size - 1, {&last, 1}) == 1;
+  if (scan && size >= 0 && last_known) {
+    // An editor may have saved the log without a final line end; gluing the next match onto
+    // that line would merge two matches into one. Behind a 0x1A the closed line is not read
+    // back, so it adds nothing to the count.
+    const bool close_last_line = size > 0 && last != LF;
+    const std::int64_t number = scan->line_ends + (close_last_line && !scan->hidden_tail) + 1;
+    match.line = format_score_line(number, own, opponent, outcome);
+    const std::string stored = to_file_text(close_last_line ? LF + match.line : match.line);
+    match.stored = file_append(file.handle, stored) && file_sync(file.handle);
+    if (!match.stored) {
+      // A torn line would be miscounted by every later reader; leave the log as it was.
+      file_truncate(file.handle, size);
+      file_sync(file.handle);
+    }
   }
   if (locked) file_unlock(file.handle);
   return match;

@@ -1,49 +1,98 @@
 // score.txt, the match log: one line per recorded match, appended and never changed.
-// The line layout is fixed here and nowhere else.
+//
+// The line's layout is stated here and nowhere else: format_score_line writes it, and the
+// reader's positional path (log/line_reader.cpp) recognises it, both from score_line_tail.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "log/file.h"
 #include "log/roster.h"
+#include "log/text_mode.h"
 
 inline constexpr const char* SCORE_FILE_NAME = "score.txt";
 
-// "%5d戦目 %10s vs <opponent padded to 11> <outcome>\n": 39 bytes as read while the number has
-// at most five digits; a longer number widens its field and the line.
-inline constexpr int NUMBER_WIDTH = 5;
+// One line: "%5d戦目 %10s vs %-11s %s\n", that is the match number right-aligned in five bytes
+// (wider once it has more digits), "戦目", a space, the own name right-aligned in ten bytes,
+// " vs ", the opponent's name left-aligned in eleven, a space and the outcome. 39 bytes as read
+// while the number has at most five digits, 40 on disk with CR LF.
+namespace score_line {
+
+inline constexpr std::size_t NUMBER_WIDTH = 5;
 inline constexpr std::string_view MATCH_SUFFIX = "\x90\xed\x96\xda";  // 戦目
 inline constexpr std::size_t OWN_WIDTH = 10;
 inline constexpr std::string_view VERSUS = " vs ";
 inline constexpr std::size_t OPPONENT_WIDTH = 11;
+static_assert(WIN_NAME.size() == LOSS_NAME.size());
+inline constexpr std::size_t OUTCOME_WIDTH = WIN_NAME.size();
 
-/// How much of the log one read takes. A fresh process pays for every new page of a large
-/// buffer: on a million-match log, recording took 1.2 times as long as `wc -l` with 64 KiB
-/// blocks and 3 times with 256 KiB.
-inline constexpr std::size_t READ_BLOCK_SIZE = 64 * 1024;
+// Where each field starts behind the number, and how long that tail is up to the line end.
+inline constexpr std::size_t OWN_AT = MATCH_SUFFIX.size() + 1;
+inline constexpr std::size_t VERSUS_AT = OWN_AT + OWN_WIDTH;
+inline constexpr std::size_t OPPONENT_AT = VERSUS_AT + VERSUS.size();
+inline constexpr std::size_t OUTCOME_AT = OPPONENT_AT + OPPONENT_WIDTH + 1;
+inline constexpr std::size_t TAIL_SIZE = OUTCOME_AT + OUTCOME_WIDTH;
 
-/// The one open stream on score.txt. Reads are positioned, so reading never moves where
-/// appends go and nothing needs saving or restoring around a read.
-struct ScoreFile {
-  FileHandle handle;
-};
+using Tail = std::array<char, TAIL_SIZE>;
 
-/// Opens score.txt in the current folder, creating it empty; false when it can be neither.
-bool open_score_file(ScoreFile& file);
-void close_score_file(ScoreFile& file);
+/// Everything of a line behind its number and before its line end, for characters by roster
+/// index and the outcome.
+constexpr Tail tail(std::size_t own, std::size_t opponent, bool won) {
+  Tail t{};
+  t.fill(' ');
+  const auto put = [&t](std::size_t at, std::string_view bytes) {
+    for (char c : bytes) t[at++] = c;
+  };
+  put(0, MATCH_SUFFIX);
+  const std::string_view own_name = ROSTER_NAMES[own];
+  put(OWN_AT + OWN_WIDTH - own_name.size(), own_name);
+  put(VERSUS_AT, VERSUS);
+  put(OPPONENT_AT, ROSTER_NAMES[opponent]);
+  put(OUTCOME_AT, won ? WIN_NAME : LOSS_NAME);
+  return t;
+}
 
-/// The line ends in the readable part of the log, minus `offset`: count_lines(0) is the number
-/// of recorded matches, count_lines(n) how many leading lines to skip to keep the latest n.
-std::int64_t count_lines(const ScoreFile& file, std::int64_t offset);
+}  // namespace score_line
 
 /// One match as one log line, ending in "\n".
 std::string format_score_line(std::int64_t number, CharacterCode own, CharacterCode opponent,
                               OutcomeCode outcome);
 
+/// How much of the log one read takes, for counting and for reading lines.
+inline constexpr std::size_t READ_BLOCK_SIZE = 64 * 1024;
+
+/// The open log. Reads are positioned, so reading never moves where appends go and nothing
+/// needs saving or restoring around a read.
+struct ScoreFile {
+  std::string path = SCORE_FILE_NAME;
+  FileHandle handle;
+  bool create = true;     ///< a missing log is created (recording) or reads as empty
+  bool present = false;   ///< false for a missing log opened for reading only
+  bool writable = false;  ///< false when the log could be opened for reading only
+};
+
+/// Opens the log at `path`. With `create`, a missing log is created empty, and a log that cannot
+/// be written is opened for reading only; without, a missing log reads as empty and is never
+/// created. Anything but a regular file is refused. False when the log can be neither read nor
+/// created.
+bool open_score_file(ScoreFile& file, std::string path = SCORE_FILE_NAME, bool create = true);
+void close_score_file(ScoreFile& file);
+
+/// Makes `file` the file now at its path again, when an editor or a sync tool has replaced or
+/// removed the one it holds open: matches appended to a file without a name would be lost. False
+/// when the path can no longer be opened.
+bool follow_path(ScoreFile& file);
+
+/// The number of line ends in the readable part of the log, that is the number of recorded
+/// matches; none when the log could not be read.
+std::optional<std::int64_t> count_lines(const ScoreFile& file);
+
 struct RecordedMatch {
-  std::string line;  ///< as format_score_line gave it, for the console
+  std::string line;  ///< as format_score_line gave it, for the console; empty if never numbered
   bool stored;       ///< false when the log could not take it; the log is then as it was
 };
 

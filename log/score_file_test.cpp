@@ -2,20 +2,32 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "tests/log_folder.h"
+
+// Every fsync of a folder by this process, counted on the way to the real call.
+int folder_syncs = 0;
+extern "C" int fsync(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) ++folder_syncs;
+  return static_cast<int>(syscall(SYS_fsync, fd));
+}
 
 namespace {
 
 using ScoreFileTest = LogFolder;
 
-const std::string REIMU_BEATS_MARISA_1 =
+const std::string A_BEATS_B_1 =
     "\x20\x20\x20\x20\x31\x90\xed\x96\xda\x20\x20\x20\x20\x20\x20\x20\x97\xec\x96\xb2\x20\x76\x73"
     "\x20\x96\x82\x97\x9d\x8d\xb9\x20\x20\x20\x20\x20\x20\x8f\x9f\n";
 
 TEST(ScoreLine, HasTheFixedLayout) {
-  EXPECT_EQ(format_score_line(1, 'a', 'b', '1'), REIMU_BEATS_MARISA_1);
+  EXPECT_EQ(format_score_line(1, 'a', 'b', '1'), A_BEATS_B_1);
   EXPECT_EQ(format_score_line(1, 'a', 'b', '1').size(), 39u);
   // パチュリー fills the own field and leaves one pad byte in the opponent's.
   EXPECT_EQ(format_score_line(12, 'e', 'e', '2'),
@@ -34,7 +46,7 @@ std::string on_disk(std::string line) {
 
 TEST(ScoreLine, WidensWithTheNumber) {
   std::string widened = "100000";
-  widened += REIMU_BEATS_MARISA_1.substr(5);
+  widened += A_BEATS_B_1.substr(5);
   EXPECT_EQ(format_score_line(100000, 'a', 'b', '1'), widened);
   EXPECT_EQ(format_score_line(100000, 'a', 'b', '1').size(), 40u);
   EXPECT_EQ(format_score_line(12345678, 'a', 'b', '1').size(), 42u);
@@ -42,41 +54,42 @@ TEST(ScoreLine, WidensWithTheNumber) {
 
 struct CountCase {
   std::string log;
-  std::int64_t offset;
   std::int64_t expected;
-  friend void PrintTo(const CountCase& c, std::ostream* os) {
-    *os << c.log.size() << " bytes, offset " << c.offset;
-  }
+  friend void PrintTo(const CountCase& c, std::ostream* os) { *os << c.log.size() << " bytes"; }
 };
 
 class CountLines : public LogFolder, public testing::WithParamInterface<CountCase> {};
 
-TEST_P(CountLines, CountsLineEndsBeforeAny1AMinusTheOffset) {
+TEST_P(CountLines, CountsLineEndsBeforeAny1A) {
   open_log(GetParam().log);
-  EXPECT_EQ(count_lines(file_, GetParam().offset), GetParam().expected);
+  EXPECT_EQ(count_lines(file_), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CountLines,
-                         testing::Values(CountCase{"", 0, 0}, CountCase{"a\r\nb\r\n", 0, 2},
-                                         CountCase{"a\r\nb\r\n", 1, 1},
-                                         CountCase{"a\r\nb\r\n", 5, -3},
-                                         CountCase{"a\r\nno line end", 0, 1},
+                         testing::Values(CountCase{"", 0}, CountCase{"a\r\nb\r\n", 2},
+                                         CountCase{"a\r\nno line end", 1},
                                          CountCase{"a\r\n\x1a"
                                                    "b\r\nc\r\n",
-                                                   0, 1},
-                                         CountCase{"\r\r\n\n", 0, 2}));
+                                                   1},
+                                         CountCase{"\r\r\n\n", 2}));
 
 TEST_F(ScoreFileTest, CountsAcrossBlocksAndStopsAtA1AFarIn) {
   std::string log;
-  for (int i = 0; i < 20000; ++i) log += on_disk(REIMU_BEATS_MARISA_1);
+  for (int i = 0; i < 20000; ++i) log += on_disk(A_BEATS_B_1);
   open_log(log + "\x1a" + log);
-  EXPECT_EQ(count_lines(file_, 0), 20000);
+  EXPECT_EQ(count_lines(file_), 20000);
 }
 
-TEST_F(ScoreFileTest, OpenCreatesAnEmptyLog) {
+// The new name is on disk only once its folder is.
+TEST_F(ScoreFileTest, OpenCreatesAnEmptyLogAndSyncsItsFolder) {
+  const int before = folder_syncs;
   open_log();
   EXPECT_TRUE(std::filesystem::exists(SCORE_FILE_NAME));
-  EXPECT_EQ(count_lines(file_, 0), 0);
+  EXPECT_EQ(count_lines(file_), 0);
+  EXPECT_EQ(folder_syncs, before + 1);
+  close_score_file(file_);
+  open_log();
+  EXPECT_EQ(folder_syncs, before + 1);  // an existing log is no new name
 }
 
 TEST_F(ScoreFileTest, RecordAppendsNumberedCrLfLines) {
@@ -85,10 +98,10 @@ TEST_F(ScoreFileTest, RecordAppendsNumberedCrLfLines) {
   const RecordedMatch second = record_match(file_, 'c', 'd', '2');
   EXPECT_TRUE(first.stored);
   EXPECT_TRUE(second.stored);
-  EXPECT_EQ(first.line, REIMU_BEATS_MARISA_1);
+  EXPECT_EQ(first.line, A_BEATS_B_1);
   EXPECT_EQ(second.line, format_score_line(2, 'c', 'd', '2'));
   EXPECT_EQ(read_log(), on_disk(first.line) + on_disk(second.line));
-  EXPECT_EQ(count_lines(file_, 0), 2);
+  EXPECT_EQ(count_lines(file_), 2);
 }
 
 TEST_F(ScoreFileTest, RecordClosesAnOpenLastLineAndCountsIt) {
@@ -105,11 +118,70 @@ TEST_F(ScoreFileTest, RecordAfterALoneCrClosesTheLine) {
   EXPECT_EQ(read_log(), "x\r\r\n" + on_disk(match.line));
 }
 
-TEST_F(ScoreFileTest, RecordBehindA1ANumbersAfterTheReadablePart) {
+// The open last line is closed even behind a 0x1A: nothing readable changes, and should the
+// 0x1A go, the hidden line and the new match stay two lines.
+TEST_F(ScoreFileTest, RecordBehindA1AClosesTheOpenLineAndNumbersAfterTheReadablePart) {
   open_log("a\r\n\x1ahidden");
   const RecordedMatch match = record_match(file_, 'a', 'b', '1');
   EXPECT_EQ(match.line, format_score_line(2, 'a', 'b', '1'));
-  EXPECT_EQ(read_log(), "a\r\n\x1ahidden" + on_disk(match.line));
+  EXPECT_EQ(read_log(), "a\r\n\x1ahidden\r\n" + on_disk(match.line));
+}
+
+// A read error while numbering must not number the match after too few lines.
+TEST_F(ScoreFileTest, ReadErrorRecordsNothing) {
+  std::string log;
+  for (int i = 0; i < 5000; ++i) log += on_disk(A_BEATS_B_1);
+  open_log(log);
+  file_.handle.failing_reads_from = READ_BLOCK_SIZE;
+  EXPECT_EQ(count_lines(file_), std::nullopt);
+  const RecordedMatch match = record_match(file_, 'a', 'b', '1');
+  EXPECT_FALSE(match.stored);
+  EXPECT_EQ(match.line, "");
+  EXPECT_EQ(read_log(), log);
+}
+
+TEST_F(ScoreFileTest, ReadOnlyLogCanBeReadButTakesNoMatch) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes to read-only files";
+  write_file(SCORE_FILE_NAME, on_disk(A_BEATS_B_1));
+  std::filesystem::permissions(SCORE_FILE_NAME, std::filesystem::perms::owner_read);
+  open_log();
+  EXPECT_FALSE(file_.writable);
+  EXPECT_EQ(count_lines(file_), 1);
+  EXPECT_FALSE(record_match(file_, 'c', 'd', '2').stored);
+  EXPECT_EQ(read_log(), on_disk(A_BEATS_B_1));
+}
+
+// Only a regular file is a log: a device would be read forever, a folder cannot be.
+TEST_F(ScoreFileTest, RefusesAnythingButARegularFile) {
+  std::filesystem::create_directory("folder");
+  std::filesystem::create_symlink("/dev/zero", "zero");
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  for (const char* path : {"folder", "zero", "pipe"}) {
+    ScoreFile file;
+    EXPECT_FALSE(open_score_file(file, path)) << path;
+    EXPECT_FALSE(open_score_file(file, path, false)) << path;
+  }
+}
+
+TEST_F(ScoreFileTest, ReadingOnlyNeverCreatesTheLog) {
+  ASSERT_TRUE(open_score_file(file_, SCORE_FILE_NAME, false));
+  EXPECT_EQ(count_lines(file_), 0);
+  EXPECT_FALSE(std::filesystem::exists(SCORE_FILE_NAME));
+}
+
+// An editor that saves by writing a new file and renaming it over the log, or a player who
+// deletes it: the next match goes to the file now at the path.
+TEST_F(ScoreFileTest, RecordingFollowsTheFileAtThePath) {
+  open_log(on_disk(A_BEATS_B_1));
+  write_file("new.txt", on_disk(A_BEATS_B_1) + on_disk(A_BEATS_B_1));
+  std::filesystem::rename("new.txt", SCORE_FILE_NAME);
+  EXPECT_EQ(record_match(file_, 'c', 'd', '2').line, format_score_line(3, 'c', 'd', '2'));
+  EXPECT_EQ(read_log(), on_disk(A_BEATS_B_1) + on_disk(A_BEATS_B_1) +
+                            on_disk(format_score_line(3, 'c', 'd', '2')));
+
+  std::filesystem::remove(SCORE_FILE_NAME);
+  EXPECT_TRUE(record_match(file_, 'e', 'f', '1').stored);
+  EXPECT_EQ(read_log(), on_disk(format_score_line(1, 'e', 'f', '1')));
 }
 
 }  // namespace

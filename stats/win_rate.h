@@ -1,33 +1,16 @@
-// Wins and losses against each opponent, tallied from the log, and the report that shows them.
+// The win-rate report of the menus: against each opponent, for one character or all of them.
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include <optional>
 #include <string>
-#include <string_view>
 
-#include "log/roster.h"
-#include "log/score_file.h"
-
-struct Tally {
-  std::int64_t wins = 0;
-  std::int64_t losses = 0;
-};
-
-/// One tally per opponent, in roster order.
-using TallyTable = std::array<Tally, ROSTER_SIZE>;
-
-/// Counts one log line for `selection` (a character, or ALL_CHARACTERS), when it shows an
-/// opponent from the roster and an outcome.
-void tally_line(TallyTable& table, CharacterCode selection, std::string_view line);
-
-/// 100 * wins / (wins + losses) rounded to two decimals, an exact half to the even digit, as
-/// "33.33"; exact for any counts. wins + losses must not be 0.
-std::string format_percentage(std::int64_t wins, std::int64_t losses);
+#include "log/line_reader.h"
+#include "stats/tally.h"
 
 /// The report text: a header naming a single selected character, then one line per opponent.
 std::string format_report(CharacterCode selection, const TallyTable& table);
 
-/// Tallies the log past its first `lines_to_skip` lines for `selection` and formats the report.
-std::string build_report(const ScoreFile& file, CharacterCode selection,
-                         std::int64_t lines_to_skip);
+/// Tallies the lines of `window` for `selection` and formats the report; none when the log could
+/// not be read, since a report of part of the log would show wrong figures as if they were right.
+std::optional<std::string> build_report(const ScoreFile& file, CharacterCode selection,
+                                        LogWindow window);

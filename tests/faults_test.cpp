@@ -5,9 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "session.h"
 #include "texts.h"
@@ -58,11 +61,6 @@ TEST(RecordedMatch, FailedAppendAlsoUndoesTheClosedLastLine) {
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find(console(text::NOT_RECORDED)), std::string::npos);
   EXPECT_TRUE(same_bytes(dir.read_log(), before));
-}
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Exit codes of the child that sets up the full disk.
@@ -128,36 +126,112 @@ TEST(RecordedMatch, FullDiskIsReportedAndUndone) {
 TEST(RecordedMatch, TwoCopiesAppendingAtOnceNeverTearALine) {
   const Scratch dir;
   constexpr int MATCHES = 300;
-  std::string reimu = "1\n";
-  std::string sakuya = "1\n";
+  std::string a_beats_b = "1\n";
+  std::string c_loses_to_d = "1\n";
   for (int i = 0; i < MATCHES; ++i) {
-    reimu += "a\nb\n1\n";
-    sakuya += "c\nd\n2\n";
+    a_beats_b += "a\nb\n1\n";
+    c_loses_to_d += "c\nd\n2\n";
   }
-  std::thread other([&] { run_session(dir, sakuya + "l\n3\n"); });
-  run_session(dir, reimu + "l\n3\n");
+  std::thread other([&] { run_session(dir, c_loses_to_d + "l\n3\n"); });
+  run_session(dir, a_beats_b + "l\n3\n");
   other.join();
 
-  const std::string reimu_tail = stored("戦目       霊夢 vs 魔理沙      勝\n");
-  const std::string sakuya_tail = stored("戦目       咲夜 vs アリス      負\n");
+  const std::string a_tail = stored("戦目       霊夢 vs 魔理沙      勝\n");
+  const std::string c_tail = stored("戦目       咲夜 vs アリス      負\n");
   std::istringstream log(dir.read_log());
-  int reimu_lines = 0;
-  int sakuya_lines = 0;
+  int a_lines = 0;
+  int c_lines = 0;
+  std::vector<int> numbered(2 * MATCHES + 1, 0);
   for (std::string line; std::getline(log, line);) {
     line += '\n';
-    ASSERT_GE(line.size(), 5u + reimu_tail.size()) << line;
-    const std::string number = line.substr(0, line.size() - reimu_tail.size());
+    ASSERT_GE(line.size(), 5u + a_tail.size()) << line;
+    const std::string number = line.substr(0, line.size() - a_tail.size());
+    const int n = std::atoi(number.c_str());
+    if (n >= 1 && n <= 2 * MATCHES) ++numbered[static_cast<std::size_t>(n)];
     const std::string tail = line.substr(number.size());
     EXPECT_EQ(number.find_first_not_of(" 0123456789"), std::string::npos) << line;
-    if (tail == reimu_tail)
-      ++reimu_lines;
-    else if (tail == sakuya_tail)
-      ++sakuya_lines;
+    if (tail == a_tail)
+      ++a_lines;
+    else if (tail == c_tail)
+      ++c_lines;
     else
       ADD_FAILURE() << "torn line: " << line;
   }
-  EXPECT_EQ(reimu_lines, MATCHES);
-  EXPECT_EQ(sakuya_lines, MATCHES);
+  EXPECT_EQ(a_lines, MATCHES);
+  EXPECT_EQ(c_lines, MATCHES);
+  // Each copy counts the log under the lock it appends under, so no number is given twice.
+  for (int n = 1; n <= 2 * MATCHES; ++n) EXPECT_EQ(numbered[static_cast<std::size_t>(n)], 1) << n;
+}
+
+// Started with standard output or input closed, the log must not be opened in their place:
+// neither the menus written into it nor it read as the player's answers.
+TEST(ClosedStreams, NeitherTakeTheLogsPlace) {
+  if (!native_build()) GTEST_SKIP() << "descriptors are closed for a native build only";
+  const Scratch dir;
+  const std::string log = stored(FIRST + "\n1\na\nb\n1\n");  // a log that reads like answers
+  for (const int closed : {0, 1}) {
+    dir.write_log(log);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int input = open("/dev/null", O_RDONLY);
+      dup2(input, 0);
+      close(closed);
+      exec_matchup(dir.path(), {});
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "closed " << closed;
+    EXPECT_TRUE(same_bytes(dir.read_log(), log)) << "closed " << closed;
+  }
+}
+
+// An editor that saves by writing a new file and renaming it over the log, or a player who
+// deletes it, while matchup runs: the next match goes to the file now at the path.
+TEST(ReplacedLog, NextMatchGoesToTheFileAtThePath) {
+  const Scratch dir;
+  Running run(dir);
+  run.send("1\na\nb\n1\n");
+  ASSERT_TRUE(run.wait_for_output_ending(console(text::echo(FIRST) + text::ASK_OWN)));
+  const std::string edited = stored(FIRST + "\nhand edit\n");
+  write_file(dir.path() / "saved.tmp", edited);
+  std::filesystem::rename(dir.path() / "saved.tmp", dir.log_path());
+  run.send("c\nd\n2\n");
+  const std::string third = "    3戦目       咲夜 vs アリス      負";
+  ASSERT_TRUE(run.wait_for_output_ending(console(text::echo(third) + text::ASK_OWN)));
+  EXPECT_TRUE(same_bytes(dir.read_log(), edited + stored(third + "\n")));
+
+  std::filesystem::remove(dir.log_path());
+  run.send("c\nd\n2\n");
+  const std::string first_again = "    1戦目       咲夜 vs アリス      負";
+  ASSERT_TRUE(run.wait_for_output_ending(console(text::echo(first_again) + text::ASK_OWN)));
+  EXPECT_TRUE(same_bytes(dir.read_log(), stored(first_again + "\n")));
+  run.send("l\n3\n");
+  EXPECT_EQ(run.wait(), 0);
+}
+
+// A log the player may read but not write: both dialogs work, and recording says it could not.
+TEST(ReadOnlyLog, ShowsTheReportAndRefusesToRecord) {
+  if (!native_build()) GTEST_SKIP() << "the file's permissions are set for a native build";
+  const Scratch dir;
+  const std::string log = stored(FIRST + "\n");
+  dir.write_log(log);
+  std::filesystem::permissions(dir.log_path(), std::filesystem::perms::owner_read |
+                                                   std::filesystem::perms::group_read |
+                                                   std::filesystem::perms::others_read);
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+  // Root writes to any file, so the program runs as nobody there.
+  const SessionResult run =
+      run_session(dir, "2\na\na\n1\nc\nd\n2\nl\n3\n", {.as_nobody = geteuid() == 0});
+  EXPECT_EQ(run.status, 0);
+  const std::string report = "使用キャラ 霊夢\n霊夢 未遭遇\n魔理沙 1勝0敗 勝率100.00%\n"
+                             "咲夜 未遭遇\nアリス 未遭遇\nパチュリー 未遭遇\n妖夢 未遭遇\n"
+                             "レミリア 未遭遇\n幽々子 未遭遇\n紫 未遭遇\n萃香 未遭遇\n美鈴 未遭遇\n\n";
+  EXPECT_TRUE(same_bytes(
+      run.out, console(text::MAIN_MENU + text::ASK_SELECTION + text::ASK_COUNT + report +
+                       text::MAIN_MENU + text::ASK_MATCH +
+                       text::echo("    2戦目       咲夜 vs アリス      負") + text::NOT_RECORDED +
+                       text::ASK_OWN + text::BACK + text::MAIN_MENU + text::FAREWELL)));
+  EXPECT_TRUE(same_bytes(dir.read_log(), log));
 }
 
 }  // namespace

@@ -56,4 +56,14 @@ TEST(MainMenuStart, ReportsALogThatCannotBeOpenedAndStops) {
   EXPECT_TRUE(same_bytes(run.out, console(text::CANNOT_OPEN)));
 }
 
+// A device is no log: read as one, /dev/zero would keep the count busy forever.
+TEST(MainMenuStart, RefusesALogThatIsNotARegularFile) {
+  if (!native_build()) GTEST_SKIP() << "a POSIX device";
+  const Scratch dir;
+  std::filesystem::create_symlink("/dev/zero", dir.log_path());
+  const SessionResult run = run_session(dir, "1\na\nb\n1\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(same_bytes(run.out, console(text::CANNOT_OPEN)));
+}
+
 }  // namespace

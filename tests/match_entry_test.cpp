@@ -10,8 +10,8 @@ using text::ASK_OWN;
 using text::BACK;
 using text::echo;
 
-const std::string REIMU_BEATS_MARISA_1 = "    1戦目       霊夢 vs 魔理沙      勝";
-const std::string SAKUYA_LOSES_TO_ALICE_2 = "    2戦目       咲夜 vs アリス      負";
+const std::string A_BEATS_B_1 = "    1戦目       霊夢 vs 魔理沙      勝";
+const std::string C_LOSES_TO_D_2 = "    2戦目       咲夜 vs アリス      負";
 
 struct EntryCase {
   const char* name;
@@ -39,12 +39,12 @@ INSTANTIATE_TEST_SUITE_P(
     Dialog, MatchEntry,
     testing::Values(
         EntryCase{"NumbersFromAnEmptyLog", "", "a\nb\n1\nc\nd\n2\nl\n",
-                  ASK_MATCH + echo(REIMU_BEATS_MARISA_1) + ASK_MATCH +
-                      echo(SAKUYA_LOSES_TO_ALICE_2) + ASK_OWN + BACK,
-                  REIMU_BEATS_MARISA_1 + "\n" + SAKUYA_LOSES_TO_ALICE_2 + "\n"},
-        EntryCase{"NumbersAfterTheLinesAlreadyThere", REIMU_BEATS_MARISA_1 + "\n\n", "c\nd\n2\nl\n",
+                  ASK_MATCH + echo(A_BEATS_B_1) + ASK_MATCH +
+                      echo(C_LOSES_TO_D_2) + ASK_OWN + BACK,
+                  A_BEATS_B_1 + "\n" + C_LOSES_TO_D_2 + "\n"},
+        EntryCase{"NumbersAfterTheLinesAlreadyThere", A_BEATS_B_1 + "\n\n", "c\nd\n2\nl\n",
                   ASK_MATCH + echo("    3戦目       咲夜 vs アリス      負") + ASK_OWN + BACK,
-                  REIMU_BEATS_MARISA_1 + "\n\n    3戦目       咲夜 vs アリス      負\n"},
+                  A_BEATS_B_1 + "\n\n    3戦目       咲夜 vs アリス      負\n"},
         EntryCase{"BackFromOwnCharacter", "", "l\n", ASK_OWN + BACK, ""},
         EntryCase{"BackFromOwnCharacterOnAnyOtherAnswer", "", "\n", ASK_OWN + BACK, ""},
         EntryCase{"BackFromOpponentDropsTheOwnCharacter", "", "a\nl\n",
@@ -60,27 +60,29 @@ INSTANTIATE_TEST_SUITE_P(
                   ASK_MATCH + echo("    1戦目       美鈴 vs 紫          負") + ASK_OWN + BACK,
                   "    1戦目       美鈴 vs 紫          負\n"},
         EntryCase{"CrLfAnswers", "", "a\r\nb\r\n1\r\nl\r\n",
-                  ASK_MATCH + echo(REIMU_BEATS_MARISA_1) + ASK_OWN + BACK,
-                  REIMU_BEATS_MARISA_1 + "\n"}),
+                  ASK_MATCH + echo(A_BEATS_B_1) + ASK_OWN + BACK,
+                  A_BEATS_B_1 + "\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MatchEntryLog, ClosesAnOpenLastLineBeforeNumbering) {
   const Scratch dir;
-  dir.write_log(sjis(REIMU_BEATS_MARISA_1));  // saved by an editor without a final line end
+  dir.write_log(sjis(A_BEATS_B_1));  // saved by an editor without a final line end
   const SessionResult run = run_session(dir, "1\nc\nd\n2\nl\n3\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(same_bytes(dir.read_log(),
-                         stored(REIMU_BEATS_MARISA_1 + "\n" + SAKUYA_LOSES_TO_ALICE_2 + "\n")));
+                         stored(A_BEATS_B_1 + "\n" + C_LOSES_TO_D_2 + "\n")));
 }
 
 TEST(MatchEntryLog, NumbersOnlyWhatIsReadableBeforeA1A) {
-  // Lines after 0x1A are invisible to every reader, so each new match gets the same number.
+  // Lines after 0x1A are invisible to every reader, so each new match gets the same number; the
+  // line the 0x1A stands on is closed first all the same, so that no two lines run together
+  // should the 0x1A be removed.
   const Scratch dir;
-  const std::string before = stored(REIMU_BEATS_MARISA_1 + "\n") + "\x1a";
+  const std::string before = stored(A_BEATS_B_1 + "\n") + "\x1a";
   dir.write_log(before);
   run_session(dir, "1\nc\nd\n2\nc\nd\n2\nl\n3\n");
   const std::string again = stored("    2戦目       咲夜 vs アリス      負\n");
-  EXPECT_TRUE(same_bytes(dir.read_log(), before + again + again));
+  EXPECT_TRUE(same_bytes(dir.read_log(), before + "\r\n" + again + again));
 }
 
 TEST(MatchEntryLog, NumberFieldWidensPastFiveDigits) {

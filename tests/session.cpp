@@ -1,7 +1,6 @@
 #include "session.h"
 
 #include <fcntl.h>
-#include <iconv.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -19,35 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string convert(std::string_view text, const char* to, const char* from, bool lenient) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open failed");
-  std::string out;
-  std::vector<char> buf(text.size() * 4 + 16);
-  char* in = const_cast<char*>(text.data());
-  size_t in_left = text.size();
-  while (in_left > 0) {
-    char* o = buf.data();
-    size_t o_left = buf.size();
-    if (iconv(cd, &in, &in_left, &o, &o_left) == static_cast<size_t>(-1)) {
-      out.append(buf.data(), static_cast<size_t>(o - buf.data()));
-      if (!lenient) {
-        iconv_close(cd);
-        throw std::runtime_error("text does not convert: " + std::string(text));
-      }
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(*in));
-      out += hex;
-      ++in;
-      --in_left;
-      continue;
-    }
-    out.append(buf.data(), static_cast<size_t>(o - buf.data()));
-  }
-  iconv_close(cd);
-  return out;
-}
-
 std::string crlf(std::string_view text) {
   std::string out;
   for (char c : text) {
@@ -55,22 +25,6 @@ std::string crlf(std::string_view text) {
     out += c;
   }
   return out;
-}
-
-// Shows a Shift_JIS text readably: decoded, with CR, 0x1A and undecodable bytes spelled out.
-std::string readable(std::string_view bytes) {
-  std::string shown;
-  for (char c : bytes) {
-    if (c == '\r')
-      shown += "\\r";
-    else if (c == '\x1a')
-      shown += "\\x1a";
-    else if (c == '\0')
-      shown += "\\0";
-    else
-      shown += c;
-  }
-  return convert(shown, "UTF-8", "CP932", true);
 }
 
 std::vector<std::string> command() {
@@ -95,6 +49,8 @@ void exec_matchup(const std::filesystem::path& dir, Limits limits) {
   };
   limit(RLIMIT_FSIZE, limits.file_size);
   limit(RLIMIT_AS, limits.address_space);
+  constexpr uid_t NOBODY = 65534;
+  if (limits.as_nobody && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) _exit(125);
   std::vector<std::string> words = command();
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
@@ -113,19 +69,7 @@ int exit_status(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_file(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 }  // namespace
-
-std::string sjis(std::string_view utf8) { return convert(utf8, "CP932", "UTF-8", false); }
 
 std::string console(std::string_view utf8) {
   const char* crlf_console = std::getenv("MATCHUP_CONSOLE_CRLF");
@@ -158,22 +102,6 @@ bool native_build() {
   const char* custom = std::getenv("MATCHUP_COMMAND");
   return !custom || !*custom;
 }
-
-Scratch::Scratch() {
-  std::string pattern = (fs::temp_directory_path() / "matchup-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-Scratch::~Scratch() {
-  std::error_code ignored;
-  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-  fs::remove_all(path_, ignored);
-}
-
-void Scratch::write_log(std::string_view bytes) const { write_file(log_path(), bytes); }
-
-std::string Scratch::read_log() const { return read_file(log_path()); }
 
 SessionResult run_session(const Scratch& dir, std::string_view input, Limits limits) {
   // Input from a file, so that it may be larger than a pipe holds; output through a pipe, so

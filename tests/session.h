@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-/// `utf8` in Shift_JIS (code page 932).
-std::string sjis(std::string_view utf8);
+#include "tests/scratch.h"
+#include "tests/shift_jis.h"
 
 /// `utf8` as the console shows it: Shift_JIS, with CR LF line ends where the build under test
 /// prints them (MATCHUP_CONSOLE_CRLF set).
@@ -26,6 +26,7 @@ testing::AssertionResult same_bytes(std::string_view actual, std::string_view ex
 struct Limits {
   long file_size = -1;      ///< RLIMIT_FSIZE in bytes
   long address_space = -1;  ///< RLIMIT_AS in bytes
+  bool as_nobody = false;   ///< run as the unprivileged user nobody (the test must be root)
 };
 
 /// A limit on memory that shows a run needs only a little of it; none for a sanitizer build,
@@ -38,23 +39,6 @@ Limits small_memory();
     if (std::getenv("CI")) FAIL() << "cannot run in CI: " << why; \
     GTEST_SKIP() << why;                                          \
   } while (0)
-
-/// A fresh folder, removed again at the end of the test.
-class Scratch {
- public:
-  Scratch();
-  ~Scratch();
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path log_path() const { return path_ / "score.txt"; }
-  void write_log(std::string_view bytes) const;
-  std::string read_log() const;
-
- private:
-  std::filesystem::path path_;
-};
 
 struct SessionResult {
   std::string out;

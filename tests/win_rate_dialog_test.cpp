@@ -22,17 +22,17 @@ std::string report(const std::string& own, const std::map<std::string, std::stri
   return text + "\n";
 }
 
-// Reimu beats Marisa, loses to her, Sakuya beats Reimu, Reimu beats herself.
+// a beats b, loses to b, c beats a, a beats a.
 const std::string LOG =
     "    1戦目       霊夢 vs 魔理沙      勝\n"
     "    2戦目       霊夢 vs 魔理沙      負\n"
     "    3戦目       咲夜 vs 霊夢        勝\n"
     "    4戦目       霊夢 vs 霊夢        勝\n";
 
-const std::string REIMU_ALL =
+const std::string A_ALL =
     report("霊夢", {{"霊夢", "1勝0敗 勝率100.00%"}, {"魔理沙", "1勝1敗 勝率50.00%"}});
-const std::string REIMU_LATEST_1 = report("霊夢", {{"霊夢", "1勝0敗 勝率100.00%"}});
-const std::string NOBODY_FOR_REIMU = report("霊夢", {});
+const std::string A_LATEST_1 = report("霊夢", {{"霊夢", "1勝0敗 勝率100.00%"}});
+const std::string NOBODY_FOR_A = report("霊夢", {});
 const std::string EVERYONE_ALL =
     report("", {{"霊夢", "2勝0敗 勝率100.00%"}, {"魔理沙", "1勝1敗 勝率50.00%"}});
 const std::string THIRTY_NINE_DIGITS = std::string(38, '0') + "1";
@@ -65,22 +65,22 @@ const std::string ENTRY_BACK = text::ASK_OWN + text::BACK + text::MAIN_MENU;
 INSTANTIATE_TEST_SUITE_P(
     Entries, WinRateDialog,
     testing::Values(
-        DialogCase{"AllMatches", "a\na\n", ASKED + REIMU_ALL, ""},
+        DialogCase{"AllMatches", "a\na\n", ASKED + A_ALL, ""},
         DialogCase{"AllCharacters", "l\na\n", ASKED + EVERYONE_ALL, ""},
-        DialogCase{"LatestOne", "a\n1\n", ASKED + REIMU_LATEST_1, ""},
-        DialogCase{"LatestZero", "a\n0\n", ASKED + NOBODY_FOR_REIMU, ""},
-        DialogCase{"EmptyCountIsZero", "a\n\n", ASKED + NOBODY_FOR_REIMU, ""},
-        DialogCase{"MoreThanTheLog", "a\n5\n", ASKED + REIMU_ALL, ""},
+        DialogCase{"LatestOne", "a\n1\n", ASKED + A_LATEST_1, ""},
+        DialogCase{"LatestZero", "a\n0\n", ASKED + NOBODY_FOR_A, ""},
+        DialogCase{"EmptyCountIsZero", "a\n\n", ASKED + NOBODY_FOR_A, ""},
+        DialogCase{"MoreThanTheLog", "a\n5\n", ASKED + A_ALL, ""},
         DialogCase{"BeyondAnyInteger", "a\n99999999999999999999999999999999999999\n",
-                   ASKED + REIMU_ALL, ""},
-        DialogCase{"CrLfEntry", "a\r\n1\r\n", ASKED + REIMU_LATEST_1, ""},
-        DialogCase{"EndOfInputEndsTheEntry", "a\n1", ASKED + REIMU_LATEST_1, ""},
+                   ASKED + A_ALL, ""},
+        DialogCase{"CrLfEntry", "a\r\n1\r\n", ASKED + A_LATEST_1, ""},
+        DialogCase{"EndOfInputEndsTheEntry", "a\n1", ASKED + A_LATEST_1, ""},
         // The 39 digits fill the entry; their line end is dropped, the next line is an answer.
         DialogCase{"ThirtyNineDigits", "a\n" + THIRTY_NINE_DIGITS + "\n1\nl\n",
-                   ASKED + REIMU_LATEST_1, ENTRY_BACK},
+                   ASKED + A_LATEST_1, ENTRY_BACK},
         // Only the first 39 of 45 digits count: the latest 1, not a huge count.
         DialogCase{"FortyFiveDigits", "a\n" + THIRTY_NINE_DIGITS + "999999\n1\nl\n",
-                   ASKED + REIMU_LATEST_1, ENTRY_BACK},
+                   ASKED + A_LATEST_1, ENTRY_BACK},
         DialogCase{"TwoLetters", "a\naa\n", ODD, ""},
         DialogCase{"LeadingSpace", "a\n 1\n", ODD, ""}, DialogCase{"MinusSign", "a\n-1\n", ODD, ""},
         DialogCase{"FullWidthDigit", "a\n" + sjis("１") + "\n", ODD, ""},

@@ -8,7 +8,8 @@
 #include <fstream>
 
 #include "tests/fuzz/scratch.h"
-#include "tests/plain_tally.h"
+#include "tests/plain_reading.h"
+#include "stats/win_rate.h"
 
 namespace {
 
@@ -47,12 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ofstream(SCORE_FILE_NAME, std::ios::binary | std::ios::trunc) << log;
   ScoreFile file;
   if (!open_score_file(file)) std::abort();
-  const std::int64_t lines = count_lines(file, 0);
+  const std::int64_t lines = plain_line_count(log);
+  if (count_lines(file) != lines) fail("line count differs from the plain reading", 'l', 0);
   for (char selection = FIRST_CHARACTER; selection <= ALL_CHARACTERS; ++selection) {
     for (std::int64_t skip : {std::int64_t{0}, std::int64_t{-1}, std::int64_t{1}, lines / 2, lines}) {
-      const std::string report = build_report(file, selection, skip);
-      check_shape(report, selection, skip);
-      if (report != format_report(selection, plain_tally(log, selection, skip))) {
+      const LogWindow window = skip == 0 ? LogWindow{} : LogWindow{lines - skip};
+      const std::optional<std::string> report = build_report(file, selection, window);
+      if (!report) fail("no report", selection, skip);
+      check_shape(*report, selection, skip);
+      if (*report != format_report(selection, plain_tally(log, selection, skip))) {
         fail("counts differ from the plain reading", selection, skip);
       }
     }

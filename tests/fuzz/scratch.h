@@ -2,20 +2,15 @@
 // where the machine has /dev/shm, since every recorded match is synced to disk.
 #pragma once
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <string>
+
+#include "tests/scratch.h"
 
 inline void enter_scratch_folder() {
   static const bool entered = [] {
     const std::filesystem::path shm = "/dev/shm";
-    const std::filesystem::path base =
-        std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
-    std::string pattern = (base / "matchup-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    std::filesystem::current_path(pattern);
+    std::filesystem::current_path(make_scratch_folder(
+        std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path()));
     return true;
   }();
   (void)entered;

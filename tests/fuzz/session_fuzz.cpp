@@ -10,7 +10,7 @@
 #include "app/main_menu.h"
 #include "log/score_file.h"
 #include "log/text_mode.h"
-#include "log/written_line.h"
+#include "log/line_fields.h"
 #include "tests/fuzz/scratch.h"
 
 namespace {
@@ -19,11 +19,6 @@ const std::string LOG_BEFORE = to_file_text(format_score_line(1, 'a', 'b', '1') 
                                             format_score_line(3, 'e', 'i', '2') + "hand edit\n");
 constexpr std::int64_t LINES_BEFORE = 4;
 const std::string FAREWELL = "\x8f\x49\x97\xb9\x82\xb5\x82\xdc\x82\xb7\n";  // 終了します\n
-
-std::string read_file(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "session fuzz: %s\n", what);
@@ -51,10 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t end = log.find("\r\n", at);
     if (end == std::string::npos) fail("a torn line");
     const std::string_view body = std::string_view(log).substr(at, end - at);
-    const LineFields fields = parse_written_line(body);
-    if (fields.own == NO_FIELD) fail("a line not in the written shape");
+    const LineFields fields = parse_fields(std::string(body) + "\n");
+    if (!is_match(fields) || !is_character(fields.own)) fail("a line not in the written shape");
     if (std::string(body) + "\n" !=
-        format_score_line(++number, fields.own, fields.opponent, fields.result)) {
+        format_score_line(++number, fields.own, fields.opponent, fields.outcome)) {
       fail("a line out of number");
     }
     at = end + 2;

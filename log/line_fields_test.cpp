@@ -1,23 +1,21 @@
-#include "log/score_reader.h"
+#include "log/line_fields.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
-#include <vector>
 
-#include "log/text_mode.h"
-#include "tests/log_folder.h"
+#include "log/score_file.h"
 
 namespace {
 
-const std::string ALICE_LOSES_TO_YUKARI_3 = format_score_line(3, 'd', 'i', '2');
+const std::string D_LOSES_TO_I_3 = format_score_line(3, 'd', 'i', '2');
 
 struct FieldCase {
   const char* name;
   std::string line;
-  int own;
-  int opponent;
-  int result;
+  char own;
+  char opponent;
+  char outcome;
   friend void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -27,27 +25,27 @@ TEST_P(ParseField, FindsEachFieldByByteSearch) {
   const FieldCase& c = GetParam();
   EXPECT_EQ(parse_field(FieldKind::own, c.line), c.own);
   EXPECT_EQ(parse_field(FieldKind::opponent, c.line), c.opponent);
-  EXPECT_EQ(parse_field(FieldKind::result, c.line), c.result);
+  EXPECT_EQ(parse_field(FieldKind::result, c.line), c.outcome);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ParseField,
     testing::Values(
-        FieldCase{"WrittenByTheProgram", ALICE_LOSES_TO_YUKARI_3, 'd', 'i', '2'},
+        FieldCase{"WrittenByTheProgram", D_LOSES_TO_I_3, 'd', 'i', '2'},
         FieldCase{"SixDigitNumber", format_score_line(123456, 'e', 'k', '1'), 'e', 'k', '1'},
         FieldCase{"SameCharacterOnBothSides", format_score_line(1, 'h', 'h', '1'), 'h', 'h', '1'},
-        FieldCase{"Blank", "\n", 'l', NO_FIELD, NO_FIELD},
+        FieldCase{"Blank", "\n", NO_NAME, NO_FIELD, NO_FIELD},
         FieldCase{"NoVs", "\x97\xec\x96\xb2 \x96\x82\x97\x9d\x8d\xb9 \x8f\x9f\n", 'a', NO_FIELD,
                   '1'},
         // A hand-typed "s" before " vs " ends the own part there, before the name.
         FieldCase{"HandEditedSBeforeVs",
-                  "s \x97\xec\x96\xb2 vs \x96\x82\x97\x9d\x8d\xb9 \x95\x89\n", 'l', 'b', '2'},
+                  "s \x97\xec\x96\xb2 vs \x96\x82\x97\x9d\x8d\xb9 \x95\x89\n", NO_NAME, 'b', '2'},
         FieldCase{"VAloneDoesNotStartTheOpponent", "\x97\xec\x96\xb2 v \x96\x82\x97\x9d\x8d\xb9\n",
                   'a', NO_FIELD, NO_FIELD},
         // 咲夜 comes first in the text, 霊夢 first in the roster.
         FieldCase{"TwoNamesInOnePart", "\x8d\xe7\x96\xe9\x97\xec\x96\xb2 vs \x8e\x87 \x8f\x9f\n",
                   'a', 'i', '1'},
-        FieldCase{"WinIsLookedForFirst", "vs \x8e\x87 \x95\x89\x8f\x9f\n", 'l', 'i', '1'},
+        FieldCase{"WinIsLookedForFirst", "vs \x8e\x87 \x95\x89\x8f\x9f\n", NO_NAME, 'i', '1'},
         FieldCase{"NulBytesAreOrdinary",
                   std::string("\0\x97\xec\x96\xb2 vs \0\x8e\x87 \x95\x89\n", 16), 'a', 'i', '2'}));
 
@@ -73,56 +71,6 @@ TEST(FieldScanner, AgreesWithTheWholeLineWhereverItIsCut) {
     }
     ASSERT_EQ(scanned_fields(scanner), parse_fields(line)) << line;
   }
-}
-
-class ReaderTest : public LogFolder {
- protected:
-  std::vector<std::string> lines_of(const std::string& raw, std::int64_t skip = 0) {
-    open_log(raw);
-    LineReader reader;
-    start_reading(reader, file_);
-    skip_lines(reader, skip);
-    std::vector<std::string> lines;
-    for (std::string_view line; read_line(reader, line);) lines.emplace_back(line);
-    return lines;
-  }
-};
-
-using Lines = std::vector<std::string>;
-
-TEST_F(ReaderTest, ReadsLinesInTextMode) {
-  EXPECT_EQ(lines_of(""), Lines{});
-  EXPECT_EQ(lines_of("a\r\nb\r\n"), (Lines{"a\n", "b\n"}));
-  EXPECT_EQ(lines_of("a\r\n\r\nlast"), (Lines{"a\n", "\n", "last"}));
-  EXPECT_EQ(lines_of("lone\rcr\r\n\r\r"), (Lines{"lonecr\n"}));
-  EXPECT_EQ(lines_of("a\r\nb\x1a"
-                     "c\r\nd\r\n"),
-            (Lines{"a\n", "b"}));
-  EXPECT_EQ(lines_of(std::string("\0x\0\r\n", 5)), (Lines{std::string("\0x\0\n", 4)}));
-}
-
-TEST_F(ReaderTest, ReadsLongLinesWhole) {
-  const std::string seven_digits = format_score_line(1234567, 'a', 'b', '1');
-  const std::string huge(1 << 20, 'x');  // spans several read blocks
-  EXPECT_EQ(lines_of(to_file_text(seven_digits) + huge + "\r\n" + huge),
-            (Lines{seven_digits, huge + "\n", huge}));
-}
-
-TEST_F(ReaderTest, LinesAcrossBlockEdgesStayWhole) {
-  std::string raw;
-  Lines expected;
-  for (int i = 1; i <= 20000; ++i) {
-    expected.push_back(format_score_line(i, 'a' + i % 11, 'a' + i % 7, '1' + i % 2));
-    raw += to_file_text(expected.back());
-  }
-  EXPECT_EQ(lines_of(raw), expected);
-}
-
-TEST_F(ReaderTest, SkipsLeadingLines) {
-  EXPECT_EQ(lines_of("a\r\nb\r\nc", 2), Lines{"c"});
-  EXPECT_EQ(lines_of("a\r\nb\r\n", 0), (Lines{"a\n", "b\n"}));
-  EXPECT_EQ(lines_of("a\r\nb\r\n", -5), (Lines{"a\n", "b\n"}));
-  EXPECT_EQ(lines_of("a\r\nb\r\n", 9), Lines{});
 }
 
 }  // namespace

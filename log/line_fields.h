@@ -1,0 +1,63 @@
+// Finding the three fields of a log line: own character, opponent and outcome.
+//
+// parse_field is the plain statement of the grammar, by byte searches that know nothing of
+// Shift_JIS, so that lines edited by hand still count where they can. Everything faster (the
+// scanner below, the reader's positional path) is checked against it in the tests.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "log/roster.h"
+
+/// What a field holds when the line has no opponent part (no "vs") or shows no outcome.
+inline constexpr char NO_FIELD = 0;
+
+/// The three fields of a line, each as parse_field gives it. Small enough to pass in a register.
+struct LineFields {
+  char own;       ///< 'a' to 'k', or NO_NAME
+  char opponent;  ///< 'a' to 'k', NO_NAME, or NO_FIELD without "vs"
+  char outcome;   ///< WIN_CODE, LOSS_CODE or NO_FIELD
+  bool operator==(const LineFields&) const = default;
+};
+
+/// True for a line that counts as a match: it names an opponent from the roster and shows an
+/// outcome. Its own character may still be unknown; then it counts only for all characters.
+constexpr bool is_match(const LineFields& fields) {
+  return fields.outcome != NO_FIELD && is_character(fields.opponent);
+}
+
+enum class FieldKind { own = 1, opponent = 2, result = 3 };
+
+/// One field of a log line, found by plain byte searches:
+/// - own: name_to_code of the text before the first "v" or "s" byte (the whole line if neither);
+/// - opponent: name_to_code of the text from the first "vs" on, NO_FIELD without "vs";
+/// - result, the outcome: WIN_CODE when "勝" occurs anywhere, else LOSS_CODE when "負" does,
+///   else NO_FIELD.
+char parse_field(FieldKind kind, std::string_view line);
+
+/// All three fields of a whole line, by parse_field.
+LineFields parse_fields(std::string_view line);
+
+/// Finds the fields of one line fed in pieces, exactly as parse_fields finds them in the whole
+/// line, while holding only the last few bytes of it: a line of any length costs no more memory
+/// than the piece in hand.
+struct FieldScanner {
+  /// The tail of the text searched so far, where a name cut by a piece boundary begins.
+  struct NameSearch {
+    int best = ROSTER_SIZE;
+    std::array<char, MAX_NAME_BYTES - 1> tail{};
+    std::size_t tail_size = 0;
+  };
+  NameSearch own;
+  NameSearch opponent;
+  bool own_ended = false;  ///< a "v" or "s" ended the own part
+  bool versus = false;     ///< the first "vs" was found; the opponent part runs from there
+  bool win = false;
+  bool loss = false;
+  char previous = '\0';  ///< the last byte fed, for pairs cut by a piece boundary
+};
+
+void scan_piece(FieldScanner& scanner, std::string_view piece);
+LineFields scanned_fields(const FieldScanner& scanner);

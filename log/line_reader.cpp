@@ -1,0 +1,264 @@
+// How reading works. The log is read in blocks of READ_BLOCK_SIZE by positioned reads into one
+// buffer. A 0x1A byte ends the readable data, as in the old text mode; CR bytes vanish.
+//
+// Each line's fields come one of two ways. A line in exactly the shape format_score_line writes,
+// lying whole in the block with its CR LF, is taken apart by position: two table look-ups name
+// the only tail it can have (score_line::tail), and one comparison checks every byte of it. Any
+// other line (edited by hand, cut by the end of the block, longer than a block) is read piece by
+// piece in text mode and its fields found by FieldScanner, which gives what parse_field gives on
+// the whole line. A written line holds no "v" or "s" before " vs ", no name but the two in their
+// fields and no outcome bytes but its own, so both ways agree on it; the tests hold them to that.
+//
+// The latest-N window is found by counting the line ends of the whole log first, then passing
+// over the leading lines by counting whole blocks.
+#include "log/line_reader.h"
+
+#include <bit>
+#include <cstring>
+
+namespace {
+
+// ---- The positional path for lines in the written shape
+
+using score_line::TAIL_SIZE;
+
+// Every tail a written line can have behind its number: own × opponent × outcome.
+constexpr auto TAILS = [] {
+  std::array<std::array<std::array<score_line::Tail, 2>, ROSTER_SIZE>, ROSTER_SIZE> tails{};
+  for (std::size_t own = 0; own < ROSTER_SIZE; ++own) {
+    for (std::size_t opponent = 0; opponent < ROSTER_SIZE; ++opponent) {
+      for (std::size_t won = 0; won < 2; ++won) {
+        tails[own][opponent][won] = score_line::tail(own, opponent, won != 0);
+      }
+    }
+  }
+  return tails;
+}();
+
+// The fields of each of those tails.
+constexpr auto FIELDS = [] {
+  std::array<std::array<std::array<LineFields, 2>, ROSTER_SIZE>, ROSTER_SIZE> fields{};
+  for (std::size_t own = 0; own < ROSTER_SIZE; ++own) {
+    for (std::size_t opponent = 0; opponent < ROSTER_SIZE; ++opponent) {
+      for (std::size_t won = 0; won < 2; ++won) {
+        fields[own][opponent][won] = {static_cast<char>(FIRST_CHARACTER + own),
+                                      static_cast<char>(FIRST_CHARACTER + opponent),
+                                      won ? WIN_CODE : LOSS_CODE};
+      }
+    }
+  }
+  return fields;
+}();
+
+// The name in a field, told by its second byte (NAME_BY_SECOND_BYTE); -1 for none. The own name
+// is right-aligned, so it starts after the field's leading spaces.
+int own_candidate(const char* field) {
+  static_assert(std::endian::native == std::endian::little && score_line::OWN_WIDTH >= 9);
+  std::uint64_t first_eight;
+  std::memcpy(&first_eight, field, sizeof first_eight);
+  const std::uint64_t not_space = first_eight ^ 0x2020202020202020u;
+  const int spaces = not_space == 0 ? 8 : std::countr_zero(not_space) / 8;
+  return NAME_BY_SECOND_BYTE[static_cast<unsigned char>(field[spaces + 1])];
+}
+
+int opponent_candidate(const char* field) {
+  return NAME_BY_SECOND_BYTE[static_cast<unsigned char>(field[1])];
+}
+
+// The number field is checked four bytes at a time for bytes 0x20 to 0x3F: space, the digits
+// and a little punctuation. None of them is "v", "s", CR or LF, or can start a name or an
+// outcome, so such a field cannot change what the byte searches find.
+bool in_number_range(const char* four) {
+  std::uint32_t bytes;
+  std::memcpy(&bytes, four, sizeof bytes);
+  return (bytes & 0xe0e0e0e0u) == 0x20202020u;
+}
+
+bool is_number_field(std::string_view field) {
+  static_assert(score_line::NUMBER_WIDTH >= 4);
+  for (std::size_t at = 0; at + 4 < field.size(); at += 4) {
+    if (!in_number_range(field.data() + at)) return false;
+  }
+  return in_number_range(field.data() + field.size() - 4);
+}
+
+// The fields of a line without its line end, into `fields`, when it is exactly in the written
+// shape; false for any other text. The fields go straight to where they are kept, whole: put
+// together byte by byte on the stack, they were read back before the bytes had landed, which
+// stalled every line.
+bool parse_written_line(std::string_view body, LineFields& fields) {
+  if (body.size() < score_line::NUMBER_WIDTH + TAIL_SIZE) return false;
+  const std::size_t number_width = body.size() - TAIL_SIZE;
+  const char* tail = body.data() + number_width;
+  const int own = own_candidate(tail + score_line::OWN_AT);
+  const int opponent = opponent_candidate(tail + score_line::OPPONENT_AT);
+  static_assert(WIN_NAME[0] != LOSS_NAME[0]);
+  const bool won = tail[score_line::OUTCOME_AT] == WIN_NAME[0];
+  if (own < 0 || opponent < 0 ||
+      std::memcmp(
+          tail, TAILS[static_cast<std::size_t>(own)][static_cast<std::size_t>(opponent)][won].data(),
+          TAIL_SIZE) != 0 ||
+      !is_number_field(body.substr(0, number_width))) {
+    return false;
+  }
+  fields = FIELDS[static_cast<std::size_t>(own)][static_cast<std::size_t>(opponent)][won];
+  return true;
+}
+
+bool ends_in_crlf(std::string_view rest, std::size_t body) {
+  return rest.size() >= body + 2 && rest[body] == CR && rest[body + 1] == LF;
+}
+
+struct Taken {
+  std::size_t bytes = 0;
+  std::size_t lines = 0;
+};
+
+// Takes the fields of the leading lines of `stored` that are in the written shape and end in
+// CR LF, as many as `into` holds.
+Taken take_written_lines(std::string_view stored, std::span<LineFields> into) {
+  Taken taken;
+  // Guessed from the line before: numbers widen only once every ten times as many matches.
+  std::size_t body = score_line::NUMBER_WIDTH + TAIL_SIZE;
+  while (taken.lines < into.size()) {
+    const std::string_view rest = stored.substr(taken.bytes);
+    if (!ends_in_crlf(rest, body)) {
+      const std::size_t number_width = rest.find_first_not_of(" 0123456789");
+      if (number_width == std::string_view::npos) break;
+      body = number_width + TAIL_SIZE;
+      if (!ends_in_crlf(rest, body)) break;
+    }
+    if (!parse_written_line(rest.substr(0, body), into[taken.lines])) break;
+    ++taken.lines;
+    taken.bytes += body + 2;
+  }
+  return taken;
+}
+
+// ---- Blocks and pieces in text mode
+
+// Reads beyond 4 KiB-aligned buffers run several times slower on Linux when the buffer starts a
+// few bytes past a page boundary, which is where a large allocation lands.
+constexpr std::size_t PAGE = 4096;
+
+bool refill(LineReader& r) {
+  r.begin = r.end = 0;
+  if (r.last_block) return false;
+  const std::int64_t n = file_read_at(r.file->handle, r.next_offset, {r.block, READ_BLOCK_SIZE});
+  if (n <= 0) {
+    r.failed = n < 0;
+    r.last_block = true;
+    return false;
+  }
+  r.next_offset += n;
+  r.end = readable_length({r.block, static_cast<std::size_t>(n)});
+  if (r.end < static_cast<std::size_t>(n)) r.last_block = true;
+  return true;
+}
+
+// The next piece of the current line as text mode reads it, up to the end of the line or of the
+// block; `line_ended` tells which. A line's last piece ends in "\n", except for a last line
+// without one, whose final piece is empty. False at the end of the readable data.
+bool read_piece(LineReader& r, std::string_view& piece, bool& line_ended) {
+  if (r.begin == r.end && !refill(r)) {
+    // A last line without a line end ends with the data; a tail of nothing but CR bytes reads
+    // as nothing at all.
+    const bool unfinished_line = r.line_so_far > 0 && !r.failed;
+    r.line_so_far = 0;
+    piece = {};
+    line_ended = true;
+    return unfinished_line;
+  }
+  char* start = r.block + r.begin;
+  const std::size_t available = r.end - r.begin;
+  auto* lf = static_cast<char*>(std::memchr(start, LF, available));
+  const std::size_t length = lf ? static_cast<std::size_t>(lf - start) + 1 : available;
+  r.begin += length;
+  piece = {start, drop_carriage_returns({start, length})};
+  line_ended = lf != nullptr;
+  r.line_so_far = line_ended ? 0 : r.line_so_far + piece.size();
+  return true;
+}
+
+// The fields of the next line, searched piece by piece: a line of any length costs no more
+// memory than a block. False at the end of the readable data.
+bool read_line_fields(LineReader& reader, LineFields& fields) {
+  FieldScanner scanner;
+  std::string_view piece;
+  bool line_ended = false;
+  while (read_piece(reader, piece, line_ended)) {
+    scan_piece(scanner, piece);
+    if (line_ended) {
+      fields = scanned_fields(scanner);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Passes over `count` lines. Whole blocks are passed over by counting their line ends; a line is
+// dropped when its line end is, so no line needs to be put together.
+void skip_lines(LineReader& r, std::int64_t count) {
+  while (count > 0 && (r.begin < r.end || refill(r))) {
+    const std::string_view unread(r.block + r.begin, r.end - r.begin);
+    const auto ends = static_cast<std::int64_t>(count_line_ends(unread));
+    if (ends < count) {
+      count -= ends;
+      r.begin = r.end;
+      continue;
+    }
+    std::size_t at = 0;
+    for (; count > 0; --count) at = unread.find(LF, at) + 1;
+    r.begin += at;
+  }
+}
+
+}  // namespace
+
+bool start_reading(LineReader& r, const ScoreFile& file, LogWindow window) {
+  r.file = &file;
+  if (!r.storage) {
+    r.storage = std::make_unique_for_overwrite<char[]>(READ_BLOCK_SIZE + PAGE);
+    const auto address = reinterpret_cast<std::uintptr_t>(r.storage.get());
+    r.block = r.storage.get() + (PAGE - address % PAGE) % PAGE;
+  }
+  r.next_offset = 0;
+  r.begin = r.end = 0;
+  r.last_block = !file.present;
+  r.failed = false;
+  r.line_so_far = 0;
+  r.next_line = 1;
+  if (window.latest && file.present) {
+    const std::optional<std::int64_t> lines = count_lines(file);
+    if (!lines) {
+      r.failed = r.last_block = true;
+      return false;
+    }
+    // A count beyond the log keeps the whole log, however large the count.
+    const std::int64_t skip = *window.latest < *lines ? *lines - *window.latest : 0;
+    skip_lines(r, skip);
+    r.next_line = 1 + skip;
+  }
+  return !r.failed;
+}
+
+bool read_batch(LineReader& r, LineBatch& batch) {
+  std::size_t count = 0;
+  while (count < BATCH_LINES) {
+    if (r.begin < r.end) {
+      const Taken taken = take_written_lines({r.block + r.begin, r.end - r.begin},
+                                             std::span(r.fields).subspan(count));
+      r.begin += taken.bytes;
+      count += taken.lines;
+      if (count == BATCH_LINES) break;
+    }
+    if (!read_line_fields(r, r.fields[count])) break;
+    ++count;
+  }
+  if (r.failed || count == 0) return false;
+  batch = {r.next_line, std::span(r.fields).first(count)};
+  r.next_line += static_cast<std::int64_t>(count);
+  return true;
+}
+
+bool read_failed(const LineReader& reader) { return reader.failed; }

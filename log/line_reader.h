@@ -1,0 +1,54 @@
+// Reading score.txt back: the one way into the log for every report and command. It hands out
+// the fields of the log's lines, in log order, in batches; how it finds them is its own affair.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "log/line_fields.h"
+#include "log/score_file.h"
+
+/// Which lines a reading covers.
+struct LogWindow {
+  /// Only the latest this many lines, counted as the line ends of the log: a last line without
+  /// one is always read. None: the whole log.
+  std::optional<std::int64_t> latest;
+};
+
+/// The fields of consecutive lines of the log.
+struct LineBatch {
+  std::int64_t first_line = 0;  ///< the position in the log of lines[0], 1 for its first line
+  std::span<const LineFields> lines;
+};
+
+/// How many lines one batch holds at most.
+inline constexpr std::size_t BATCH_LINES = 4096;
+
+/// The state of one reading; only log/line_reader.cpp looks inside.
+struct LineReader {
+  const ScoreFile* file = nullptr;
+  std::unique_ptr<char[]> storage;  ///< the block, placed at a page boundary inside
+  char* block = nullptr;
+  std::int64_t next_offset = 0;  ///< where the next block starts in the file
+  std::size_t begin = 0;         ///< unread bytes of the block: [begin, end)
+  std::size_t end = 0;
+  bool last_block = false;      ///< the file ended, or a 0x1A hid the rest
+  bool failed = false;          ///< a read failed: what was handed out is not the whole log
+  std::size_t line_so_far = 0;  ///< bytes of the current line already read in pieces
+  std::int64_t next_line = 1;   ///< the position of the next line handed out
+  std::array<LineFields, BATCH_LINES> fields;
+};
+
+/// Starts reading `file` at the first line of `window`. False when the log could not be read.
+bool start_reading(LineReader& reader, const ScoreFile& file, LogWindow window = {});
+
+/// The next lines of the window, at least one; false at the end of the readable data, or when a
+/// read fails (then read_failed tells). The batch stays valid until the next call.
+bool read_batch(LineReader& reader, LineBatch& batch);
+
+/// True when reading stopped at a read error: the lines handed out are not the whole window, and
+/// nothing built from them may pass for the log's figures.
+bool read_failed(const LineReader& reader);

@@ -1,0 +1,68 @@
+#include "stats/tally.h"
+
+namespace {
+
+// Where each byte of a field sends a line in the table: a roster letter to its own row or
+// column, anything else to the last one.
+constexpr std::array<std::uint8_t, 256> CHARACTER_SLOT = [] {
+  std::array<std::uint8_t, 256> slot{};
+  slot.fill(ROSTER_SIZE);
+  for (int i = 0; i < ROSTER_SIZE; ++i) slot[FIRST_CHARACTER + i] = static_cast<std::uint8_t>(i);
+  return slot;
+}();
+
+constexpr std::array<std::uint8_t, 256> OUTCOME_SLOT = [] {
+  std::array<std::uint8_t, 256> slot{};
+  slot.fill(2);
+  slot[WIN_CODE] = 0;
+  slot[LOSS_CODE] = 1;
+  return slot;
+}();
+
+constexpr std::size_t index_of(std::size_t row, std::size_t column, std::size_t outcome) {
+  return (row * MatchTable::COLUMNS + column) * MatchTable::OUTCOMES + outcome;
+}
+
+Tally tally_at(const MatchTable& table, std::size_t row, std::size_t column) {
+  return {table.counts[index_of(row, column, 0)], table.counts[index_of(row, column, 1)]};
+}
+
+}  // namespace
+
+void tally_lines(MatchTable& table, std::span<const LineFields> lines) {
+  // Every line lands in some cell, a line that is no match in one nobody reads: no branch on
+  // the mix of lines, which no predictor could guess.
+  for (const LineFields& f : lines) {
+    ++table.counts[index_of(CHARACTER_SLOT[static_cast<unsigned char>(f.own)],
+                            CHARACTER_SLOT[static_cast<unsigned char>(f.opponent)],
+                            OUTCOME_SLOT[static_cast<unsigned char>(f.outcome)])];
+  }
+}
+
+Tally cell(const MatchTable& table, CharacterCode own, CharacterCode opponent) {
+  return tally_at(table, static_cast<std::size_t>(roster_index(own)),
+                  static_cast<std::size_t>(roster_index(opponent)));
+}
+
+TallyTable against_each(const MatchTable& table, CharacterCode selection) {
+  TallyTable each{};
+  for (std::size_t opponent = 0; opponent < ROSTER_SIZE; ++opponent) {
+    if (selection != ALL_CHARACTERS) {
+      each[opponent] = tally_at(table, static_cast<std::size_t>(roster_index(selection)), opponent);
+      continue;
+    }
+    for (std::size_t row = 0; row < MatchTable::ROWS; ++row) {
+      const Tally t = tally_at(table, row, opponent);
+      each[opponent].wins += t.wins;
+      each[opponent].losses += t.losses;
+    }
+  }
+  return each;
+}
+
+bool tally_log(const ScoreFile& file, LogWindow window, MatchTable& table) {
+  LineReader reader;
+  if (!start_reading(reader, file, window)) return false;
+  for (LineBatch batch; read_batch(reader, batch);) tally_lines(table, batch.lines);
+  return !read_failed(reader);
+}

@@ -1,0 +1,42 @@
+// Wins and losses tallied from the log, by own character, opponent and outcome.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "log/line_reader.h"
+#include "log/roster.h"
+
+struct Tally {
+  std::int64_t wins = 0;
+  std::int64_t losses = 0;
+  std::int64_t matches() const { return wins + losses; }
+  bool operator==(const Tally&) const = default;
+};
+
+/// One tally per opponent, in roster order.
+using TallyTable = std::array<Tally, ROSTER_SIZE>;
+
+/// Every line's fields counted into own × opponent × outcome, with the selection left for later
+/// so that counting needs no test on it. Own characters past the roster (no name found) have a
+/// row of their own, which only the selection of all characters takes in.
+struct MatchTable {
+  static constexpr std::size_t ROWS = ROSTER_SIZE + 1;  ///< the roster, then no name
+  static constexpr std::size_t COLUMNS = ROSTER_SIZE + 1;  ///< the roster, then lines not counted
+  static constexpr std::size_t OUTCOMES = 3;               ///< win, loss, none
+  std::array<std::int64_t, ROWS * COLUMNS * OUTCOMES> counts{};
+};
+
+/// Counts the matches among `lines`.
+void tally_lines(MatchTable& table, std::span<const LineFields> lines);
+
+/// Wins and losses of own character `own` ('a' to 'k') against `opponent`.
+Tally cell(const MatchTable& table, CharacterCode own, CharacterCode opponent);
+
+/// Against each opponent, for `selection`: one character, or ALL_CHARACTERS.
+TallyTable against_each(const MatchTable& table, CharacterCode selection);
+
+/// Tallies every line of `window`; false when the log could not be read, and then `table`
+/// holds nothing that may be shown.
+bool tally_log(const ScoreFile& file, LogWindow window, MatchTable& table);

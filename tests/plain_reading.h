@@ -1,0 +1,71 @@
+// The plain reading of a stored log, for checking the real reader against: decoded whole, split
+// at every line end, each field searched for by parse_field. Slow and simple on purpose.
+#pragma once
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "log/line_fields.h"
+#include "log/score_file.h"
+#include "log/text_mode.h"
+#include "stats/tally.h"
+
+/// The fields of every line of `stored` as text mode reads it.
+inline std::vector<LineFields> plain_lines(std::string_view stored) {
+  std::string text(stored.substr(0, readable_length(stored)));
+  text.resize(drop_carriage_returns(text));
+  std::vector<LineFields> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+    lines.push_back(parse_fields(std::string_view(text).substr(at, end - at)));
+    at = end;
+  }
+  return lines;
+}
+
+/// The number of line ends in the readable part of `stored`.
+inline std::int64_t plain_line_count(std::string_view stored) {
+  const std::string_view readable = stored.substr(0, readable_length(stored));
+  return std::count(readable.begin(), readable.end(), '\n');
+}
+
+/// Against each opponent for `selection`, over the lines after the first `skip`.
+inline TallyTable plain_tally(std::string_view stored, CharacterCode selection, std::int64_t skip) {
+  TallyTable table{};
+  const std::vector<LineFields> lines = plain_lines(stored);
+  for (std::size_t i = static_cast<std::size_t>(std::max<std::int64_t>(skip, 0)); i < lines.size();
+       ++i) {
+    const LineFields& f = lines[i];
+    if (selection != ALL_CHARACTERS && f.own != selection) continue;
+    if (!is_match(f)) continue;
+    Tally& t = table[static_cast<std::size_t>(roster_index(f.opponent))];
+    ++(f.outcome == WIN_CODE ? t.wins : t.losses);
+  }
+  return table;
+}
+
+/// Written lines, most of them as matchup writes them, some changed by a byte, some not lines
+/// of ours at all; long enough to cross several read blocks.
+inline std::string random_log(std::mt19937& random) {
+  const std::string odd_bytes = std::string("\0\r\n\x1a vs5\x8f\x9f\x95\x89\x97\x83", 15);
+  std::uniform_int_distribution<int> percent(0, 99);
+  std::string log;
+  const int lines = std::uniform_int_distribution<int>(0, 6000)(random);
+  for (int n = 1; n <= lines; ++n) {
+    const int kind = percent(random);
+    const std::int64_t number = kind < 3 ? 100000 + n * 977 : n;
+    std::string line = format_score_line(number, static_cast<char>('a' + random() % 11),
+                                         static_cast<char>('a' + random() % 11),
+                                         random() % 2 ? WIN_CODE : LOSS_CODE);
+    if (kind >= 90) line[random() % line.size()] = odd_bytes[random() % odd_bytes.size()];
+    if (kind == 89) line = "\n";
+    if (kind == 88) line = std::string(70000, 'x') + line;
+    log += to_file_text(line);
+    if (kind == 87) log += '\r';
+  }
+  if (percent(random) < 30 && !log.empty()) log.pop_back();  // no line end at the very end
+  return log;
+}
