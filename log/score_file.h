@@ -8,13 +8,14 @@
 
 #include "log/file.h"
 #include "log/roster.h"
+#include "log/shift_jis.h"
 
 inline constexpr const char* SCORE_FILE_NAME = "score.txt";
 
 // "%5d戦目 %10s vs <opponent padded to 11> <outcome>\n": 39 bytes as read while the number has
 // at most five digits; a longer number widens its field and the line.
 inline constexpr int NUMBER_WIDTH = 5;
-inline constexpr std::string_view MATCH_SUFFIX = "\x90\xed\x96\xda";  // 戦目
+inline constexpr std::string_view MATCH_SUFFIX = shift_jis<u8"戦目">;
 inline constexpr std::size_t OWN_WIDTH = 10;
 inline constexpr std::string_view VERSUS = " vs ";
 inline constexpr std::size_t OPPONENT_WIDTH = 11;

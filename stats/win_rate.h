@@ -8,11 +8,20 @@
 
 #include "log/roster.h"
 #include "log/score_file.h"
+#include "log/shift_jis.h"
 
 struct Tally {
   std::int64_t wins = 0;
   std::int64_t losses = 0;
 };
+
+// The report's words: "使用キャラ <name>" above the lines when one character is selected, then per
+// opponent "<name> <w>勝<l>敗 勝率<rate>%", or "<name> 未遭遇".
+inline constexpr std::string_view REPORT_HEADER = shift_jis<u8"使用キャラ ">;
+inline constexpr std::string_view REPORT_WINS = shift_jis<u8"勝">;
+inline constexpr std::string_view REPORT_LOSSES = shift_jis<u8"敗 ">;
+inline constexpr std::string_view REPORT_RATE = shift_jis<u8"勝率">;
+inline constexpr std::string_view REPORT_UNMET = shift_jis<u8"未遭遇\n">;
 
 /// One tally per opponent, in roster order.
 using TallyTable = std::array<Tally, ROSTER_SIZE>;
