@@ -1,5 +1,10 @@
 // The console: standard input read as text with every CR dropped, standard output flushed
-// before every wait for an answer.
+// before every wait for an answer, and the program's Shift_JIS shown in the encoding the
+// terminal reads.
+//
+// Output stays Shift_JIS, byte for byte, unless it goes to a terminal whose locale reads UTF-8;
+// then it is converted. MATCHUP_ENCODING=shift_jis or MATCHUP_ENCODING=utf-8 in the environment
+// decides instead, wherever the output goes; any other value is ignored.
 #pragma once
 
 #include <cstdio>
@@ -8,8 +13,18 @@
 /// What a read gives at the end of standard input.
 inline constexpr int END_OF_INPUT = EOF;
 
-/// Writes `text` to standard output as it stands.
-void print(std::string_view text);
+/// Writes the program's own Shift_JIS text to standard output, in the console's encoding.
+void print(std::string_view shift_jis);
+
+/// The same for standard error, whose encoding is decided from standard error alone.
+void print_error(std::string_view shift_jis);
+
+/// Writes `bytes` to standard output as they are, for output that is UTF-8 whatever the
+/// console reads (CSV, JSON).
+void print_bytes(std::string_view bytes);
+
+/// True when print converts to UTF-8.
+bool console_is_utf8();
 
 /// Makes sure everything printed has reached the console; call before waiting for an answer.
 void flush_console();

@@ -1,10 +1,13 @@
 #include <windows.h>
 
+#include "app/console.h"
 #include "app/console_setup.h"
+#include "app/texts.h"
 
 namespace {
 
 constexpr UINT SHIFT_JIS = 932;
+constexpr UINT UTF_8 = 65001;
 UINT previous_code_page = 0;
 
 BOOL WINAPI on_console_event(DWORD) {
@@ -25,8 +28,11 @@ void prepare_console() {
   // are.
   DWORD mode;
   if (!GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) return;
+  // Shift_JIS unless MATCHUP_ENCODING=utf-8 asks for UTF-8 output, which the console must then
+  // be told to show.
+  const UINT wanted = console_is_utf8() ? UTF_8 : SHIFT_JIS;
   const UINT current = GetConsoleOutputCP();
-  if (current == SHIFT_JIS || !SetConsoleOutputCP(SHIFT_JIS)) return;
+  if (current == wanted || !SetConsoleOutputCP(wanted)) return;
   previous_code_page = current;
   SetConsoleCtrlHandler(on_console_event, TRUE);
 }
@@ -35,4 +41,18 @@ void restore_console() {
   if (previous_code_page == 0) return;
   SetConsoleOutputCP(previous_code_page);
   previous_code_page = 0;
+}
+
+// The console is switched to Shift_JIS for the run (prepare_console), so it reads the bytes as
+// they are.
+bool terminal_reads_utf8(ConsoleStream) { return false; }
+
+void hold_console_before_exit() {
+  // A console started from a command prompt lists the prompt too; only one started for this
+  // program alone closes when it ends.
+  DWORD processes[2];
+  if (GetConsoleProcessList(processes, 2) != 1) return;
+  print(PRESS_ENTER);
+  flush_console();
+  discard_line();
 }

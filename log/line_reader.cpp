@@ -96,7 +96,8 @@ bool parse_written_line(std::string_view body, LineFields& fields) {
   const bool won = tail[score_line::OUTCOME_AT] == WIN_NAME[0];
   if (own < 0 || opponent < 0 ||
       std::memcmp(
-          tail, TAILS[static_cast<std::size_t>(own)][static_cast<std::size_t>(opponent)][won].data(),
+          tail,
+          TAILS[static_cast<std::size_t>(own)][static_cast<std::size_t>(opponent)][won].data(),
           TAIL_SIZE) != 0 ||
       !is_number_field(body.substr(0, number_width))) {
     return false;

@@ -175,11 +175,15 @@ TEST_F(LineReaderTest, ReadsAnyLogAsThePlainReadingDoes) {
     const std::int64_t line_ends = plain_line_count(log);
     ASSERT_EQ(read_log_as(log).lines, plain) << "round " << round;
     for (const std::int64_t latest : {std::int64_t{0}, std::int64_t{1}, line_ends / 3}) {
-      const std::size_t skipped = static_cast<std::size_t>(std::max<std::int64_t>(line_ends - latest, 0));
+      const std::size_t skipped =
+          static_cast<std::size_t>(std::max<std::int64_t>(line_ends - latest, 0));
       const Read read = read_all(file_, {latest});
-      ASSERT_EQ(read.lines, std::vector<LineFields>(plain.begin() + static_cast<long>(skipped), plain.end()))
+      ASSERT_EQ(read.lines,
+                std::vector<LineFields>(plain.begin() + static_cast<long>(skipped), plain.end()))
           << "round " << round << ", latest " << latest;
-      if (!read.lines.empty()) EXPECT_EQ(read.first_line, static_cast<std::int64_t>(skipped) + 1);
+      if (!read.lines.empty()) {
+        EXPECT_EQ(read.first_line, static_cast<std::int64_t>(skipped) + 1);
+      }
     }
   }
 }

@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "log/shift_jis.h"
+
 /// One lowercase ASCII letter: 'a' to 'k' name the characters, 'l' stands for all of them.
 using CharacterCode = char;
 /// The answer keys '1' (win) and '2' (loss).
@@ -22,17 +24,17 @@ inline constexpr OutcomeCode LOSS_CODE = '2';
 
 /// The names in Shift_JIS, in roster order: the order of the menus, the report and the search.
 inline constexpr std::array<std::string_view, ROSTER_SIZE> ROSTER_NAMES = {
-    "\x97\xec\x96\xb2",                          // 霊夢
-    "\x96\x82\x97\x9d\x8d\xb9",                  // 魔理沙
-    "\x8d\xe7\x96\xe9",                          // 咲夜
-    "\x83\x41\x83\x8a\x83\x58",                  // アリス
-    "\x83\x70\x83\x60\x83\x85\x83\x8a\x81\x5b",  // パチュリー
-    "\x97\x64\x96\xb2",                          // 妖夢
-    "\x83\x8c\x83\x7e\x83\x8a\x83\x41",          // レミリア
-    "\x97\x48\x81\x58\x8e\x71",                  // 幽々子
-    "\x8e\x87",                                  // 紫
-    "\xe4\xc2\x8d\x81",                          // 萃香
-    "\x94\xfc\x97\xe9",                          // 美鈴
+    shift_jis<u8"霊夢">,        // a
+    shift_jis<u8"魔理沙">,      // b
+    shift_jis<u8"咲夜">,        // c
+    shift_jis<u8"アリス">,      // d
+    shift_jis<u8"パチュリー">,  // e
+    shift_jis<u8"妖夢">,        // f
+    shift_jis<u8"レミリア">,    // g
+    shift_jis<u8"幽々子">,      // h
+    shift_jis<u8"紫">,          // i
+    shift_jis<u8"萃香">,        // j
+    shift_jis<u8"美鈴">,        // k
 };
 
 /// Longest name in bytes; the score-line layout pads names to fit it.
@@ -55,8 +57,8 @@ inline constexpr std::array<signed char, 256> NAME_BY_SECOND_BYTE = [] {
   return table;
 }();
 
-inline constexpr std::string_view WIN_NAME = "\x8f\x9f";   // 勝
-inline constexpr std::string_view LOSS_NAME = "\x95\x89";  // 負
+inline constexpr std::string_view WIN_NAME = shift_jis<u8"勝">;
+inline constexpr std::string_view LOSS_NAME = shift_jis<u8"負">;
 
 /// True for the codes of the eleven characters, 'a' to 'k'.
 constexpr bool is_character(int code) { return code >= FIRST_CHARACTER && code <= LAST_CHARACTER; }

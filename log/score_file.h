@@ -12,6 +12,7 @@
 
 #include "log/file.h"
 #include "log/roster.h"
+#include "log/shift_jis.h"
 #include "log/text_mode.h"
 
 inline constexpr const char* SCORE_FILE_NAME = "score.txt";
@@ -23,7 +24,7 @@ inline constexpr const char* SCORE_FILE_NAME = "score.txt";
 namespace score_line {
 
 inline constexpr std::size_t NUMBER_WIDTH = 5;
-inline constexpr std::string_view MATCH_SUFFIX = "\x90\xed\x96\xda";  // 戦目
+inline constexpr std::string_view MATCH_SUFFIX = shift_jis<u8"戦目">;
 inline constexpr std::size_t OWN_WIDTH = 10;
 inline constexpr std::string_view VERSUS = " vs ";
 inline constexpr std::size_t OPPONENT_WIDTH = 11;

@@ -1,7 +1,6 @@
 #include "log/score_file.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>

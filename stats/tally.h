@@ -22,7 +22,7 @@ using TallyTable = std::array<Tally, ROSTER_SIZE>;
 /// so that counting needs no test on it. Own characters past the roster (no name found) have a
 /// row of their own, which only the selection of all characters takes in.
 struct MatchTable {
-  static constexpr std::size_t ROWS = ROSTER_SIZE + 1;  ///< the roster, then no name
+  static constexpr std::size_t ROWS = ROSTER_SIZE + 1;     ///< the roster, then no name
   static constexpr std::size_t COLUMNS = ROSTER_SIZE + 1;  ///< the roster, then lines not counted
   static constexpr std::size_t OUTCOMES = 3;               ///< win, loss, none
   std::array<std::int64_t, ROWS * COLUMNS * OUTCOMES> counts{};

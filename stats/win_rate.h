@@ -5,7 +5,16 @@
 #include <string>
 
 #include "log/line_reader.h"
+#include "log/shift_jis.h"
 #include "stats/tally.h"
+
+// The report's words: "使用キャラ <name>" above the lines when one character is selected, then per
+// opponent "<name> <w>勝<l>敗 勝率<rate>%", or "<name> 未遭遇".
+inline constexpr std::string_view REPORT_HEADER = shift_jis<u8"使用キャラ ">;
+inline constexpr std::string_view REPORT_WINS = shift_jis<u8"勝">;
+inline constexpr std::string_view REPORT_LOSSES = shift_jis<u8"敗 ">;
+inline constexpr std::string_view REPORT_RATE = shift_jis<u8"勝率">;
+inline constexpr std::string_view REPORT_UNMET = shift_jis<u8"未遭遇\n">;
 
 /// The report text: a header naming a single selected character, then one line per opponent.
 std::string format_report(CharacterCode selection, const TallyTable& table);

@@ -11,8 +11,8 @@
 namespace {
 
 const std::string UNMET = "\x96\xa2\x91\x98\x8b\xf6\n";  // 未遭遇
-const std::string A_NAME = "\x97\xec\x96\xb2";       // 霊夢
-const std::string B_NAME = "\x96\x82\x97\x9d\x8d\xb9";  // 魔理沙
+const std::string A_NAME = "\x97\xec\x96\xb2";           // 霊夢
+const std::string B_NAME = "\x96\x82\x97\x9d\x8d\xb9";   // 魔理沙
 
 // The expected report: "使用キャラ <name>" unless for all, then each opponent with its figures.
 std::string report(CharacterCode selection, const std::map<char, std::string>& figures) {
@@ -141,7 +141,8 @@ TEST_F(ReportAgreement, BuildReportReadsAnyLogAsThePlainReadingDoes) {
     open_log(log);
     const std::int64_t lines = plain_line_count(log);
     for (CharacterCode selection : {'l', 'a', 'k'}) {
-      for (std::int64_t latest : {lines + 4, lines - 1, lines / 2, std::int64_t{1}, std::int64_t{0}}) {
+      for (std::int64_t latest :
+           {lines + 4, lines - 1, lines / 2, std::int64_t{1}, std::int64_t{0}}) {
         ASSERT_EQ(build_report(file_, selection, {latest}),
                   format_report(selection, plain_tally(log, selection, lines - latest)))
             << "round " << round << ", selection " << selection << ", latest " << latest;

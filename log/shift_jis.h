@@ -1,0 +1,167 @@
+// The program's texts in Shift_JIS (code page 932), derived when the program is compiled from
+// their readable form. Each text is written once, as UTF-8 in the source: shift_jis<u8"勝率">
+// is its Shift_JIS bytes, taken character by character from SHIFT_JIS_TABLE. A text with a
+// character that the table lacks does not compile; the fix is a new row, with the character's
+// bytes as `printf 'X' | iconv -f UTF-8 -t CP932 | od -An -tx1` gives them. The console reads
+// the same table the other way to show the texts on a terminal that reads UTF-8.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct ShiftJisCharacter {
+  char32_t code_point;
+  std::uint16_t bytes;  ///< the lead byte above the trail byte
+};
+
+/// Every character beyond ASCII that the program's texts use, in the order of their bytes, with
+/// code page 932's bytes for it (ASCII is the same in both). ～ and － are where code page 932
+/// parts from plain Shift_JIS in the characters a text is likeliest to want, a range and a
+/// minus; they are here so that the first text using one gets code page 932's bytes.
+// clang-format off
+inline constexpr ShiftJisCharacter SHIFT_JIS_TABLE[] = {
+    {U'　', 0x8140}, {U'々', 0x8158}, {U'ー', 0x815B}, {U'～', 0x8160}, {U'－', 0x817C},
+    {U'い', 0x82A2}, {U'が', 0x82AA}, {U'き', 0x82AB}, {U'け', 0x82AF}, {U'さ', 0x82B3},
+    {U'し', 0x82B5}, {U'す', 0x82B7}, {U'せ', 0x82B9}, {U'た', 0x82BD}, {U'ち', 0x82BF},
+    {U'て', 0x82C4}, {U'で', 0x82C5}, {U'と', 0x82C6}, {U'な', 0x82C8}, {U'に', 0x82C9},
+    {U'の', 0x82CC}, {U'は', 0x82CD}, {U'ま', 0x82DC}, {U'み', 0x82DD}, {U'め', 0x82DF}, {U'ょ', 0x82E5},
+    {U'り', 0x82E8}, {U'る', 0x82E9}, {U'れ', 0x82EA}, {U'を', 0x82F0}, {U'ん', 0x82F1},
+    {U'ア', 0x8341}, {U'ウ', 0x8345}, {U'カ', 0x834A}, {U'キ', 0x834C}, {U'ス', 0x8358},
+    {U'セ', 0x835A}, {U'チ', 0x8360}, {U'ト', 0x8367}, {U'パ', 0x8370}, {U'ミ', 0x837E},
+    {U'ャ', 0x8383}, {U'ュ', 0x8385}, {U'ラ', 0x8389}, {U'リ', 0x838A}, {U'ル', 0x838B},
+    {U'レ', 0x838C}, {U'ン', 0x8393}, {U'押', 0x899F}, {U'下', 0x89BA}, {U'果', 0x89CA},
+    {U'開', 0x8A4A}, {U'記', 0x8B4C}, {U'遇', 0x8BF6}, {U'計', 0x8C76}, {U'結', 0x8C8B},
+    {U'香', 0x8D81}, {U'合', 0x8D87}, {U'沙', 0x8DB9}, {U'最', 0x8DC5}, {U'咲', 0x8DE7},
+    {U'算', 0x8E5A}, {U'使', 0x8E67}, {U'子', 0x8E71}, {U'紫', 0x8E87}, {U'試', 0x8E8E},
+    {U'示', 0x8EA6}, {U'手', 0x8EE8}, {U'終', 0x8F49}, {U'出', 0x8F6F}, {U'勝', 0x8F9F},
+    {U'象', 0x8FDB}, {U'場', 0x8FEA}, {U'新', 0x9056}, {U'数', 0x9094}, {U'戦', 0x90ED},
+    {U'選', 0x9149}, {U'全', 0x9153}, {U'相', 0x918A}, {U'遭', 0x9198}, {U'対', 0x91CE},
+    {U'択', 0x91F0}, {U'値', 0x926C}, {U'読', 0x93C7}, {U'入', 0x93FC}, {U'敗', 0x9473}, {U'美', 0x94FC},
+    {U'表', 0x955C}, {U'負', 0x9589}, {U'魔', 0x9682}, {U'未', 0x96A2}, {U'夢', 0x96B2},
+    {U'目', 0x96DA}, {U'戻', 0x96DF}, {U'夜', 0x96E9}, {U'幽', 0x9748}, {U'妖', 0x9764},
+    {U'用', 0x9770}, {U'理', 0x979D}, {U'率', 0x97A6}, {U'了', 0x97B9}, {U'力', 0x97CD},
+    {U'鈴', 0x97E9}, {U'霊', 0x97EC}, {U'録', 0x985E}, {U'萃', 0xE4C2},
+};
+// clang-format on
+
+/// True for the bytes that open a two-byte character in code page 932.
+constexpr bool is_shift_jis_lead(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
+}
+
+/// True for the bytes that can close a two-byte character.
+constexpr bool is_shift_jis_trail(unsigned char byte) {
+  return byte >= 0x40 && byte <= 0xfc && byte != 0x7f;
+}
+
+/// The character of a byte pair, U+FFFD when the table lacks it.
+constexpr char32_t character_of_shift_jis(std::uint16_t bytes) {
+  const auto* found =
+      std::ranges::lower_bound(SHIFT_JIS_TABLE, bytes, {}, &ShiftJisCharacter::bytes);
+  return found != std::end(SHIFT_JIS_TABLE) && found->bytes == bytes ? found->code_point
+                                                                     : U'\uFFFD';
+}
+
+/// `shift_jis` in UTF-8: ASCII as it is, every pair that the table holds as its character, and
+/// U+FFFD for any other pair or for a byte that opens no character.
+std::string utf8_from_shift_jis(std::string_view shift_jis);
+
+namespace shift_jis_detail {
+
+// Neither is constexpr nor defined: reaching one while a text is converted stops the build with
+// its name in the message.
+void character_missing_from_the_shift_jis_table();
+void text_is_not_utf8();
+
+constexpr bool table_is_in_order() {
+  for (const ShiftJisCharacter& row : SHIFT_JIS_TABLE) {
+    if (row.code_point < 0x80 || !is_shift_jis_lead(static_cast<unsigned char>(row.bytes >> 8)) ||
+        !is_shift_jis_trail(static_cast<unsigned char>(row.bytes & 0xff))) {
+      return false;
+    }
+  }
+  // Strictly: no pair twice, and character_of_shift_jis can search by halves.
+  return std::ranges::is_sorted(SHIFT_JIS_TABLE, std::ranges::less_equal{},
+                                &ShiftJisCharacter::bytes);
+}
+static_assert(table_is_in_order(),
+              "every row is one two-byte character, in the order of its bytes");
+
+/// The code point that starts at `at`, with `at` moved past it.
+constexpr char32_t next_code_point(std::u8string_view text, std::size_t& at) {
+  const char32_t lead = text[at];
+  const std::size_t length = lead < 0x80             ? 1
+                             : (lead & 0xe0) == 0xc0 ? 2
+                             : (lead & 0xf0) == 0xe0 ? 3
+                             : (lead & 0xf8) == 0xf0 ? 4
+                                                     : 0;
+  if (length == 0 || at + length > text.size()) text_is_not_utf8();
+  char32_t code_point = length == 1 ? lead : lead & (0x7fu >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    const char32_t next = text[at + i];
+    if ((next & 0xc0) != 0x80) text_is_not_utf8();
+    code_point = code_point << 6 | (next & 0x3f);
+  }
+  at += length;
+  return code_point;
+}
+
+constexpr std::uint16_t bytes_of(char32_t code_point) {
+  for (const ShiftJisCharacter& row : SHIFT_JIS_TABLE) {
+    if (row.code_point == code_point) return row.bytes;
+  }
+  character_missing_from_the_shift_jis_table();
+  return 0;
+}
+
+constexpr std::size_t shift_jis_size(std::u8string_view text) {
+  std::size_t size = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const char32_t code_point = next_code_point(text, at);
+    size += code_point < 0x80 ? 1 : (bytes_of(code_point), 2);
+  }
+  return size;
+}
+
+template <std::size_t N>
+constexpr std::array<char, N> encode(std::u8string_view text) {
+  std::array<char, N> out{};
+  std::size_t put = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const char32_t code_point = next_code_point(text, at);
+    if (code_point < 0x80) {
+      out[put++] = static_cast<char>(code_point);
+    } else {
+      const std::uint16_t bytes = bytes_of(code_point);
+      out[put++] = static_cast<char>(bytes >> 8);
+      out[put++] = static_cast<char>(bytes & 0xff);
+    }
+  }
+  return out;
+}
+
+/// A u8 string literal as a template argument.
+template <std::size_t N>
+struct Utf8Literal {
+  char8_t chars[N];
+  constexpr Utf8Literal(const char8_t (&literal)[N]) { std::copy_n(literal, N, chars); }
+  constexpr std::u8string_view view() const { return {chars, N - 1}; }
+};
+
+// The size on its own first, so that a missing character is reported as such, not as a failed
+// template argument.
+template <Utf8Literal text>
+inline constexpr std::size_t SIZE = shift_jis_size(text.view());
+template <Utf8Literal text>
+inline constexpr std::array<char, SIZE<text>> BYTES = encode<SIZE<text>>(text.view());
+
+}  // namespace shift_jis_detail
+
+/// The Shift_JIS bytes of a UTF-8 literal, converted at compile time: shift_jis<u8"勝">.
+template <shift_jis_detail::Utf8Literal text>
+inline constexpr std::string_view shift_jis{shift_jis_detail::BYTES<text>.data(),
+                                            shift_jis_detail::BYTES<text>.size()};
