@@ -161,6 +161,25 @@ inline constexpr std::array<char, SIZE<text>> BYTES = encode<SIZE<text>>(text.vi
 
 }  // namespace shift_jis_detail
 
+namespace shift_jis_detail {
+
+template <std::size_t N>
+constexpr std::array<char, N> as_chars(std::u8string_view text) {
+  std::array<char, N> out{};
+  for (std::size_t i = 0; i < N; ++i) out[i] = static_cast<char>(text[i]);
+  return out;
+}
+template <Utf8Literal text>
+inline constexpr std::array<char, text.view().size()> UTF8 =
+    as_chars<text.view().size()>(text.view());
+
+}  // namespace shift_jis_detail
+
+/// The UTF-8 bytes of a u8 literal as plain chars, for a text that is also wanted in UTF-8.
+template <shift_jis_detail::Utf8Literal text>
+inline constexpr std::string_view utf8{shift_jis_detail::UTF8<text>.data(),
+                                       shift_jis_detail::UTF8<text>.size()};
+
 /// The Shift_JIS bytes of a UTF-8 literal, converted at compile time: shift_jis<u8"勝">.
 template <shift_jis_detail::Utf8Literal text>
 inline constexpr std::string_view shift_jis{shift_jis_detail::BYTES<text>.data(),
