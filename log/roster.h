@@ -22,20 +22,35 @@ inline constexpr CharacterCode NO_NAME = 'l';
 inline constexpr OutcomeCode WIN_CODE = '1';
 inline constexpr OutcomeCode LOSS_CODE = '2';
 
-/// The names in Shift_JIS, in roster order: the order of the menus, the report and the search.
-inline constexpr std::array<std::string_view, ROSTER_SIZE> ROSTER_NAMES = {
-    shift_jis<u8"霊夢">,        // a
-    shift_jis<u8"魔理沙">,      // b
-    shift_jis<u8"咲夜">,        // c
-    shift_jis<u8"アリス">,      // d
-    shift_jis<u8"パチュリー">,  // e
-    shift_jis<u8"妖夢">,        // f
-    shift_jis<u8"レミリア">,    // g
-    shift_jis<u8"幽々子">,      // h
-    shift_jis<u8"紫">,          // i
-    shift_jis<u8"萃香">,        // j
-    shift_jis<u8"美鈴">,        // k
+/// The names, each written once, in roster order: the order of the menus, the report and the
+/// search.
+inline constexpr std::array<TextForms, ROSTER_SIZE> ROSTER = {
+    text_forms<u8"霊夢">,        // a
+    text_forms<u8"魔理沙">,      // b
+    text_forms<u8"咲夜">,        // c
+    text_forms<u8"アリス">,      // d
+    text_forms<u8"パチュリー">,  // e
+    text_forms<u8"妖夢">,        // f
+    text_forms<u8"レミリア">,    // g
+    text_forms<u8"幽々子">,      // h
+    text_forms<u8"紫">,          // i
+    text_forms<u8"萃香">,        // j
+    text_forms<u8"美鈴">,        // k
 };
+
+/// The names in Shift_JIS, as the log and the console have them.
+inline constexpr std::array<std::string_view, ROSTER_SIZE> ROSTER_NAMES = [] {
+  std::array<std::string_view, ROSTER_SIZE> names{};
+  for (std::size_t i = 0; i < ROSTER_SIZE; ++i) names[i] = ROSTER[i].shift_jis;
+  return names;
+}();
+
+/// The names in UTF-8, for CSV and JSON and for names typed on a UTF-8 terminal.
+inline constexpr std::array<std::string_view, ROSTER_SIZE> ROSTER_NAMES_UTF8 = [] {
+  std::array<std::string_view, ROSTER_SIZE> names{};
+  for (std::size_t i = 0; i < ROSTER_SIZE; ++i) names[i] = ROSTER[i].utf8;
+  return names;
+}();
 
 /// Longest name in bytes; the score-line layout pads names to fit it.
 inline constexpr std::size_t MAX_NAME_BYTES = [] {
