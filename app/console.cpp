@@ -53,6 +53,8 @@ void print_error(std::string_view shift_jis) {
 
 void print_bytes(std::string_view bytes) { write(stdout, bytes); }
 
+void print_error_bytes(std::string_view bytes) { write(stderr, bytes); }
+
 void flush_console() { std::fflush(stdout); }
 
 int read_byte() {

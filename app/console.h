@@ -23,6 +23,9 @@ void print_error(std::string_view shift_jis);
 /// console reads (CSV, JSON).
 void print_bytes(std::string_view bytes);
 
+/// Writes `bytes` to standard error as they are: a path or an argument as it was typed.
+void print_error_bytes(std::string_view bytes);
+
 /// True when print converts to UTF-8.
 bool console_is_utf8();
 

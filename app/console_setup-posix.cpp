@@ -69,3 +69,10 @@ bool terminal_reads_utf8(ConsoleStream stream) {
 
 // A terminal window outlives the programs run in it.
 void hold_console_before_exit() {}
+
+bool input_is_terminal() { return isatty(STDIN_FILENO); }
+
+bool output_shows_colour() {
+  const char* term = std::getenv("TERM");
+  return isatty(STDOUT_FILENO) && !(term && std::string_view(term) == "dumb");
+}

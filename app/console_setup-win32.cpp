@@ -56,3 +56,18 @@ void hold_console_before_exit() {
   flush_console();
   discard_line();
 }
+
+bool input_is_terminal() {
+  DWORD mode;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode);
+}
+
+bool output_shows_colour() {
+  // A console shows escape sequences only once told to; one that cannot be told shows them as
+  // text.
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode;
+  if (!GetConsoleMode(out, &mode)) return false;
+  return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) ||
+         SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}

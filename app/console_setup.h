@@ -19,3 +19,9 @@ bool terminal_reads_utf8(ConsoleStream stream);
 /// Before a stop on an error: where the console window opened with the program and closes with
 /// it (started by a double-click), waits for Enter so that the player can read the message.
 void hold_console_before_exit();
+
+/// True when standard input is a terminal, where a person can answer a question.
+bool input_is_terminal();
+
+/// True when standard output is a terminal that shows ANSI colours.
+bool output_shows_colour();

@@ -1,10 +1,20 @@
+#include <string_view>
+#include <vector>
+
+#include "app/commands.h"
 #include "app/console_setup.h"
 #include "app/main_menu.h"
 
-int main() {
+int main(int argc, char** argv) {
   open_standard_streams();
   prepare_console();
-  const int status = run_main_menu();
+  int status;
+  if (argc <= 1) {
+    status = run_main_menu();
+  } else {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    status = run_command_line(args);
+  }
   restore_console();
   return status;
 }

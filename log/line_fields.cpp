@@ -16,7 +16,7 @@ char parse_field(FieldKind kind, std::string_view line) {
       return vs == std::string_view::npos ? NO_FIELD : name_to_code(line.substr(vs));
     }
     case FieldKind::result: {
-      const auto holds = [line](const EncodedText& text) {
+      const auto holds = [line](const TextForms& text) {
         return line.find(text.shift_jis) != std::string_view::npos ||
                line.find(text.utf8) != std::string_view::npos;
       };
@@ -66,7 +66,7 @@ bool holds(const FieldScanner& s, std::string_view piece, std::string_view patte
          std::string_view::npos;
 }
 
-bool holds(const FieldScanner& s, std::string_view piece, const EncodedText& text) {
+bool holds(const FieldScanner& s, std::string_view piece, const TextForms& text) {
   return holds(s, piece, text.shift_jis) || holds(s, piece, text.utf8);
 }
 

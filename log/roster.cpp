@@ -17,7 +17,7 @@ int lowest_in(std::string_view text, int limit, Encoding encoding) {
   for (std::size_t at = 0; at + key_at < text.size() && limit > 0; ++at) {
     const int candidate = by_key[static_cast<unsigned char>(text[at + key_at])];
     if (candidate < 0 || candidate >= limit) continue;
-    const EncodedText& name = ROSTER[static_cast<std::size_t>(candidate)];
+    const TextForms& name = ROSTER[static_cast<std::size_t>(candidate)];
     if (text.substr(at).starts_with(utf8 ? name.utf8 : name.shift_jis)) limit = candidate;
   }
   return limit;

@@ -23,35 +23,33 @@ inline constexpr CharacterCode NO_NAME = 'l';
 inline constexpr OutcomeCode WIN_CODE = '1';
 inline constexpr OutcomeCode LOSS_CODE = '2';
 
-/// A text the log may hold in either encoding: Shift_JIS as matchup writes it, or UTF-8 where
-/// an editor has converted the log.
-struct EncodedText {
-  std::string_view shift_jis;
-  std::string_view utf8;
+/// The names, each written once, in roster order: the order of the menus, the report and the
+/// search.
+inline constexpr std::array<TextForms, ROSTER_SIZE> ROSTER = {
+    text_forms<u8"霊夢">,        // a
+    text_forms<u8"魔理沙">,      // b
+    text_forms<u8"咲夜">,        // c
+    text_forms<u8"アリス">,      // d
+    text_forms<u8"パチュリー">,  // e
+    text_forms<u8"妖夢">,        // f
+    text_forms<u8"レミリア">,    // g
+    text_forms<u8"幽々子">,      // h
+    text_forms<u8"紫">,          // i
+    text_forms<u8"萃香">,        // j
+    text_forms<u8"美鈴">,        // k
 };
 
-template <shift_jis_detail::Utf8Literal text>
-inline constexpr EncodedText encoded{shift_jis<text>, utf8<text>};
-
-/// The names, in roster order: the order of the menus, the report and the search.
-inline constexpr std::array<EncodedText, ROSTER_SIZE> ROSTER = {
-    encoded<u8"霊夢">,        // a
-    encoded<u8"魔理沙">,      // b
-    encoded<u8"咲夜">,        // c
-    encoded<u8"アリス">,      // d
-    encoded<u8"パチュリー">,  // e
-    encoded<u8"妖夢">,        // f
-    encoded<u8"レミリア">,    // g
-    encoded<u8"幽々子">,      // h
-    encoded<u8"紫">,          // i
-    encoded<u8"萃香">,        // j
-    encoded<u8"美鈴">,        // k
-};
-
-/// The names in Shift_JIS, as the program shows and writes them.
+/// The names in Shift_JIS, as the log and the console have them.
 inline constexpr std::array<std::string_view, ROSTER_SIZE> ROSTER_NAMES = [] {
   std::array<std::string_view, ROSTER_SIZE> names{};
   for (std::size_t i = 0; i < ROSTER_SIZE; ++i) names[i] = ROSTER[i].shift_jis;
+  return names;
+}();
+
+/// The names in UTF-8, for CSV and JSON and for names typed on a UTF-8 terminal.
+inline constexpr std::array<std::string_view, ROSTER_SIZE> ROSTER_NAMES_UTF8 = [] {
+  std::array<std::string_view, ROSTER_SIZE> names{};
+  for (std::size_t i = 0; i < ROSTER_SIZE; ++i) names[i] = ROSTER[i].utf8;
   return names;
 }();
 
@@ -76,15 +74,15 @@ inline constexpr std::array<signed char, 256> NAME_BY_SECOND_BYTE = [] {
   return table;
 }();
 
-inline constexpr EncodedText WIN = encoded<u8"勝">;
-inline constexpr EncodedText LOSS = encoded<u8"負">;
+inline constexpr TextForms WIN = text_forms<u8"勝">;
+inline constexpr TextForms LOSS = text_forms<u8"負">;
 inline constexpr std::string_view WIN_NAME = WIN.shift_jis;
 inline constexpr std::string_view LOSS_NAME = LOSS.shift_jis;
 
 /// The longest name in either encoding: how much of a text a search fed in pieces must keep.
 inline constexpr std::size_t LONGEST_NAME_BYTES = [] {
   std::size_t longest = 0;
-  for (const EncodedText& name : ROSTER) {
+  for (const TextForms& name : ROSTER) {
     longest = name.utf8.size() > longest ? name.utf8.size() : longest;
     longest = name.shift_jis.size() > longest ? name.shift_jis.size() : longest;
   }

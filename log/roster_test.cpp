@@ -54,7 +54,7 @@ TEST(Roster, NoNameHoldsAnotherNameOrAnOutcome) {
 // A log an editor converted to UTF-8 is read as well as a Shift_JIS one, which is safe only while
 // no name or outcome, in either encoding, lies inside another in the other.
 TEST(Roster, NoTextInOneEncodingLiesInsideAnotherInTheOther) {
-  std::vector<EncodedText> texts(ROSTER.begin(), ROSTER.end());
+  std::vector<TextForms> texts(ROSTER.begin(), ROSTER.end());
   texts.push_back(WIN);
   texts.push_back(LOSS);
   for (std::size_t a = 0; a < texts.size(); ++a) {

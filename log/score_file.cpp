@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "log/line_fields.h"
+
 namespace {
 
 struct LogScan {
@@ -171,4 +173,77 @@ RecordedMatch record_match(ScoreFile& file, CharacterCode own, CharacterCode opp
   }
   if (locked) file_unlock(file.handle);
   return match;
+}
+
+namespace {
+
+// The longest line record_match can write: the widest number, the tail and CR LF.
+constexpr std::size_t LONGEST_STORED_LINE = 20 + score_line::TAIL_SIZE + 2;
+
+// The number at the start of a line as record_match pads it; -1 for anything else.
+std::int64_t padded_number(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && text[at] == ' ') ++at;
+  // Up to 18 digits, which cannot overflow; record_match would need 10^18 matches to write more.
+  if (at == text.size() || text.size() - at > 18) return -1;
+  std::int64_t number = 0;
+  for (; at < text.size(); ++at) {
+    if (text[at] < '0' || text[at] > '9') return -1;
+    number = number * 10 + (text[at] - '0');
+  }
+  return number;
+}
+
+bool tail_matches(const ScoreFile& file, const LastMatch& last) {
+  if (file_size(file.handle) != last.size) return false;
+  std::string now(last.stored.size(), '\0');
+  return file_read_at(file.handle, last.offset, {now.data(), now.size()}) ==
+             static_cast<std::int64_t>(now.size()) &&
+         now == last.stored;
+}
+
+}  // namespace
+
+LastLine last_match(const ScoreFile& file, LastMatch& last) {
+  const std::optional<LogScan> scan = scan_log(file);
+  if (!scan) return LastLine::unreadable;
+  if (scan->hidden_tail) return LastLine::hidden;
+  const std::int64_t size = file.present ? file_size(file.handle) : 0;
+  if (size < 0) return LastLine::unreadable;
+  if (size == 0) return LastLine::empty;
+  // One byte more than the longest line, to see the line end before it.
+  const std::int64_t from =
+      size > static_cast<std::int64_t>(LONGEST_STORED_LINE) ? size - LONGEST_STORED_LINE - 1 : 0;
+  std::string end(static_cast<std::size_t>(size - from), '\0');
+  if (file_read_at(file.handle, from, {end.data(), end.size()}) !=
+      static_cast<std::int64_t>(end.size())) {
+    return LastLine::unreadable;
+  }
+  if (!std::string_view(end).ends_with("\r\n")) return LastLine::not_a_match;
+  const std::size_t before = end.rfind('\n', end.size() - 2);
+  if (before == std::string::npos && from > 0) return LastLine::not_a_match;
+  const std::size_t start = before == std::string::npos ? 0 : before + 1;
+  const std::string_view stored = std::string_view(end).substr(start);
+  const std::string_view text = stored.substr(0, stored.size() - 2);
+  if (text.size() < score_line::TAIL_SIZE) return LastLine::not_a_match;
+  const std::string_view number_part = text.substr(0, text.size() - score_line::TAIL_SIZE);
+  const std::int64_t number = padded_number(number_part);
+  const LineFields fields = parse_fields(text);
+  if (number < 0 || !is_match(fields) || !is_character(fields.own)) return LastLine::not_a_match;
+  const std::string line = format_score_line(number, fields.own, fields.opponent, fields.outcome);
+  if (to_file_text(line) != stored) return LastLine::not_a_match;
+  last = {from + static_cast<std::int64_t>(start), size, std::string(stored), line};
+  return LastLine::match;
+}
+
+Removal remove_last_match(ScoreFile& file, const LastMatch& last) {
+  if (!follow_path(file) || !file.writable) return Removal::failed;
+  const bool locked = file_lock(file.handle);
+  Removal result = Removal::changed;
+  if (tail_matches(file, last)) {
+    result = file_truncate(file.handle, last.offset) && file_sync(file.handle) ? Removal::removed
+                                                                               : Removal::failed;
+  }
+  if (locked) file_unlock(file.handle);
+  return result;
 }

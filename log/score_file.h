@@ -101,3 +101,30 @@ struct RecordedMatch {
 /// before returning.
 RecordedMatch record_match(ScoreFile& file, CharacterCode own, CharacterCode opponent,
                            OutcomeCode outcome);
+
+/// The last line of the log, when it is a match line exactly as record_match writes it.
+struct LastMatch {
+  std::int64_t offset = 0;  ///< where the line starts in the file
+  std::int64_t size = 0;    ///< the file's size when the line was read: the line ends there
+  std::string stored;       ///< the line's bytes on disk, CR LF included
+  std::string line;         ///< the line as format_score_line gives it, for the console
+};
+
+enum class LastLine {
+  match,        ///< a line record_match wrote: it may be removed
+  empty,        ///< the log holds no line at all
+  unreadable,   ///< a read failed
+  not_a_match,  ///< the last line was edited by hand, or is no match line in matchup's shape
+  hidden,       ///< a 0x1A hides part of the log from every reader: the last line is not read
+};
+
+/// Finds the last line of the log and checks its shape: format_score_line of its own fields,
+/// with CR LF. Fills `last` only for LastLine::match.
+LastLine last_match(const ScoreFile& file, LastMatch& last);
+
+enum class Removal { removed, changed, failed };
+
+/// Cuts `last` off the log, under the same lock as record_match, synced before returning; only
+/// while the log still has the same size and ends with the same bytes (`changed` otherwise, and
+/// the log is left as it is). `failed` when the log could not be read, cut or synced.
+Removal remove_last_match(ScoreFile& file, const LastMatch& last);

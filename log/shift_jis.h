@@ -24,27 +24,41 @@ struct ShiftJisCharacter {
 /// minus; they are here so that the first text using one gets code page 932's bytes.
 // clang-format off
 inline constexpr ShiftJisCharacter SHIFT_JIS_TABLE[] = {
-    {U'　', 0x8140}, {U'々', 0x8158}, {U'ー', 0x815B}, {U'～', 0x8160}, {U'－', 0x817C},
-    {U'い', 0x82A2}, {U'が', 0x82AA}, {U'き', 0x82AB}, {U'け', 0x82AF}, {U'さ', 0x82B3},
-    {U'し', 0x82B5}, {U'す', 0x82B7}, {U'せ', 0x82B9}, {U'た', 0x82BD}, {U'ち', 0x82BF},
-    {U'て', 0x82C4}, {U'で', 0x82C5}, {U'と', 0x82C6}, {U'な', 0x82C8}, {U'に', 0x82C9},
-    {U'の', 0x82CC}, {U'は', 0x82CD}, {U'ま', 0x82DC}, {U'み', 0x82DD}, {U'め', 0x82DF}, {U'ょ', 0x82E5},
-    {U'り', 0x82E8}, {U'る', 0x82E9}, {U'れ', 0x82EA}, {U'を', 0x82F0}, {U'ん', 0x82F1},
-    {U'ア', 0x8341}, {U'ウ', 0x8345}, {U'カ', 0x834A}, {U'キ', 0x834C}, {U'ス', 0x8358},
-    {U'セ', 0x835A}, {U'チ', 0x8360}, {U'ト', 0x8367}, {U'パ', 0x8370}, {U'ミ', 0x837E},
-    {U'ャ', 0x8383}, {U'ュ', 0x8385}, {U'ラ', 0x8389}, {U'リ', 0x838A}, {U'ル', 0x838B},
-    {U'レ', 0x838C}, {U'ン', 0x8393}, {U'押', 0x899F}, {U'下', 0x89BA}, {U'果', 0x89CA},
-    {U'開', 0x8A4A}, {U'記', 0x8B4C}, {U'遇', 0x8BF6}, {U'計', 0x8C76}, {U'結', 0x8C8B},
-    {U'香', 0x8D81}, {U'合', 0x8D87}, {U'沙', 0x8DB9}, {U'最', 0x8DC5}, {U'咲', 0x8DE7},
-    {U'算', 0x8E5A}, {U'使', 0x8E67}, {U'子', 0x8E71}, {U'紫', 0x8E87}, {U'試', 0x8E8E},
-    {U'示', 0x8EA6}, {U'手', 0x8EE8}, {U'終', 0x8F49}, {U'出', 0x8F6F}, {U'勝', 0x8F9F},
-    {U'象', 0x8FDB}, {U'場', 0x8FEA}, {U'新', 0x9056}, {U'数', 0x9094}, {U'戦', 0x90ED},
-    {U'選', 0x9149}, {U'全', 0x9153}, {U'相', 0x918A}, {U'遭', 0x9198}, {U'対', 0x91CE},
-    {U'択', 0x91F0}, {U'値', 0x926C}, {U'読', 0x93C7}, {U'入', 0x93FC}, {U'敗', 0x9473}, {U'美', 0x94FC},
-    {U'表', 0x955C}, {U'負', 0x9589}, {U'魔', 0x9682}, {U'未', 0x96A2}, {U'夢', 0x96B2},
-    {U'目', 0x96DA}, {U'戻', 0x96DF}, {U'夜', 0x96E9}, {U'幽', 0x9748}, {U'妖', 0x9764},
-    {U'用', 0x9770}, {U'理', 0x979D}, {U'率', 0x97A6}, {U'了', 0x97B9}, {U'力', 0x97CD},
-    {U'鈴', 0x97E9}, {U'霊', 0x97EC}, {U'録', 0x985E}, {U'萃', 0xE4C2},
+    {U'　', 0x8140}, {U'、', 0x8141}, {U'。', 0x8142}, {U'々', 0x8158}, {U'ー', 0x815B},
+    {U'＼', 0x815F}, {U'～', 0x8160}, {U'－', 0x817C}, {U'あ', 0x82A0}, {U'い', 0x82A2},
+    {U'え', 0x82A6}, {U'か', 0x82A9}, {U'が', 0x82AA}, {U'き', 0x82AB}, {U'く', 0x82AD},
+    {U'け', 0x82AF}, {U'こ', 0x82B1}, {U'ご', 0x82B2}, {U'さ', 0x82B3}, {U'し', 0x82B5},
+    {U'す', 0x82B7}, {U'せ', 0x82B9}, {U'そ', 0x82BB}, {U'た', 0x82BD}, {U'だ', 0x82BE},
+    {U'ち', 0x82BF}, {U'っ', 0x82C1}, {U'て', 0x82C4}, {U'で', 0x82C5}, {U'と', 0x82C6},
+    {U'ど', 0x82C7}, {U'な', 0x82C8}, {U'に', 0x82C9}, {U'の', 0x82CC}, {U'は', 0x82CD},
+    {U'ま', 0x82DC}, {U'み', 0x82DD}, {U'め', 0x82DF}, {U'も', 0x82E0}, {U'ょ', 0x82E5},
+    {U'り', 0x82E8}, {U'る', 0x82E9}, {U'れ', 0x82EA}, {U'わ', 0x82ED}, {U'を', 0x82F0},
+    {U'ん', 0x82F1}, {U'ァ', 0x8340}, {U'ア', 0x8341}, {U'イ', 0x8343}, {U'ウ', 0x8345},
+    {U'ォ', 0x8348}, {U'オ', 0x8349}, {U'カ', 0x834A}, {U'キ', 0x834C}, {U'コ', 0x8352},
+    {U'シ', 0x8356}, {U'ス', 0x8358}, {U'セ', 0x835A}, {U'ダ', 0x835F}, {U'チ', 0x8360},
+    {U'ト', 0x8367}, {U'ド', 0x8368}, {U'ニ', 0x836A}, {U'パ', 0x8370}, {U'フ', 0x8374},
+    {U'プ', 0x8376}, {U'マ', 0x837D}, {U'ミ', 0x837E}, {U'メ', 0x8381}, {U'ャ', 0x8383},
+    {U'ュ', 0x8385}, {U'ョ', 0x8387}, {U'ラ', 0x8389}, {U'リ', 0x838A}, {U'ル', 0x838B},
+    {U'レ', 0x838C}, {U'ン', 0x8393}, {U'以', 0x88C8}, {U'引', 0x88F8}, {U'押', 0x899F},
+    {U'下', 0x89BA}, {U'果', 0x89CA}, {U'開', 0x8A4A}, {U'確', 0x8A6D}, {U'間', 0x8AD4},
+    {U'既', 0x8AF9}, {U'記', 0x8B4C}, {U'遇', 0x8BF6}, {U'形', 0x8C60}, {U'計', 0x8C76},
+    {U'結', 0x8C8B}, {U'現', 0x8CBB}, {U'後', 0x8CE3}, {U'行', 0x8D73}, {U'香', 0x8D81},
+    {U'合', 0x8D87}, {U'今', 0x8DA1}, {U'沙', 0x8DB9}, {U'最', 0x8DC5}, {U'在', 0x8DDD},
+    {U'咲', 0x8DE7}, {U'参', 0x8E51}, {U'算', 0x8E5A}, {U'使', 0x8E67}, {U'子', 0x8E71},
+    {U'指', 0x8E77}, {U'紫', 0x8E87}, {U'試', 0x8E8E}, {U'示', 0x8EA6}, {U'自', 0x8EA9},
+    {U'式', 0x8EAE}, {U'取', 0x8EE6}, {U'手', 0x8EE8}, {U'終', 0x8F49}, {U'出', 0x8F6F},
+    {U'順', 0x8F87}, {U'書', 0x8F91}, {U'勝', 0x8F9F}, {U'消', 0x8FC1}, {U'照', 0x8FC6},
+    {U'象', 0x8FDB}, {U'上', 0x8FE3}, {U'場', 0x8FEA}, {U'新', 0x9056}, {U'数', 0x9094},
+    {U'整', 0x90AE}, {U'説', 0x90E0}, {U'先', 0x90E6}, {U'戦', 0x90ED}, {U'選', 0x9149},
+    {U'前', 0x914F}, {U'全', 0x9153}, {U'相', 0x918A}, {U'遭', 0x9198}, {U'対', 0x91CE},
+    {U'択', 0x91F0}, {U'値', 0x926C}, {U'中', 0x9286}, {U'長', 0x92B7}, {U'定', 0x92E8},
+    {U'途', 0x9372}, {U'読', 0x93C7}, {U'入', 0x93FC}, {U'認', 0x9446}, {U'敗', 0x9473},
+    {U'版', 0x94C5}, {U'美', 0x94FC}, {U'表', 0x955C}, {U'不', 0x9573}, {U'負', 0x9589},
+    {U'分', 0x95AA}, {U'変', 0x95CF}, {U'方', 0x95FB}, {U'魔', 0x9682}, {U'未', 0x96A2},
+    {U'夢', 0x96B2}, {U'名', 0x96BC}, {U'明', 0x96BE}, {U'目', 0x96DA}, {U'戻', 0x96DF},
+    {U'夜', 0x96E9}, {U'幽', 0x9748}, {U'余', 0x975D}, {U'妖', 0x9764}, {U'用', 0x9770},
+    {U'理', 0x979D}, {U'率', 0x97A6}, {U'了', 0x97B9}, {U'力', 0x97CD}, {U'鈴', 0x97E9},
+    {U'霊', 0x97EC}, {U'連', 0x9841}, {U'録', 0x985E}, {U'萃', 0xE4C2},
 };
 // clang-format on
 
@@ -161,26 +175,32 @@ inline constexpr std::array<char, SIZE<text>> BYTES = encode<SIZE<text>>(text.vi
 
 }  // namespace shift_jis_detail
 
-namespace shift_jis_detail {
-
-template <std::size_t N>
-constexpr std::array<char, N> as_chars(std::u8string_view text) {
-  std::array<char, N> out{};
-  for (std::size_t i = 0; i < N; ++i) out[i] = static_cast<char>(text[i]);
-  return out;
-}
-template <Utf8Literal text>
-inline constexpr std::array<char, text.view().size()> UTF8 =
-    as_chars<text.view().size()>(text.view());
-
-}  // namespace shift_jis_detail
-
-/// The UTF-8 bytes of a u8 literal as plain chars, for a text that is also wanted in UTF-8.
-template <shift_jis_detail::Utf8Literal text>
-inline constexpr std::string_view utf8{shift_jis_detail::UTF8<text>.data(),
-                                       shift_jis_detail::UTF8<text>.size()};
-
 /// The Shift_JIS bytes of a UTF-8 literal, converted at compile time: shift_jis<u8"勝">.
 template <shift_jis_detail::Utf8Literal text>
 inline constexpr std::string_view shift_jis{shift_jis_detail::BYTES<text>.data(),
                                             shift_jis_detail::BYTES<text>.size()};
+
+namespace shift_jis_detail {
+
+template <Utf8Literal text>
+inline constexpr std::array<char, text.view().size()> UTF8_BYTES = [] {
+  std::array<char, text.view().size()> out{};
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char>(text.view()[i]);
+  return out;
+}();
+
+}  // namespace shift_jis_detail
+
+/// The same literal's UTF-8 bytes as plain chars, for output that is UTF-8 on every platform
+/// (CSV, JSON): utf8<u8"勝">.
+template <shift_jis_detail::Utf8Literal text>
+inline constexpr std::string_view utf8{shift_jis_detail::UTF8_BYTES<text>.data(),
+                                       shift_jis_detail::UTF8_BYTES<text>.size()};
+
+/// One text in both forms, from one literal.
+struct TextForms {
+  std::string_view shift_jis;
+  std::string_view utf8;
+};
+template <shift_jis_detail::Utf8Literal text>
+inline constexpr TextForms text_forms{shift_jis<text>, utf8<text>};

@@ -1,0 +1,181 @@
+#include "app/commands.h"
+
+#include <cstdlib>
+
+#include "app/console.h"
+#include "app/console_setup.h"
+#include "app/texts.h"
+#include "stats/export.h"
+#include "stats/report_csv.h"
+#include "stats/report_json.h"
+#include "stats/report_text.h"
+
+namespace {
+
+// "<path>: <reason>", the path as it was typed.
+int fail(const Command& command, std::string_view reason) {
+  flush_console();
+  print_error_bytes(command.log_path);
+  print_error(": ");
+  print_error(reason);
+  return EXIT_FAILED;
+}
+
+// A command that only reads never creates the log: a missing one reads as empty.
+bool open_for_reading(const Command& command, ScoreFile& file) {
+  return open_score_file(file, command.log_path, false);
+}
+
+int help() {
+  print(HELP);
+  return EXIT_DONE;
+}
+
+int version() {
+  print("matchup " MATCHUP_VERSION "\n");
+  return EXIT_DONE;
+}
+
+int record(const Command& command) {
+  ScoreFile file;
+  if (!open_score_file(file, command.log_path, true)) return fail(command, OPEN_FAILED);
+  const RecordedMatch match = record_match(file, command.own, command.opponent, command.outcome);
+  close_score_file(file);
+  if (!match.stored) return fail(command, WRITE_FAILED);
+  print(match.line);
+  return EXIT_DONE;
+}
+
+bool confirmed(const LastMatch& last) {
+  print(last.line);
+  print(UNDO_ASK);
+  const int answer = read_choice();
+  return answer == 'y' || answer == 'Y';
+}
+
+int undo(const Command& command) {
+  ScoreFile file;
+  if (!open_score_file(file, command.log_path, false)) return fail(command, OPEN_FAILED);
+  LastMatch last;
+  switch (last_match(file, last)) {
+    case LastLine::match:
+      break;
+    case LastLine::empty:
+      return fail(command, UNDO_EMPTY);
+    case LastLine::unreadable:
+      return fail(command, READ_FAILED);
+    case LastLine::not_a_match:
+      return fail(command, UNDO_NOT_MATCH);
+    case LastLine::hidden:
+      return fail(command, UNDO_HIDDEN);
+  }
+  if (!command.yes) {
+    if (!input_is_terminal()) return fail(command, UNDO_NO_TERMINAL);
+    if (!confirmed(last)) {
+      print(UNDO_KEPT);
+      return EXIT_FAILED;
+    }
+  }
+  // Asked without the lock, so that a player slow to answer holds up no recording; the removal
+  // checks under the lock that the line shown is still the last one.
+  switch (remove_last_match(file, last)) {
+    case Removal::removed:
+      print(UNDO_DONE);
+      print(last.line);
+      return EXIT_DONE;
+    case Removal::changed:
+      return fail(command, UNDO_CHANGED);
+    case Removal::failed:
+      break;
+  }
+  return fail(command, WRITE_FAILED);
+}
+
+int report(const Command& command) {
+  ScoreFile file;
+  ReportFigures figures;
+  if (!open_for_reading(command, file)) return fail(command, OPEN_FAILED);
+  if (!build_report_figures(file, command.own, command.window, figures)) {
+    return fail(command, READ_FAILED);
+  }
+  switch (command.form) {
+    case OutputForm::text:
+      print(report_text(figures));
+      break;
+    case OutputForm::csv:
+      print_bytes(report_csv(figures));
+      break;
+    case OutputForm::json:
+      print_bytes(report_json(figures));
+      break;
+  }
+  return EXIT_DONE;
+}
+
+// NO_COLOR set and not empty turns colour off wherever the output goes.
+bool colour_wanted() {
+  const char* no_colour = std::getenv("NO_COLOR");
+  return !(no_colour && *no_colour) && output_shows_colour();
+}
+
+int matrix(const Command& command) {
+  ScoreFile file;
+  MatrixFigures figures;
+  if (!open_for_reading(command, file)) return fail(command, OPEN_FAILED);
+  if (!build_matrix_figures(file, command.window, figures)) return fail(command, READ_FAILED);
+  switch (command.form) {
+    case OutputForm::text:
+      print(matrix_text(figures, colour_wanted()));
+      break;
+    case OutputForm::csv:
+      print_bytes(matrix_csv(figures));
+      break;
+    case OutputForm::json:
+      print_bytes(matrix_json(figures));
+      break;
+  }
+  return EXIT_DONE;
+}
+
+int export_matches(const Command& command) {
+  ScoreFile file;
+  if (!open_for_reading(command, file)) return fail(command, OPEN_FAILED);
+  const ExportForm form = command.form == OutputForm::json ? ExportForm::json : ExportForm::csv;
+  if (!export_log(file, form, print_bytes)) return fail(command, READ_FAILED);
+  return EXIT_DONE;
+}
+
+}  // namespace
+
+int run_command(const Command& command) {
+  switch (command.kind) {
+    case CommandKind::help:
+      return help();
+    case CommandKind::version:
+      return version();
+    case CommandKind::record:
+      return record(command);
+    case CommandKind::undo:
+      return undo(command);
+    case CommandKind::report:
+      return report(command);
+    case CommandKind::matrix:
+      return matrix(command);
+    case CommandKind::export_matches:
+      return export_matches(command);
+  }
+  return EXIT_USAGE;
+}
+
+int run_command_line(std::span<const std::string_view> args) {
+  const ParsedCommand parsed = parse_command_line(args);
+  if (!parsed.ok) {
+    print_error(parsed.error);
+    print_error("\n");
+    print_error(SEE_HELP);
+    return EXIT_USAGE;
+  }
+  const int status = run_command(parsed.command);
+  flush_console();
+  return status;
+}

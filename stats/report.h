@@ -1,0 +1,45 @@
+// The figures behind the command line's report and matrix, whatever form they are shown in.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "log/line_reader.h"
+#include "stats/streaks.h"
+#include "stats/tally.h"
+
+struct OpponentFigures {
+  Tally tally;
+  Streaks streaks;  ///< of the matches against this opponent alone
+};
+
+/// The report for one own character or all: per opponent, and over all of them. Counted as the
+/// menu's report counts: every match line of the window whose own character is the selection
+/// (for all: any own, one with no name included).
+struct ReportFigures {
+  CharacterCode selection = ALL_CHARACTERS;
+  LogWindow window;
+  Tally total;
+  Streaks streaks;
+  std::array<OpponentFigures, ROSTER_SIZE> against{};
+};
+
+/// Reads the window once, in log order; false when the log could not be read, and then
+/// `figures` holds nothing that may be shown.
+bool build_report_figures(const ScoreFile& file, CharacterCode selection, LogWindow window,
+                          ReportFigures& figures);
+
+/// The matrix: every own character against every opponent, and the totals of its rows and
+/// columns. Lines whose own character has no name belong to no row and are left out.
+struct MatrixFigures {
+  LogWindow window;
+  std::array<TallyTable, ROSTER_SIZE> cells{};  ///< [own][opponent]
+  TallyTable own_totals{};                      ///< per own character, over every opponent
+  TallyTable opponent_totals{};                 ///< per opponent, over every own character
+  Tally total;
+};
+
+bool build_matrix_figures(const ScoreFile& file, LogWindow window, MatrixFigures& figures);
+
+/// The words of the outcome in CSV and JSON.
+constexpr std::string_view outcome_word(bool won) { return won ? "win" : "loss"; }

@@ -1,0 +1,28 @@
+// The report, the matrix and the export as CSV: UTF-8 behind a byte order mark, as spreadsheets
+// expect of a UTF-8 CSV, a header row, one record per line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "log/line_fields.h"
+#include "stats/report.h"
+
+inline constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
+
+/// Appends `field` quoted where it must be: one holding a comma, a quote or a line break, or
+/// starting or ending with a space.
+void append_csv_field(std::string& out, std::string_view field);
+
+/// opponent,wins,losses,rate: one row per opponent, the rate empty where they never met.
+std::string report_csv(const ReportFigures& figures);
+
+/// own,opponent,wins,losses,rate: one row per cell.
+std::string matrix_csv(const MatrixFigures& figures);
+
+/// The byte order mark and the header of the export.
+std::string_view export_csv_start();
+/// One exported match: number,own,opponent,outcome; own is empty where the line names no own
+/// character.
+void append_export_csv(std::string& out, std::int64_t number, const LineFields& fields);

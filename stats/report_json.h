@@ -1,0 +1,29 @@
+// The report, the matrix and the export as JSON: one UTF-8 document each, with the same figures
+// as the text, the rate as the menus show it ("66.67") or null where the two never met.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "log/line_fields.h"
+#include "stats/report.h"
+
+/// Appends `text`, which must be UTF-8, as a JSON string: quoted, with quotes, backslashes and
+/// control characters escaped.
+void append_json_string(std::string& out, std::string_view text);
+
+/// {"own": NAME or "all", "last": N or null, "total": {...}, "streaks": {...},
+///  "opponents": [{"opponent", "wins", "losses", "rate", "streaks"}, ...]}
+std::string report_json(const ReportFigures& figures);
+
+/// {"last": N or null, "cells": [{"own", "opponent", "wins", "losses", "rate"}, ...],
+///  "own_totals": [...], "opponent_totals": [...], "total": {...}}
+std::string matrix_json(const MatrixFigures& figures);
+
+/// An export is an array of {"number", "own", "opponent", "outcome"}, own null where the line
+/// names no own character; it is written in pieces as the log is read.
+inline constexpr std::string_view EXPORT_JSON_START = "[";
+inline constexpr std::string_view EXPORT_JSON_END = "\n]\n";
+void append_export_json(std::string& out, bool first, std::int64_t number,
+                        const LineFields& fields);
