@@ -86,8 +86,10 @@ std::vector<std::string> command() {
 
 }  // namespace
 
-void exec_matchup(const std::filesystem::path& dir, Limits limits) {
+void exec_matchup(const std::filesystem::path& dir, Limits limits, const Environment& environment) {
   if (chdir(dir.c_str()) != 0) _exit(126);
+  unsetenv("MATCHUP_ENCODING");
+  for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
   auto limit = [](int resource, long value) {
     if (value < 0) return;
     rlimit r{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
@@ -127,10 +129,12 @@ void write_file(const fs::path& path, std::string_view bytes) {
 
 std::string sjis(std::string_view utf8) { return convert(utf8, "CP932", "UTF-8", false); }
 
-std::string console(std::string_view utf8) {
+std::string console_utf8(std::string_view utf8) {
   const char* crlf_console = std::getenv("MATCHUP_CONSOLE_CRLF");
-  return crlf_console && *crlf_console ? crlf(sjis(utf8)) : sjis(utf8);
+  return crlf_console && *crlf_console ? crlf(utf8) : std::string(utf8);
 }
+
+std::string console(std::string_view utf8) { return console_utf8(sjis(utf8)); }
 
 std::string stored(std::string_view utf8) { return crlf(sjis(utf8)); }
 
@@ -175,7 +179,8 @@ void Scratch::write_log(std::string_view bytes) const { write_file(log_path(), b
 
 std::string Scratch::read_log() const { return read_file(log_path()); }
 
-SessionResult run_session(const Scratch& dir, std::string_view input, Limits limits) {
+SessionResult run_session(const Scratch& dir, std::string_view input, Limits limits,
+                          const Environment& environment) {
   // Input from a file, so that it may be larger than a pipe holds; output through a pipe, so
   // that a file size limit meant for the log does not cut it short.
   std::string in_name = (dir.path() / ".input-XXXXXX").string();
@@ -191,7 +196,7 @@ SessionResult run_session(const Scratch& dir, std::string_view input, Limits lim
     const int in = open(in_path.c_str(), O_RDONLY);
     if (in < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0) _exit(126);
     close(out[0]);
-    exec_matchup(dir.path(), limits);
+    exec_matchup(dir.path(), limits, environment);
   }
   close(out[1]);
   SessionResult result;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// `utf8` in Shift_JIS (code page 932).
 std::string sjis(std::string_view utf8);
@@ -16,6 +17,9 @@ std::string sjis(std::string_view utf8);
 /// `utf8` as the console shows it: Shift_JIS, with CR LF line ends where the build under test
 /// prints them (MATCHUP_CONSOLE_CRLF set).
 std::string console(std::string_view utf8);
+
+/// `utf8` as the console shows it when matchup prints UTF-8: the line ends as in console().
+std::string console_utf8(std::string_view utf8);
 
 /// `utf8` as score.txt stores it: Shift_JIS with CR LF line ends.
 std::string stored(std::string_view utf8);
@@ -61,8 +65,12 @@ struct SessionResult {
   int status = -1;  ///< exit status, or -1 when the program did not exit normally
 };
 
+/// Settings added to matchup's environment, as "NAME=VALUE".
+using Environment = std::vector<std::string>;
+
 /// Runs matchup in `dir` with `input` as standard input until it exits.
-SessionResult run_session(const Scratch& dir, std::string_view input, Limits limits = {});
+SessionResult run_session(const Scratch& dir, std::string_view input, Limits limits = {},
+                          const Environment& environment = {});
 
 /// A matchup process driven through pipes, for tests that act while it runs.
 class Running {
@@ -88,8 +96,10 @@ class Running {
   std::string out_;
 };
 
-/// In a forked child: runs matchup in `dir` with the given limits, in place of the child.
-[[noreturn]] void exec_matchup(const std::filesystem::path& dir, Limits limits);
+/// In a forked child: runs matchup in `dir` with the given limits, in place of the child. Its
+/// output encoding is left to how it runs (MATCHUP_ENCODING cleared) unless `environment` sets it.
+[[noreturn]] void exec_matchup(const std::filesystem::path& dir, Limits limits,
+                               const Environment& environment = {});
 
 /// True when matchup runs natively here, so process limits and signals apply to it directly.
 bool native_build();
