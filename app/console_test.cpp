@@ -28,9 +28,11 @@ class ConsoleStreams : public testing::TestWithParam<StreamCase> {};
 // since the console decides its encoding once.
 TEST_P(ConsoleStreams, ConvertTheProgramsTextsAndLeaveRawBytes) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Named per case: the cases may run side by side.
   const std::filesystem::path dir = testing::TempDir();
-  const std::filesystem::path out = dir / "console-out";
-  const std::filesystem::path err = dir / "console-err";
+  const std::string name = std::string("matchup-console-") + GetParam().name;
+  const std::filesystem::path out = dir / (name + "-out");
+  const std::filesystem::path err = dir / (name + "-err");
   const std::string menu = *cp932_from_utf8("1:勝敗カウント　2:勝率出力\n");
   const std::string raw = "霊夢,1\n";  // UTF-8 already, as CSV is
   EXPECT_EXIT(
@@ -53,6 +55,8 @@ TEST_P(ConsoleStreams, ConvertTheProgramsTextsAndLeaveRawBytes) {
   const std::string shown = GetParam().utf8 ? "1:勝敗カウント　2:勝率出力\n" : menu;
   EXPECT_EQ(read_file(out), shown + raw);
   EXPECT_EQ(read_file(err), shown);
+  std::filesystem::remove(out);
+  std::filesystem::remove(err);
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, ConsoleStreams,
