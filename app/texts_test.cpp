@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "log/roster.h"
 #include "log/score_file.h"
 #include "stats/win_rate.h"
