@@ -1,3 +1,7 @@
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <array>
 #include <system_error>
 #include <thread>
@@ -9,6 +13,15 @@ constexpr std::size_t MOST_THREADS = 64;
 }
 
 std::size_t core_count() {
+#if defined(__linux__)
+  // The cores this process may run on: a container or taskset may allow fewer than the machine
+  // has, and more threads than those only wait for each other.
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    const int cores = CPU_COUNT(&allowed);
+    return cores > 0 ? static_cast<std::size_t>(cores) : 1;
+  }
+#endif
   const unsigned cores = std::thread::hardware_concurrency();
   return cores == 0 ? 1 : cores;
 }
