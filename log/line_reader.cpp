@@ -1,5 +1,6 @@
 // How reading works. The log is read in blocks of READ_BLOCK_SIZE by positioned reads into one
-// buffer. A 0x1A byte ends the readable data, as in the old text mode; CR bytes vanish.
+// buffer. A 0x1A byte ends the readable data, as in the old text mode; CR bytes vanish. The
+// block is searched for it only once something other than the positional path is to read it.
 //
 // Each line's fields come one of two ways. A line in exactly the shape format_score_line writes,
 // lying whole in the block with its CR LF (or a bare LF, as an editor or a checkout that converts
@@ -25,6 +26,10 @@
 #include <cstring>
 
 #include "log/threads.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -92,35 +97,48 @@ bool is_number_field(std::string_view field) {
   return in_number_range(field.data() + field.size() - 4);
 }
 
-// The fields of a line without its line end, into `fields`, when it is exactly in the written
-// shape; false for any other text. The fields go straight to where they are kept, whole: put
-// together byte by byte on the stack, they were read back before the bytes had landed, which
-// stalled every line.
-bool parse_written_line(std::string_view body, LineFields& fields) {
-  if (body.size() < score_line::NUMBER_WIDTH + TAIL_SIZE) return false;
-  const std::size_t number_width = body.size() - TAIL_SIZE;
-  const char* tail = body.data() + number_width;
+// True when the TAIL_SIZE bytes at `text` are `tail`: one 32-byte comparison (two halves on
+// SSE2, the x86-64 baseline) and one byte, where a byte loop would branch on every byte.
+bool same_tail(const char* text, const score_line::Tail& tail) {
+  static_assert(TAIL_SIZE == 33);
+#if defined(__SSE2__)
+  const __m128i low = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail.data())));
+  const __m128i high =
+      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16)),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail.data() + 16)));
+  return _mm_movemask_epi8(_mm_and_si128(low, high)) == 0xffff && text[32] == tail[32];
+#else
+  return std::memcmp(text, tail.data(), TAIL_SIZE) == 0;
+#endif
+}
+
+// The fields of a line of `body` bytes at `line`, without its line end, into `fields`, when it
+// is exactly in the written shape; false for any other text. The fields go straight to where
+// they are kept, whole: put together byte by byte on the stack, they were read back before the
+// bytes had landed, which stalled every line.
+bool parse_written_line(const char* line, std::size_t body, LineFields& fields) {
+  if (body < score_line::NUMBER_WIDTH + TAIL_SIZE) return false;
+  const std::size_t number_width = body - TAIL_SIZE;
+  const char* tail = line + number_width;
   const int own = own_candidate(tail + score_line::OWN_AT);
   const int opponent = opponent_candidate(tail + score_line::OPPONENT_AT);
   static_assert(WIN_NAME[0] != LOSS_NAME[0]);
   const bool won = tail[score_line::OUTCOME_AT] == WIN_NAME[0];
-  if (own < 0 || opponent < 0 ||
-      std::memcmp(
-          tail,
-          TAILS[static_cast<std::size_t>(own)][static_cast<std::size_t>(opponent)][won].data(),
-          TAIL_SIZE) != 0 ||
-      !is_number_field(body.substr(0, number_width))) {
-    return false;
-  }
-  fields = FIELDS[static_cast<std::size_t>(own)][static_cast<std::size_t>(opponent)][won];
+  if ((own | opponent) < 0) return false;
+  const auto o = static_cast<std::size_t>(own);
+  const auto p = static_cast<std::size_t>(opponent);
+  if (!same_tail(tail, TAILS[o][p][won]) || !is_number_field({line, number_width})) return false;
+  fields = FIELDS[o][p][won];
   return true;
 }
 
-// The bytes of the line end behind `body` bytes of `rest`: 2 for CR LF, 1 for a bare LF, 0 when
-// neither follows. A written body holds no CR, so either way the line reads as the body.
-std::size_t line_end_after(std::string_view rest, std::size_t body) {
-  if (rest.size() > body && rest[body] == LF) return 1;
-  if (rest.size() > body + 1 && rest[body] == CR && rest[body + 1] == LF) return 2;
+// The bytes of the line end behind `body` bytes of the `left` at `text`: 2 for CR LF, 1 for a
+// bare LF, 0 when neither follows. A written body holds no CR, so either way the line reads as
+// the body.
+std::size_t line_end_after(const char* text, std::size_t left, std::size_t body) {
+  if (left > body && text[body] == LF) return 1;
+  if (left > body + 1 && text[body] == CR && text[body + 1] == LF) return 2;
   return 0;
 }
 
@@ -132,24 +150,27 @@ struct Taken {
 // Takes the fields of the leading lines of `stored` that are in the written shape and end in
 // CR LF or a bare LF, as many as `into` holds.
 Taken take_written_lines(std::string_view stored, std::span<LineFields> into) {
-  Taken taken;
+  const char* const start = stored.data();
+  const char* const end = start + stored.size();
+  const char* at = start;
+  std::size_t lines = 0;
   // Guessed from the line before: numbers widen only once every ten times as many matches.
   std::size_t body = score_line::NUMBER_WIDTH + TAIL_SIZE;
-  while (taken.lines < into.size()) {
-    const std::string_view rest = stored.substr(taken.bytes);
-    std::size_t line_end = line_end_after(rest, body);
+  while (lines < into.size()) {
+    const auto left = static_cast<std::size_t>(end - at);
+    std::size_t line_end = line_end_after(at, left, body);
     if (line_end == 0) {
-      const std::size_t number_width = rest.find_first_not_of(" 0123456789");
+      const std::size_t number_width = std::string_view(at, left).find_first_not_of(" 0123456789");
       if (number_width == std::string_view::npos) break;
       body = number_width + TAIL_SIZE;
-      line_end = line_end_after(rest, body);
+      line_end = line_end_after(at, left, body);
       if (line_end == 0) break;
     }
-    if (!parse_written_line(rest.substr(0, body), into[taken.lines])) break;
-    ++taken.lines;
-    taken.bytes += body + line_end;
+    if (!parse_written_line(at, body, into[lines])) break;
+    ++lines;
+    at += body + line_end;
   }
-  return taken;
+  return {static_cast<std::size_t>(at - start), lines};
 }
 
 // ---- Blocks and pieces in text mode
@@ -174,9 +195,22 @@ bool refill(LineReader& r) {
   }
   r.block_offset = r.next_offset;
   r.next_offset += n;
-  r.end = readable_length({r.block, static_cast<std::size_t>(n)});
-  if (r.end < static_cast<std::size_t>(n)) r.last_block = r.hidden_tail = true;
+  r.end = static_cast<std::size_t>(n);
+  r.searched = false;
   return true;
+}
+
+// Cuts the unread bytes of the block back to those before a 0x1A. Put off until something but
+// the positional path reads them: a written line holds no 0x1A, so the lines it takes need no
+// search, and a block of nothing but written lines is never searched at all.
+void limit_to_readable(LineReader& r) {
+  if (r.searched) return;
+  r.searched = true;
+  const std::size_t readable = r.begin + readable_length({r.block + r.begin, r.end - r.begin});
+  if (readable < r.end) {
+    r.end = readable;
+    r.last_block = r.hidden_tail = true;
+  }
 }
 
 // The next piece of the current line as text mode reads it, up to the end of the line or of the
@@ -192,6 +226,7 @@ bool read_piece(LineReader& r, std::string_view& piece, bool& line_ended) {
     line_ended = true;
     return unfinished_line;
   }
+  limit_to_readable(r);
   char* start = r.block + r.begin;
   const std::size_t available = r.end - r.begin;
   auto* lf = static_cast<char*>(std::memchr(start, LF, available));
@@ -223,6 +258,7 @@ bool read_line_fields(LineReader& reader, LineFields& fields) {
 // dropped when its line end is, so no line needs to be put together.
 void skip_lines(LineReader& r, std::int64_t count) {
   while (count > 0 && (r.begin < r.end || refill(r))) {
+    limit_to_readable(r);
     const std::string_view unread(r.block + r.begin, r.end - r.begin);
     const auto ends = static_cast<std::int64_t>(count_line_ends(unread));
     if (ends < count) {
@@ -250,6 +286,7 @@ void start_at(LineReader& r, const ScoreFile& file, std::int64_t offset, std::in
   r.begin = r.end = 0;
   r.last_block = !file.present;
   r.hidden_tail = false;
+  r.searched = true;
   r.failed = false;
   r.line_so_far = 0;
   r.next_line = next_line;
