@@ -372,7 +372,7 @@ std::optional<std::size_t> read_in_parts(const ScoreFile& file, LogWindow window
                                          void* context, std::int64_t part_bytes) {
   // Every reader and its block is made here, before the threads start: memory taken by a thread
   // of its own would open an allocator arena for each one.
-  Parts parts{std::make_unique<LineReader[]>(MOST_PARTS), take, context};
+  Parts parts{std::make_unique_for_overwrite<LineReader[]>(MOST_PARTS), take, context};
   LineReader& first = parts.readers[0];
   if (!start_reading(first, file, window)) return std::nullopt;
   std::size_t count = 1;
