@@ -1,7 +1,7 @@
 // Times whole runs of matchup against `wc -l` on the same page-cached log, interleaved, and
 // prints each as a ratio to `wc -l`, with the peak resident memory of each.
 //
-//   whole_process [MATCHES...]      default: 10000 100000 1000000
+//   whole_process [MATCHES...]      default: 10000 100000 1000000 10000000
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -31,6 +31,7 @@ struct Command {
   bool restore = false;  ///< the run appends to the log; cut it back afterwards
   std::vector<double> seconds;
   long peak_kib = -1;
+  const char* folder = ".";  ///< where it runs: the same log with bare LF line ends is in lf/
 };
 
 void write_file(const fs::path& path, const std::string& bytes, bool sync) {
@@ -45,12 +46,14 @@ void write_file(const fs::path& path, const std::string& bytes, bool sync) {
 
 // Spawned rather than forked, so that starting a child costs the same however large this
 // process is. Returns the child's resource use.
-rusage run(std::vector<std::string> argv, const char* label, const char* errors = "/dev/null") {
+rusage run(std::vector<std::string> argv, const char* label, const char* errors = "/dev/null",
+           const char* folder = ".") {
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_addopen(&files, 0, ".input", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&files, 2, errors, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addchdir_np(&files, folder);
   std::vector<char*> args;
   for (auto& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
@@ -72,7 +75,7 @@ rusage run(std::vector<std::string> argv, const char* label, const char* errors 
 
 void time_run(Command& c) {
   const auto start = std::chrono::steady_clock::now();
-  run(c.argv, c.label);
+  run(c.argv, c.label, "/dev/null", c.folder);
   c.seconds.push_back(
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
@@ -82,7 +85,7 @@ void time_run(Command& c) {
 void measure_peak(Command& c) {
   std::vector<std::string> argv = {PEAK_RSS_EXE};
   argv.insert(argv.end(), c.argv.begin(), c.argv.end());
-  run(argv, c.label, ".peak");
+  run(argv, c.label, (fs::current_path() / ".peak").c_str(), c.folder);
   std::FILE* in = std::fopen(".peak", "r");
   if (!in || std::fscanf(in, "%ld", &c.peak_kib) != 1) c.peak_kib = -1;
   if (in) std::fclose(in);
@@ -99,9 +102,13 @@ void measure(const std::string& matchup, long matches) {
   fs::current_path(dir);
   const fs::path score = "score.txt";
   const off_t log_size = [&] {
-    const std::string log = make_log(matches);
+    std::string log = make_log(matches);
     write_file(score, log, true);
-    return static_cast<off_t>(log.size());
+    const auto size = static_cast<off_t>(log.size());
+    std::erase(log, '\r');
+    fs::create_directories("lf");
+    write_file("lf" / score, log, true);
+    return size;
   }();
 
   std::vector<Command> commands = {
@@ -114,6 +121,7 @@ void measure(const std::string& matchup, long matches) {
       {"command matrix", {matchup, "matrix"}, "", false, {}, 0},
       {"command export csv", {matchup, "export"}, "", false, {}, 0},
       {"command record", {matchup, "record", "b", "c", "win"}, "", true, {}, 0},
+      {"report, all, LF line ends", {matchup}, "2\nl\na\n", false, {}, 0, "lf"},
   };
   for (int round = -1; round < ROUNDS;
        ++round) {  // round -1 warms the page cache and takes the peaks
@@ -136,7 +144,7 @@ void measure(const std::string& matchup, long matches) {
   std::printf("%ld matches, %.1f MB log, wc -l takes %.1f ms\n", matches,
               static_cast<double>(log_size) / 1e6, reference * 1e3);
   for (const Command& c : commands) {
-    std::printf("  %-24s %6.2fx wc -l   peak RSS %5.2f MiB\n", c.label,
+    std::printf("  %-27s %6.2fx wc -l   peak RSS %5.2f MiB\n", c.label,
                 median(c.seconds) / reference, static_cast<double>(c.peak_kib) / 1024.0);
   }
   std::fflush(stdout);
@@ -151,7 +159,7 @@ int main(int argc, char** argv) {
   const std::string matchup = custom && *custom ? custom : MATCHUP_EXE;
   std::vector<long> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atol(argv[i]));
-  if (sizes.empty()) sizes = {10000, 100000, 1000000};
+  if (sizes.empty()) sizes = {10000, 100000, 1000000, 10000000};
   std::printf("median of %d interleaved rounds, each run as a whole process\n", ROUNDS);
   for (long n : sizes) measure(matchup, n);
   return 0;

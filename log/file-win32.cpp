@@ -64,11 +64,19 @@ bool path_identity(const char* path, FileIdentity& identity) {
 
 std::int64_t file_read_at(FileHandle file, std::int64_t offset, std::span<char> into) {
   if (offset + static_cast<std::int64_t>(into.size()) > file.failing_reads_from) return -1;
-  // The CRT has no positioned read; seeking is harmless since every write seeks to the end.
-  if (_lseeki64(file.fd, offset, SEEK_SET) < 0) return -1;
-  const unsigned chunk =
-      into.size() > 0x40000000u ? 0x40000000u : static_cast<unsigned>(into.size());
-  return _read(file.fd, into.data(), chunk);
+  // The CRT has no positioned read, and a seek followed by a read would let two threads reading
+  // parts of the log at once each read at the other's place. ReadFile takes the offset with the
+  // call; that it also moves the file pointer is harmless, since every write seeks to the end.
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset));
+  at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+  const DWORD chunk =
+      into.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(into.size());
+  DWORD read = 0;
+  if (!ReadFile(reinterpret_cast<HANDLE>(_get_osfhandle(file.fd)), into.data(), chunk, &read, &at)) {
+    return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+  }
+  return static_cast<std::int64_t>(read);
 }
 
 std::int64_t file_size(FileHandle file) {

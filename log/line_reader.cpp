@@ -1,20 +1,35 @@
 // How reading works. The log is read in blocks of READ_BLOCK_SIZE by positioned reads into one
-// buffer. A 0x1A byte ends the readable data, as in the old text mode; CR bytes vanish.
+// buffer. A 0x1A byte ends the readable data, as in the old text mode; CR bytes vanish. The
+// block is searched for it only once something other than the positional path is to read it.
 //
 // Each line's fields come one of two ways. A line in exactly the shape format_score_line writes,
-// lying whole in the block with its CR LF, is taken apart by position: two table look-ups name
+// lying whole in the block with its CR LF (or a bare LF, as an editor or a checkout that converts
+// line ends leaves it), is taken apart by position: two table look-ups name
 // the only tail it can have (score_line::tail), and one comparison checks every byte of it. Any
 // other line (edited by hand, cut by the end of the block, longer than a block) is read piece by
 // piece in text mode and its fields found by FieldScanner, which gives what parse_field gives on
 // the whole line. A written line holds no "v" or "s" before " vs ", no name but the two in their
 // fields and no outcome bytes but its own, so both ways agree on it; the tests hold them to that.
 //
-// The latest-N window is found by counting the line ends of the whole log first, then passing
-// over the leading lines by counting whole blocks.
+// The latest-N window is found in one pass: counting the line ends of the whole log remembers
+// each block's count, and reading starts at the block where the window does, passing over the
+// lines before it in that block alone.
+//
+// A large log can be read in parts at once: the parts are split just behind a line end, each
+// read as a log of its own, so each line is read whole by one part in text mode. Only a 0x1A
+// reaches across parts: it ends the readable data, so the parts after the one that meets it hold
+// nothing readable.
 #include "log/line_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+
+#include "log/threads.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -82,32 +97,49 @@ bool is_number_field(std::string_view field) {
   return in_number_range(field.data() + field.size() - 4);
 }
 
-// The fields of a line without its line end, into `fields`, when it is exactly in the written
-// shape; false for any other text. The fields go straight to where they are kept, whole: put
-// together byte by byte on the stack, they were read back before the bytes had landed, which
-// stalled every line.
-bool parse_written_line(std::string_view body, LineFields& fields) {
-  if (body.size() < score_line::NUMBER_WIDTH + TAIL_SIZE) return false;
-  const std::size_t number_width = body.size() - TAIL_SIZE;
-  const char* tail = body.data() + number_width;
+// True when the TAIL_SIZE bytes at `text` are `tail`: one 32-byte comparison (two halves on
+// SSE2, the x86-64 baseline) and one byte, where a byte loop would branch on every byte.
+bool same_tail(const char* text, const score_line::Tail& tail) {
+  static_assert(TAIL_SIZE == 33);
+#if defined(__SSE2__)
+  const __m128i low = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail.data())));
+  const __m128i high =
+      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16)),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail.data() + 16)));
+  return _mm_movemask_epi8(_mm_and_si128(low, high)) == 0xffff && text[32] == tail[32];
+#else
+  return std::memcmp(text, tail.data(), TAIL_SIZE) == 0;
+#endif
+}
+
+// The fields of a line of `body` bytes at `line`, without its line end, into `fields`, when it
+// is exactly in the written shape; false for any other text. The fields go straight to where
+// they are kept, whole: put together byte by byte on the stack, they were read back before the
+// bytes had landed, which stalled every line.
+bool parse_written_line(const char* line, std::size_t body, LineFields& fields) {
+  if (body < score_line::NUMBER_WIDTH + TAIL_SIZE) return false;
+  const std::size_t number_width = body - TAIL_SIZE;
+  const char* tail = line + number_width;
   const int own = own_candidate(tail + score_line::OWN_AT);
   const int opponent = opponent_candidate(tail + score_line::OPPONENT_AT);
   static_assert(WIN_NAME[0] != LOSS_NAME[0]);
   const bool won = tail[score_line::OUTCOME_AT] == WIN_NAME[0];
-  if (own < 0 || opponent < 0 ||
-      std::memcmp(
-          tail,
-          TAILS[static_cast<std::size_t>(own)][static_cast<std::size_t>(opponent)][won].data(),
-          TAIL_SIZE) != 0 ||
-      !is_number_field(body.substr(0, number_width))) {
-    return false;
-  }
-  fields = FIELDS[static_cast<std::size_t>(own)][static_cast<std::size_t>(opponent)][won];
+  if ((own | opponent) < 0) return false;
+  const auto o = static_cast<std::size_t>(own);
+  const auto p = static_cast<std::size_t>(opponent);
+  if (!same_tail(tail, TAILS[o][p][won]) || !is_number_field({line, number_width})) return false;
+  fields = FIELDS[o][p][won];
   return true;
 }
 
-bool ends_in_crlf(std::string_view rest, std::size_t body) {
-  return rest.size() >= body + 2 && rest[body] == CR && rest[body + 1] == LF;
+// The bytes of the line end behind `body` bytes of the `left` at `text`: 2 for CR LF, 1 for a
+// bare LF, 0 when neither follows. A written body holds no CR, so either way the line reads as
+// the body.
+std::size_t line_end_after(const char* text, std::size_t left, std::size_t body) {
+  if (left > body && text[body] == LF) return 1;
+  if (left > body + 1 && text[body] == CR && text[body + 1] == LF) return 2;
+  return 0;
 }
 
 struct Taken {
@@ -116,24 +148,29 @@ struct Taken {
 };
 
 // Takes the fields of the leading lines of `stored` that are in the written shape and end in
-// CR LF, as many as `into` holds.
+// CR LF or a bare LF, as many as `into` holds.
 Taken take_written_lines(std::string_view stored, std::span<LineFields> into) {
-  Taken taken;
+  const char* const start = stored.data();
+  const char* const end = start + stored.size();
+  const char* at = start;
+  std::size_t lines = 0;
   // Guessed from the line before: numbers widen only once every ten times as many matches.
   std::size_t body = score_line::NUMBER_WIDTH + TAIL_SIZE;
-  while (taken.lines < into.size()) {
-    const std::string_view rest = stored.substr(taken.bytes);
-    if (!ends_in_crlf(rest, body)) {
-      const std::size_t number_width = rest.find_first_not_of(" 0123456789");
+  while (lines < into.size()) {
+    const auto left = static_cast<std::size_t>(end - at);
+    std::size_t line_end = line_end_after(at, left, body);
+    if (line_end == 0) {
+      const std::size_t number_width = std::string_view(at, left).find_first_not_of(" 0123456789");
       if (number_width == std::string_view::npos) break;
       body = number_width + TAIL_SIZE;
-      if (!ends_in_crlf(rest, body)) break;
+      line_end = line_end_after(at, left, body);
+      if (line_end == 0) break;
     }
-    if (!parse_written_line(rest.substr(0, body), into[taken.lines])) break;
-    ++taken.lines;
-    taken.bytes += body + 2;
+    if (!parse_written_line(at, body, into[lines])) break;
+    ++lines;
+    at += body + line_end;
   }
-  return taken;
+  return {static_cast<std::size_t>(at - start), lines};
 }
 
 // ---- Blocks and pieces in text mode
@@ -144,17 +181,36 @@ constexpr std::size_t PAGE = 4096;
 
 bool refill(LineReader& r) {
   r.begin = r.end = 0;
-  if (r.last_block) return false;
-  const std::int64_t n = file_read_at(r.file->handle, r.next_offset, {r.block, READ_BLOCK_SIZE});
+  if (r.last_block || r.next_offset >= r.stop_offset) {
+    r.last_block = true;
+    return false;
+  }
+  const std::size_t want =
+      std::min<std::size_t>(READ_BLOCK_SIZE, static_cast<std::size_t>(r.stop_offset - r.next_offset));
+  const std::int64_t n = file_read_at(r.file->handle, r.next_offset, {r.block, want});
   if (n <= 0) {
     r.failed = n < 0;
     r.last_block = true;
     return false;
   }
+  r.block_offset = r.next_offset;
   r.next_offset += n;
-  r.end = readable_length({r.block, static_cast<std::size_t>(n)});
-  if (r.end < static_cast<std::size_t>(n)) r.last_block = true;
+  r.end = static_cast<std::size_t>(n);
+  r.searched = false;
   return true;
+}
+
+// Cuts the unread bytes of the block back to those before a 0x1A. Put off until something but
+// the positional path reads them: a written line holds no 0x1A, so the lines it takes need no
+// search, and a block of nothing but written lines is never searched at all.
+void limit_to_readable(LineReader& r) {
+  if (r.searched) return;
+  r.searched = true;
+  const std::size_t readable = r.begin + readable_length({r.block + r.begin, r.end - r.begin});
+  if (readable < r.end) {
+    r.end = readable;
+    r.last_block = r.hidden_tail = true;
+  }
 }
 
 // The next piece of the current line as text mode reads it, up to the end of the line or of the
@@ -170,6 +226,7 @@ bool read_piece(LineReader& r, std::string_view& piece, bool& line_ended) {
     line_ended = true;
     return unfinished_line;
   }
+  limit_to_readable(r);
   char* start = r.block + r.begin;
   const std::size_t available = r.end - r.begin;
   auto* lf = static_cast<char*>(std::memchr(start, LF, available));
@@ -201,6 +258,7 @@ bool read_line_fields(LineReader& reader, LineFields& fields) {
 // dropped when its line end is, so no line needs to be put together.
 void skip_lines(LineReader& r, std::int64_t count) {
   while (count > 0 && (r.begin < r.end || refill(r))) {
+    limit_to_readable(r);
     const std::string_view unread(r.block + r.begin, r.end - r.begin);
     const auto ends = static_cast<std::int64_t>(count_line_ends(unread));
     if (ends < count) {
@@ -214,30 +272,48 @@ void skip_lines(LineReader& r, std::int64_t count) {
   }
 }
 
-}  // namespace
-
-bool start_reading(LineReader& r, const ScoreFile& file, LogWindow window) {
+// Makes `r` ready to read the file from `offset` up to `stop`, with no block in hand.
+void start_at(LineReader& r, const ScoreFile& file, std::int64_t offset, std::int64_t stop,
+              std::int64_t next_line) {
   r.file = &file;
   if (!r.storage) {
     r.storage = std::make_unique_for_overwrite<char[]>(READ_BLOCK_SIZE + PAGE);
     const auto address = reinterpret_cast<std::uintptr_t>(r.storage.get());
     r.block = r.storage.get() + (PAGE - address % PAGE) % PAGE;
   }
-  r.next_offset = 0;
+  r.next_offset = r.block_offset = offset;
+  r.stop_offset = stop;
   r.begin = r.end = 0;
   r.last_block = !file.present;
+  r.hidden_tail = false;
+  r.searched = true;
   r.failed = false;
   r.line_so_far = 0;
-  r.next_line = 1;
+  r.next_line = next_line;
+}
+
+}  // namespace
+
+bool start_reading(LineReader& r, const ScoreFile& file, LogWindow window) {
+  start_at(r, file, 0, INT64_MAX, 1);
   if (window.latest && file.present) {
-    const std::optional<std::int64_t> lines = count_lines(file);
-    if (!lines) {
+    const std::optional<LogScan> scan = scan_log(file, true);
+    if (!scan) {
       r.failed = r.last_block = true;
       return false;
     }
     // A count beyond the log keeps the whole log, however large the count.
-    const std::int64_t skip = *window.latest < *lines ? *lines - *window.latest : 0;
-    skip_lines(r, skip);
+    const std::int64_t lines = scan->line_ends;
+    const std::int64_t skip = *window.latest < lines ? lines - *window.latest : 0;
+    if (skip > 0) {
+      // The block that holds the last line end passed over; the lines before it in that block
+      // are passed over by reading it alone.
+      std::int64_t before = 0;
+      std::size_t block = 0;
+      while (before + scan->block_line_ends[block] < skip) before += scan->block_line_ends[block++];
+      r.next_offset = r.block_offset = static_cast<std::int64_t>(block * READ_BLOCK_SIZE);
+      skip_lines(r, skip - before);
+    }
     r.next_line = 1 + skip;
   }
   return !r.failed;
@@ -263,3 +339,79 @@ bool read_batch(LineReader& r, LineBatch& batch) {
 }
 
 bool read_failed(const LineReader& reader) { return reader.failed; }
+
+namespace {
+
+struct Parts {
+  std::unique_ptr<LineReader[]> readers;
+  void (*take)(void*, std::size_t, const LineBatch&);
+  void* context;
+};
+
+void read_part(void* context, std::size_t part) {
+  Parts& parts = *static_cast<Parts*>(context);
+  LineReader& reader = parts.readers[part];
+  for (LineBatch batch; read_batch(reader, batch);) parts.take(parts.context, part, batch);
+}
+
+// Where the line after `offset` starts: just behind the first line end from there on. None when
+// the block there holds no line end, or cannot be read: the part before reads on over it.
+std::optional<std::int64_t> line_start_after(const ScoreFile& file, std::int64_t offset,
+                                             char* block) {
+  const std::int64_t n = file_read_at(file.handle, offset, {block, READ_BLOCK_SIZE});
+  if (n <= 0) return std::nullopt;
+  const void* lf = std::memchr(block, LF, static_cast<std::size_t>(n));
+  if (!lf) return std::nullopt;
+  return offset + (static_cast<const char*>(lf) - block) + 1;
+}
+
+}  // namespace
+
+std::optional<std::size_t> read_in_parts(const ScoreFile& file, LogWindow window,
+                                         void (*take)(void*, std::size_t, const LineBatch&),
+                                         void* context, std::int64_t part_bytes) {
+  // Every reader and its block is made here, before the threads start: memory taken by a thread
+  // of its own would open an allocator arena for each one.
+  Parts parts{std::make_unique_for_overwrite<LineReader[]>(MOST_PARTS), take, context};
+  LineReader& first = parts.readers[0];
+  if (!start_reading(first, file, window)) return std::nullopt;
+  std::size_t count = 1;
+  const std::int64_t size = file.present ? file_size(file.handle) : -1;
+  const std::int64_t from = first.begin < first.end ? first.block_offset + static_cast<std::int64_t>(first.begin)
+                                                    : first.next_offset;
+  if (!first.last_block && size > from && part_bytes > 0) {
+    count = static_cast<std::size_t>(std::clamp<std::int64_t>(
+        (size - from) / part_bytes, 1, static_cast<std::int64_t>(std::min(core_count(), MOST_PARTS))));
+  }
+  std::array<std::int64_t, MOST_PARTS + 1> starts{};
+  starts[0] = from;
+  std::size_t kept = 1;
+  for (std::size_t i = 1; i < count; ++i) {
+    LineReader& reader = parts.readers[kept];
+    start_at(reader, file, 0, INT64_MAX, 1);
+    const std::int64_t nominal = from + (size - from) * static_cast<std::int64_t>(i) /
+                                            static_cast<std::int64_t>(count);
+    const std::optional<std::int64_t> start = line_start_after(file, nominal, reader.block);
+    if (start && *start > starts[kept - 1] && *start < size) starts[kept++] = *start;
+  }
+  count = kept;
+  if (count > 1) {
+    // The first reader may hold a block reaching into the second part already.
+    const std::int64_t stop = starts[1];
+    first.stop_offset = stop;
+    if (first.next_offset > stop) {
+      first.end = std::min(first.end, static_cast<std::size_t>(stop - first.block_offset));
+      first.next_offset = stop;
+    }
+    for (std::size_t i = 1; i < count; ++i) {
+      start_at(parts.readers[i], file, starts[i], i + 1 < count ? starts[i + 1] : INT64_MAX, 1);
+    }
+  }
+  run_at_once(count, read_part, &parts);
+  for (std::size_t i = 0; i < count; ++i) {
+    const LineReader& reader = parts.readers[i];
+    if (reader.failed) return std::nullopt;
+    if (reader.hidden_tail) return i + 1;
+  }
+  return count;
+}

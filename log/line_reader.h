@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <span>
@@ -35,7 +36,12 @@ struct LineReader {
   std::int64_t next_offset = 0;  ///< where the next block starts in the file
   std::size_t begin = 0;         ///< unread bytes of the block: [begin, end)
   std::size_t end = 0;
-  bool last_block = false;      ///< the file ended, or a 0x1A hid the rest
+  std::int64_t block_offset = 0;  ///< where the block in hand starts in the file
+  /// Where this reader's part of the file ends; reading in parts gives each its own.
+  std::int64_t stop_offset = INT64_MAX;
+  bool last_block = false;      ///< the file or the part ended, or a 0x1A hid the rest
+  bool hidden_tail = false;     ///< a 0x1A hid the rest
+  bool searched = true;         ///< the unread bytes of the block are known to hold no 0x1A
   bool failed = false;          ///< a read failed: what was handed out is not the whole log
   std::size_t line_so_far = 0;  ///< bytes of the current line already read in pieces
   std::int64_t next_line = 1;   ///< the position of the next line handed out
@@ -52,3 +58,15 @@ bool read_batch(LineReader& reader, LineBatch& batch);
 /// True when reading stopped at a read error: the lines handed out are not the whole window, and
 /// nothing built from them may pass for the log's figures.
 bool read_failed(const LineReader& reader);
+
+/// Hands every line of `window` to `take` in parts, consecutive ranges of the log read at once on
+/// several threads where the log is large (at least `part_bytes` a part) and the machine has more
+/// than one core; otherwise in one part, as read_batch would. take(context, part, batch) runs on
+/// the part's own thread and gets that part's batches in log order. Only the first part's
+/// batches carry positions in the log; a later part's count from 1 at its own first line. Gives
+/// how many leading parts hold the window: the lines of the parts after them lie behind a 0x1A,
+/// and must be dropped. None when a read failed.
+std::optional<std::size_t> read_in_parts(const ScoreFile& file, LogWindow window,
+                                         void (*take)(void* context, std::size_t part,
+                                                      const LineBatch& batch),
+                                         void* context, std::int64_t part_bytes = PART_BYTES);

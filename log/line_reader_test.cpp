@@ -191,4 +191,122 @@ TEST_F(LineReaderTest, ReadsAnyLogAsThePlainReadingDoes) {
   }
 }
 
+// A log whose line ends are bare LF, as an editor or a checkout that converts line ends leaves
+// it, reads as the plain reading reads it: written lines, changed ones and a mix of both ends.
+TEST_F(LineReaderTest, ReadsLinesEndingInABareLfAsThePlainReadingDoes) {
+  std::string bare;
+  std::string mixed;
+  for (char own = 'a'; own <= 'k'; ++own) {
+    for (char opponent = 'a'; opponent <= 'k'; ++opponent) {
+      for (std::int64_t number : {7LL, 100000LL}) {
+        const std::string line = format_score_line(number, own, opponent, LOSS_CODE);
+        bare += line;
+        mixed += number == 7 ? line : to_file_text(line);
+        std::string changed = line;
+        changed[static_cast<std::size_t>(own - 'a') * 3 % line.size()] = '\r';
+        mixed += changed;
+      }
+    }
+  }
+  EXPECT_EQ(read_log_as(bare).lines, plain_lines(bare));
+  EXPECT_EQ(read_log_as(mixed).lines, plain_lines(mixed));
+  EXPECT_EQ(read_log_as(A_BEATS_B.substr(0, 38) + "\n").lines, Lines{A_B_WIN});
+}
+
+// What the plain reading hands out of `log` after the first `skip` lines.
+std::vector<LineFields> after(const std::string& log, std::int64_t skip) {
+  const std::vector<LineFields> plain = plain_lines(log);
+  return {plain.begin() + std::min<std::int64_t>(skip, static_cast<std::int64_t>(plain.size())),
+          plain.end()};
+}
+
+// The window starts in the block its first line lies in: inside a block, at the first line of a
+// block, at its last line, and where a line end is a block's last byte.
+TEST_F(LineReaderTest, WindowsStartingAnywhereInABlock) {
+  // 1637 written lines of 40 bytes behind a first line that makes a line end the block's last
+  // byte: line 1638 starts the second block.
+  const std::size_t first_line = READ_BLOCK_SIZE - 1637 * 40;
+  const std::string log = std::string(first_line - 2, 'x') + "\r\n" + lines(4000);
+  ASSERT_EQ(log.substr(READ_BLOCK_SIZE - 2, 2), "\r\n");
+  const std::int64_t total = 4001;
+  open_log(log);
+  for (std::int64_t skip : {0, 1, 2, 1636, 1637, 1638, 1639, 3275, 3276, 3277, 4000, 4001}) {
+    const Read read = read_all(file_, {total - skip});
+    ASSERT_TRUE(read.ok);
+    ASSERT_EQ(read.lines, after(log, skip)) << "skip " << skip;
+    if (skip < total) {
+      EXPECT_EQ(read.first_line, skip + 1) << "skip " << skip;
+    }
+  }
+}
+
+// A 0x1A amid written lines ends the data exactly there, while the lines before it go by
+// position; a window counts only the line ends before it.
+TEST_F(LineReaderTest, A1AAmidWrittenLinesEndsTheData) {
+  const std::string log = lines(5000);
+  for (const std::size_t at : {std::size_t{0}, std::size_t{40 * 700}, std::size_t{40 * 700 + 17},
+                               std::size_t{READ_BLOCK_SIZE - 1}, std::size_t{READ_BLOCK_SIZE},
+                               log.size() - 1}) {
+    std::string stopped = log;
+    stopped[at] = '\x1a';
+    ASSERT_EQ(read_log_as(stopped).lines, plain_lines(stopped)) << at;
+    const std::int64_t line_ends = plain_line_count(stopped);
+    for (const std::int64_t latest : {std::int64_t{0}, std::int64_t{1}, std::int64_t{2000}}) {
+      ASSERT_EQ(read_all(file_, {latest}).lines,
+                after(stopped, std::max<std::int64_t>(line_ends - latest, 0)))
+          << at << ", latest " << latest;
+    }
+  }
+}
+
+// Reading in parts on several threads hands out the same lines as one reader: the kept parts,
+// put together in order, are the window.
+TEST_F(LineReaderTest, PartsHandOutTheSameLinesAsOneReader) {
+  struct Collected {
+    std::array<std::vector<LineFields>, MOST_PARTS> parts;
+    std::int64_t first_line = 0;
+  };
+  const auto take = [](void* context, std::size_t part, const LineBatch& batch) {
+    Collected& collected = *static_cast<Collected*>(context);
+    if (part == 0 && collected.parts[0].empty()) collected.first_line = batch.first_line;
+    collected.parts[part].insert(collected.parts[part].end(), batch.lines.begin(),
+                                 batch.lines.end());
+  };
+  std::mt19937 random(11);
+  for (int round = 0; round < 30; ++round) {
+    std::string log = random_log(random);
+    if (round % 3 == 1 && !log.empty()) log[random() % log.size()] = '\x1a';
+    if (round % 3 == 2) std::erase(log, '\r');
+    open_log(log);
+    const std::int64_t line_ends = plain_line_count(log);
+    for (const std::optional<std::int64_t> latest :
+         {std::optional<std::int64_t>{}, std::optional<std::int64_t>{line_ends / 2}}) {
+      for (const std::int64_t part_bytes : {std::int64_t{1}, std::int64_t{5000}, PART_BYTES}) {
+        Collected collected;
+        const std::optional<std::size_t> kept =
+            read_in_parts(file_, {latest}, take, &collected, part_bytes);
+        ASSERT_TRUE(kept);
+        std::vector<LineFields> joined;
+        for (std::size_t part = 0; part < *kept; ++part) {
+          joined.insert(joined.end(), collected.parts[part].begin(), collected.parts[part].end());
+        }
+        const std::int64_t skip = latest ? std::max<std::int64_t>(line_ends - *latest, 0) : 0;
+        ASSERT_EQ(joined, after(log, skip))
+            << "round " << round << ", parts of " << part_bytes << " bytes";
+        if (!joined.empty()) {
+          EXPECT_EQ(collected.first_line, skip + 1);
+        }
+      }
+    }
+  }
+}
+
+TEST_F(LineReaderTest, AReadErrorInAnyPartIsNotTheEnd) {
+  open_log(lines(20000));  // thirteen blocks
+  file_.handle.failing_reads_from = std::int64_t{READ_BLOCK_SIZE} * 10;
+  const auto take = [](void*, std::size_t, const LineBatch&) {};
+  EXPECT_EQ(read_in_parts(file_, {}, take, nullptr, 1000), std::nullopt);
+  EXPECT_EQ(read_in_parts(file_, {5}, take, nullptr, 1000), std::nullopt);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "log/file.h"
 #include "log/roster.h"
@@ -91,6 +92,27 @@ bool follow_path(ScoreFile& file);
 /// The number of line ends in the readable part of the log, that is the number of recorded
 /// matches; none when the log could not be read.
 std::optional<std::int64_t> count_lines(const ScoreFile& file);
+
+/// What one pass over the log finds.
+struct LogScan {
+  std::int64_t line_ends = 0;  ///< in the readable part
+  bool hidden_tail = false;    ///< a 0x1A byte hides the rest of the file from every reader
+  std::int64_t readable_end = 0;  ///< where the readable data ends
+  /// The line ends in each READ_BLOCK_SIZE block of the file from its start, up to the block
+  /// that ends the readable data; only when asked for.
+  std::vector<std::uint32_t> block_line_ends;
+};
+
+/// Below this many bytes a part of the log is not worth a thread of its own.
+inline constexpr std::int64_t PART_BYTES = 1 << 20;
+/// The most parts a log is read in at once.
+inline constexpr std::size_t MOST_PARTS = 8;
+
+/// Counts the line ends of the readable part of the log in one pass: in parts of at least
+/// `part_bytes` on several threads, where the log is that large and the machine has more than
+/// one core, with the same figures as one thread. None when the log could not be read.
+std::optional<LogScan> scan_log(const ScoreFile& file, bool per_block = false,
+                                std::int64_t part_bytes = PART_BYTES);
 
 struct RecordedMatch {
   std::string line;  ///< as format_score_line gave it, for the console; empty if never numbered

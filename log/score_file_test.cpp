@@ -5,7 +5,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <numeric>
+#include <vector>
 
 #include "log/shift_jis.h"
 #include "tests/log_folder.h"
@@ -78,6 +81,42 @@ TEST_F(ScoreFileTest, CountsAcrossBlocksAndStopsAtA1AFarIn) {
   for (int i = 0; i < 20000; ++i) log += on_disk(A_BEATS_B_1);
   open_log(log + "\x1a" + log);
   EXPECT_EQ(count_lines(file_), 20000);
+}
+
+// Counted in parts on several threads, the log gives the same figures as on one, with a 0x1A in
+// any part, and the block counts add up to the count.
+TEST_F(ScoreFileTest, CountsInPartsAsOnOneThread) {
+  std::string log;
+  for (int i = 0; i < 40000; ++i) log += on_disk(A_BEATS_B_1);  // 25 blocks
+  std::vector<std::string> logs = {log, log + "open"};
+  for (const std::size_t at : {std::size_t{5}, log.size() / 3, std::size_t{READ_BLOCK_SIZE} * 12,
+                               std::size_t{READ_BLOCK_SIZE} * 12 - 1, log.size() - 1}) {
+    std::string stopped = log;
+    stopped[at] = '\x1a';
+    logs.push_back(stopped);
+  }
+  for (const std::string& raw : logs) {
+    open_log(raw);
+    file_.handle.failing_reads_from = INT64_MAX;
+    const std::optional<LogScan> one = scan_log(file_, true, 0);
+    ASSERT_TRUE(one);
+    const std::int64_t plain_count = std::count(
+        raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(readable_length(raw)), '\n');
+    EXPECT_EQ(one->line_ends, plain_count);
+    EXPECT_EQ(one->hidden_tail, readable_length(raw) < raw.size());
+    EXPECT_EQ(std::accumulate(one->block_line_ends.begin(), one->block_line_ends.end(),
+                              std::int64_t{0}),
+              plain_count);
+    for (const std::int64_t part_bytes : {std::int64_t{1}, std::int64_t{READ_BLOCK_SIZE} * 5}) {
+      const std::optional<LogScan> parts = scan_log(file_, true, part_bytes);
+      ASSERT_TRUE(parts);
+      EXPECT_EQ(parts->line_ends, one->line_ends);
+      EXPECT_EQ(parts->hidden_tail, one->hidden_tail);
+      EXPECT_EQ(parts->block_line_ends, one->block_line_ends);
+    }
+    file_.handle.failing_reads_from = std::int64_t{READ_BLOCK_SIZE} * 20;
+    EXPECT_EQ(scan_log(file_, false, 1).has_value(), readable_length(raw) < READ_BLOCK_SIZE * 20);
+  }
 }
 
 // The new name is on disk only once its folder is.

@@ -23,3 +23,13 @@ std::size_t drop_carriage_returns(std::span<char> bytes);
 
 /// The number of "\n" bytes in `bytes`.
 std::size_t count_line_ends(std::string_view bytes);
+
+/// What one look at a block finds: its readable length, as readable_length gives it, and the
+/// line ends in that readable part.
+struct BlockScan {
+  std::size_t readable = 0;
+  std::size_t line_ends = 0;
+};
+
+/// readable_length and count_line_ends of `raw` together, in one pass over the bytes.
+BlockScan scan_block(std::string_view raw);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -47,6 +48,32 @@ TEST(TextMode, CountsLineEndsInLongRuns) {
   EXPECT_EQ(count_line_ends(bytes), 7u);
   EXPECT_EQ(count_line_ends(std::string(600, '\n')), 600u);
   EXPECT_EQ(count_line_ends("no line end\r"), 0u);
+}
+
+// The one-pass scan finds what the two searches find, wherever the 0x1A and the line ends fall
+// among the 64-byte steps, and however many line ends a byte lane has to hold.
+TEST(TextMode, ScansABlockAsTheTwoSearchesDo) {
+  std::vector<std::string> blocks = {"", "\n", "\x1a", std::string(64, '\n'),
+                                     std::string(63 * 64 * 3 + 17, '\n')};
+  for (const std::size_t size : {63u, 64u, 65u, 128u, 4095u, 65536u}) {
+    std::string bytes(size, 'x');
+    for (std::size_t at = 0; at < size; at += 3) bytes[at] = '\n';
+    blocks.push_back(bytes);
+    for (const std::size_t stop : {std::size_t{0}, std::size_t{1}, size / 2, size - 1}) {
+      std::string stopped = bytes;
+      stopped[stop] = '\x1a';
+      blocks.push_back(stopped);
+      stopped[size / 3] = '\x1a';  // only the first one counts
+      blocks.push_back(stopped);
+    }
+  }
+  for (const std::string& raw : blocks) {
+    const std::size_t readable = readable_length(raw);
+    const BlockScan scan = scan_block(raw);
+    EXPECT_EQ(scan.readable, readable) << raw.size();
+    EXPECT_EQ(scan.line_ends, count_line_ends(std::string_view(raw).substr(0, readable)))
+        << raw.size();
+  }
 }
 
 }  // namespace

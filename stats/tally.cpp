@@ -60,9 +60,19 @@ TallyTable against_each(const MatchTable& table, CharacterCode selection) {
   return each;
 }
 
-bool tally_log(const ScoreFile& file, LogWindow window, MatchTable& table) {
-  LineReader reader;
-  if (!start_reading(reader, file, window)) return false;
-  for (LineBatch batch; read_batch(reader, batch);) tally_lines(table, batch.lines);
-  return !read_failed(reader);
+bool tally_log(const ScoreFile& file, LogWindow window, MatchTable& table,
+               std::int64_t part_bytes) {
+  // A table for each part, so that the threads never share a counter.
+  std::array<MatchTable, MOST_PARTS> each{};
+  const std::optional<std::size_t> kept = read_in_parts(
+      file, window,
+      [](void* context, std::size_t part, const LineBatch& batch) {
+        tally_lines(static_cast<MatchTable*>(context)[part], batch.lines);
+      },
+      each.data(), part_bytes);
+  if (!kept) return false;
+  for (std::size_t part = 0; part < *kept; ++part) {
+    for (std::size_t i = 0; i < table.counts.size(); ++i) table.counts[i] += each[part].counts[i];
+  }
+  return true;
 }

@@ -143,6 +143,10 @@ TEST_F(ReportAgreement, BuildReportReadsAnyLogAsThePlainReadingDoes) {
     for (CharacterCode selection : {'l', 'a', 'k'}) {
       for (std::int64_t latest :
            {lines + 4, lines - 1, lines / 2, std::int64_t{1}, std::int64_t{0}}) {
+        MatchTable in_parts;
+        ASSERT_TRUE(tally_log(file_, {latest}, in_parts, 3000));
+        ASSERT_EQ(against_each(in_parts, selection), plain_tally(log, selection, lines - latest))
+            << "in parts: round " << round << ", selection " << selection;
         ASSERT_EQ(build_report(file_, selection, {latest}),
                   format_report(selection, plain_tally(log, selection, lines - latest)))
             << "round " << round << ", selection " << selection << ", latest " << latest;

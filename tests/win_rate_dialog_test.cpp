@@ -1,4 +1,6 @@
 #include <map>
+#include <string>
+#include <vector>
 
 #include "session.h"
 #include "texts.h"
@@ -88,6 +90,41 @@ INSTANTIATE_TEST_SUITE_P(
         DialogCase{"BackOnAnEmptyLine", "\n1\nl\n", ASK_SELECTION + text::BACK, ENTRY_BACK},
         DialogCase{"EndOfInputAtSelection", "", ASK_SELECTION + text::BACK, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A log of several MB, which the reader reads in parts at once on a machine with more than one
+// core (the Windows build under Wine too): 12,000 lines against each opponent, half of them won,
+// the latest 22 one win and one loss against each.
+TEST(WinRateDialogOnALargeLog, CountsEveryPartOnce) {
+  constexpr int LINES = 132000;
+  std::vector<std::string> tails;  // behind the number, for each opponent and outcome
+  for (const char* name : NAMES) {
+    const std::size_t sjis_bytes = std::string_view(name).size() / 3 * 2;
+    for (const char* outcome : {"勝", "負"}) {
+      tails.push_back(stored("    1戦目       霊夢 vs " + std::string(name) +
+                             std::string(11 - sjis_bytes, ' ') + " " + outcome + "\n")
+                          .substr(5));
+    }
+  }
+  std::string log;
+  for (int i = 0; i < LINES; ++i) {
+    const std::string number = std::to_string(i + 1);
+    log += std::string(number.size() < 5 ? 5 - number.size() : 0, ' ') + number;
+    log += tails[static_cast<std::size_t>(i % 11 * 2 + i / 11 % 2)];
+  }
+  const Scratch dir;
+  dir.write_log(log);
+  std::map<std::string, std::string> all;
+  std::map<std::string, std::string> latest;
+  for (const char* name : NAMES) {
+    all[name] = "6000勝6000敗 勝率50.00%";
+    latest[name] = "1勝1敗 勝率50.00%";
+  }
+  const SessionResult run = run_session(dir, "2\na\na\n2\na\n22\n3\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(same_bytes(run.out, console(text::MAIN_MENU + ASKED + report("霊夢", all) +
+                                          text::MAIN_MENU + ASKED + report("霊夢", latest) +
+                                          text::MAIN_MENU + text::FAREWELL)));
+}
 
 }  // namespace
 

@@ -59,6 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (*report != format_report(selection, plain_tally(log, selection, skip))) {
         fail("counts differ from the plain reading", selection, skip);
       }
+      // Parts of a few bytes, so that even a short log is read on several threads.
+      MatchTable in_parts;
+      if (!tally_log(file, window, in_parts, 64)) fail("no tally in parts", selection, skip);
+      if (against_each(in_parts, selection) != plain_tally(log, selection, skip)) {
+        fail("counts in parts differ from the plain reading", selection, skip);
+      }
     }
   }
   close_score_file(file);
