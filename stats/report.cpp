@@ -61,17 +61,30 @@ bool build_report_figures(const ScoreFile& file, CharacterCode selection, LogWin
   LineReader reader;
   if (!start_reading(reader, file, window)) return false;
   std::array<RunState, SLOTS> against{};
-  std::array<RunState, 2> total{};  ///< [counted, not counted]
+  // The total is met by every line, one after the other: kept in locals, so that each line
+  // waits on registers rather than on the memory the line before wrote.
+  std::int64_t length = 0;
+  std::int64_t last_line = 0;
+  int last_won = -1;
+  std::array<std::int64_t, 2> count{};
+  std::array<Run, 2> longest{};
   const bool everyone = selection == ALL_CHARACTERS;
   for (LineBatch batch; read_batch(reader, batch);) {
     std::int64_t line = batch.first_line;
     for (const LineFields& f : batch.lines) {
-      const bool counted = (everyone | (f.own == selection)) & (f.outcome != NO_FIELD);
       const std::size_t opponent = OPPONENT_SLOT[static_cast<unsigned char>(f.opponent)];
-      const std::size_t slot = counted ? opponent : UNCOUNTED;
+      const bool counted =
+          (everyone | (f.own == selection)) & (f.outcome != NO_FIELD) & (opponent != UNCOUNTED);
       const int won = f.outcome == WIN_CODE;
-      step(against[slot], won, line);
-      step(total[slot == UNCOUNTED], won, line);
+      step(against[counted ? opponent : UNCOUNTED], won, line);
+      const std::int64_t run = length * (last_won == won) + 1;
+      length = counted ? run : length;
+      last_won = counted ? won : last_won;
+      last_line = counted ? line : last_line;
+      count[0] += counted & !won;
+      count[1] += counted & won;
+      Run& longest_now = longest[static_cast<std::size_t>(won)];
+      if (counted && length > longest_now.length) longest_now = {length, line};
       ++line;
     }
   }
@@ -79,7 +92,8 @@ bool build_report_figures(const ScoreFile& file, CharacterCode selection, LogWin
   for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
     take(against[i], figures.against[i].tally, figures.against[i].streaks);
   }
-  take(total[0], figures.total, figures.streaks);
+  const RunState total{length, last_line, last_won, longest, count};
+  take(total, figures.total, figures.streaks);
   return true;
 }
 
@@ -93,8 +107,8 @@ bool build_matrix_figures(const ScoreFile& file, LogWindow window, MatrixFigures
       const Tally t = cell(table, static_cast<CharacterCode>(FIRST_CHARACTER + own),
                            static_cast<CharacterCode>(FIRST_CHARACTER + opponent));
       figures.cells[own][opponent] = t;
-      for (Tally* sum : {&figures.own_totals[own], &figures.opponent_totals[opponent],
-                         &figures.total}) {
+      for (Tally* sum :
+           {&figures.own_totals[own], &figures.opponent_totals[opponent], &figures.total}) {
         sum->wins += t.wins;
         sum->losses += t.losses;
       }

@@ -52,7 +52,8 @@ ReportFigures plain_report(const ScoreFile& file, CharacterCode selection, LogWi
       if (!is_match(f) || (selection != ALL_CHARACTERS && f.own != selection)) continue;
       const bool won = f.outcome == WIN_CODE;
       const std::int64_t line = batch.first_line + static_cast<std::int64_t>(i);
-      OpponentFigures& against = figures.against[static_cast<std::size_t>(roster_index(f.opponent))];
+      OpponentFigures& against =
+          figures.against[static_cast<std::size_t>(roster_index(f.opponent))];
       ++(won ? against.tally.wins : against.tally.losses);
       add_match(against.streaks, won, line);
       ++(won ? figures.total.wins : figures.total.losses);
