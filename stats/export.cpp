@@ -11,7 +11,7 @@
 
 // An exported record is its number and a tail that depends on the line's three fields alone.
 // The tails are made once, before reading, by the very functions that state the two forms, each
-// in a slot of a fixed size; the number is counted up in decimal from line to line. A line then
+// in a slot of a fixed size; the number is counted up from line to line. A line then
 // costs a few fixed-size copies into a buffer reused for every batch, which goes out in one
 // piece, and a line that is no match writes the same and is not kept.
 
@@ -22,8 +22,8 @@ constexpr std::size_t OWN_SLOTS = ROSTER_SIZE + 1;
 constexpr std::size_t TAILS = OWN_SLOTS * ROSTER_SIZE * 2 + 1;
 constexpr std::size_t NOT_A_MATCH = TAILS - 1;
 
-// Room for the widest int64.
-constexpr std::size_t NUMBER_BYTES = 20;
+// Room for the widest int64, and the slack of the fixed-size copy of its high digits.
+constexpr std::size_t NUMBER_BYTES = 20 + 16;
 
 // What comes before the number: the separator from the record before it, in JSON.
 constexpr std::string_view JSON_HEAD = ",\n  {\"number\": ";
@@ -44,28 +44,63 @@ std::size_t tail_index(const LineFields& f) {
   return is_match(f) ? index : NOT_A_MATCH;
 }
 
-// The line number in decimal, right-aligned in `digits` from `start` on.
+// The line number, written as its digits above the last four, which change once in 10,000
+// lines, and those four from a table: a line copies both and looks up nothing it has just
+// written, which would stall the copy.
+constexpr std::int64_t LOW = 10000;
+constexpr std::size_t LOW_DIGITS = 4;
+constexpr std::size_t HIGH_BYTES = 16;  // more than the digits of INT64_MAX / LOW
+
+constexpr std::array<char, LOW* LOW_DIGITS> FOUR_DIGITS = [] {
+  std::array<char, LOW * LOW_DIGITS> digits{};
+  for (std::int64_t n = 0; n < LOW; ++n) {
+    std::int64_t rest = n;
+    for (std::size_t i = LOW_DIGITS; i-- > 0; rest /= 10) {
+      digits[static_cast<std::size_t>(n) * LOW_DIGITS + i] = static_cast<char>('0' + rest % 10);
+    }
+  }
+  return digits;
+}();
+
 struct Counter {
-  std::array<char, NUMBER_BYTES> digits;
-  std::size_t start;
+  std::int64_t high = 0;
+  std::int64_t low = 0;
+  std::array<char, HIGH_BYTES> high_text{};
+  std::size_t high_size = 0;  ///< 0 while high is 0: then the four lose their leading zeros
 };
+
+void set_high(Counter& c) {
+  c.high_size =
+      c.high == 0
+          ? 0
+          : static_cast<std::size_t>(
+                std::to_chars(c.high_text.data(), c.high_text.data() + HIGH_BYTES, c.high).ptr -
+                c.high_text.data());
+}
 
 Counter counter_at(std::int64_t number) {
   Counter c;
-  c.digits.fill('0');
-  char text[NUMBER_BYTES];
-  const std::size_t size =
-      static_cast<std::size_t>(std::to_chars(text, text + NUMBER_BYTES, number).ptr - text);
-  c.start = NUMBER_BYTES - size;
-  std::memcpy(c.digits.data() + c.start, text, size);
+  c.high = number / LOW;
+  c.low = number % LOW;
+  set_high(c);
   return c;
 }
 
+char* write_number(char* at, const Counter& c) {
+  std::memcpy(at, c.high_text.data(), HIGH_BYTES);
+  at += c.high_size;
+  std::size_t skip = 0;
+  if (c.high_size == 0) skip = c.low < 10 ? 3 : c.low < 100 ? 2 : c.low < 1000 ? 1 : 0;
+  std::memcpy(at, FOUR_DIGITS.data() + static_cast<std::size_t>(c.low) * LOW_DIGITS + skip,
+              LOW_DIGITS);
+  return at + LOW_DIGITS - skip;
+}
+
 void count_up(Counter& c) {
-  std::size_t at = NUMBER_BYTES - 1;
-  while (c.digits[at] == '9') c.digits[at--] = '0';
-  ++c.digits[at];
-  if (at < c.start) c.start = at;
+  if (++c.low < LOW) return;
+  c.low = 0;
+  ++c.high;
+  set_high(c);
 }
 
 template <std::size_t SLOT>
@@ -111,8 +146,7 @@ bool write_records(LineReader& reader, ExportForm form, void (*out)(std::string_
       char* const record = at;
       std::memcpy(at, head.data(), head.size());
       at += head.size();
-      std::memcpy(at, number.digits.data() + number.start, NUMBER_BYTES);
-      at += NUMBER_BYTES - number.start;
+      at = write_number(at, number);
       std::memcpy(at, tails.bytes[index].data(), SLOT);
       at += tails.size[index];
       at = index == NOT_A_MATCH ? record : at;
