@@ -28,15 +28,6 @@ constexpr std::size_t NUMBER_BYTES = 20 + 16;
 // What comes before the number: the separator from the record before it, in JSON.
 constexpr std::string_view JSON_HEAD = ",\n  {\"number\": ";
 
-constexpr std::array<std::uint8_t, 256> CHARACTER_SLOT = [] {
-  std::array<std::uint8_t, 256> slot{};
-  slot.fill(ROSTER_SIZE);
-  for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
-    slot[FIRST_CHARACTER + i] = static_cast<std::uint8_t>(i);
-  }
-  return slot;
-}();
-
 std::size_t tail_index(const LineFields& f) {
   const std::size_t own = CHARACTER_SLOT[static_cast<unsigned char>(f.own)];
   const std::size_t opponent = CHARACTER_SLOT[static_cast<unsigned char>(f.opponent)];

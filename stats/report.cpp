@@ -11,17 +11,6 @@ namespace {
 constexpr std::size_t UNCOUNTED = ROSTER_SIZE;
 constexpr std::size_t SLOTS = ROSTER_SIZE + 1;
 
-// Each byte an opponent field may hold, as a slot: the roster's letters to their places, any
-// other byte (no name, no field) to UNCOUNTED.
-constexpr std::array<std::uint8_t, 256> OPPONENT_SLOT = [] {
-  std::array<std::uint8_t, 256> slot{};
-  slot.fill(UNCOUNTED);
-  for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
-    slot[FIRST_CHARACTER + i] = static_cast<std::uint8_t>(i);
-  }
-  return slot;
-}();
-
 // The runs of one slot, as Streaks keeps them, with the outcome as an index: -1 before the
 // first match, so that the first one starts a run.
 struct RunState {
@@ -72,7 +61,7 @@ bool build_report_figures(const ScoreFile& file, CharacterCode selection, LogWin
   for (LineBatch batch; read_batch(reader, batch);) {
     std::int64_t line = batch.first_line;
     for (const LineFields& f : batch.lines) {
-      const std::size_t opponent = OPPONENT_SLOT[static_cast<unsigned char>(f.opponent)];
+      const std::size_t opponent = CHARACTER_SLOT[static_cast<unsigned char>(f.opponent)];
       const bool counted =
           (everyone | (f.own == selection)) & (f.outcome != NO_FIELD) & (opponent != UNCOUNTED);
       const int won = f.outcome == WIN_CODE;
