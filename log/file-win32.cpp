@@ -4,13 +4,24 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <string>
 
 #include "log/file.h"
 
 namespace {
 
+// Paths are UTF-8, as the command line's words are; the ANSI calls would lose every character
+// outside the ANSI code page, so files are opened by the UTF-16 form.
+std::wstring wide_path(const char* path) {
+  const int size = MultiByteToWideChar(CP_UTF8, 0, path, -1, nullptr, 0);
+  if (size <= 1) return {};
+  std::wstring out(static_cast<std::size_t>(size - 1), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, path, -1, out.data(), size);
+  return out;
+}
+
 int open_file(const char* path, int flags) {
-  return _open(path, flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+  return _wopen(wide_path(path).c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
 }
 
 bool identity_of(HANDLE handle, FileIdentity& identity) {
@@ -54,8 +65,9 @@ bool file_identity(FileHandle file, FileIdentity& identity) {
 }
 
 bool path_identity(const char* path, FileIdentity& identity) {
-  const HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = CreateFileW(wide_path(path).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   const bool known = identity_of(handle, identity);
   CloseHandle(handle);
