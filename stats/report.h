@@ -29,6 +29,10 @@ struct ReportFigures {
 bool build_report_figures(const ScoreFile& file, CharacterCode selection, LogWindow window,
                           ReportFigures& figures);
 
+/// Counts one batch into `figures`, as build_report_figures does for each, for a reading that
+/// gathers more than the report in one pass.
+void add_to_report(ReportFigures& figures, const LineBatch& batch);
+
 /// The matrix: every own character against every opponent, and the totals of its rows and
 /// columns. Lines whose own character has no name belong to no row and are left out.
 struct MatrixFigures {
@@ -40,6 +44,9 @@ struct MatrixFigures {
 };
 
 bool build_matrix_figures(const ScoreFile& file, LogWindow window, MatrixFigures& figures);
+
+/// The matrix of a table counted by tally_lines, as build_matrix_figures makes it.
+void matrix_from_table(const MatchTable& table, LogWindow window, MatrixFigures& figures);
 
 /// The words of the outcome in CSV and JSON.
 constexpr std::string_view outcome_word(bool won) { return won ? "win" : "loss"; }
