@@ -5,6 +5,7 @@
 
 #include "log/roster.h"
 #include "log/score_file.h"
+#include "stats/report_text.h"
 #include "stats/win_rate.h"
 #include "tests/cp932.h"
 
@@ -70,5 +71,71 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return name;
     });
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, Texts,
+    testing::Values(
+        TEXT(HELP, u8"使い方:\n"
+             u8"  matchup                               メニューで記録と勝率表示\n"
+             u8"  matchup record 自キャラ 相手 win|loss  1試合を記録し、その行を表示\n"
+             u8"  matchup undo [--yes]                  最後に記録した1試合を取り消す\n"
+             u8"  matchup report [--own C] [--last N] [--format text|csv|json]\n"
+             u8"                                        相手ごとの勝敗、勝率、連勝と連敗\n"
+             u8"  matchup matrix [--last N] [--format text|csv|json]\n"
+             u8"                                        全キャラ対全キャラの勝敗表\n"
+             u8"  matchup export [--format csv|json]    全試合を記録順に書き出す\n"
+             u8"  matchup --help | -h                   この説明\n"
+             u8"  matchup --version                     版を表示\n"
+             u8"\n"
+             u8"どのコマンドにも --log PATH (記録ファイル、既定は今のフォルダのscore.txt)。\n"
+             u8"キャラはa～kか名前: a:霊夢 b:魔理沙 c:咲夜 d:アリス e:パチュリー f:妖夢\n"
+             u8"g:レミリア h:幽々子 i:紫 j:萃香 k:美鈴。--own にはlかall (全キャラ) も使えます。\n"
+             u8"--last N は最新N試合だけを計算の対象にします (既定は全試合)。\n"),
+        TEXT(SEE_HELP, u8"matchup --help を参照してください\n"),
+        TEXT(UNKNOWN_COMMAND, u8"不明なコマンドです: "),
+        TEXT(UNKNOWN_OPTION, u8"このコマンドにないオプションです: "),
+        TEXT(MISSING_VALUE, u8"値がありません: "),
+        TEXT(BAD_CHARACTER, u8"キャラはa～kか名前で指定して下さい: "),
+        TEXT(BAD_SELECTION, u8"--own はa～k、名前、lかallで指定して下さい: "),
+        TEXT(BAD_COUNT, u8"--last には0以上の整数を指定して下さい: "),
+        TEXT(BAD_OUTCOME, u8"勝敗はwinかlossで指定して下さい: "),
+        TEXT(BAD_FORMAT, u8"このコマンドにない形式です: "),
+        TEXT(EXTRA_ARGUMENT, u8"余分な引数です: "),
+        TEXT(MISSING_ARGUMENTS, u8"record には自キャラ、相手、win|lossを指定して下さい: "),
+        TEXT(OPEN_FAILED, u8"開けませんでした\n"),
+        TEXT(READ_FAILED, u8"読めませんでした\n"),
+        TEXT(WRITE_FAILED, u8"記録できませんでした\n"),
+        TEXT(UNDO_EMPTY, u8"試合の記録がありません\n"),
+        TEXT(UNDO_NOT_MATCH, u8"最後の行はmatchupが記録した形ではないので取り消しません\n"),
+        TEXT(UNDO_HIDDEN, u8"途中に0x1Aがあり、その先が読まれないので取り消しません\n"),
+        TEXT(UNDO_CHANGED, u8"確認の間に記録が変わったので取り消しません\n"),
+        TEXT(UNDO_NO_TERMINAL, u8"確認できないので取り消しません (確認なしで取り消すには --yes)\n"),
+        TEXT(UNDO_ASK, u8"この試合を取り消しますか? (y/N) "),
+        TEXT(UNDO_KEPT, u8"取り消しませんでした\n"),
+        TEXT(UNDO_DONE, u8"取り消しました:\n")),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    ReportForms, Texts,
+    testing::Values(
+        TEXT(TEXT_OWN, u8"使用キャラ "),
+        TEXT(TEXT_ALL, u8"全キャラ"),
+        TEXT(TEXT_WINDOW, u8"対象 "),
+        TEXT(TEXT_WHOLE_LOG, u8"全試合"),
+        TEXT(TEXT_LATEST, u8"最新"),
+        TEXT(TEXT_MATCHES, u8"試合"),
+        TEXT(TEXT_OPPONENT, u8"相手"),
+        TEXT(TEXT_WINS, u8"勝"),
+        TEXT(TEXT_LOSSES, u8"敗"),
+        TEXT(TEXT_RATE, u8"勝率"),
+        TEXT(TEXT_CURRENT, u8"現在"),
+        TEXT(TEXT_LONGEST_WIN, u8"最長連勝"),
+        TEXT(TEXT_LONGEST_LOSS, u8"最長連敗"),
+        TEXT(TEXT_TOTAL, u8"合計"),
+        TEXT(TEXT_UNMET, u8"未遭遇"),
+        TEXT(TEXT_WIN_RUN, u8"連勝"),
+        TEXT(TEXT_LOSS_RUN, u8"連敗"),
+        TEXT(TEXT_OWN_VS, u8"使用＼相手")),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

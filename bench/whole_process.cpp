@@ -109,6 +109,11 @@ void measure(const std::string& matchup, long matches) {
       {"report, all", {matchup}, "2\nl\na\n", false, {}, 0},
       {"report, b, latest 1000", {matchup}, "2\nb\n1000\n", false, {}, 0},
       {"record one match", {matchup}, "1\nb\nc\n1\nl\n3\n", true, {}, 0},
+      {"command report, all", {matchup, "report"}, "", false, {}, 0},
+      {"command report, b, 1000", {matchup, "report", "--own", "b", "--last", "1000"}, "", false, {}, 0},
+      {"command matrix", {matchup, "matrix"}, "", false, {}, 0},
+      {"command export csv", {matchup, "export"}, "", false, {}, 0},
+      {"command record", {matchup, "record", "b", "c", "win"}, "", true, {}, 0},
   };
   for (int round = -1; round < ROUNDS;
        ++round) {  // round -1 warms the page cache and takes the peaks

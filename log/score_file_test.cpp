@@ -184,3 +184,86 @@ TEST_F(ScoreFileTest, RecordingFollowsTheFileAtThePath) {
 }
 
 }  // namespace
+
+namespace {
+
+struct LastLineCase {
+  const char* name;
+  std::string log;
+  LastLine expected;
+  friend void PrintTo(const LastLineCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LastMatchTest : public LogFolder, public testing::WithParamInterface<LastLineCase> {};
+
+// Only a line record_match could have written is offered for removal.
+TEST_P(LastMatchTest, OffersOnlyALineInMatchupsShape) {
+  open_log(GetParam().log);
+  LastMatch last;
+  EXPECT_EQ(last_match(file_, last), GetParam().expected);
+}
+
+const std::string LINE_2 = on_disk(format_score_line(2, 'c', 'd', '2'));
+const std::string FIRST = on_disk(A_BEATS_B_1);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LastMatchTest,
+    testing::Values(
+        LastLineCase{"Empty", "", LastLine::empty},
+        LastLineCase{"OneLine", FIRST, LastLine::match},
+        LastLineCase{"AfterAHandEditedLine", "note\r\n" + LINE_2, LastLine::match},
+        LastLineCase{"NoLineEnd", FIRST.substr(0, FIRST.size() - 2), LastLine::not_a_match},
+        LastLineCase{"LfOnly", FIRST + A_BEATS_B_1, LastLine::not_a_match},
+        LastLineCase{"ExtraSpace", FIRST + " " + LINE_2, LastLine::not_a_match},
+        LastLineCase{"OutcomeEditedToAWord", FIRST + LINE_2.substr(0, LINE_2.size() - 4) + "ok\r\n",
+                     LastLine::not_a_match},
+        LastLineCase{"HandWritten", FIRST + "note\r\n", LastLine::not_a_match},
+        LastLineCase{"BlankLastLine", FIRST + "\r\n", LastLine::not_a_match},
+        LastLineCase{"LongLineEndingLikeOne", std::string(200, 'x') + LINE_2.substr(3),
+                     LastLine::not_a_match},
+        LastLineCase{"HiddenBy1A", FIRST + "\x1a" + LINE_2, LastLine::hidden},
+        LastLineCase{"TrailingEof1A", FIRST + "\x1a", LastLine::hidden}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+TEST_F(ScoreFileTest, LastMatchGivesTheLineAndRemovalCutsExactlyIt) {
+  open_log("note\r\n" + FIRST + LINE_2);
+  LastMatch last;
+  ASSERT_EQ(last_match(file_, last), LastLine::match);
+  EXPECT_EQ(last.line, format_score_line(2, 'c', 'd', '2'));
+  EXPECT_EQ(last.stored, LINE_2);
+  EXPECT_EQ(remove_last_match(file_, last), Removal::removed);
+  EXPECT_EQ(read_log(), "note\r\n" + FIRST);
+}
+
+// A match recorded between the look and the removal is never removed in place of the one shown.
+TEST_F(ScoreFileTest, RemovalRefusesWhenTheLogChangedSinceTheLook) {
+  open_log(FIRST);
+  LastMatch last;
+  ASSERT_EQ(last_match(file_, last), LastLine::match);
+  ScoreFile other;
+  ASSERT_TRUE(open_score_file(other));
+  ASSERT_TRUE(record_match(other, 'a', 'b', '1').stored);
+  close_score_file(other);
+  EXPECT_EQ(remove_last_match(file_, last), Removal::changed);
+  EXPECT_EQ(read_log(), FIRST + on_disk(format_score_line(2, 'a', 'b', '1')));
+}
+
+// Same size, other bytes: an editor replaced the last line with another of the same length.
+TEST_F(ScoreFileTest, RemovalRefusesWhenTheLastLineWasReplaced) {
+  open_log(FIRST + LINE_2);
+  LastMatch last;
+  ASSERT_EQ(last_match(file_, last), LastLine::match);
+  const std::string replaced = FIRST + on_disk(format_score_line(2, 'c', 'e', '2'));
+  write_file(SCORE_FILE_NAME, replaced);
+  EXPECT_EQ(remove_last_match(file_, last), Removal::changed);
+  EXPECT_EQ(read_log(), replaced);
+}
+
+TEST_F(ScoreFileTest, LastMatchReportsAReadError) {
+  open_log(FIRST + LINE_2);
+  file_.handle.failing_reads_from = 0;
+  LastMatch last;
+  EXPECT_EQ(last_match(file_, last), LastLine::unreadable);
+}

@@ -40,7 +40,8 @@ std::vector<std::string> command() {
 
 }  // namespace
 
-void exec_matchup(const std::filesystem::path& dir, Limits limits) {
+void exec_matchup(const std::filesystem::path& dir, Limits limits,
+                  const std::vector<std::string>& args) {
   if (chdir(dir.c_str()) != 0) _exit(126);
   auto limit = [](int resource, long value) {
     if (value < 0) return;
@@ -52,6 +53,7 @@ void exec_matchup(const std::filesystem::path& dir, Limits limits) {
   constexpr uid_t NOBODY = 65534;
   if (limits.as_nobody && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) _exit(125);
   std::vector<std::string> words = command();
+  words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
@@ -74,6 +76,11 @@ int exit_status(pid_t pid) {
 std::string console(std::string_view utf8) {
   const char* crlf_console = std::getenv("MATCHUP_CONSOLE_CRLF");
   return crlf_console && *crlf_console ? crlf(sjis(utf8)) : sjis(utf8);
+}
+
+std::string console_bytes(std::string_view bytes) {
+  const char* crlf_console = std::getenv("MATCHUP_CONSOLE_CRLF");
+  return crlf_console && *crlf_console ? crlf(bytes) : std::string(bytes);
 }
 
 std::string stored(std::string_view utf8) { return crlf(sjis(utf8)); }
@@ -143,6 +150,56 @@ SessionResult run_session(const Scratch& dir, std::string_view input, Limits lim
   }
   close(out[0]);
   if (!exited) waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  fs::remove(in_path);
+  return result;
+}
+
+CommandResult run_command(const Scratch& dir, const std::vector<std::string>& args,
+                          std::string_view input) {
+  std::string in_name = (dir.path() / ".input-XXXXXX").string();
+  const int made = mkstemp(in_name.data());
+  if (made < 0) throw std::runtime_error("mkstemp failed");
+  close(made);
+  const fs::path in_path = in_name;
+  write_file(in_path, input);
+  int out[2];
+  int err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open(in_path.c_str(), O_RDONLY);
+    if (in < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0) _exit(126);
+    close(out[0]);
+    close(err[0]);
+    exec_matchup(dir.path(), {}, args);
+  }
+  close(out[1]);
+  close(err[1]);
+  CommandResult result;
+  // As in run_session: until the program has exited and both pipes are drained.
+  char buf[65536];
+  bool exited = false;
+  int status = 0;
+  for (;;) {
+    pollfd p[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    bool got = false;
+    if (poll(p, 2, exited ? 0 : 50) > 0) {
+      for (int i = 0; i < 2; ++i) {
+        if (!(p[i].revents & (POLLIN | POLLHUP))) continue;
+        const ssize_t n = read(p[i].fd, buf, sizeof buf);
+        if (n > 0) {
+          (i == 0 ? result.out : result.err).append(buf, static_cast<size_t>(n));
+          got = true;
+        }
+      }
+    }
+    if (got) continue;
+    if (exited) break;
+    exited = waitpid(pid, &status, WNOHANG) == pid;
+  }
+  close(out[0]);
+  close(err[0]);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   fs::remove(in_path);
   return result;

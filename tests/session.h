@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/scratch.h"
 #include "tests/shift_jis.h"
@@ -16,6 +17,9 @@
 /// `utf8` as the console shows it: Shift_JIS, with CR LF line ends where the build under test
 /// prints them (MATCHUP_CONSOLE_CRLF set).
 std::string console(std::string_view utf8);
+
+/// Bytes that go out as they are (CSV, JSON), with the line ends of the build under test.
+std::string console_bytes(std::string_view bytes);
 
 /// `utf8` as score.txt stores it: Shift_JIS with CR LF line ends.
 std::string stored(std::string_view utf8);
@@ -48,6 +52,17 @@ struct SessionResult {
 /// Runs matchup in `dir` with `input` as standard input until it exits.
 SessionResult run_session(const Scratch& dir, std::string_view input, Limits limits = {});
 
+struct CommandResult {
+  std::string out;
+  std::string err;
+  int status = -1;
+};
+
+/// Runs `matchup ARGS...` in `dir` with `input` as standard input (never a terminal) until it
+/// exits, capturing both output streams.
+CommandResult run_command(const Scratch& dir, const std::vector<std::string>& args,
+                          std::string_view input = "");
+
 /// A matchup process driven through pipes, for tests that act while it runs.
 class Running {
  public:
@@ -73,7 +88,8 @@ class Running {
 };
 
 /// In a forked child: runs matchup in `dir` with the given limits, in place of the child.
-[[noreturn]] void exec_matchup(const std::filesystem::path& dir, Limits limits);
+[[noreturn]] void exec_matchup(const std::filesystem::path& dir, Limits limits,
+                               const std::vector<std::string>& args = {});
 
 /// True when matchup runs natively here, so process limits and signals apply to it directly.
 bool native_build();

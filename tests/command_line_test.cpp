@@ -1,0 +1,302 @@
+// The command line: each command line with what it prints on both streams, its exit status and
+// the log it leaves. Expected texts are UTF-8 here; text goes out in Shift_JIS into a pipe,
+// CSV and JSON in UTF-8 whatever the console.
+#include <optional>
+#include <thread>
+
+#include "session.h"
+#include "texts.h"
+
+namespace {
+
+// A log line as record_match writes it, given in UTF-8.
+std::string line(int number, std::string_view own, std::string_view opponent, bool won) {
+  std::string number_text = std::to_string(number);
+  std::string out(number_text.size() < 5 ? 5 - number_text.size() : 0, ' ');
+  out += number_text + "戦目 ";
+  out += std::string(10 - sjis(own).size(), ' ') + std::string(own) + " vs ";
+  out += std::string(opponent) + std::string(11 - sjis(opponent).size(), ' ');
+  out += won ? " 勝\n" : " 負\n";
+  return out;
+}
+
+// Six lines, the third written by hand: line numbers in the export skip it.
+const std::string LOG = line(1, "霊夢", "魔理沙", true) + line(2, "霊夢", "魔理沙", false) +
+                        "note\n" + line(4, "魔理沙", "霊夢", true) + line(5, "霊夢", "咲夜", true) +
+                        line(6, "霊夢", "咲夜", true);
+
+const std::string SEE_HELP = "matchup --help を参照してください\n";
+
+const std::string HELP =
+    "使い方:\n"
+    "  matchup                               メニューで記録と勝率表示\n"
+    "  matchup record 自キャラ 相手 win|loss  1試合を記録し、その行を表示\n"
+    "  matchup undo [--yes]                  最後に記録した1試合を取り消す\n"
+    "  matchup report [--own C] [--last N] [--format text|csv|json]\n"
+    "                                        相手ごとの勝敗、勝率、連勝と連敗\n"
+    "  matchup matrix [--last N] [--format text|csv|json]\n"
+    "                                        全キャラ対全キャラの勝敗表\n"
+    "  matchup export [--format csv|json]    全試合を記録順に書き出す\n"
+    "  matchup --help | -h                   この説明\n"
+    "  matchup --version                     版を表示\n"
+    "\n"
+    "どのコマンドにも --log PATH (記録ファイル、既定は今のフォルダのscore.txt)。\n"
+    "キャラはa～kか名前: a:霊夢 b:魔理沙 c:咲夜 d:アリス e:パチュリー f:妖夢\n"
+    "g:レミリア h:幽々子 i:紫 j:萃香 k:美鈴。--own にはlかall (全キャラ) も使えます。\n"
+    "--last N は最新N試合だけを計算の対象にします (既定は全試合)。\n";
+
+const std::string REPORT_HEAD = "相手           勝     敗     勝率      現在  最長連勝  最長連敗\n";
+const std::string UNMET_AFTER_SAKUYA =
+    "アリス     未遭遇\n"
+    "パチュリー 未遭遇\n"
+    "妖夢       未遭遇\n"
+    "レミリア   未遭遇\n"
+    "幽々子     未遭遇\n"
+    "紫         未遭遇\n"
+    "萃香       未遭遇\n"
+    "美鈴       未遭遇\n";
+
+const std::string REPORT_A =
+    "使用キャラ 霊夢\n対象 全試合\n" + REPORT_HEAD +
+    "霊夢       未遭遇\n"
+    "魔理沙          1      1   50.00%     1連敗         1         1\n"
+    "咲夜            2      0  100.00%     2連勝         2         0\n" +
+    UNMET_AFTER_SAKUYA +
+    "合計            3      1   75.00%     2連勝         2         1\n";
+
+// The latest three lines: 4, 5 and 6, of which 5 and 6 are the player's as 霊夢.
+const std::string REPORT_A_LAST_3 =
+    "使用キャラ 霊夢\n対象 最新3試合\n" + REPORT_HEAD +
+    "霊夢       未遭遇\n"
+    "魔理沙     未遭遇\n"
+    "咲夜            2      0  100.00%     2連勝         2         0\n" +
+    UNMET_AFTER_SAKUYA +
+    "合計            2      0  100.00%     2連勝         2         0\n";
+
+const std::string REPORT_ALL_EMPTY = "使用キャラ 全キャラ\n対象 全試合\n" + REPORT_HEAD +
+                                     "霊夢       未遭遇\n魔理沙     未遭遇\n咲夜       未遭遇\n" +
+                                     UNMET_AFTER_SAKUYA + "合計       未遭遇\n";
+
+const std::string EXPORT_CSV =
+    "\xEF\xBB\xBFnumber,own,opponent,outcome\n1,霊夢,魔理沙,win\n2,霊夢,魔理沙,loss\n"
+    "4,魔理沙,霊夢,win\n5,霊夢,咲夜,win\n6,霊夢,咲夜,win\n";
+
+const std::string EXPORT_JSON =
+    "[\n"
+    "  {\"number\": 1, \"own\": \"霊夢\", \"opponent\": \"魔理沙\", \"outcome\": \"win\"},\n"
+    "  {\"number\": 2, \"own\": \"霊夢\", \"opponent\": \"魔理沙\", \"outcome\": \"loss\"},\n"
+    "  {\"number\": 4, \"own\": \"魔理沙\", \"opponent\": \"霊夢\", \"outcome\": \"win\"},\n"
+    "  {\"number\": 5, \"own\": \"霊夢\", \"opponent\": \"咲夜\", \"outcome\": \"win\"},\n"
+    "  {\"number\": 6, \"own\": \"霊夢\", \"opponent\": \"咲夜\", \"outcome\": \"win\"}\n"
+    "]\n";
+
+enum class Form { text, bytes };
+
+struct CommandCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::optional<std::string> log;  ///< score.txt before, in UTF-8; none: no log
+  std::string out;
+  Form form = Form::text;
+  std::string err = "";
+  int status = 0;
+  std::optional<std::string> log_after = std::nullopt;  ///< none: as before
+  friend void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CommandLine : public testing::TestWithParam<CommandCase> {};
+
+TEST_P(CommandLine, PrintsExitsAndLeavesTheLog) {
+  const CommandCase& c = GetParam();
+  const Scratch dir;
+  if (c.log) dir.write_log(stored(*c.log));
+  const CommandResult run = run_command(dir, c.args);
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_TRUE(same_bytes(run.out, c.form == Form::text ? console(c.out) : console_bytes(c.out)));
+  EXPECT_TRUE(same_bytes(run.err, console(c.err)));
+  const std::optional<std::string> after = c.log_after ? c.log_after : c.log;
+  if (after) {
+    EXPECT_TRUE(same_bytes(dir.read_log(), stored(*after)));
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(dir.log_path())) << "a log was created";
+  }
+}
+
+std::string usage_error(const std::string& what) { return what + "\n" + SEE_HELP; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Informing, CommandLine,
+    testing::Values(
+        CommandCase{"Version", {"--version"}, std::nullopt, "matchup 0.2.0\n"},
+        CommandCase{"Help", {"--help"}, std::nullopt, HELP},
+        CommandCase{"ShortHelp", {"-h"}, std::nullopt, HELP},
+        CommandCase{"HelpAfterACommand", {"record", "a", "--help"}, std::nullopt, HELP}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Recording, CommandLine,
+    testing::Values(
+        CommandCase{"FirstMatchCreatesTheLog", {"record", "a", "b", "win"}, std::nullopt,
+                    line(1, "霊夢", "魔理沙", true), Form::text, "", 0,
+                    line(1, "霊夢", "魔理沙", true)},
+        CommandCase{"NumbersAfterEveryLine", {"record", "k", "e", "loss"}, LOG,
+                    line(7, "美鈴", "パチュリー", false), Form::text, "", 0,
+                    LOG + line(7, "美鈴", "パチュリー", false)},
+        CommandCase{"NamesInUtf8", {"record", "咲夜", "萃香", "win"}, "",
+                    line(1, "咲夜", "萃香", true), Form::text, "", 0, line(1, "咲夜", "萃香", true)},
+        CommandCase{"NamesInShiftJis", {"record", sjis("レミリア"), sjis("紫"), "loss"}, "",
+                    line(1, "レミリア", "紫", false), Form::text, "", 0,
+                    line(1, "レミリア", "紫", false)},
+        CommandCase{"OtherLog", {"record", "a", "b", "win", "--log", "other.txt"}, "",
+                    line(1, "霊夢", "魔理沙", true)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Reading, CommandLine,
+    testing::Values(
+        CommandCase{"ReportOneOwn", {"report", "--own", "a"}, LOG, REPORT_A},
+        CommandCase{"ReportOwnByName", {"report", "--own=霊夢"}, LOG, REPORT_A},
+        CommandCase{"ReportLatest", {"report", "--own", "a", "--last", "3"}, LOG, REPORT_A_LAST_3},
+        CommandCase{"ReportMissingLogIsEmptyAndStaysMissing", {"report", "--own", "all"},
+                    std::nullopt, REPORT_ALL_EMPTY},
+        CommandCase{"ReportCsv", {"report", "--own", "a", "--format", "csv"}, LOG,
+                    "\xEF\xBB\xBFopponent,wins,losses,rate\n霊夢,0,0,\n魔理沙,1,1,50.00\n"
+                    "咲夜,2,0,100.00\nアリス,0,0,\nパチュリー,0,0,\n妖夢,0,0,\nレミリア,0,0,\n"
+                    "幽々子,0,0,\n紫,0,0,\n萃香,0,0,\n美鈴,0,0,\n",
+                    Form::bytes},
+        CommandCase{"ExportCsvByDefault", {"export"}, LOG, EXPORT_CSV, Form::bytes},
+        CommandCase{"ExportJson", {"export", "--format", "json"}, LOG, EXPORT_JSON, Form::bytes},
+        CommandCase{"ExportEmptyJson", {"export", "--format", "json"}, "", "[]\n", Form::bytes},
+        CommandCase{"LogWithoutACommand", {"--log", "x"}, std::nullopt, "", Form::text,
+                    usage_error("このコマンドにないオプションです: --log"), 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    UsageErrors, CommandLine,
+    testing::Values(
+        CommandCase{"UnknownCommand", {"recrod", "a", "b", "win"}, std::nullopt, "", Form::text,
+                    usage_error("不明なコマンドです: recrod"), 2},
+        CommandCase{"UnknownOption", {"undo", "--own", "a"}, LOG, "", Form::text,
+                    usage_error("このコマンドにないオプションです: --own"), 2},
+        CommandCase{"BadLetter", {"record", "z", "b", "win"}, std::nullopt, "", Form::text,
+                    usage_error("キャラはa～kか名前で指定して下さい: z"), 2},
+        CommandCase{"MisspeltOutcome", {"record", "a", "b", "won"}, LOG, "", Form::text,
+                    usage_error("勝敗はwinかlossで指定して下さい: won"), 2},
+        CommandCase{"TooFewArguments", {"record", "a", "b"}, std::nullopt, "", Form::text,
+                    usage_error("record には自キャラ、相手、win|lossを指定して下さい: record"), 2},
+        CommandCase{"ExtraArgument", {"report", "a"}, std::nullopt, "", Form::text,
+                    usage_error("余分な引数です: a"), 2},
+        CommandCase{"CountNotANumber", {"report", "--last", "ten"}, std::nullopt, "", Form::text,
+                    usage_error("--last には0以上の整数を指定して下さい: ten"), 2},
+        CommandCase{"NegativeCount", {"matrix", "--last", "-1"}, std::nullopt, "", Form::text,
+                    usage_error("--last には0以上の整数を指定して下さい: -1"), 2},
+        CommandCase{"MissingValue", {"report", "--own"}, std::nullopt, "", Form::text,
+                    usage_error("値がありません: --own"), 2},
+        CommandCase{"BadSelection", {"report", "--own", "m"}, std::nullopt, "", Form::text,
+                    usage_error("--own はa～k、名前、lかallで指定して下さい: m"), 2},
+        CommandCase{"TextExport", {"export", "--format", "text"}, std::nullopt, "", Form::text,
+                    usage_error("このコマンドにない形式です: text"), 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Undoing, CommandLine,
+    testing::Values(
+        CommandCase{"RemovesTheLastMatch", {"undo", "--yes"}, LOG,
+                    "取り消しました:\n" + line(6, "霊夢", "咲夜", true), Form::text, "", 0,
+                    LOG.substr(0, LOG.size() - line(6, "霊夢", "咲夜", true).size())},
+        CommandCase{"RefusesWithoutATerminalToAsk", {"undo"}, LOG, "", Form::text,
+                    "score.txt: 確認できないので取り消しません (確認なしで取り消すには --yes)\n", 1},
+        CommandCase{"RefusesAnEmptyLog", {"undo", "--yes"}, "", "", Form::text,
+                    "score.txt: 試合の記録がありません\n", 1},
+        CommandCase{"RefusesAMissingLogAndCreatesNone", {"undo", "--yes"}, std::nullopt, "",
+                    Form::text, "score.txt: 試合の記録がありません\n", 1},
+        CommandCase{"RefusesAHandEditedLastLine", {"undo", "--yes"}, LOG + "note\n", "", Form::text,
+                    "score.txt: 最後の行はmatchupが記録した形ではないので取り消しません\n", 1},
+        CommandCase{"RefusesBehindA1A", {"undo", "--yes"}, LOG + "\x1a", "", Form::text,
+                    "score.txt: 途中に0x1Aがあり、その先が読まれないので取り消しません\n", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A log that is a folder can be neither read nor written: the path and the reason, status 1.
+TEST(CommandLineFailure, NamesTheLogAndTheReason) {
+  const Scratch dir;
+  std::filesystem::create_directory(dir.path() / "logs");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"record", "a", "b", "win", "--log", "logs"},
+        std::vector<std::string>{"report", "--log", "logs"},
+        std::vector<std::string>{"export", "--log", "logs"}}) {
+    const CommandResult run = run_command(dir, args);
+    EXPECT_EQ(run.status, 1) << args[0];
+    EXPECT_EQ(run.out, "") << args[0];
+    EXPECT_TRUE(same_bytes(run.err, console("logs: 開けませんでした\n"))) << args[0];
+  }
+}
+
+// Into a pipe the matrix has no colour; a cell where the two never met is blank.
+TEST(CommandLineMatrix, ShowsWinsLossesAndRatesWithTotals) {
+  const Scratch dir;
+  dir.write_log(stored(line(1, "霊夢", "魔理沙", true) + line(2, "霊夢", "魔理沙", false) +
+                       line(3, "霊夢", "魔理沙", true) + line(4, "美鈴", "霊夢", false)));
+  const CommandResult run = run_command(dir, {"matrix"});
+  EXPECT_EQ(run.status, 0);
+  const std::string blank(11, ' ');
+  std::string blank_row;
+  for (int i = 0; i < 12; ++i) blank_row += blank;
+  auto rows = [&](const std::string& name, const std::string& top, const std::string& bottom) {
+    return name + top + "\n" + std::string(10, ' ') + bottom + "\n";
+  };
+  std::string expected =
+      "対象 全試合\n"
+      "使用＼相手       霊夢     魔理沙       咲夜     アリス パチュリー       妖夢   レミリア"
+      "     幽々子         紫       萃香       美鈴       合計\n";
+  expected += rows("霊夢      ", blank + "        2-1" + blank + blank + blank + blank + blank +
+                                     blank + blank + blank + blank + "        2-1",
+                   blank + "     66.67%" + blank + blank + blank + blank + blank + blank + blank +
+                       blank + blank + "     66.67%");
+  for (const char* name : {"魔理沙    ", "咲夜      ", "アリス    ", "パチュリー", "妖夢      ",
+                           "レミリア  ", "幽々子    ", "紫        ", "萃香      "}) {
+    expected += rows(name, blank_row, blank_row);
+  }
+  expected += rows("美鈴      ", "        0-1" + blank_row.substr(22) + "        0-1",
+                   "      0.00%" + blank_row.substr(22) + "      0.00%");
+  expected += rows("合計      ", "        0-1        2-1" + blank_row.substr(33) + "        2-2",
+                   "      0.00%     66.67%" + blank_row.substr(33) + "     50.00%");
+  EXPECT_TRUE(same_bytes(run.out, console(expected)));
+}
+
+// Undo and record at once, many times over: every undo removes the line it printed, and only
+// that, so the log always holds the lines recorded less the lines removed, in order.
+TEST(CommandLineUndo, NeverRemovesALineItDidNotShowWhileOthersRecord) {
+  const Scratch dir;
+  std::string log;
+  for (int i = 1; i <= 20; ++i) log += line(i, "霊夢", "魔理沙", true);
+  dir.write_log(stored(log));
+  int removed = 0;
+  int recorded = 0;
+  for (int round = 0; round < 15; ++round) {
+    CommandResult undone;
+    CommandResult added;
+    std::thread undo([&] { undone = run_command(dir, {"undo", "--yes"}); });
+    std::thread record([&] { added = run_command(dir, {"record", "c", "d", "loss"}); });
+    undo.join();
+    record.join();
+    ASSERT_EQ(added.status, 0) << added.err;
+    ++recorded;
+    if (undone.status == 0) {
+      ++removed;
+      const std::string shown = undone.out.substr(console("取り消しました:\n").size());
+      // The printed line is no longer in the log at its place: the log ends elsewhere now.
+      EXPECT_FALSE(std::string_view(dir.read_log()).ends_with(stored("\n") + shown))
+          << "round " << round;
+    } else {
+      EXPECT_TRUE(same_bytes(undone.err, console("score.txt: 確認の間に記録が変わったので取り消しません\n")))
+          << "round " << round;
+    }
+  }
+  const std::string after = dir.read_log();
+  std::size_t lines = 0;
+  for (char c : after) lines += c == '\n';
+  EXPECT_EQ(lines, 20u + static_cast<std::size_t>(recorded - removed));
+  EXPECT_TRUE(after.starts_with(stored(log.substr(0, log.size() - line(20, "霊夢", "魔理沙", true).size()))));
+}
+
+}  // namespace
