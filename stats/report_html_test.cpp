@@ -155,12 +155,7 @@ TEST_F(Page, OfAnEmptyLogSaysSo) {
 TEST_F(Page, ReferencesNothingOutsideItself) {
   std::mt19937 random(7);
   for (CharacterCode selection : {'b', ALL_CHARACTERS}) {
-    const std::string page = page_of(random_log(random), selection, {}, "C:/logs/score.txt");
-    // The log's own name is the one place a slash may come from.
-    std::string rest = page;
-    for (std::size_t at; (at = rest.find("C:/logs/score.txt")) != std::string::npos;) {
-      rest.erase(at, 17);
-    }
+    const std::string rest = page_of(random_log(random), selection);
     for (std::string_view outside :
          {"http:", "https:", "//", "src=", "href=", "@import", "url(", "<script", "<link",
           "<img", "<iframe", "<object", "xlink:"}) {

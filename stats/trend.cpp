@@ -13,35 +13,23 @@ void halve(Trend& t) {
   t.step *= 2;
 }
 
-void extend_run(Trend& t, bool won, std::int64_t match) {
-  if (t.current.length == 0 || t.current_won != won) t.current = {match, match, 0};
-  t.current_won = won;
-  ++t.current.length;
-  t.current.last = match;
-  RunSpan& longest = won ? t.longest_win : t.longest_loss;
-  if (t.current.length > longest.length) longest = t.current;
-}
-
 }  // namespace
 
-void add_to_trend(Trend& t, bool won, std::int64_t match) {
-  const std::size_t slot = static_cast<std::size_t>(t.matches % TREND_WINDOW);
-  if (t.matches >= TREND_WINDOW) t.wins_in_window -= t.ring[slot];
-  t.ring[slot] = won;
-  t.wins_in_window += won;
-  ++t.matches;
-  extend_run(t, won, match);
-  if (t.matches % t.step != 0) return;
+void take_trend_point(Trend& t, std::int64_t match) {
+  t.until_sample = t.step;
   if (t.count == TREND_POINTS) {
+    // This match is an odd multiple of the old step; the next multiple of the new one is
+    // half a new step away.
     halve(t);
-    if (t.matches % t.step != 0) return;
+    t.until_sample = t.step / 2;
+    return;
   }
   t.points[t.count++] = {match, t.wins_in_window,
                          static_cast<int>(t.matches < TREND_WINDOW ? t.matches : TREND_WINDOW)};
 }
 
 void finish_trend(Trend& t) {
-  if (t.matches == 0 || t.matches % t.step == 0) return;
+  if (t.matches == 0 || t.until_sample == t.step) return;
   t.points[t.count++] = {t.current.last, t.wins_in_window,
                          static_cast<int>(t.matches < TREND_WINDOW ? t.matches : TREND_WINDOW)};
 }

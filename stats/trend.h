@@ -32,9 +32,12 @@ struct Trend {
   std::array<TrendPoint, TREND_POINTS + 1> points{};
   std::size_t count = 0;
   std::int64_t step = 1;
-  std::int64_t matches = 0;  ///< matches added so far
-  // The window itself: the latest outcomes in a ring, and the wins among them.
+  std::int64_t matches = 0;       ///< matches added so far
+  std::int64_t until_sample = 1;  ///< matches until the next point; `step` right after one
+  // The window itself: the latest outcomes in a ring, and the wins among them. Counters rather
+  // than remainders, since a division for every match of a long log shows in its time.
   std::array<bool, TREND_WINDOW> ring{};
+  std::size_t slot = 0;  ///< where the next outcome goes, the oldest one once the ring is full
   int wins_in_window = 0;
   // Runs as match numbers, so that the chart can mark where they lie; the first of the
   // longest where two are as long, as the report's streaks take them.
@@ -44,9 +47,28 @@ struct Trend {
   RunSpan longest_loss;
 };
 
+/// Takes the point of the match just added; add_to_trend calls it at every step.
+void take_trend_point(Trend& trend, std::int64_t match);
+
 /// Adds the next match of the series, which is match `match` on the chart's axis (for one
 /// character's series, its place among all the matches, so that both series share the axis).
-void add_to_trend(Trend& trend, bool won, std::int64_t match);
+/// Inline and without a branch on the outcome: it runs for every match of the log, and the
+/// outcomes are as hard to predict as the games.
+inline void add_to_trend(Trend& t, bool won, std::int64_t match) {
+  // The ring starts all losses, so the outcome leaving it counts nothing until it is full.
+  t.wins_in_window += static_cast<int>(won) - static_cast<int>(t.ring[t.slot]);
+  t.ring[t.slot] = won;
+  t.slot = t.slot + 1 == TREND_WINDOW ? 0 : t.slot + 1;
+  ++t.matches;
+  const bool same = t.current_won == won && t.current.length > 0;
+  t.current.first = same ? t.current.first : match;
+  t.current.length = same ? t.current.length + 1 : 1;
+  t.current.last = match;
+  t.current_won = won;
+  RunSpan& longest = won ? t.longest_win : t.longest_loss;
+  if (t.current.length > longest.length) longest = t.current;
+  if (--t.until_sample == 0) take_trend_point(t, match);
+}
 
 /// Takes the last match in as a point, when the sampling passed it by. Call once at the end.
 void finish_trend(Trend& trend);

@@ -1,7 +1,7 @@
 // The page as a person meets it: `matchup html` rendered by headless Chromium. The figures a
 // reader sees in each cell are taken from the rendered DOM and compared with `matchup matrix
-// --format json`; the page must fit the window's width, print on one A4 sheet, and a
-// screenshot is kept in the build tree to be looked at.
+// --format json`; the page must fit the window's width, print on one A4 sheet, and the page
+// with a screenshot of it is kept in the build tree to be looked at.
 #include <unistd.h>
 
 #include <fstream>
@@ -134,6 +134,8 @@ TEST(PageInABrowser, ShowsTheMatrixFiguresFitsTheWindowAndPrintsOnOneSheet) {
   fs::remove(screenshot);
   ASSERT_TRUE(chromium(dir.path() / "page.html", "--screenshot='" + screenshot.string() + "'",
                        dir.path() / "shot.log"));
+  fs::copy_file(dir.path() / "page.html", output / "matchup-html.html",
+                fs::copy_options::overwrite_existing);
   const std::string png = read_file(screenshot);
   EXPECT_EQ(png_size(png), std::make_pair(1280u, 900u));
   EXPECT_GT(png.size(), 40000u) << "an almost empty picture";
