@@ -7,6 +7,7 @@
 #include "app/console.h"
 #include "app/console_setup.h"
 #include "app/texts.h"
+#include "log/file.h"
 #include "stats/export.h"
 #include "stats/report_csv.h"
 #include "stats/report_html.h"
@@ -164,13 +165,6 @@ std::string utf8_name(std::string_view path) {
   return std::string(path);
 }
 
-bool write_whole_file(const std::string& path, std::string_view bytes) {
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  return std::fclose(out) == 0 && written;
-}
-
 int html(const Command& command) {
   ScoreFile file;
   if (!open_for_reading(command, file)) return fail(command, OPEN_FAILED);
@@ -184,7 +178,7 @@ int html(const Command& command) {
     print_bytes(page);
     return EXIT_DONE;
   }
-  if (!write_whole_file(command.output_path, page)) {
+  if (!file_write_whole(command.output_path.c_str(), page)) {
     flush_console();
     print_error_bytes(command.output_path);
     print_error(": ");

@@ -1,6 +1,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/arguments.h"
 #include "app/commands.h"
 #include "app/console_setup.h"
 #include "app/main_menu.h"
@@ -12,7 +13,8 @@ int main(int argc, char** argv) {
   if (argc <= 1) {
     status = run_main_menu();
   } else {
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const std::vector<std::string> words = command_arguments(argc, argv);
+    const std::vector<std::string_view> args(words.begin(), words.end());
     status = run_command_line(args);
   }
   restore_console();

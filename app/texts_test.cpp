@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "log/roster.h"
 #include "log/score_file.h"
 #include "stats/report_text.h"
 #include "stats/win_rate.h"
-#include "tests/cp932.h"
+#include "tests/shift_jis.h"
 
 namespace {
 

@@ -3,14 +3,26 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string>
 
 #include "log/file.h"
 
 namespace {
 
+// Paths are UTF-8, as the command line's words are; the ANSI calls would lose every character
+// outside the ANSI code page, so files are opened by the UTF-16 form.
+std::wstring wide_path(const char* path) {
+  const int size = MultiByteToWideChar(CP_UTF8, 0, path, -1, nullptr, 0);
+  if (size <= 1) return {};
+  std::wstring out(static_cast<std::size_t>(size - 1), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, path, -1, out.data(), size);
+  return out;
+}
+
 int open_file(const char* path, int flags) {
-  return _open(path, flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+  return _wopen(wide_path(path).c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
 }
 
 bool identity_of(HANDLE handle, FileIdentity& identity) {
@@ -54,8 +66,9 @@ bool file_identity(FileHandle file, FileIdentity& identity) {
 }
 
 bool path_identity(const char* path, FileIdentity& identity) {
-  const HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = CreateFileW(wide_path(path).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   const bool known = identity_of(handle, identity);
   CloseHandle(handle);
@@ -106,3 +119,15 @@ void file_unlock(FileHandle file) {
 bool file_sync(FileHandle file) { return _commit(file.fd) == 0; }
 
 bool file_truncate(FileHandle file, std::int64_t size) { return _chsize_s(file.fd, size) == 0; }
+
+bool file_write_whole(const char* path, std::string_view bytes) {
+  const int fd = open_file(path, _O_WRONLY | _O_CREAT | _O_TRUNC);
+  if (fd < 0) return false;
+  bool written = true;
+  while (written && !bytes.empty()) {
+    const int n = _write(fd, bytes.data(), static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1 << 30)));
+    written = n > 0;
+    if (written) bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return _close(fd) == 0 && written;
+}

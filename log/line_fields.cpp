@@ -15,10 +15,15 @@ char parse_field(FieldKind kind, std::string_view line) {
       const std::size_t vs = line.find("vs");
       return vs == std::string_view::npos ? NO_FIELD : name_to_code(line.substr(vs));
     }
-    case FieldKind::result:
-      if (line.find(WIN_NAME) != std::string_view::npos) return WIN_CODE;
-      if (line.find(LOSS_NAME) != std::string_view::npos) return LOSS_CODE;
+    case FieldKind::result: {
+      const auto holds = [line](const TextForms& text) {
+        return line.find(text.shift_jis) != std::string_view::npos ||
+               line.find(text.utf8) != std::string_view::npos;
+      };
+      if (holds(WIN)) return WIN_CODE;
+      if (holds(LOSS)) return LOSS_CODE;
       return NO_FIELD;
+    }
   }
   return NO_FIELD;
 }
@@ -49,9 +54,32 @@ void search_names(FieldScanner::NameSearch& search, std::string_view text) {
   search.tail_size = last.size();
 }
 
-bool holds_pair(char previous, std::string_view piece, std::string_view pair) {
-  return (!piece.empty() && previous == pair[0] && piece[0] == pair[1]) ||
-         piece.find(pair) != std::string_view::npos;
+// Whether `pattern` occurs in the text so far: in the piece, or cut by its boundary, where it
+// begins in the recent bytes.
+bool holds(const FieldScanner& s, std::string_view piece, std::string_view pattern) {
+  if (piece.find(pattern) != std::string_view::npos) return true;
+  std::array<char, 8> seam{};
+  const std::size_t head = std::min(piece.size(), pattern.size() - 1);
+  std::copy_n(s.recent.begin(), s.recent_size, seam.begin());
+  std::copy_n(piece.begin(), head, seam.begin() + static_cast<std::ptrdiff_t>(s.recent_size));
+  return std::string_view(seam.data(), s.recent_size + head).find(pattern) !=
+         std::string_view::npos;
+}
+
+bool holds(const FieldScanner& s, std::string_view piece, const TextForms& text) {
+  return holds(s, piece, text.shift_jis) || holds(s, piece, text.utf8);
+}
+
+void remember_recent(FieldScanner& s, std::string_view piece) {
+  constexpr std::size_t KEEP = std::tuple_size_v<decltype(s.recent)>;
+  std::array<char, 2 * KEEP> joined{};
+  std::copy_n(s.recent.begin(), s.recent_size, joined.begin());
+  const std::string_view last = piece.substr(piece.size() - std::min(piece.size(), KEEP));
+  std::copy(last.begin(), last.end(), joined.begin() + static_cast<std::ptrdiff_t>(s.recent_size));
+  const std::size_t size = s.recent_size + last.size();
+  s.recent_size = std::min(size, KEEP);
+  std::copy_n(joined.begin() + static_cast<std::ptrdiff_t>(size - s.recent_size), s.recent_size,
+              s.recent.begin());
 }
 
 }  // namespace
@@ -64,8 +92,9 @@ void scan_piece(FieldScanner& s, std::string_view piece) {
     search_names(s.own, piece.substr(0, end));
     s.own_ended = end < piece.size();
   }
+  const bool after_v = s.recent_size > 0 && s.recent[s.recent_size - 1] == 'v';
   if (!s.versus) {
-    if (s.previous == 'v' && piece[0] == 's') {
+    if (after_v && piece[0] == 's') {
       s.versus = true;
       search_names(s.opponent, "v");
       search_names(s.opponent, piece);
@@ -76,9 +105,9 @@ void scan_piece(FieldScanner& s, std::string_view piece) {
   } else {
     search_names(s.opponent, piece);
   }
-  s.win = s.win || holds_pair(s.previous, piece, WIN_NAME);
-  s.loss = s.loss || holds_pair(s.previous, piece, LOSS_NAME);
-  s.previous = piece.back();
+  s.win = s.win || holds(s, piece, WIN);
+  s.loss = s.loss || holds(s, piece, LOSS);
+  remember_recent(s, piece);
 }
 
 LineFields scanned_fields(const FieldScanner& s) {

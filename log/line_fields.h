@@ -35,6 +35,9 @@ enum class FieldKind { own = 1, opponent = 2, result = 3 };
 /// - opponent: name_to_code of the text from the first "vs" on, NO_FIELD without "vs";
 /// - result, the outcome: WIN_CODE when "勝" occurs anywhere, else LOSS_CODE when "負" does,
 ///   else NO_FIELD.
+/// Names, "勝" and "負" count in Shift_JIS and in UTF-8, for a log an editor has converted; no
+/// name's bytes in one encoding occur inside another's in the other, nor inside a line written in
+/// either.
 char parse_field(FieldKind kind, std::string_view line);
 
 /// All three fields of a whole line, by parse_field.
@@ -47,7 +50,7 @@ struct FieldScanner {
   /// The tail of the text searched so far, where a name cut by a piece boundary begins.
   struct NameSearch {
     int best = ROSTER_SIZE;
-    std::array<char, MAX_NAME_BYTES - 1> tail{};
+    std::array<char, LONGEST_NAME_BYTES - 1> tail{};
     std::size_t tail_size = 0;
   };
   NameSearch own;
@@ -56,7 +59,9 @@ struct FieldScanner {
   bool versus = false;     ///< the first "vs" was found; the opponent part runs from there
   bool win = false;
   bool loss = false;
-  char previous = '\0';  ///< the last byte fed, for pairs cut by a piece boundary
+  /// The last bytes fed, for "vs" and an outcome cut by a piece boundary.
+  std::array<char, 2> recent{};
+  std::size_t recent_size = 0;
 };
 
 void scan_piece(FieldScanner& scanner, std::string_view piece);

@@ -46,6 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"TwoNamesInOnePart", "\x8d\xe7\x96\xe9\x97\xec\x96\xb2 vs \x8e\x87 \x8f\x9f\n",
                   'a', 'i', '1'},
         FieldCase{"WinIsLookedForFirst", "vs \x8e\x87 \x95\x89\x8f\x9f\n", NO_NAME, 'i', '1'},
+        FieldCase{"ConvertedToUtf8", utf8_from_shift_jis(D_LOSES_TO_I_3), 'd', 'i', '2'},
         FieldCase{"NulBytesAreOrdinary",
                   std::string("\0\x97\xec\x96\xb2 vs \0\x8e\x87 \x95\x89\n", 16), 'a', 'i', '2'}));
 
@@ -54,10 +55,15 @@ TEST(FieldScanner, AgreesWithTheWholeLineWhereverItIsCut) {
   std::mt19937 random(11);
   const std::string alphabet = std::string("vs \0\n5", 6) + "\x8f\x9f\x95\x89" +
                                std::string(code_to_name('a')) + std::string(code_to_name('e')) +
-                               std::string(code_to_name('i')) + std::string(code_to_name('b'));
+                               std::string(code_to_name('i')) + std::string(code_to_name('b')) +
+                               std::string(WIN.utf8) + std::string(LOSS.utf8) +
+                               std::string(ROSTER[4].utf8) + std::string(ROSTER[6].utf8);
   for (int round = 0; round < 20000; ++round) {
     std::string line;
     if (round % 3 == 0) line = format_score_line(round, 'a' + round % 11, 'a' + round % 7, '1');
+    if (round % 3 == 1) {
+      line = utf8_from_shift_jis(format_score_line(round, 'a' + round % 5, 'a' + round % 11, '2'));
+    }
     const int extra = static_cast<int>(random() % 40);
     for (int i = 0; i < extra; ++i) {
       line.insert(line.begin() + static_cast<long>(random() % (line.size() + 1)),

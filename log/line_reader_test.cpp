@@ -149,6 +149,9 @@ TEST_F(LineReaderTest, AgreesWithThePlainReadingOnWrittenAndChangedLines) {
     }
   }
   EXPECT_EQ(read_log_as(written).lines, plain_lines(written));
+  // The same lines after an editor converted the log to UTF-8 have the same fields.
+  const std::string converted = utf8_from_shift_jis(written);
+  EXPECT_EQ(read_log_as(converted).lines, read_log_as(written).lines);
 
   const std::string bytes = std::string("\0\r\n\x1a vs09!?@\x40\x7f\x80\xff", 17) +
                             "\x8f\x9f\x95\x89\x81\x83\x97\x96\xe4";

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "log/shift_jis.h"
@@ -55,7 +56,8 @@ inline constexpr std::array<std::string_view, ROSTER_SIZE> ROSTER_NAMES_UTF8 = [
 /// Longest name in bytes; the score-line layout pads names to fit it.
 inline constexpr std::size_t MAX_NAME_BYTES = [] {
   std::size_t longest = 0;
-  for (std::string_view name : ROSTER_NAMES) longest = name.size() > longest ? name.size() : longest;
+  for (std::string_view name : ROSTER_NAMES)
+    longest = name.size() > longest ? name.size() : longest;
   return longest;
 }();
 
@@ -72,8 +74,35 @@ inline constexpr std::array<signed char, 256> NAME_BY_SECOND_BYTE = [] {
   return table;
 }();
 
-inline constexpr std::string_view WIN_NAME = shift_jis<u8"勝">;
-inline constexpr std::string_view LOSS_NAME = shift_jis<u8"負">;
+inline constexpr TextForms WIN = text_forms<u8"勝">;
+inline constexpr TextForms LOSS = text_forms<u8"負">;
+inline constexpr std::string_view WIN_NAME = WIN.shift_jis;
+inline constexpr std::string_view LOSS_NAME = LOSS.shift_jis;
+
+/// The longest name in either encoding: how much of a text a search fed in pieces must keep.
+inline constexpr std::size_t LONGEST_NAME_BYTES = [] {
+  std::size_t longest = 0;
+  for (const TextForms& name : ROSTER) {
+    longest = name.utf8.size() > longest ? name.utf8.size() : longest;
+    longest = name.shift_jis.size() > longest ? name.shift_jis.size() : longest;
+  }
+  return longest;
+}();
+
+/// The roster index of the only name whose UTF-8 form has this third byte, or -1: the second
+/// bytes of the kana names coincide, their third bytes do not.
+inline constexpr std::array<signed char, 256> UTF8_NAME_BY_THIRD_BYTE = [] {
+  std::array<signed char, 256> table{};
+  table.fill(-1);
+  for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
+    signed char& slot = table[static_cast<unsigned char>(ROSTER[i].utf8[2])];
+    if (slot >= 0) throw "two names share a third byte in UTF-8";
+    slot = static_cast<signed char>(i);
+  }
+  return table;
+}();
+
+enum class Encoding { shift_jis, utf8 };
 
 /// True for the codes of the eleven characters, 'a' to 'k'.
 constexpr bool is_character(int code) { return code >= FIRST_CHARACTER && code <= LAST_CHARACTER; }
@@ -84,10 +113,15 @@ constexpr int roster_index(CharacterCode code) { return code - FIRST_CHARACTER; 
 /// The Shift_JIS name of a character code ('a' to 'k') or an outcome code ('1', '2').
 std::string_view code_to_name(char code);
 
-/// Of the roster names that occur anywhere in `text`, the lowest roster index, when it is below
-/// `limit`; otherwise `limit`. Lets a search over a text fed in pieces keep its best so far.
+/// Of the roster names that occur anywhere in `text`, in either encoding, the lowest roster
+/// index, when it is below `limit`; otherwise `limit`. Lets a search over a text fed in pieces
+/// keep its best so far.
 int lowest_name_index(std::string_view text, int limit = ROSTER_SIZE);
 
+/// Which encoding the names in `text` are in: Shift_JIS when it holds a name in Shift_JIS, else
+/// UTF-8 when it holds one in UTF-8; none without a name.
+std::optional<Encoding> naming_encoding(std::string_view text);
+
 /// The code of the first roster name, in roster order, found anywhere in `text` as a plain byte
-/// substring; NO_NAME when none occurs.
+/// substring, in either encoding; NO_NAME when none occurs.
 CharacterCode name_to_code(std::string_view text);

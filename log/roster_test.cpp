@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -50,6 +51,31 @@ TEST(Roster, NoNameHoldsAnotherNameOrAnOutcome) {
   }
 }
 
+// A log an editor converted to UTF-8 is read as well as a Shift_JIS one, which is safe only while
+// no name or outcome, in either encoding, lies inside another in the other.
+TEST(Roster, NoTextInOneEncodingLiesInsideAnotherInTheOther) {
+  std::vector<TextForms> texts(ROSTER.begin(), ROSTER.end());
+  texts.push_back(WIN);
+  texts.push_back(LOSS);
+  for (std::size_t a = 0; a < texts.size(); ++a) {
+    for (std::size_t b = 0; b < texts.size(); ++b) {
+      EXPECT_EQ(texts[b].utf8.find(texts[a].shift_jis), std::string_view::npos) << a << " " << b;
+      EXPECT_EQ(texts[b].shift_jis.find(texts[a].utf8), std::string_view::npos) << a << " " << b;
+      if (a != b) {
+        EXPECT_EQ(texts[b].utf8.find(texts[a].utf8), std::string_view::npos) << a << b;
+      }
+    }
+  }
+}
+
+TEST(Roster, TellsWhichEncodingNamesACharacter) {
+  EXPECT_EQ(naming_encoding(ROSTER[4].utf8), Encoding::utf8);
+  EXPECT_EQ(naming_encoding(ROSTER[4].shift_jis), Encoding::shift_jis);
+  EXPECT_EQ(naming_encoding(std::string(ROSTER[0].utf8) + std::string(ROSTER[8].shift_jis)),
+            Encoding::shift_jis);
+  EXPECT_EQ(naming_encoding(std::string(WIN.utf8) + " vs "), std::nullopt);
+}
+
 struct SearchCase {
   const char* name;
   std::string text;
@@ -65,14 +91,18 @@ TEST_P(NameToCode, FindsTheFirstNameInRosterOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Search, NameToCode,
-    testing::Values(SearchCase{"EachNameAlone", "\x8e\x87", 'i'},
-                    SearchCase{"NameInsidePadding", "   \x94\xfc\x97\xe9   \x8f\x9f\n", 'k'},
-                    // 咲夜 before 霊夢 in the text, yet 霊夢 comes first in the roster.
-                    SearchCase{"RosterOrderNotTextOrder", "\x8d\xe7\x96\xe9 vs \x97\xec\x96\xb2",
-                               'a'},
-                    SearchCase{"NameAfterANulByte", std::string("x\0\x8e\x87", 4), 'i'},
-                    SearchCase{"BrokenName", "\x97\xec \x96\xb2", 'l'},
-                    SearchCase{"NoName", "vs  \x8f\x9f", 'l'}, SearchCase{"Empty", "", 'l'}),
+    testing::Values(
+        SearchCase{"EachNameAlone", "\x8e\x87", 'i'},
+        SearchCase{"NameInsidePadding", "   \x94\xfc\x97\xe9   \x8f\x9f\n", 'k'},
+        // 咲夜 before 霊夢 in the text, yet 霊夢 comes first in the roster.
+        SearchCase{"RosterOrderNotTextOrder", "\x8d\xe7\x96\xe9 vs \x97\xec\x96\xb2", 'a'},
+        SearchCase{"NameAfterANulByte", std::string("x\0\x8e\x87", 4), 'i'},
+        SearchCase{"BrokenName", "\x97\xec \x96\xb2", 'l'},
+        SearchCase{"NoName", "vs  \x8f\x9f", 'l'}, SearchCase{"Empty", "", 'l'},
+        SearchCase{"NameInUtf8", "x " + std::string(ROSTER[9].utf8), 'j'},
+        // 美鈴 in Shift_JIS, 咲夜 in UTF-8: still the first in roster order.
+        SearchCase{"BothEncodings", std::string(ROSTER[10].shift_jis) + std::string(ROSTER[2].utf8),
+                   'c'}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

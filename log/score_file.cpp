@@ -1,5 +1,6 @@
 #include "log/score_file.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "log/line_fields.h"
@@ -9,6 +10,7 @@ namespace {
 struct LogScan {
   std::int64_t line_ends = 0;
   bool hidden_tail = false;  ///< a 0x1A byte hides the rest of the file from every reader
+  std::int64_t readable_end = 0;
 };
 
 // A read error is never the end of the log: a short count would number the next match wrongly
@@ -24,12 +26,44 @@ std::optional<LogScan> scan_log(const ScoreFile& file) {
     const std::string_view raw(block.get(), static_cast<std::size_t>(n));
     const std::size_t readable = readable_length(raw);
     scan.line_ends += static_cast<std::int64_t>(count_line_ends(raw.substr(0, readable)));
+    scan.readable_end = offset + static_cast<std::int64_t>(readable);
     if (readable < raw.size()) {
       scan.hidden_tail = true;
       return scan;
     }
     offset += n;
   }
+}
+
+// The encoding of the last readable line that names a character, searched from the end: a log
+// an editor saved in UTF-8 goes on in UTF-8, so that it stays in one encoding. Shift_JIS, as
+// matchup writes it, where no line names anyone or the log cannot be read.
+Encoding log_encoding(const ScoreFile& file, std::int64_t readable_end) {
+  // Each block reaches a little into the one after it, so that a name cut by their boundary is
+  // found in the earlier one.
+  constexpr std::size_t OVERLAP = LONGEST_NAME_BYTES - 1;
+  auto block = std::make_unique_for_overwrite<char[]>(READ_BLOCK_SIZE + OVERLAP);
+  for (std::int64_t end = readable_end; end > 0;) {
+    const std::int64_t start = std::max<std::int64_t>(0, end - std::int64_t{READ_BLOCK_SIZE});
+    const std::int64_t reach = std::min<std::int64_t>(readable_end, end + std::int64_t{OVERLAP});
+    const auto wanted = static_cast<std::size_t>(reach - start);
+    if (file_read_at(file.handle, start, {block.get(), wanted}) !=
+        static_cast<std::int64_t>(wanted)) {
+      break;
+    }
+    std::string_view text(block.get(), wanted);
+    // Lines from the last one back; the first may go on in the block before.
+    while (!text.empty()) {
+      const std::size_t lf = text.substr(0, text.size() - 1).rfind(LF);
+      const std::size_t line_start = lf == std::string_view::npos ? 0 : lf + 1;
+      if (const std::optional<Encoding> found = naming_encoding(text.substr(line_start))) {
+        return *found;
+      }
+      text = text.substr(0, line_start);
+    }
+    end = start;
+  }
+  return Encoding::shift_jis;
 }
 
 void pad_left(std::string& out, std::string_view text, std::size_t width) {
@@ -126,7 +160,10 @@ RecordedMatch record_match(ScoreFile& file, CharacterCode own, CharacterCode opp
     const bool close_last_line = size > 0 && last != LF;
     const std::int64_t number = scan->line_ends + (close_last_line && !scan->hidden_tail) + 1;
     match.line = format_score_line(number, own, opponent, outcome);
-    const std::string stored = to_file_text(close_last_line ? LF + match.line : match.line);
+    const std::string line = log_encoding(file, scan->readable_end) == Encoding::utf8
+                                 ? utf8_from_shift_jis(match.line)
+                                 : match.line;
+    const std::string stored = to_file_text(close_last_line ? LF + line : line);
     match.stored = file_append(file.handle, stored) && file_sync(file.handle);
     if (!match.stored) {
       // A torn line would be miscounted by every later reader; leave the log as it was.

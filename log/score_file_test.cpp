@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "log/shift_jis.h"
 #include "tests/log_folder.h"
 
 // Every fsync of a folder by this process, counted on the way to the real call.
@@ -124,6 +125,22 @@ TEST_F(ScoreFileTest, RecordBehindA1AClosesTheOpenLineAndNumbersAfterTheReadable
   const RecordedMatch match = record_match(file_, 'a', 'b', '1');
   EXPECT_EQ(match.line, format_score_line(2, 'a', 'b', '1'));
   EXPECT_EQ(read_log(), "a\r\n\x1ahidden\r\n" + on_disk(match.line));
+}
+
+// A log an editor saved as UTF-8 stays UTF-8: each new line takes the encoding of the last line
+// that names a character.
+TEST_F(ScoreFileTest, RecordKeepsTheEncodingOfTheLastNamingLine) {
+  const std::string utf8_log = utf8_from_shift_jis(on_disk(A_BEATS_B_1)) + "note\r\n";
+  open_log(utf8_log);
+  const RecordedMatch match = record_match(file_, 'e', 'i', '2');
+  EXPECT_EQ(match.line, format_score_line(3, 'e', 'i', '2'));  // the console still gets Shift_JIS
+  EXPECT_EQ(read_log(), utf8_log + utf8_from_shift_jis(on_disk(match.line)));
+
+  // Converted back by hand after that: the last naming line decides again.
+  const std::string mixed = read_log() + on_disk(format_score_line(4, 'a', 'a', '1'));
+  open_log(mixed);
+  EXPECT_EQ(record_match(file_, 'a', 'a', '1').stored, true);
+  EXPECT_EQ(read_log(), mixed + on_disk(format_score_line(5, 'a', 'a', '1')));
 }
 
 // A read error while numbering must not number the match after too few lines.

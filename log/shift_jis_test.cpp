@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/cp932.h"
+#include "tests/shift_jis.h"
 
 namespace {
 

@@ -1,6 +1,9 @@
 // The command line: each command line with what it prints on both streams, its exit status and
 // the log it leaves. Expected texts are UTF-8 here; text goes out in Shift_JIS into a pipe,
 // CSV and JSON in UTF-8 whatever the console.
+#include <array>
+#include <chrono>
+#include <iostream>
 #include <optional>
 #include <thread>
 
@@ -9,11 +12,16 @@
 
 namespace {
 
-// A log line as record_match writes it, given in UTF-8.
-std::string line(int number, std::string_view own, std::string_view opponent, bool won) {
+// The start of a log line as record_match writes it, in UTF-8: the number, padded.
+std::string numbered(int number) {
   std::string number_text = std::to_string(number);
   std::string out(number_text.size() < 5 ? 5 - number_text.size() : 0, ' ');
-  out += number_text + "戦目 ";
+  return out + number_text + "戦目 ";
+}
+
+// A log line as record_match writes it, given in UTF-8.
+std::string line(int number, std::string_view own, std::string_view opponent, bool won) {
+  std::string out = numbered(number);
   out += std::string(10 - sjis(own).size(), ' ') + std::string(own) + " vs ";
   out += std::string(opponent) + std::string(11 - sjis(opponent).size(), ' ');
   out += won ? " 勝\n" : " 負\n";
@@ -103,6 +111,7 @@ struct CommandCase {
   std::string err = "";
   int status = 0;
   std::optional<std::string> log_after = std::nullopt;  ///< none: as before
+  const char* native_only = nullptr;  ///< why the case means something only in a native build
   friend void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -110,6 +119,7 @@ class CommandLine : public testing::TestWithParam<CommandCase> {};
 
 TEST_P(CommandLine, PrintsExitsAndLeavesTheLog) {
   const CommandCase& c = GetParam();
+  if (c.native_only && !native_build()) GTEST_SKIP() << c.native_only;
   const Scratch dir;
   if (c.log) dir.write_log(stored(*c.log));
   const CommandResult run = run_command(dir, c.args);
@@ -148,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
                     line(1, "咲夜", "萃香", true), Form::text, "", 0, line(1, "咲夜", "萃香", true)},
         CommandCase{"NamesInShiftJis", {"record", sjis("レミリア"), sjis("紫"), "loss"}, "",
                     line(1, "レミリア", "紫", false), Form::text, "", 0,
-                    line(1, "レミリア", "紫", false)},
+                    line(1, "レミリア", "紫", false),
+                    "a Windows command line reaches the program as UTF-16, never as Shift_JIS"},
         CommandCase{"OtherLog", {"record", "a", "b", "win", "--log", "other.txt"}, "",
                     line(1, "霊夢", "魔理沙", true)}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -249,7 +260,7 @@ TEST(CommandLineHtml, WritesThePageToStandardOutputOrTheFile) {
   const CommandResult shown = run_command(dir, {"html", "--own", "a", "--last", "3"});
   EXPECT_EQ(shown.status, 0);
   EXPECT_EQ(shown.err, "");
-  EXPECT_TRUE(shown.out.starts_with("<!DOCTYPE html>\n"));
+  EXPECT_TRUE(shown.out.starts_with("<!DOCTYPE html>"));
   EXPECT_NE(shown.out.find("<title>score.txt — 最新3試合 の勝敗</title>"), std::string::npos);
   EXPECT_NE(shown.out.find("自キャラ: 霊夢"), std::string::npos);
   // 霊夢's two wins over 咲夜 are all the window holds for 霊夢.
@@ -260,8 +271,15 @@ TEST(CommandLineHtml, WritesThePageToStandardOutputOrTheFile) {
   EXPECT_EQ(written.status, 0);
   EXPECT_EQ(written.out, "");
   EXPECT_EQ(written.err, "");
-  EXPECT_EQ(read_file(dir.path() / "page.html"), shown.out);
+  // The file is the page as it is, whatever line ends the console adds to standard output.
+  const std::string page = read_file(dir.path() / "page.html");
+  EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n"));
+  EXPECT_TRUE(same_bytes(shown.out, console_bytes(page)));
   EXPECT_TRUE(same_bytes(dir.read_log(), stored(LOG)));
+  // A name in Japanese, over a file that is there already.
+  write_file(dir.path() / "相性.html", std::string(100000, 'x'));
+  EXPECT_EQ(run_command(dir, {"html", "--own", "a", "--last", "3", "-o", "相性.html"}).status, 0);
+  EXPECT_EQ(read_file(dir.path() / "相性.html"), page);
 
   const CommandResult nowhere = run_command(dir, {"html", "-o", "no/such/folder/page.html"});
   EXPECT_EQ(nowhere.status, 1);
@@ -274,6 +292,24 @@ TEST(CommandLineHtml, WritesThePageToStandardOutputOrTheFile) {
   EXPECT_EQ(folder.status, 1);
   EXPECT_TRUE(same_bytes(folder.err, console("logs: 開けませんでした\n")));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "other.html"));
+}
+
+// A log named in Japanese opens for writing, again for the next match, and for reading: on
+// Windows the name reaches the file calls whole, not through the ANSI code page.
+TEST(CommandLineLog, OpensAPathNamedInJapanese) {
+  const Scratch dir;
+  const std::string name = "記録.txt";
+  const std::vector<std::string> record = {"record", "a", "c", "win", "--log", name};
+  EXPECT_TRUE(same_bytes(run_command(dir, record).out, console(line(1, "霊夢", "咲夜", true))));
+  EXPECT_TRUE(same_bytes(run_command(dir, record).out, console(line(2, "霊夢", "咲夜", true))));
+  EXPECT_TRUE(same_bytes(read_file(dir.path() / name),
+                         stored(line(1, "霊夢", "咲夜", true) + line(2, "霊夢", "咲夜", true))));
+  const CommandResult exported = run_command(dir, {"export", "--log", name});
+  EXPECT_EQ(exported.status, 0) << exported.err;
+  EXPECT_TRUE(same_bytes(exported.out,
+                         console_bytes("\xEF\xBB\xBFnumber,own,opponent,outcome\n1,霊夢,咲夜,win\n"
+                                       "2,霊夢,咲夜,win\n")));
+  EXPECT_FALSE(std::filesystem::exists(dir.log_path()));
 }
 
 // Into a pipe the matrix has no colour; a cell where the two never met is blank.
@@ -308,40 +344,96 @@ TEST(CommandLineMatrix, ShowsWinsLossesAndRatesWithTotals) {
   EXPECT_TRUE(same_bytes(run.out, console(expected)));
 }
 
-// Undo and record at once, many times over: every undo removes the line it printed, and only
-// that, so the log always holds the lines recorded less the lines removed, in order.
+// The log as lines without their CR LF; false when it does not end in a whole line or a line
+// holds a stray CR.
+bool stored_lines(std::string_view log, std::vector<std::string>& lines) {
+  lines.clear();
+  while (!log.empty()) {
+    const std::size_t end = log.find("\r\n");
+    if (end == std::string_view::npos) return false;
+    const std::string_view text = log.substr(0, end);
+    if (text.find('\r') != std::string_view::npos || text.find('\n') != std::string_view::npos) {
+      return false;
+    }
+    lines.emplace_back(text);
+    log.remove_prefix(end + 2);
+  }
+  return true;
+}
+
+// Undo and record at once, many times over. Each round records a pair met in no other line, so
+// the line undo printed tells which of the two it removed: the last line before the round, which
+// the new match then follows, or the new match itself, which leaves the log as it was. Refused,
+// it leaves every line and the new match after them. Either way the log stays whole lines, each
+// numbered by its place.
 TEST(CommandLineUndo, NeverRemovesALineItDidNotShowWhileOthersRecord) {
+  constexpr std::array<std::string_view, 11> NAMES = {"霊夢",       "魔理沙", "咲夜",     "アリス",
+                                                      "パチュリー", "妖夢",   "レミリア", "幽々子",
+                                                      "紫",         "萃香",   "美鈴"};
   const Scratch dir;
   std::string log;
   for (int i = 1; i <= 20; ++i) log += line(i, "霊夢", "魔理沙", true);
   dir.write_log(stored(log));
-  int removed = 0;
-  int recorded = 0;
+  const std::string undone_head = console("取り消しました:\n");
+  int removed_last = 0;
+  int removed_new = 0;
+  int refused = 0;
   for (int round = 0; round < 15; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<std::string> before;
+    ASSERT_TRUE(stored_lines(dir.read_log(), before));
+    const int own = 2 + round / 11;
+    const int opponent = round % 11;
     CommandResult undone;
     CommandResult added;
+    // The record starts a little later each round, from together to well after, so that it
+    // lands before the undo looks, between its look and its removal, and after it.
+    const auto delay = std::chrono::microseconds(round * 150);
     std::thread undo([&] { undone = run_command(dir, {"undo", "--yes"}); });
-    std::thread record([&] { added = run_command(dir, {"record", "c", "d", "loss"}); });
+    std::thread record([&] {
+      std::this_thread::sleep_for(delay);
+      added = run_command(dir, {"record", std::string(1, static_cast<char>('a' + own)),
+                                std::string(1, static_cast<char>('a' + opponent)), "loss"});
+    });
     undo.join();
     record.join();
     ASSERT_EQ(added.status, 0) << added.err;
-    ++recorded;
-    if (undone.status == 0) {
-      ++removed;
-      const std::string shown = undone.out.substr(console("取り消しました:\n").size());
-      // The printed line is no longer in the log at its place: the log ends elsewhere now.
-      EXPECT_FALSE(std::string_view(dir.read_log()).ends_with(stored("\n") + shown))
-          << "round " << round;
-    } else {
-      EXPECT_TRUE(same_bytes(undone.err, console("score.txt: 確認の間に記録が変わったので取り消しません\n")))
-          << "round " << round;
+    std::vector<std::string> after;
+    ASSERT_TRUE(stored_lines(dir.read_log(), after)) << "not whole lines";
+    for (std::size_t i = 0; i < after.size(); ++i) {
+      ASSERT_TRUE(after[i].starts_with(sjis(numbered(static_cast<int>(i + 1)))))
+          << "line " << i + 1 << " is numbered " << readable(after[i]);
     }
+    // The new match, as the log holds it, numbered after the lines it found.
+    auto recorded = [&](std::size_t lines_found) {
+      const std::string text =
+          line(static_cast<int>(lines_found + 1), NAMES[own], NAMES[opponent], false);
+      EXPECT_TRUE(same_bytes(added.out, console(text)));
+      return sjis(text.substr(0, text.size() - 1));
+    };
+    std::vector<std::string> expected = before;
+    if (undone.status != 0) {
+      EXPECT_TRUE(same_bytes(undone.err,
+                             console("score.txt: 確認の間に記録が変わったので取り消しません\n")));
+      expected.push_back(recorded(before.size()));
+      ++refused;
+    } else {
+      ASSERT_TRUE(undone.out.starts_with(undone_head)) << readable(undone.out);
+      const std::string shown = undone.out.substr(undone_head.size());
+      if (shown == console_bytes(before.back() + "\n")) {
+        expected.pop_back();
+        expected.push_back(recorded(before.size() - 1));
+        ++removed_last;
+      } else {
+        // Not the last line before the round, so it must be the new match, gone again.
+        EXPECT_TRUE(same_bytes(shown, console_bytes(recorded(before.size()) + "\n")));
+        ++removed_new;
+      }
+    }
+    ASSERT_EQ(after, expected);
   }
-  const std::string after = dir.read_log();
-  std::size_t lines = 0;
-  for (char c : after) lines += c == '\n';
-  EXPECT_EQ(lines, 20u + static_cast<std::size_t>(recorded - removed));
-  EXPECT_TRUE(after.starts_with(stored(log.substr(0, log.size() - line(20, "霊夢", "魔理沙", true).size()))));
+  std::cout << "undo removed the last line " << removed_last << " times, the new match "
+            << removed_new << " times, and refused " << refused << " times\n";
 }
 
 }  // namespace

@@ -41,8 +41,10 @@ std::vector<std::string> command() {
 }  // namespace
 
 void exec_matchup(const std::filesystem::path& dir, Limits limits,
-                  const std::vector<std::string>& args) {
+                  const std::vector<std::string>& args, const Environment& environment) {
   if (chdir(dir.c_str()) != 0) _exit(126);
+  unsetenv("MATCHUP_ENCODING");
+  for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
   auto limit = [](int resource, long value) {
     if (value < 0) return;
     rlimit r{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
@@ -110,7 +112,8 @@ bool native_build() {
   return !custom || !*custom;
 }
 
-SessionResult run_session(const Scratch& dir, std::string_view input, Limits limits) {
+SessionResult run_session(const Scratch& dir, std::string_view input, Limits limits,
+                          const Environment& environment) {
   // Input from a file, so that it may be larger than a pipe holds; output through a pipe, so
   // that a file size limit meant for the log does not cut it short.
   std::string in_name = (dir.path() / ".input-XXXXXX").string();
@@ -126,7 +129,7 @@ SessionResult run_session(const Scratch& dir, std::string_view input, Limits lim
     const int in = open(in_path.c_str(), O_RDONLY);
     if (in < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0) _exit(126);
     close(out[0]);
-    exec_matchup(dir.path(), limits);
+    exec_matchup(dir.path(), limits, {}, environment);
   }
   close(out[1]);
   SessionResult result;

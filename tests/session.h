@@ -50,7 +50,11 @@ struct SessionResult {
 };
 
 /// Runs matchup in `dir` with `input` as standard input until it exits.
-SessionResult run_session(const Scratch& dir, std::string_view input, Limits limits = {});
+/// Settings added to matchup's environment, as "NAME=VALUE".
+using Environment = std::vector<std::string>;
+
+SessionResult run_session(const Scratch& dir, std::string_view input, Limits limits = {},
+                          const Environment& environment = {});
 
 struct CommandResult {
   std::string out;
@@ -88,8 +92,11 @@ class Running {
 };
 
 /// In a forked child: runs matchup in `dir` with the given limits, in place of the child.
+/// Its output encoding is left to how it runs (MATCHUP_ENCODING cleared) unless `environment`
+/// sets it.
 [[noreturn]] void exec_matchup(const std::filesystem::path& dir, Limits limits,
-                               const std::vector<std::string>& args = {});
+                               const std::vector<std::string>& args = {},
+                               const Environment& environment = {});
 
 /// True when matchup runs natively here, so process limits and signals apply to it directly.
 bool native_build();

@@ -6,52 +6,50 @@
 #include <stdexcept>
 #include <vector>
 
-namespace {
-
-std::string convert(std::string_view text, const char* to, const char* from, bool lenient) {
+std::optional<std::string> iconv_convert(std::string_view text, const char* to, const char* from) {
   iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open failed");
-  std::string out;
-  std::vector<char> buf(text.size() * 4 + 16);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::vector<char> out(text.size() * 4 + 16);
   char* in = const_cast<char*>(text.data());
-  size_t in_left = text.size();
-  while (in_left > 0) {
-    char* o = buf.data();
-    size_t o_left = buf.size();
-    if (iconv(cd, &in, &in_left, &o, &o_left) == static_cast<size_t>(-1)) {
-      out.append(buf.data(), static_cast<size_t>(o - buf.data()));
-      if (!lenient) {
-        iconv_close(cd);
-        throw std::runtime_error("text does not convert: " + std::string(text));
-      }
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(*in));
-      out += hex;
-      ++in;
-      --in_left;
-      continue;
-    }
-    out.append(buf.data(), static_cast<size_t>(o - buf.data()));
-  }
+  std::size_t in_left = text.size();
+  char* put = out.data();
+  std::size_t out_left = out.size();
+  const bool whole = iconv(cd, &in, &in_left, &put, &out_left) != static_cast<std::size_t>(-1);
   iconv_close(cd);
-  return out;
+  if (!whole || in_left != 0) return std::nullopt;
+  return std::string(out.data(), put);
 }
 
-}  // namespace
-
-std::string sjis(std::string_view utf8) { return convert(utf8, "CP932", "UTF-8", false); }
+std::string sjis(std::string_view utf8) {
+  const std::optional<std::string> converted = cp932_from_utf8(utf8);
+  if (!converted) throw std::runtime_error("text does not convert: " + std::string(utf8));
+  return *converted;
+}
 
 std::string readable(std::string_view bytes) {
+  // Character by character where iconv can, so that one odd byte does not hide the rest.
   std::string shown;
-  for (char c : bytes) {
-    if (c == '\r')
+  for (std::size_t at = 0; at < bytes.size();) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    const std::size_t width = (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc) ? 2 : 1;
+    const std::string_view one = bytes.substr(at, width);
+    const std::optional<std::string> decoded = utf8_from_cp932(one);
+    char hex[8];
+    if (byte == '\r') {
       shown += "\\r";
-    else if (c == '\x1a')
+    } else if (byte == 0x1a) {
       shown += "\\x1a";
-    else if (c == '\0')
+    } else if (byte == 0) {
       shown += "\\0";
-    else
-      shown += c;
+    } else if (decoded && one.size() == width) {
+      shown += *decoded;
+      at += width;
+      continue;
+    } else {
+      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+      shown += hex;
+    }
+    ++at;
   }
-  return convert(shown, "UTF-8", "CP932", true);
+  return shown;
 }

@@ -90,3 +90,31 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// As an editor that assumes UTF-8 saves it: the same lines, the names in UTF-8.
+std::string saved_as_utf8(const std::string& utf8_lines) {
+  std::string log;
+  for (char c : utf8_lines) {
+    if (c == '\n') log += '\r';
+    log += c;
+  }
+  return log;
+}
+
+TEST(Utf8Log, CountsAndRecordsInUtf8) {
+  const Scratch dir;
+  dir.write_log(saved_as_utf8(LOG));
+  const SessionResult run = run_session(dir, "2\na\na\n1\nk\ni\n2\nl\n3\n");
+  EXPECT_EQ(run.status, 0);
+  const std::string fifth = "    5戦目       美鈴 vs 紫          負";
+  EXPECT_TRUE(same_bytes(
+      run.out, console(text::MAIN_MENU + ASKED + A_ALL + text::MAIN_MENU + text::ASK_MATCH +
+                       text::echo(fifth) + text::ASK_OWN + text::BACK + text::MAIN_MENU +
+                       text::FAREWELL)));
+  // The new line goes on in the log's own encoding, so the file stays valid UTF-8.
+  EXPECT_TRUE(same_bytes(dir.read_log(), saved_as_utf8(LOG + fifth + "\n")));
+}
+
+}  // namespace

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The whole session suite against the Windows build, under Wine: the same transcripts, with the
-# console's CR LF line ends, and the same bytes in score.txt.
+# console's CR LF line ends, and the same bytes in score.txt. Then, on a real terminal, a stop on
+# an error waits for Enter in a console of the program's own, and not in one started from a
+# command prompt.
 #   windows_sessions.sh SOURCE_DIR SESSION_TESTS WORK_DIR
 set -euo pipefail
 src=$1
@@ -22,7 +24,9 @@ start_wine() {
   wineserver -p 30 </dev/null >/dev/null 2>&1
   wineboot -i </dev/null >/dev/null 2>&1
 }
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+socket="matchup-wine-$$"
+tmux_() { tmux -u -L "$socket" "$@"; }
+trap 'tmux_ kill-server >/dev/null 2>&1 || true; wineserver -k >/dev/null 2>&1 || true' EXIT
 if ! start_wine; then
   # A prefix left half made by an interrupted run: make it anew.
   wineserver -k >/dev/null 2>&1 || true
@@ -32,3 +36,37 @@ if ! start_wine; then
 fi
 
 MATCHUP_COMMAND="wine $src/build-windows/matchup.exe" MATCHUP_CONSOLE_CRLF=1 "$session_tests"
+
+command -v tmux >/dev/null || skip "tmux is not installed, so the console of its own is not checked"
+folder="$work/unopenable-log"
+mkdir -p "$folder/score.txt"
+exe=$(winepath -w "$src/build-windows/matchup.exe" 2>/dev/null)
+screen() { tmux_ capture-pane -p -J -S - -t "$1"; }
+# wait_for SESSION TEXT: Wine may take a while to start a program.
+wait_for() {
+  for _ in $(seq 1 600); do
+    if screen "$1" | grep -qF -- "$2"; then return 0; fi
+    sleep 0.1
+  done
+  echo "$1: the screen never showed: $2" >&2
+  screen "$1" >&2
+  exit 1
+}
+tmux_ -f /dev/null new-session -d -s own -x 120 -y 30 \
+  "cd '$folder' && wine '$exe'; echo status=\$?; sleep 60"
+wait_for own "Enter"
+sleep 1
+if screen own | grep -qF "status="; then
+  echo "a console of its own closed without waiting for Enter" >&2
+  exit 1
+fi
+tmux_ send-keys -t own Enter
+wait_for own "status=1"
+tmux_ new-session -d -s prompt -x 120 -y 30 \
+  "cd '$folder' && wine cmd /c '$exe'; echo status=\$?; sleep 60"
+wait_for prompt "status=1"
+if screen prompt | grep -qF "Enter"; then
+  echo "a console shared with a command prompt waited for Enter" >&2
+  exit 1
+fi
+echo "a stop on an error waits for Enter only in a console of its own"

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The command line on a real terminal, through tmux: the matrix is coloured there, and not with
+# NO_COLOR set nor into a pipe; undo shows the last match, asks, and removes it only on "y",
+# and refuses when a match was recorded while it was asking.
+#   command_line_terminal_test.sh PROGRAM
+set -euo pipefail
+program=$1
+
+source "$(dirname "${BASH_SOURCE[0]}")/skip.sh"
+command -v tmux >/dev/null || skip "tmux is not installed"
+
+work=$(mktemp -d)
+socket="matchup-command-line-$$"
+unset LC_ALL LC_CTYPE MATCHUP_ENCODING NO_COLOR
+export LANG=C.UTF-8
+tmux_() { tmux -u -L "$socket" "$@"; }
+cleanup() {
+  tmux_ kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+screen() { tmux_ capture-pane -p -J -S - -t "$1"; }
+fail() {
+  echo "$1" >&2
+  if [ -n "${2:-}" ]; then
+    echo "--- screen ---" >&2
+    screen "$2" >&2
+  fi
+  exit 1
+}
+wait_for() {
+  for _ in $(seq 1 200); do
+    if screen "$1" | grep -qF -- "$2"; then return 0; fi
+    sleep 0.05
+  done
+  fail "the screen never showed: $2" "$1"
+}
+# A session of its own for each run, in the log's folder: start NAME COMMAND. The command runs
+# once "go" is typed, with echo off, so that what is recorded from the pane is its output alone.
+start() {
+  local config=()
+  tmux_ has-session 2>/dev/null || config=(-f /dev/null)
+  tmux_ "${config[@]}" new-session -d -s "$1" -x 160 -y 40 \
+    "cd '$work/log' && stty -echo; read go; $2; echo status=\$?; sleep 60"
+  tmux_ pipe-pane -t "$1" -O "cat >'$work/$1.out'"
+  tmux_ send-keys -t "$1" go Enter
+}
+
+mkdir -p "$work/log"
+cd "$work/log"
+"$program" record a b win >/dev/null
+"$program" record a c loss >/dev/null
+"$program" record k a win >/dev/null
+cp score.txt "$work/three_matches.txt"
+"$program" record d e win >/dev/null
+cp score.txt "$work/four_matches.txt"
+esc=$'\x1b['
+
+# --- The matrix: coloured on the terminal only.
+start coloured "'$program' matrix"
+wait_for coloured "status=0"
+grep -qF "$esc" "$work/coloured.out" || fail "the matrix on a terminal has no colour" coloured
+start no_color "NO_COLOR=1 '$program' matrix"
+wait_for no_color "status=0"
+wait_for no_color "合計"
+if grep -qF "$esc" "$work/no_color.out"; then fail "NO_COLOR=1 left the colour on" no_color; fi
+start piped "'$program' matrix | cat"
+wait_for piped "status=0"
+wait_for piped "75.00%"
+if grep -qF "$esc" "$work/piped.out"; then fail "the matrix into a pipe has colour" piped; fi
+
+# --- Undo: shows the last match and asks; "n" and a bare Enter keep it, "y" removes it.
+# undo_answer NAME KEYS... : starts undo, waits for the question, answers.
+undo_answer() {
+  local name=$1
+  shift
+  start "$name" "'$program' undo"
+  wait_for "$name" "    4戦目     アリス vs パチュリー  勝"
+  wait_for "$name" "この試合を取り消しますか? (y/N)"
+  tmux_ send-keys -t "$name" "$@"
+}
+undo_answer keep_on_n n Enter
+wait_for keep_on_n "取り消しませんでした"
+wait_for keep_on_n "status=1"
+cmp -s score.txt "$work/four_matches.txt" || fail "undo removed a line on n" keep_on_n
+undo_answer keep_on_enter Enter
+wait_for keep_on_enter "取り消しませんでした"
+wait_for keep_on_enter "status=1"
+cmp -s score.txt "$work/four_matches.txt" || fail "undo removed a line on Enter" keep_on_enter
+undo_answer remove_on_y y Enter
+wait_for remove_on_y "取り消しました:"
+wait_for remove_on_y "status=0"
+cmp -s score.txt "$work/three_matches.txt" || fail "undo on y did not remove the last line alone" \
+  remove_on_y
+
+# A match recorded while undo asks: the line shown is no longer the last, so "y" removes
+# nothing.
+start changed "'$program' undo"
+wait_for changed "    3戦目       美鈴 vs 霊夢        勝"
+wait_for changed "この試合を取り消しますか? (y/N)"
+"$program" record d e win >/dev/null
+tmux_ send-keys -t changed y Enter
+wait_for changed "確認の間に記録が変わったので取り消しません"
+wait_for changed "status=1"
+cmp -s score.txt "$work/four_matches.txt" || fail "undo removed a line it had not shown" changed
+
+echo "the matrix is coloured on a terminal alone; undo asks, and removes only the line it showed"
