@@ -230,10 +230,16 @@ void trend_line(std::string& out, const Trend& t, const Axis& axis, std::string_
 // The longest run as a band over the matches it spans, labelled with its length.
 void run_mark(std::string& out, const RunSpan& run, const Axis& axis, bool won) {
   if (run.length == 0) return;
-  const double left = axis.x(run.first);
-  const double w = std::max(3.0, axis.x(run.last) - left);
+  // A run too short to see on a long log still gets a band a few units wide, centred on it.
+  constexpr double NARROWEST = 3;
+  double left = axis.x(run.first);
+  double w = axis.x(run.last) - left;
+  if (w < NARROWEST) {
+    left -= (NARROWEST - w) / 2;
+    w = NARROWEST;
+  }
   const std::string_view colour = won ? WIN_HEX : LOSS_HEX;
-  rect(out, left - (w == 3.0 ? 1.5 : 0), PLOT_TOP, w, PLOT_BOTTOM - PLOT_TOP,
+  rect(out, left, PLOT_TOP, w, PLOT_BOTTOM - PLOT_TOP,
        "class=\"" + std::string(won ? "longest-win" : "longest-loss") + "\" fill=\"" +
            std::string(colour) + "\" fill-opacity=\"0.18\"");
   std::string label(won ? utf8<u8"最長連勝 "> : utf8<u8"最長連敗 ">);
@@ -266,11 +272,12 @@ void trend(std::string& out, const PageFigures& f) {
          "text-anchor=\"middle\" font-size=\"14\"", utf8<u8"試合がありません">);
   } else {
     const std::int64_t step = tick_step(f.all.matches);
+    text(out, axis.x(1), PLOT_BOTTOM + 16, "text-anchor=\"middle\" font-size=\"11\"", "1");
     for (std::int64_t m = step; m <= f.all.matches; m += step) {
+      if (m == 1) continue;
       text(out, axis.x(m), PLOT_BOTTOM + 16, "text-anchor=\"middle\" font-size=\"11\"",
            std::to_string(m));
     }
-    text(out, axis.x(1), PLOT_BOTTOM + 16, "text-anchor=\"middle\" font-size=\"11\"", "1");
     run_mark(out, marked.longest_win, axis, true);
     run_mark(out, marked.longest_loss, axis, false);
     trend_line(out, f.all, axis, one ? "#8a8a8a" : "#1a1a1a", "all");
@@ -327,7 +334,7 @@ void bars(std::string& out, const ReportFigures& r) {
 }
 
 constexpr std::string_view STYLE = R"(<style>
-body { font-family: "Noto Sans CJK JP", "Noto Sans JP", "Yu Gothic", "Meiryo", sans-serif;
+body { font-family: sans-serif;
   color: #1a1a1a; background: #ffffff; margin: 0 auto; padding: 16px 20px; max-width: 960px; }
 h1 { font-size: 20px; margin: 0 0 4px; }
 h2 { font-size: 15px; margin: 18px 0 6px; }
