@@ -1,6 +1,5 @@
 #include "app/commands.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -154,11 +153,15 @@ int export_matches(const Command& command) {
 std::string utf8_name(std::string_view path) {
   for (std::size_t i = 0; i < path.size();) {
     const auto lead = static_cast<unsigned char>(path[i]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead & 0xe0) == 0xc0 ? 2 : (lead & 0xf0) == 0xe0 ? 3
-                               : (lead & 0xf8) == 0xf0 ? 4 : 0;
+    const std::size_t length = lead < 0x80             ? 1
+                               : (lead & 0xe0) == 0xc0 ? 2
+                               : (lead & 0xf0) == 0xe0 ? 3
+                               : (lead & 0xf8) == 0xf0 ? 4
+                                                       : 0;
     if (length == 0 || i + length > path.size()) return utf8_from_shift_jis(path);
     for (std::size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(path[i + k]) & 0xc0) != 0x80) return utf8_from_shift_jis(path);
+      const auto next = static_cast<unsigned char>(path[i + k]);
+      if ((next & 0xc0) != 0x80) return utf8_from_shift_jis(path);
     }
     i += length;
   }

@@ -125,7 +125,8 @@ bool file_write_whole(const char* path, std::string_view bytes) {
   if (fd < 0) return false;
   bool written = true;
   while (written && !bytes.empty()) {
-    const int n = _write(fd, bytes.data(), static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1 << 30)));
+    const int n = _write(fd, bytes.data(),
+                         static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1 << 30)));
     written = n > 0;
     if (written) bytes.remove_prefix(static_cast<std::size_t>(n));
   }

@@ -13,23 +13,20 @@ bool build_report_figures(const ScoreFile& file, CharacterCode selection, LogWin
   figures.window = window;
   LineReader reader;
   if (!start_reading(reader, file, window)) return false;
-  for (LineBatch batch; read_batch(reader, batch);) add_to_report(figures, batch);
-  return !read_failed(reader);
-}
-
-void add_to_report(ReportFigures& figures, const LineBatch& batch) {
-  const CharacterCode selection = figures.selection;
-  for (std::size_t i = 0; i < batch.lines.size(); ++i) {
-    const LineFields& f = batch.lines[i];
-    if (!is_match(f) || (selection != ALL_CHARACTERS && f.own != selection)) continue;
-    const bool won = f.outcome == WIN_CODE;
-    const std::int64_t line = batch.first_line + static_cast<std::int64_t>(i);
-    OpponentFigures& against = figures.against[static_cast<std::size_t>(roster_index(f.opponent))];
-    add(against.tally, won);
-    add_match(against.streaks, won, line);
-    add(figures.total, won);
-    add_match(figures.streaks, won, line);
+  for (LineBatch batch; read_batch(reader, batch);) {
+    for (std::size_t i = 0; i < batch.lines.size(); ++i) {
+      const LineFields& f = batch.lines[i];
+      if (!is_match(f) || (selection != ALL_CHARACTERS && f.own != selection)) continue;
+      const bool won = f.outcome == WIN_CODE;
+      const std::int64_t line = batch.first_line + static_cast<std::int64_t>(i);
+      OpponentFigures& against = figures.against[static_cast<std::size_t>(roster_index(f.opponent))];
+      add(against.tally, won);
+      add_match(against.streaks, won, line);
+      add(figures.total, won);
+      add_match(figures.streaks, won, line);
+    }
   }
+  return !read_failed(reader);
 }
 
 bool build_matrix_figures(const ScoreFile& file, LogWindow window, MatrixFigures& figures) {

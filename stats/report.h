@@ -29,10 +29,6 @@ struct ReportFigures {
 bool build_report_figures(const ScoreFile& file, CharacterCode selection, LogWindow window,
                           ReportFigures& figures);
 
-/// Counts one batch into `figures`, as build_report_figures does for each, for a reading that
-/// gathers more than the report in one pass.
-void add_to_report(ReportFigures& figures, const LineBatch& batch);
-
 /// The matrix: every own character against every opponent, and the totals of its rows and
 /// columns. Lines whose own character has no name belong to no row and are left out.
 struct MatrixFigures {

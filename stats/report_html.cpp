@@ -44,7 +44,9 @@ std::string_view text_colour(double rate) {
   return rate > 0.79 || rate < 0.21 ? "#ffffff" : "#1a1a1a";
 }
 
-double rate_of(const Tally& t) { return static_cast<double>(t.wins) / static_cast<double>(t.matches()); }
+double rate_of(const Tally& t) {
+  return static_cast<double>(t.wins) / static_cast<double>(t.matches());
+}
 
 std::string number(double value) {
   char out[32];
@@ -75,12 +77,15 @@ void append_escaped(std::string& out, std::string_view text) {
 
 std::string_view name_of(std::size_t index) { return ROSTER_NAMES_UTF8[index]; }
 
-std::string counts(const Tally& t) { return std::to_string(t.wins) + "-" + std::to_string(t.losses); }
+std::string counts(const Tally& t) {
+  return std::to_string(t.wins) + "-" + std::to_string(t.losses);
+}
 
 std::string percent(const Tally& t) { return format_percentage(t.wins, t.losses) + "%"; }
 
 // A text element; `attributes` go inside the tag as they are.
-void text(std::string& out, double x, double y, std::string_view attributes, std::string_view body) {
+void text(std::string& out, double x, double y, std::string_view attributes,
+          std::string_view body) {
   out += "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" ";
   out += attributes;
   out += '>';
@@ -97,8 +102,7 @@ void rect(std::string& out, double x, double y, double w, double h, std::string_
 
 std::string window_words(const LogWindow& window) {
   if (!window.latest) return std::string(utf8<u8"全試合">);
-  return std::string(utf8<u8"最新">) + std::to_string(*window.latest) +
-         std::string(utf8<u8"試合">);
+  return std::string(utf8<u8"最新">) + std::to_string(*window.latest) + std::string(utf8<u8"試合">);
 }
 
 // The matchup chart ----------------------------------------------------------------------
@@ -147,12 +151,12 @@ void chart(std::string& out, const MatrixFigures& m) {
     text(out, LABEL_W + CELL_W * (o + 0.5), HEADER_H - 8,
          "text-anchor=\"middle\" font-size=\"12\" class=\"head\"", name_of(o));
   }
-  text(out, total_x + TOTAL_W / 2, HEADER_H - 8, "text-anchor=\"middle\" font-size=\"12\" font-weight=\"bold\"",
-       utf8<u8"合計">);
+  text(out, total_x + TOTAL_W / 2, HEADER_H - 8,
+       "text-anchor=\"middle\" font-size=\"12\" font-weight=\"bold\"", utf8<u8"合計">);
   for (std::size_t own = 0; own < ROSTER_SIZE; ++own) {
     const double y = HEADER_H + CELL_H * own;
-    text(out, LABEL_W - 8, y + CELL_H / 2 + 4, "text-anchor=\"end\" font-size=\"12\" class=\"head\"",
-         name_of(own));
+    text(out, LABEL_W - 8, y + CELL_H / 2 + 4,
+         "text-anchor=\"end\" font-size=\"12\" class=\"head\"", name_of(own));
     for (std::size_t o = 0; o < ROSTER_SIZE; ++o) {
       chart_cell(out, LABEL_W + CELL_W * o, y, CELL_W, m.cells[own][o], "cell", name_of(own),
                  name_of(o));
@@ -175,8 +179,8 @@ void chart(std::string& out, const MatrixFigures& m) {
          "fill=\"" + hex(rate_colour(i / 10.0)) + "\"");
   }
   for (int i = 0; i <= 10; i += 5) {
-    text(out, LABEL_W + STEP_W * (i + 0.5), legend_y + 26, "text-anchor=\"middle\" font-size=\"10\"",
-         std::to_string(i * 10) + "%");
+    text(out, LABEL_W + STEP_W * (i + 0.5), legend_y + 26,
+         "text-anchor=\"middle\" font-size=\"10\"", std::to_string(i * 10) + "%");
   }
   std::string note(utf8<u8"勝率 (中央が50%)。薄い色: ">);
   note += std::to_string(FEW_MATCHES);
@@ -221,8 +225,7 @@ void trend_line(std::string& out, const Trend& t, const Axis& axis, std::string_
   for (std::size_t i = 0; i < t.count; ++i) {
     const TrendPoint& p = t.points[i];
     if (i > 0) out += ' ';
-    out += number(axis.x(p.match)) + "," +
-           number(Axis::y(static_cast<double>(p.wins) / p.matches));
+    out += number(axis.x(p.match)) + "," + number(Axis::y(static_cast<double>(p.wins) / p.matches));
   }
   out += "\"/>\n";
 }
@@ -252,8 +255,7 @@ void run_mark(std::string& out, const RunSpan& run, const Axis& axis, bool won) 
 }
 
 void trend(std::string& out, const PageFigures& f) {
-  const bool one = f.report.selection != ALL_CHARACTERS;
-  const Trend& marked = one ? f.own : f.all;
+  const bool one = f.selection != ALL_CHARACTERS;
   out += "<svg class=\"trend\" viewBox=\"0 0 " + number(TREND_W) + " " + number(TREND_H) +
          "\" role=\"img\" aria-label=\"";
   out += utf8<u8"勝率の推移">;
@@ -278,16 +280,16 @@ void trend(std::string& out, const PageFigures& f) {
       text(out, axis.x(m), PLOT_BOTTOM + 16, "text-anchor=\"middle\" font-size=\"11\"",
            std::to_string(m));
     }
-    run_mark(out, marked.longest_win, axis, true);
-    run_mark(out, marked.longest_loss, axis, false);
+    run_mark(out, f.runs.longest_win, axis, true);
+    run_mark(out, f.runs.longest_loss, axis, false);
     trend_line(out, f.all, axis, one ? "#8a8a8a" : "#1a1a1a", "all");
     if (one) trend_line(out, f.own, axis, WIN_HEX, "own");
   }
   std::string caption(utf8<u8"試合番号 (対象内)。直近">);
   caption += std::to_string(TREND_WINDOW);
   caption += utf8<u8"試合の勝率。">;
-  caption += one ? std::string(utf8<u8"灰: 全キャラ、青: ">) + std::string(name_of(
-                       static_cast<std::size_t>(roster_index(f.report.selection))))
+  caption += one ? std::string(utf8<u8"灰: 全キャラ、青: ">) +
+                       std::string(name_of(static_cast<std::size_t>(roster_index(f.selection))))
                  : std::string(utf8<u8"全キャラ">);
   text(out, PLOT_LEFT, TREND_H - 6, "font-size=\"11\" fill=\"#333\"", caption);
   out += "</svg>\n";
@@ -297,14 +299,14 @@ void trend(std::string& out, const PageFigures& f) {
 
 constexpr double BARS_W = 900, BAR_H = 22, BAR_LEFT = 96, BAR_SPAN = 620;
 
-void bars(std::string& out, const ReportFigures& r) {
+void bars(std::string& out, const TallyTable& against) {
   std::array<std::size_t, ROSTER_SIZE> order{};
   for (std::size_t i = 0; i < ROSTER_SIZE; ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&r](std::size_t a, std::size_t b) {
-    return r.against[a].tally.matches() > r.against[b].tally.matches();
+  std::stable_sort(order.begin(), order.end(), [&against](std::size_t a, std::size_t b) {
+    return against[a].matches() > against[b].matches();
   });
   std::int64_t most = 1;
-  for (const OpponentFigures& o : r.against) most = std::max(most, o.tally.matches());
+  for (const Tally& t : against) most = std::max(most, t.matches());
   const double height = BAR_H * ROSTER_SIZE + 8;
   out += "<svg class=\"bars\" viewBox=\"0 0 " + number(BARS_W) + " " + number(height) +
          "\" role=\"img\" aria-label=\"";
@@ -312,7 +314,7 @@ void bars(std::string& out, const ReportFigures& r) {
   out += "\">\n";
   for (std::size_t row = 0; row < ROSTER_SIZE; ++row) {
     const std::size_t o = order[row];
-    const Tally& t = r.against[o].tally;
+    const Tally& t = against[o];
     const double y = 4 + BAR_H * row;
     out += "<g class=\"bar\" data-opponent=\"";
     append_escaped(out, name_of(o));
@@ -321,9 +323,11 @@ void bars(std::string& out, const ReportFigures& r) {
     const double scale = BAR_SPAN / static_cast<double>(most);
     const double win_w = scale * static_cast<double>(t.wins);
     const double loss_w = scale * static_cast<double>(t.losses);
-    if (t.wins > 0) rect(out, BAR_LEFT, y + 3, win_w, BAR_H - 6, "fill=\"" + std::string(WIN_HEX) + "\"");
+    if (t.wins > 0)
+      rect(out, BAR_LEFT, y + 3, win_w, BAR_H - 6, "fill=\"" + std::string(WIN_HEX) + "\"");
     if (t.losses > 0) {
-      rect(out, BAR_LEFT + win_w, y + 3, loss_w, BAR_H - 6, "fill=\"" + std::string(LOSS_HEX) + "\"");
+      rect(out, BAR_LEFT + win_w, y + 3, loss_w, BAR_H - 6,
+           "fill=\"" + std::string(LOSS_HEX) + "\"");
     }
     const std::string label =
         t.matches() > 0 ? counts(t) + "  " + percent(t) : std::string(utf8<u8"未遭遇">);
@@ -358,43 +362,58 @@ svg { display: block; width: 100%; height: auto; font-family: inherit; }
 
 bool build_page_figures(const ScoreFile& file, CharacterCode selection, LogWindow window,
                         PageFigures& figures) {
-  figures.report = {};
-  figures.report.selection = selection;
-  figures.report.window = window;
+  figures.selection = selection;
+  figures.window = window;
   figures.all = {};
   figures.own = {};
+  figures.runs = {};
   MatchTable table;
   LineReader reader;
   if (!start_reading(reader, file, window)) return false;
   for (LineBatch batch; read_batch(reader, batch);) {
     tally_lines(table, batch.lines);
-    add_to_report(figures.report, batch);
+    // One loop for each case, so that the loop over every match tests no selection.
+    if (selection == ALL_CHARACTERS) {
+      for (const LineFields& f : batch.lines) {
+        if (!is_match(f)) continue;
+        const bool won = f.outcome == WIN_CODE;
+        add_to_trend(figures.all, won, figures.all.matches + 1);
+        add_to_runs(figures.runs, won, figures.all.matches);
+      }
+      continue;
+    }
     for (const LineFields& f : batch.lines) {
       if (!is_match(f)) continue;
       const bool won = f.outcome == WIN_CODE;
       add_to_trend(figures.all, won, figures.all.matches + 1);
-      if (selection != ALL_CHARACTERS && f.own == selection) {
-        add_to_trend(figures.own, won, figures.all.matches);
-      }
+      if (f.own != selection) continue;
+      add_to_trend(figures.own, won, figures.all.matches);
+      add_to_runs(figures.runs, won, figures.all.matches);
     }
   }
   if (read_failed(reader)) return false;
   finish_trend(figures.all);
   finish_trend(figures.own);
   matrix_from_table(table, window, figures.matrix);
+  figures.against = against_each(table, selection);
+  figures.total = {};
+  for (const Tally& t : figures.against) {
+    figures.total.wins += t.wins;
+    figures.total.losses += t.losses;
+  }
   return true;
 }
 
 std::string report_html(const PageFigures& f, std::string_view log_name) {
-  const bool one = f.report.selection != ALL_CHARACTERS;
+  const bool one = f.selection != ALL_CHARACTERS;
   const std::string who =
-      one ? std::string(name_of(static_cast<std::size_t>(roster_index(f.report.selection))))
+      one ? std::string(name_of(static_cast<std::size_t>(roster_index(f.selection))))
           : std::string(utf8<u8"全キャラ">);
   std::string out = "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n";
   out += "<title>";
   append_escaped(out, log_name);
   out += " — ";
-  append_escaped(out, window_words(f.report.window));
+  append_escaped(out, window_words(f.window));
   out += utf8<u8" の勝敗</title>\n">;
   out += STYLE;
   out += "</head>\n<body>\n<h1>";
@@ -402,20 +421,20 @@ std::string report_html(const PageFigures& f, std::string_view log_name) {
   append_escaped(out, log_name);
   out += "</h1>\n<p>";
   out += utf8<u8"対象: ">;
-  append_escaped(out, window_words(f.report.window));
+  append_escaped(out, window_words(f.window));
   out += " (" + std::to_string(f.all.matches) + std::string(utf8<u8"試合)　自キャラ: ">);
   append_escaped(out, who);
   if (!one) out += utf8<u8" (指定なし: 推移と相手別は全キャラで集計)">;
   out += "</p>\n<p>";
-  if (f.report.total.matches() > 0) {
-    out += counts(f.report.total) + "  " + percent(f.report.total);
+  if (f.total.matches() > 0) {
+    out += counts(f.total) + "  " + percent(f.total);
   } else {
     out += utf8<u8"試合なし">;
   }
   out += utf8<u8"　<span class=\"key-win\">最長連勝 ">;
-  out += std::to_string(f.report.streaks.longest_win.length);
+  out += std::to_string(f.runs.longest_win.length);
   out += utf8<u8"</span>　<span class=\"key-loss\">最長連敗 ">;
-  out += std::to_string(f.report.streaks.longest_loss.length);
+  out += std::to_string(f.runs.longest_loss.length);
   out += "</span></p>\n<section>\n<h2>";
   out += utf8<u8"相性表 (行: 自キャラ、列: 相手)">;
   out += "</h2>\n";
@@ -428,9 +447,10 @@ std::string report_html(const PageFigures& f, std::string_view log_name) {
   out += "</section>\n<section>\n<h2>";
   out += utf8<u8"相手ごとの勝敗: ">;
   append_escaped(out, who);
-  out += utf8<u8" (<span class=\"key-win\">勝</span>・<span class=\"key-loss\">負</span>、試合数順)">;
+  out +=
+      utf8<u8" (<span class=\"key-win\">勝</span>・<span class=\"key-loss\">負</span>、試合数順)">;
   out += "</h2>\n";
-  bars(out, f.report);
+  bars(out, f.against);
   out += "</section>\n</div>\n</body>\n</html>\n";
   return out;
 }

@@ -34,22 +34,21 @@ TEST_F(PageFiguresAgreement, WithTheReportAndTheMatrix) {
         MatrixFigures matrix;
         ASSERT_TRUE(build_report_figures(file_, selection, window, report));
         ASSERT_TRUE(build_matrix_figures(file_, window, matrix));
-        EXPECT_EQ(page->report.total, report.total);
-        EXPECT_EQ(page->report.streaks, report.streaks);
+        EXPECT_EQ(page->total, report.total);
         for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
-          EXPECT_EQ(page->report.against[i].tally, report.against[i].tally);
-          EXPECT_EQ(page->report.against[i].streaks, report.against[i].streaks);
+          EXPECT_EQ(page->against[i], report.against[i].tally);
           EXPECT_EQ(page->matrix.cells[i], matrix.cells[i]);
         }
         EXPECT_EQ(page->matrix.own_totals, matrix.own_totals);
         EXPECT_EQ(page->matrix.opponent_totals, matrix.opponent_totals);
         EXPECT_EQ(page->matrix.total, matrix.total);
         // The trend of one character runs over that character's matches, and its longest runs
-        // are the report's; the trend of all over every match of the window.
+        // are the report's, ending at the same match; the trend of all over every match.
         const Trend& marked = selection == ALL_CHARACTERS ? page->all : page->own;
         EXPECT_EQ(marked.matches, report.total.matches());
-        EXPECT_EQ(marked.longest_win.length, report.streaks.longest_win.length);
-        EXPECT_EQ(marked.longest_loss.length, report.streaks.longest_loss.length);
+        EXPECT_EQ(page->runs.longest_win.length, report.streaks.longest_win.length);
+        EXPECT_EQ(page->runs.longest_loss.length, report.streaks.longest_loss.length);
+        EXPECT_EQ(page->runs.current.length, report.streaks.current.length);
         ReportFigures all;
         ASSERT_TRUE(build_report_figures(file_, ALL_CHARACTERS, window, all));
         EXPECT_EQ(page->all.matches, all.total.matches());
@@ -81,8 +80,8 @@ std::string matches(std::string_view own, std::string_view opponent, int wins, i
     return 'l';
   };
   for (int i = 0; i < wins + losses; ++i) {
-    out += to_file_text(format_score_line(i + 1, code(own), code(opponent),
-                                          i < wins ? WIN_CODE : LOSS_CODE));
+    out += to_file_text(
+        format_score_line(i + 1, code(own), code(opponent), i < wins ? WIN_CODE : LOSS_CODE));
   }
   return out;
 }
@@ -90,8 +89,8 @@ std::string matches(std::string_view own, std::string_view opponent, int wins, i
 // The text of one cell of the chart, from its group to the group's end.
 std::string cell_of(const std::string& page, std::string_view own, std::string_view opponent) {
   const std::string key = "<g class=\"cell";
-  const std::string names = "data-own=\"" + std::string(own) + "\" data-opponent=\"" +
-                            std::string(opponent) + "\">";
+  const std::string names =
+      "data-own=\"" + std::string(own) + "\" data-opponent=\"" + std::string(opponent) + "\">";
   const std::size_t at = page.find(names);
   if (at == std::string::npos) return "(none)";
   const std::size_t start = page.rfind(key, at);
@@ -136,8 +135,9 @@ TEST_F(Page, ShowsEachCellsFiguresFadedWhereFewAndBlankWhereNeverMet) {
 TEST_F(Page, NamesTheLogAndWindowAndSaysWhenAllAreCounted) {
   const std::string page =
       page_of(matches("霊夢", "魔理沙", 3, 1), ALL_CHARACTERS, {2}, "my <log> & \"score\".txt");
-  EXPECT_NE(page.find("<title>my &lt;log&gt; &amp; &quot;score&quot;.txt — 最新2試合 の勝敗</title>"),
-            std::string::npos);
+  EXPECT_NE(
+      page.find("<title>my &lt;log&gt; &amp; &quot;score&quot;.txt — 最新2試合 の勝敗</title>"),
+      std::string::npos);
   EXPECT_NE(page.find("全キャラ (指定なし: 推移と相手別は全キャラで集計)"), std::string::npos);
   EXPECT_NE(page.find("(2試合)"), std::string::npos);
   EXPECT_EQ(page.find("class=\"own\""), std::string::npos) << "a second line for all";
@@ -156,9 +156,8 @@ TEST_F(Page, ReferencesNothingOutsideItself) {
   std::mt19937 random(7);
   for (CharacterCode selection : {'b', ALL_CHARACTERS}) {
     const std::string rest = page_of(random_log(random), selection);
-    for (std::string_view outside :
-         {"http:", "https:", "//", "src=", "href=", "@import", "url(", "<script", "<link",
-          "<img", "<iframe", "<object", "xlink:"}) {
+    for (std::string_view outside : {"http:", "https:", "//", "src=", "href=", "@import", "url(",
+                                     "<script", "<link", "<img", "<iframe", "<object", "xlink:"}) {
       EXPECT_EQ(rest.find(outside), std::string::npos) << outside;
     }
   }

@@ -30,6 +30,6 @@ void take_trend_point(Trend& t, std::int64_t match) {
 
 void finish_trend(Trend& t) {
   if (t.matches == 0 || t.until_sample == t.step) return;
-  t.points[t.count++] = {t.current.last, t.wins_in_window,
+  t.points[t.count++] = {t.last_match, t.wins_in_window,
                          static_cast<int>(t.matches < TREND_WINDOW ? t.matches : TREND_WINDOW)};
 }

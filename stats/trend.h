@@ -39,8 +39,13 @@ struct Trend {
   std::array<bool, TREND_WINDOW> ring{};
   std::size_t slot = 0;  ///< where the next outcome goes, the oldest one once the ring is full
   int wins_in_window = 0;
-  // Runs as match numbers, so that the chart can mark where they lie; the first of the
-  // longest where two are as long, as the report's streaks take them.
+  std::int64_t last_match = 0;  ///< the axis position of the latest match
+};
+
+/// Runs of one series as match numbers on the chart's axis, so that the chart can mark where
+/// they lie; the first of the longest where two are as long, as the report's streaks take
+/// them. Apart from the trend, since only the series whose runs are marked needs them.
+struct TrendRuns {
   RunSpan current;
   bool current_won = false;
   RunSpan longest_win;
@@ -60,14 +65,19 @@ inline void add_to_trend(Trend& t, bool won, std::int64_t match) {
   t.ring[t.slot] = won;
   t.slot = t.slot + 1 == TREND_WINDOW ? 0 : t.slot + 1;
   ++t.matches;
-  const bool same = t.current_won == won && t.current.length > 0;
-  t.current.first = same ? t.current.first : match;
-  t.current.length = same ? t.current.length + 1 : 1;
-  t.current.last = match;
-  t.current_won = won;
-  RunSpan& longest = won ? t.longest_win : t.longest_loss;
-  if (t.current.length > longest.length) longest = t.current;
+  t.last_match = match;
   if (--t.until_sample == 0) take_trend_point(t, match);
+}
+
+/// Adds the next match of the series to its runs, at `match` on the chart's axis.
+inline void add_to_runs(TrendRuns& r, bool won, std::int64_t match) {
+  const bool same = r.current_won == won && r.current.length > 0;
+  r.current.first = same ? r.current.first : match;
+  r.current.length = same ? r.current.length + 1 : 1;
+  r.current.last = match;
+  r.current_won = won;
+  RunSpan& longest = won ? r.longest_win : r.longest_loss;
+  if (r.current.length > longest.length) longest = r.current;
 }
 
 /// Takes the last match in as a point, when the sampling passed it by. Call once at the end.

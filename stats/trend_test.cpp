@@ -44,11 +44,13 @@ TEST_P(MovingRate, KeepsEveryStepthPointAndTheLastWithinTheLimit) {
   std::mt19937 random(static_cast<unsigned>(n));
   std::vector<bool> outcomes;
   const auto trend = std::make_unique<Trend>();
+  TrendRuns runs;
   for (std::int64_t i = 1; i <= n; ++i) {
     // Streaky, so that runs are long enough to tell the first of the longest apart.
     const bool won = outcomes.empty() || random() % 4 == 0 ? random() % 2 == 0 : outcomes.back();
     outcomes.push_back(won);
     add_to_trend(*trend, won, 3 * i);
+    add_to_runs(runs, won, 3 * i);
   }
   finish_trend(*trend);
 
@@ -57,18 +59,19 @@ TEST_P(MovingRate, KeepsEveryStepthPointAndTheLastWithinTheLimit) {
   while (n / step > static_cast<std::int64_t>(TREND_POINTS)) step *= 2;
   EXPECT_EQ(trend->step, step);
   std::vector<TrendPoint> expected;
-  for (std::int64_t i = step; i <= n; i += step) expected.push_back(plain_point(outcomes, i, 3 * i));
+  for (std::int64_t i = step; i <= n; i += step)
+    expected.push_back(plain_point(outcomes, i, 3 * i));
   if (n % step != 0) expected.push_back(plain_point(outcomes, n, 3 * n));
   ASSERT_LE(trend->count, TREND_POINTS + 1);
   EXPECT_EQ(std::vector<TrendPoint>(trend->points.begin(), trend->points.begin() + trend->count),
             expected);
   EXPECT_EQ(trend->matches, n);
-  EXPECT_EQ(trend->longest_win, plain_longest(outcomes, true));
-  EXPECT_EQ(trend->longest_loss, plain_longest(outcomes, false));
+  EXPECT_EQ(runs.longest_win, plain_longest(outcomes, true));
+  EXPECT_EQ(runs.longest_loss, plain_longest(outcomes, false));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, MovingRate,
-                         testing::Values(0, 1, 49, 50, 51, 999, 1000, 1001, 2000, 2001, 2002,
-                                         4003, 123457));
+                         testing::Values(0, 1, 49, 50, 51, 999, 1000, 1001, 2000, 2001, 2002, 4003,
+                                         123457));
 
 }  // namespace

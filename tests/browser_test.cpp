@@ -36,13 +36,14 @@ bool have_chromium() { return std::system("command -v chromium >/dev/null 2>&1")
 
 // Runs headless Chromium on `page` with `what` (--screenshot=..., --dump-dom, ...), standard
 // output into `out`; true when it exited 0.
-bool chromium(const fs::path& page, const std::string& what, const fs::path& out,
-              int width = 1280, int height = 900) {
+bool chromium(const fs::path& page, const std::string& what, const fs::path& out, int width = 1280,
+              int height = 900) {
   const fs::path profile = make_scratch_folder();
   std::string command =
       "chromium --headless=new --disable-gpu --disable-background-networking "
       "--disable-component-update --disable-sync --no-first-run --hide-scrollbars "
-      "--user-data-dir='" + profile.string() + "' ";
+      "--user-data-dir='" +
+      profile.string() + "' ";
   if (geteuid() == 0) command += "--no-sandbox ";  // the sandbox refuses root
   command += "--window-size=" + std::to_string(width) + "," + std::to_string(height) + " ";
   command += what + " 'file://" + page.string() + "' >'" + out.string() + "' 2>/dev/null";
@@ -165,10 +166,10 @@ TEST(PageInABrowser, ShowsTheMatrixFiguresFitsTheWindowAndPrintsOnOneSheet) {
     EXPECT_LT(met, 121u) << "the fixture leaves some pairings unmet";
   }
 
-  ASSERT_TRUE(chromium(dir.path() / "page.html",
-                       "--no-pdf-header-footer --print-to-pdf='" +
-                           (dir.path() / "page.pdf").string() + "'",
-                       dir.path() / "pdf.log"));
+  ASSERT_TRUE(
+      chromium(dir.path() / "page.html",
+               "--no-pdf-header-footer --print-to-pdf='" + (dir.path() / "page.pdf").string() + "'",
+               dir.path() / "pdf.log"));
   const std::string pdf = read_file(dir.path() / "page.pdf");
   EXPECT_TRUE(pdf.starts_with("%PDF"));
   EXPECT_EQ(pdf_pages(pdf), 1u) << "the page prints on more than one sheet";
