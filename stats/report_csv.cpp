@@ -64,6 +64,10 @@ std::string_view export_csv_start() { return "\xEF\xBB\xBFnumber,own,opponent,ou
 
 void append_export_csv(std::string& out, std::int64_t number, const LineFields& fields) {
   out += std::to_string(number);
+  append_export_csv_fields(out, fields);
+}
+
+void append_export_csv_fields(std::string& out, const LineFields& fields) {
   out += ',';
   append_csv_field(out, utf8_name(fields.own));
   out += ',';

@@ -26,3 +26,5 @@ std::string_view export_csv_start();
 /// One exported match: number,own,opponent,outcome; own is empty where the line names no own
 /// character.
 void append_export_csv(std::string& out, std::int64_t number, const LineFields& fields);
+/// The same record from the comma after its number on.
+void append_export_csv_fields(std::string& out, const LineFields& fields);

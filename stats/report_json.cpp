@@ -140,6 +140,10 @@ void append_export_json(std::string& out, bool first, std::int64_t number,
                         const LineFields& fields) {
   out += first ? "\n  {\"number\": " : ",\n  {\"number\": ";
   out += std::to_string(number);
+  append_export_json_fields(out, fields);
+}
+
+void append_export_json_fields(std::string& out, const LineFields& fields) {
   out += ", \"own\": ";
   append_name(out, fields.own);
   out += ", \"opponent\": ";

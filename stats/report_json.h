@@ -27,3 +27,5 @@ inline constexpr std::string_view EXPORT_JSON_START = "[";
 inline constexpr std::string_view EXPORT_JSON_END = "\n]\n";
 void append_export_json(std::string& out, bool first, std::int64_t number,
                         const LineFields& fields);
+/// The same record from the comma after its number on, to its closing brace.
+void append_export_json_fields(std::string& out, const LineFields& fields);

@@ -7,35 +7,10 @@ set -euo pipefail
 program=$1
 
 source "$(dirname "${BASH_SOURCE[0]}")/skip.sh"
-command -v tmux >/dev/null || skip "tmux is not installed"
-
-work=$(mktemp -d)
-socket="matchup-command-line-$$"
+source "$(dirname "${BASH_SOURCE[0]}")/tmux.sh" command-line
 unset LC_ALL LC_CTYPE MATCHUP_ENCODING NO_COLOR
 export LANG=C.UTF-8
-tmux_() { tmux -u -L "$socket" "$@"; }
-cleanup() {
-  tmux_ kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
-screen() { tmux_ capture-pane -p -J -S - -t "$1"; }
-fail() {
-  echo "$1" >&2
-  if [ -n "${2:-}" ]; then
-    echo "--- screen ---" >&2
-    screen "$2" >&2
-  fi
-  exit 1
-}
-wait_for() {
-  for _ in $(seq 1 200); do
-    if screen "$1" | grep -qF -- "$2"; then return 0; fi
-    sleep 0.05
-  done
-  fail "the screen never showed: $2" "$1"
-}
 # A session of its own for each run, in the log's folder: start NAME COMMAND. The command runs
 # once "go" is typed, with echo off, so that what is recorded from the pane is its output alone.
 start() {

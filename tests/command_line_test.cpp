@@ -28,6 +28,12 @@ std::string line(int number, std::string_view own, std::string_view opponent, bo
   return out;
 }
 
+std::string repeated(std::string_view text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 // Six lines, the third written by hand: line numbers in the export skip it.
 const std::string LOG = line(1, "霊夢", "魔理沙", true) + line(2, "霊夢", "魔理沙", false) +
                         "note\n" + line(4, "魔理沙", "霊夢", true) + line(5, "霊夢", "咲夜", true) +
@@ -180,6 +186,12 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"ExportCsvByDefault", {"export"}, LOG, EXPORT_CSV, Form::bytes},
         CommandCase{"ExportJson", {"export", "--format", "json"}, LOG, EXPORT_JSON, Form::bytes},
         CommandCase{"ExportEmptyJson", {"export", "--format", "json"}, "", "[]\n", Form::bytes},
+        // A first batch of lines with no match in it: the array still opens without a comma.
+        CommandCase{"ExportJsonAfterABatchOfNotes", {"export", "--format", "json"},
+                    repeated("note\n", 5000) + line(5001, "咲夜", "美鈴", false),
+                    "[\n  {\"number\": 5001, \"own\": \"咲夜\", \"opponent\": \"美鈴\", "
+                    "\"outcome\": \"loss\"}\n]\n",
+                    Form::bytes},
         CommandCase{"LogWithoutACommand", {"--log", "x"}, std::nullopt, "", Form::text,
                     usage_error("このコマンドにないオプションです: --log"), 2}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -112,10 +112,15 @@ bool native_build() {
   return !custom || !*custom;
 }
 
-SessionResult run_session(const Scratch& dir, std::string_view input, Limits limits,
-                          const Environment& environment) {
-  // Input from a file, so that it may be larger than a pipe holds; output through a pipe, so
-  // that a file size limit meant for the log does not cut it short.
+namespace {
+
+// Runs matchup in `dir` until it exits and its output is drained. Input comes from a file, so
+// that it may be larger than a pipe holds; output goes through pipes, so that a file size limit
+// meant for the log does not cut it short. Standard error is captured only when asked for, and
+// otherwise goes where the test's own goes.
+CommandResult run_to_exit(const Scratch& dir, const std::vector<std::string>& args,
+                          std::string_view input, Limits limits, const Environment& environment,
+                          bool capture_errors) {
   std::string in_name = (dir.path() / ".input-XXXXXX").string();
   const int made = mkstemp(in_name.data());
   if (made < 0) throw std::runtime_error("mkstemp failed");
@@ -123,77 +128,40 @@ SessionResult run_session(const Scratch& dir, std::string_view input, Limits lim
   const fs::path in_path = in_name;
   write_file(in_path, input);
   int out[2];
-  if (pipe(out) != 0) throw std::runtime_error("pipe failed");
+  int err[2] = {-1, -1};
+  if (pipe(out) != 0 || (capture_errors && pipe(err) != 0)) throw std::runtime_error("pipe failed");
   const pid_t pid = fork();
   if (pid == 0) {
     const int in = open(in_path.c_str(), O_RDONLY);
     if (in < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0) _exit(126);
+    if (capture_errors && dup2(err[1], 2) < 0) _exit(126);
     close(out[0]);
-    exec_matchup(dir.path(), limits, {}, environment);
+    if (capture_errors) close(err[0]);
+    exec_matchup(dir.path(), limits, args, environment);
   }
   close(out[1]);
-  SessionResult result;
-  // Read until the program has exited and the pipe is drained, not until the pipe's end: under
-  // Wine, helper processes started by the first run inherit it and may keep it open.
-  char buf[65536];
-  bool exited = false;
-  int status = 0;
-  for (;;) {
-    pollfd p{out[0], POLLIN, 0};
-    if (poll(&p, 1, exited ? 0 : 50) > 0) {
-      const ssize_t n = read(out[0], buf, sizeof buf);
-      if (n > 0) {
-        result.out.append(buf, static_cast<size_t>(n));
-        continue;
-      }
-      if (n == 0) break;
-    }
-    if (exited) break;
-    exited = waitpid(pid, &status, WNOHANG) == pid;
-  }
-  close(out[0]);
-  if (!exited) waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  fs::remove(in_path);
-  return result;
-}
-
-CommandResult run_command(const Scratch& dir, const std::vector<std::string>& args,
-                          std::string_view input) {
-  std::string in_name = (dir.path() / ".input-XXXXXX").string();
-  const int made = mkstemp(in_name.data());
-  if (made < 0) throw std::runtime_error("mkstemp failed");
-  close(made);
-  const fs::path in_path = in_name;
-  write_file(in_path, input);
-  int out[2];
-  int err[2];
-  if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open(in_path.c_str(), O_RDONLY);
-    if (in < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0) _exit(126);
-    close(out[0]);
-    close(err[0]);
-    exec_matchup(dir.path(), {}, args);
-  }
-  close(out[1]);
-  close(err[1]);
+  if (capture_errors) close(err[1]);
   CommandResult result;
-  // As in run_session: until the program has exited and both pipes are drained.
+  std::string* into[2] = {&result.out, &result.err};
+  // A stream at its end is no longer polled (a negative descriptor is skipped). Read until the
+  // program has exited and the pipes are drained, not until their end: under Wine, helper
+  // processes started by the first run inherit them and may keep them open.
+  pollfd streams[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   char buf[65536];
   bool exited = false;
   int status = 0;
-  for (;;) {
-    pollfd p[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  while (streams[0].fd >= 0 || streams[1].fd >= 0) {
     bool got = false;
-    if (poll(p, 2, exited ? 0 : 50) > 0) {
+    if (poll(streams, 2, exited ? 0 : 50) > 0) {
       for (int i = 0; i < 2; ++i) {
-        if (!(p[i].revents & (POLLIN | POLLHUP))) continue;
-        const ssize_t n = read(p[i].fd, buf, sizeof buf);
+        if (streams[i].fd < 0 || !(streams[i].revents & (POLLIN | POLLHUP))) continue;
+        const ssize_t n = read(streams[i].fd, buf, sizeof buf);
         if (n > 0) {
-          (i == 0 ? result.out : result.err).append(buf, static_cast<size_t>(n));
+          into[i]->append(buf, static_cast<size_t>(n));
           got = true;
+        } else if (n == 0) {
+          close(streams[i].fd);
+          streams[i].fd = -1;
         }
       }
     }
@@ -201,11 +169,26 @@ CommandResult run_command(const Scratch& dir, const std::vector<std::string>& ar
     if (exited) break;
     exited = waitpid(pid, &status, WNOHANG) == pid;
   }
-  close(out[0]);
-  close(err[0]);
+  for (const pollfd& stream : streams) {
+    if (stream.fd >= 0) close(stream.fd);
+  }
+  if (!exited) waitpid(pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   fs::remove(in_path);
   return result;
+}
+
+}  // namespace
+
+SessionResult run_session(const Scratch& dir, std::string_view input, Limits limits,
+                          const Environment& environment) {
+  CommandResult run = run_to_exit(dir, {}, input, limits, environment, false);
+  return {std::move(run.out), run.status};
+}
+
+CommandResult run_command(const Scratch& dir, const std::vector<std::string>& args,
+                          std::string_view input) {
+  return run_to_exit(dir, args, input, {}, {}, true);
 }
 
 Running::Running(const Scratch& dir, Limits limits) {
