@@ -8,7 +8,7 @@
 namespace {
 
 // The options a command takes, as bits.
-enum Option : unsigned { LOG = 1, YES = 2, OWN = 4, LAST = 8, FORMAT = 16 };
+enum Option : unsigned { LOG = 1, YES = 2, OWN = 4, LAST = 8, FORMAT = 16, OUTPUT = 32 };
 
 struct CommandRow {
   std::string_view name;
@@ -23,12 +23,13 @@ constexpr std::array<bool, 3> ALL_FORMS = {true, true, true};
 constexpr std::array<bool, 3> DATA_FORMS = {false, true, true};
 constexpr std::array<bool, 3> NO_FORMS = {false, false, false};
 
-constexpr std::array<CommandRow, 5> COMMANDS = {{
+constexpr std::array<CommandRow, 6> COMMANDS = {{
     {"record", CommandKind::record, LOG, NO_FORMS, OutputForm::text, 3},
     {"undo", CommandKind::undo, LOG | YES, NO_FORMS, OutputForm::text, 0},
     {"report", CommandKind::report, LOG | OWN | LAST | FORMAT, ALL_FORMS, OutputForm::text, 0},
     {"matrix", CommandKind::matrix, LOG | LAST | FORMAT, ALL_FORMS, OutputForm::text, 0},
     {"export", CommandKind::export_matches, LOG | FORMAT, DATA_FORMS, OutputForm::csv, 0},
+    {"html", CommandKind::html, LOG | OWN | LAST | OUTPUT, NO_FORMS, OutputForm::text, 0},
 }};
 
 struct OptionName {
@@ -37,12 +38,14 @@ struct OptionName {
   bool takes_value;
 };
 
-constexpr std::array<OptionName, 5> OPTIONS = {{
+constexpr std::array<OptionName, 7> OPTIONS = {{
     {"--log", LOG, true},
     {"--yes", YES, false},
     {"--own", OWN, true},
     {"--last", LAST, true},
     {"--format", FORMAT, true},
+    {"--output", OUTPUT, true},
+    {"-o", OUTPUT, true},
 }};
 
 ParsedCommand failure(std::string_view message, std::string_view argument) {
@@ -97,6 +100,10 @@ std::optional<ParsedCommand> apply_option(Option option, std::string_view value,
     case FORMAT:
       if (!parse_form(value, row, command.form)) return failure(BAD_FORMAT, value);
       break;
+    case OUTPUT:
+      if (value.empty()) return failure(MISSING_VALUE, "-o");
+      command.output_path = value;
+      break;
   }
   return std::nullopt;
 }
@@ -131,7 +138,10 @@ ParsedCommand parse_command(const CommandRow& row, std::span<const std::string_v
       options_ended = true;
       continue;
     }
-    if (options_ended || !word.starts_with("--")) {
+    // Long options, and a dash with one letter for the few that have a short form.
+    const bool option_word =
+        word.starts_with("--") || (word.size() == 2 && word[0] == '-' && word[1] != '-');
+    if (options_ended || !option_word) {
       if (operand_count == row.operands) return failure(EXTRA_ARGUMENT, word);
       operands[operand_count++] = word;
       continue;

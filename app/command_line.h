@@ -13,7 +13,7 @@
 #include "log/roster.h"
 #include "log/score_file.h"
 
-enum class CommandKind { help, version, record, undo, report, matrix, export_matches };
+enum class CommandKind { help, version, record, undo, report, matrix, export_matches, html };
 
 enum class OutputForm { text, csv, json };
 
@@ -26,6 +26,7 @@ struct Command {
   LogWindow window;  ///< the whole log unless --last
   OutputForm form = OutputForm::text;
   bool yes = false;  ///< undo without asking
+  std::string output_path;  ///< html: the file for the page; standard output when empty
 };
 
 struct ParsedCommand {

@@ -1,12 +1,15 @@
 #include "app/commands.h"
 
 #include <cstdlib>
+#include <memory>
 
 #include "app/console.h"
 #include "app/console_setup.h"
 #include "app/texts.h"
+#include "log/file.h"
 #include "stats/export.h"
 #include "stats/report_csv.h"
+#include "stats/report_html.h"
 #include "stats/report_json.h"
 #include "stats/report_text.h"
 
@@ -145,6 +148,49 @@ int export_matches(const Command& command) {
   return EXIT_DONE;
 }
 
+// The log's name for the page's title, in UTF-8: a path typed on a UTF-8 system as it is, one
+// in the Windows code page through Shift_JIS.
+std::string utf8_name(std::string_view path) {
+  for (std::size_t i = 0; i < path.size();) {
+    const auto lead = static_cast<unsigned char>(path[i]);
+    const std::size_t length = lead < 0x80             ? 1
+                               : (lead & 0xe0) == 0xc0 ? 2
+                               : (lead & 0xf0) == 0xe0 ? 3
+                               : (lead & 0xf8) == 0xf0 ? 4
+                                                       : 0;
+    if (length == 0 || i + length > path.size()) return utf8_from_shift_jis(path);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(path[i + k]);
+      if ((next & 0xc0) != 0x80) return utf8_from_shift_jis(path);
+    }
+    i += length;
+  }
+  return std::string(path);
+}
+
+int html(const Command& command) {
+  ScoreFile file;
+  if (!open_for_reading(command, file)) return fail(command, OPEN_FAILED);
+  // Two trends of a thousand points each: too much for the stack of every platform.
+  const auto figures = std::make_unique<PageFigures>();
+  if (!build_page_figures(file, command.own, command.window, *figures)) {
+    return fail(command, READ_FAILED);
+  }
+  const std::string page = report_html(*figures, utf8_name(command.log_path));
+  if (command.output_path.empty()) {
+    print_bytes(page);
+    return EXIT_DONE;
+  }
+  if (!file_write_whole(command.output_path.c_str(), page)) {
+    flush_console();
+    print_error_bytes(command.output_path);
+    print_error(": ");
+    print_error(PAGE_NOT_WRITTEN);
+    return EXIT_FAILED;
+  }
+  return EXIT_DONE;
+}
+
 }  // namespace
 
 int run_command(const Command& command) {
@@ -163,6 +209,8 @@ int run_command(const Command& command) {
       return matrix(command);
     case CommandKind::export_matches:
       return export_matches(command);
+    case CommandKind::html:
+      return html(command);
   }
   return EXIT_USAGE;
 }

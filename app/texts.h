@@ -53,6 +53,8 @@ inline constexpr std::string_view HELP = shift_jis<
     u8"  matchup matrix [--last N] [--format text|csv|json]\n"
     u8"                                        全キャラ対全キャラの勝敗表\n"
     u8"  matchup export [--format csv|json]    全試合を記録順に書き出す\n"
+    u8"  matchup html [--own C] [--last N] [-o FILE]\n"
+    u8"                                        相性表と勝率の推移のページ (HTML)\n"
     u8"  matchup --help | -h                   この説明\n"
     u8"  matchup --version                     版を表示\n"
     u8"\n"
@@ -77,6 +79,7 @@ inline constexpr std::string_view MISSING_ARGUMENTS =
 // Runtime failures, behind the log's path and ": ".
 inline constexpr std::string_view OPEN_FAILED = shift_jis<u8"開けませんでした\n">;
 inline constexpr std::string_view READ_FAILED = shift_jis<u8"読めませんでした\n">;
+inline constexpr std::string_view PAGE_NOT_WRITTEN = shift_jis<u8"ページを書き込めませんでした\n">;
 inline constexpr std::string_view WRITE_FAILED = shift_jis<u8"記録できませんでした\n">;
 
 // Undo.

@@ -86,6 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
              u8"  matchup matrix [--last N] [--format text|csv|json]\n"
              u8"                                        全キャラ対全キャラの勝敗表\n"
              u8"  matchup export [--format csv|json]    全試合を記録順に書き出す\n"
+             u8"  matchup html [--own C] [--last N] [-o FILE]\n"
+             u8"                                        相性表と勝率の推移のページ (HTML)\n"
              u8"  matchup --help | -h                   この説明\n"
              u8"  matchup --version                     版を表示\n"
              u8"\n"
@@ -107,6 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         TEXT(OPEN_FAILED, u8"開けませんでした\n"),
         TEXT(READ_FAILED, u8"読めませんでした\n"),
         TEXT(WRITE_FAILED, u8"記録できませんでした\n"),
+        TEXT(PAGE_NOT_WRITTEN, u8"ページを書き込めませんでした\n"),
         TEXT(UNDO_EMPTY, u8"試合の記録がありません\n"),
         TEXT(UNDO_NOT_MATCH, u8"最後の行はmatchupが記録した形ではないので取り消しません\n"),
         TEXT(UNDO_HIDDEN, u8"途中に0x1Aがあり、その先が読まれないので取り消しません\n"),

@@ -120,6 +120,9 @@ void measure(const std::string& matchup, long matches) {
       {"command report, b, 1000", {matchup, "report", "--own", "b", "--last", "1000"}, "", false, {}, 0},
       {"command matrix", {matchup, "matrix"}, "", false, {}, 0},
       {"command export csv", {matchup, "export"}, "", false, {}, 0},
+      {"command report, b", {matchup, "report", "--own", "b"}, "", false, {}, 0},
+      {"html", {matchup, "html"}, "", false, {}, 0},
+      {"html, b", {matchup, "html", "--own", "b"}, "", false, {}, 0},
       {"command record", {matchup, "record", "b", "c", "win"}, "", true, {}, 0},
       {"report, all, LF line ends", {matchup}, "2\nl\na\n", false, {}, 0, "lf"},
   };

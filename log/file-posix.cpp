@@ -122,3 +122,19 @@ bool file_sync(FileHandle file) { return fsync(file.fd) == 0; }
 bool file_truncate(FileHandle file, std::int64_t size) {
   return ftruncate(file.fd, static_cast<off_t>(size)) == 0;
 }
+
+bool file_write_whole(const char* path, std::string_view bytes) {
+  int fd;
+  do {
+    fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  bool written = true;
+  while (written && !bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    written = n > 0;
+    if (written) bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return close(fd) == 0 && written;
+}

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -126,3 +127,16 @@ void file_unlock(FileHandle file) {
 bool file_sync(FileHandle file) { return _commit(file.fd) == 0; }
 
 bool file_truncate(FileHandle file, std::int64_t size) { return _chsize_s(file.fd, size) == 0; }
+
+bool file_write_whole(const char* path, std::string_view bytes) {
+  const int fd = open_file(path, _O_WRONLY | _O_CREAT | _O_TRUNC);
+  if (fd < 0) return false;
+  bool written = true;
+  while (written && !bytes.empty()) {
+    const int n = _write(fd, bytes.data(),
+                         static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1 << 30)));
+    written = n > 0;
+    if (written) bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return _close(fd) == 0 && written;
+}

@@ -60,3 +60,7 @@ bool file_sync(FileHandle file);
 
 /// Cuts the file back to `size` bytes.
 bool file_truncate(FileHandle file, std::int64_t size);
+
+/// Creates `path`, or empties it, and writes `bytes` into it: for an output file, never the log.
+/// True only when every byte was written and the file closed without error.
+bool file_write_whole(const char* path, std::string_view bytes);

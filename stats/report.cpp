@@ -87,10 +87,15 @@ bool build_report_figures(const ScoreFile& file, CharacterCode selection, LogWin
 }
 
 bool build_matrix_figures(const ScoreFile& file, LogWindow window, MatrixFigures& figures) {
-  figures = {};
-  figures.window = window;
   MatchTable table;
   if (!tally_log(file, window, table)) return false;
+  matrix_from_table(table, window, figures);
+  return true;
+}
+
+void matrix_from_table(const MatchTable& table, LogWindow window, MatrixFigures& figures) {
+  figures = {};
+  figures.window = window;
   for (std::size_t own = 0; own < ROSTER_SIZE; ++own) {
     for (std::size_t opponent = 0; opponent < ROSTER_SIZE; ++opponent) {
       const Tally t = cell(table, static_cast<CharacterCode>(FIRST_CHARACTER + own),
@@ -103,5 +108,4 @@ bool build_matrix_figures(const ScoreFile& file, LogWindow window, MatrixFigures
       }
     }
   }
-  return true;
 }

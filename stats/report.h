@@ -42,6 +42,9 @@ struct MatrixFigures {
 
 bool build_matrix_figures(const ScoreFile& file, LogWindow window, MatrixFigures& figures);
 
+/// The matrix of a table counted by tally_lines, as build_matrix_figures makes it.
+void matrix_from_table(const MatchTable& table, LogWindow window, MatrixFigures& figures);
+
 /// Each byte a field may hold as a place in the roster, and any byte that names no character
 /// (no name, no field) as ROSTER_SIZE: lets a loop over every line index by a line rather than
 /// branch on it.

@@ -51,6 +51,8 @@ const std::string HELP =
     "  matchup matrix [--last N] [--format text|csv|json]\n"
     "                                        全キャラ対全キャラの勝敗表\n"
     "  matchup export [--format csv|json]    全試合を記録順に書き出す\n"
+    "  matchup html [--own C] [--last N] [-o FILE]\n"
+    "                                        相性表と勝率の推移のページ (HTML)\n"
     "  matchup --help | -h                   この説明\n"
     "  matchup --version                     版を表示\n"
     "\n"
@@ -218,7 +220,15 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"BadSelection", {"report", "--own", "m"}, std::nullopt, "", Form::text,
                     usage_error("--own はa～k、名前、lかallで指定して下さい: m"), 2},
         CommandCase{"TextExport", {"export", "--format", "text"}, std::nullopt, "", Form::text,
-                    usage_error("このコマンドにない形式です: text"), 2}),
+                    usage_error("このコマンドにない形式です: text"), 2},
+        CommandCase{"PageHasNoFormat", {"html", "--format", "json"}, std::nullopt, "",
+                    Form::text, usage_error("このコマンドにないオプションです: --format"), 2},
+        CommandCase{"PageFileMissing", {"html", "-o"}, std::nullopt, "", Form::text,
+                    usage_error("値がありません: -o"), 2},
+        CommandCase{"PageFileEmpty", {"html", "--output="}, std::nullopt, "", Form::text,
+                    usage_error("値がありません: -o"), 2},
+        CommandCase{"ShortOptionElsewhere", {"report", "-o", "x"}, std::nullopt, "", Form::text,
+                    usage_error("このコマンドにないオプションです: -o"), 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -252,6 +262,48 @@ TEST(CommandLineFailure, NamesTheLogAndTheReason) {
     EXPECT_EQ(run.out, "") << args[0];
     EXPECT_TRUE(same_bytes(run.err, console("logs: 開けませんでした\n"))) << args[0];
   }
+}
+
+// The page goes to standard output as it is, or into the file named, and nowhere else; a file
+// that cannot be written is named with the reason.
+TEST(CommandLineHtml, WritesThePageToStandardOutputOrTheFile) {
+  const Scratch dir;
+  dir.write_log(stored(LOG));
+  const CommandResult shown = run_command(dir, {"html", "--own", "a", "--last", "3"});
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_EQ(shown.err, "");
+  EXPECT_TRUE(shown.out.starts_with("<!DOCTYPE html>"));
+  EXPECT_NE(shown.out.find("<title>score.txt — 最新3試合 の勝敗</title>"), std::string::npos);
+  EXPECT_NE(shown.out.find("自キャラ: 霊夢"), std::string::npos);
+  // 霊夢's two wins over 咲夜 are all the window holds for 霊夢.
+  EXPECT_NE(shown.out.find("2-0  100.00%"), std::string::npos);
+
+  const CommandResult written =
+      run_command(dir, {"html", "--own", "a", "--last", "3", "-o", "page.html"});
+  EXPECT_EQ(written.status, 0);
+  EXPECT_EQ(written.out, "");
+  EXPECT_EQ(written.err, "");
+  // The file is the page as it is, whatever line ends the console adds to standard output.
+  const std::string page = read_file(dir.path() / "page.html");
+  EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n"));
+  EXPECT_TRUE(same_bytes(shown.out, console_bytes(page)));
+  EXPECT_TRUE(same_bytes(dir.read_log(), stored(LOG)));
+  // A name in Japanese, over a file that is there already.
+  write_file(dir.path() / "相性.html", std::string(100000, 'x'));
+  EXPECT_EQ(run_command(dir, {"html", "--own", "a", "--last", "3", "-o", "相性.html"}).status, 0);
+  EXPECT_EQ(read_file(dir.path() / "相性.html"), page);
+
+  const CommandResult nowhere = run_command(dir, {"html", "-o", "no/such/folder/page.html"});
+  EXPECT_EQ(nowhere.status, 1);
+  EXPECT_EQ(nowhere.out, "");
+  EXPECT_TRUE(same_bytes(nowhere.err,
+                         console("no/such/folder/page.html: ページを書き込めませんでした\n")));
+
+  std::filesystem::create_directory(dir.path() / "logs");
+  const CommandResult folder = run_command(dir, {"html", "--log", "logs", "-o", "other.html"});
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_TRUE(same_bytes(folder.err, console("logs: 開けませんでした\n")));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "other.html"));
 }
 
 // A log named in Japanese opens for writing, again for the next match, and for reading: on

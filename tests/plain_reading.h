@@ -61,7 +61,7 @@ inline std::string random_log(std::mt19937& random) {
                                          static_cast<char>('a' + random() % 11),
                                          random() % 2 ? WIN_CODE : LOSS_CODE);
     if (kind >= 90) line[random() % line.size()] = odd_bytes[random() % odd_bytes.size()];
-    if (kind == 89) line = "\n";
+    if (kind == 89) line.assign(1, '\n');
     if (kind == 88) line = std::string(70000, 'x') + line;
     log += to_file_text(line);
     if (kind == 87) log += '\r';

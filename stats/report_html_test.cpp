@@ -1,0 +1,166 @@
+// The page's figures against the report's and the matrix's, read separately; and the page's
+// text for a small log, cell by cell.
+#include "stats/report_html.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+
+#include "log/score_file.h"
+#include "tests/log_folder.h"
+#include "tests/plain_reading.h"
+
+namespace {
+
+class PageFiguresAgreement : public LogFolder {};
+
+// One reading for the page gives exactly what the report and the matrix give on their own,
+// for every selection and window, on logs with hand-edited and broken lines.
+TEST_F(PageFiguresAgreement, WithTheReportAndTheMatrix) {
+  std::mt19937 random(2026);
+  for (int round = 0; round < 12; ++round) {
+    open_log(random_log(random));
+    for (CharacterCode selection : {'a', 'f', 'k', ALL_CHARACTERS}) {
+      for (std::optional<std::int64_t> latest :
+           {std::optional<std::int64_t>{}, std::optional<std::int64_t>{0},
+            std::optional<std::int64_t>{1}, std::optional<std::int64_t>{777}}) {
+        SCOPED_TRACE(testing::Message() << "round " << round << " own " << selection << " last "
+                                        << latest.value_or(-1));
+        const LogWindow window{latest};
+        const auto page = std::make_unique<PageFigures>();
+        ASSERT_TRUE(build_page_figures(file_, selection, window, *page));
+        ReportFigures report;
+        MatrixFigures matrix;
+        ASSERT_TRUE(build_report_figures(file_, selection, window, report));
+        ASSERT_TRUE(build_matrix_figures(file_, window, matrix));
+        EXPECT_EQ(page->total, report.total);
+        for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
+          EXPECT_EQ(page->against[i], report.against[i].tally);
+          EXPECT_EQ(page->matrix.cells[i], matrix.cells[i]);
+        }
+        EXPECT_EQ(page->matrix.own_totals, matrix.own_totals);
+        EXPECT_EQ(page->matrix.opponent_totals, matrix.opponent_totals);
+        EXPECT_EQ(page->matrix.total, matrix.total);
+        // The trend of one character runs over that character's matches, and its longest runs
+        // are the report's, ending at the same match; the trend of all over every match.
+        const Trend& marked = selection == ALL_CHARACTERS ? page->all : page->own;
+        EXPECT_EQ(marked.matches, report.total.matches());
+        EXPECT_EQ(page->runs.longest_win.length, report.streaks.longest_win.length);
+        EXPECT_EQ(page->runs.longest_loss.length, report.streaks.longest_loss.length);
+        EXPECT_EQ(page->runs.current.length, report.streaks.current.length);
+        ReportFigures all;
+        ASSERT_TRUE(build_report_figures(file_, ALL_CHARACTERS, window, all));
+        EXPECT_EQ(page->all.matches, all.total.matches());
+        if (selection == ALL_CHARACTERS) {
+          EXPECT_EQ(page->own.matches, 0);
+        }
+      }
+    }
+  }
+}
+
+class Page : public LogFolder {
+ protected:
+  std::string page_of(const std::string& log, CharacterCode selection, LogWindow window = {},
+                      std::string_view name = "score.txt") {
+    open_log(log);
+    const auto figures = std::make_unique<PageFigures>();
+    EXPECT_TRUE(build_page_figures(file_, selection, window, *figures));
+    return report_html(*figures, name);
+  }
+};
+
+std::string matches(std::string_view own, std::string_view opponent, int wins, int losses) {
+  std::string out;
+  auto code = [](std::string_view name) {
+    for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
+      if (ROSTER_NAMES_UTF8[i] == name) return static_cast<char>('a' + i);
+    }
+    return 'l';
+  };
+  for (int i = 0; i < wins + losses; ++i) {
+    out += to_file_text(
+        format_score_line(i + 1, code(own), code(opponent), i < wins ? WIN_CODE : LOSS_CODE));
+  }
+  return out;
+}
+
+// The text of one cell of the chart, from its group to the group's end.
+std::string cell_of(const std::string& page, std::string_view own, std::string_view opponent) {
+  const std::string key = "<g class=\"cell";
+  const std::string names =
+      "data-own=\"" + std::string(own) + "\" data-opponent=\"" + std::string(opponent) + "\">";
+  const std::size_t at = page.find(names);
+  if (at == std::string::npos) return "(none)";
+  const std::size_t start = page.rfind(key, at);
+  return page.substr(start, page.find("</g>", at) - start);
+}
+
+TEST_F(Page, ShowsEachCellsFiguresFadedWhereFewAndBlankWhereNeverMet) {
+  const std::string page = page_of(matches("霊夢", "魔理沙", 2, 1) + matches("霊夢", "咲夜", 5, 3) +
+                                       matches("美鈴", "霊夢", 0, 6),
+                                   'a');
+  std::size_t cells = 0;
+  for (std::size_t at = 0; (at = page.find("<g class=\"cell", at)) != std::string::npos; ++at) {
+    ++cells;
+  }
+  EXPECT_EQ(cells, 121u);
+  const std::string few = cell_of(page, "霊夢", "魔理沙");
+  EXPECT_NE(few.find("class=\"cell few\""), std::string::npos) << few;
+  EXPECT_NE(few.find(">2-1</text>"), std::string::npos) << few;
+  EXPECT_NE(few.find(">66.67%</text>"), std::string::npos) << few;
+  const std::string enough = cell_of(page, "霊夢", "咲夜");
+  EXPECT_EQ(enough.find("few"), std::string::npos) << enough;
+  EXPECT_NE(enough.find(">5-3</text>"), std::string::npos) << enough;
+  EXPECT_NE(enough.find(">62.50%</text>"), std::string::npos) << enough;
+  // Above 50% blue, below orange: 霊夢 won 62.50% against 咲夜, 美鈴 lost every match.
+  const std::string lost = cell_of(page, "美鈴", "霊夢");
+  EXPECT_NE(lost.find("fill=\"#b35806\""), std::string::npos) << lost;
+  EXPECT_NE(enough.find("fill=\"#"), std::string::npos);
+  const std::string blank = cell_of(page, "咲夜", "霊夢");
+  EXPECT_EQ(blank.find("<text"), std::string::npos) << blank;
+  // The bars for 霊夢: 咲夜 (8 matches) before 魔理沙 (3), then the rest unmet.
+  const std::size_t bars = page.find("<svg class=\"bars\"");
+  ASSERT_NE(bars, std::string::npos);
+  const std::size_t sakuya = page.find(">5-3  62.50%", bars);
+  const std::size_t marisa = page.find(">2-1  66.67%", bars);
+  ASSERT_NE(sakuya, std::string::npos);
+  ASSERT_NE(marisa, std::string::npos);
+  EXPECT_LT(sakuya, marisa);
+  EXPECT_LT(marisa, page.find("未遭遇", bars));
+  EXPECT_NE(page.find("最長連勝 5"), std::string::npos);
+}
+
+TEST_F(Page, NamesTheLogAndWindowAndSaysWhenAllAreCounted) {
+  const std::string page =
+      page_of(matches("霊夢", "魔理沙", 3, 1), ALL_CHARACTERS, {2}, "my <log> & \"score\".txt");
+  EXPECT_NE(
+      page.find("<title>my &lt;log&gt; &amp; &quot;score&quot;.txt — 最新2試合 の勝敗</title>"),
+      std::string::npos);
+  EXPECT_NE(page.find("全キャラ (指定なし: 推移と相手別は全キャラで集計)"), std::string::npos);
+  EXPECT_NE(page.find("(2試合)"), std::string::npos);
+  EXPECT_EQ(page.find("class=\"own\""), std::string::npos) << "a second line for all";
+  EXPECT_NE(page.find("class=\"all\""), std::string::npos);
+}
+
+TEST_F(Page, OfAnEmptyLogSaysSo) {
+  const std::string page = page_of("", 'c');
+  EXPECT_NE(page.find("試合がありません"), std::string::npos);
+  EXPECT_EQ(page.find("<polyline"), std::string::npos);
+  EXPECT_NE(page.find("</html>\n"), std::string::npos);
+}
+
+// Whatever the log, the page names nothing outside itself.
+TEST_F(Page, ReferencesNothingOutsideItself) {
+  std::mt19937 random(7);
+  for (CharacterCode selection : {'b', ALL_CHARACTERS}) {
+    const std::string rest = page_of(random_log(random), selection);
+    for (std::string_view outside : {"http:", "https:", "//", "src=", "href=", "@import", "url(",
+                                     "<script", "<link", "<img", "<iframe", "<object", "xlink:"}) {
+      EXPECT_EQ(rest.find(outside), std::string::npos) << outside;
+    }
+  }
+}
+
+}  // namespace
