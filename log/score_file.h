@@ -25,7 +25,7 @@ inline constexpr const char* SCORE_FILE_NAME = "score.txt";
 namespace score_line {
 
 inline constexpr std::size_t NUMBER_WIDTH = 5;
-inline constexpr std::string_view MATCH_SUFFIX = shift_jis<u8"戦目">;
+inline constexpr TextForms MATCH_SUFFIX = text_forms<u8"戦目">;
 inline constexpr std::size_t OWN_WIDTH = 10;
 inline constexpr std::string_view VERSUS = " vs ";
 inline constexpr std::size_t OPPONENT_WIDTH = 11;
@@ -33,7 +33,7 @@ static_assert(WIN_NAME.size() == LOSS_NAME.size());
 inline constexpr std::size_t OUTCOME_WIDTH = WIN_NAME.size();
 
 // Where each field starts behind the number, and how long that tail is up to the line end.
-inline constexpr std::size_t OWN_AT = MATCH_SUFFIX.size() + 1;
+inline constexpr std::size_t OWN_AT = MATCH_SUFFIX.shift_jis.size() + 1;
 inline constexpr std::size_t VERSUS_AT = OWN_AT + OWN_WIDTH;
 inline constexpr std::size_t OPPONENT_AT = VERSUS_AT + VERSUS.size();
 inline constexpr std::size_t OUTCOME_AT = OPPONENT_AT + OPPONENT_WIDTH + 1;
@@ -49,7 +49,7 @@ constexpr Tail tail(std::size_t own, std::size_t opponent, bool won) {
   const auto put = [&t](std::size_t at, std::string_view bytes) {
     for (char c : bytes) t[at++] = c;
   };
-  put(0, MATCH_SUFFIX);
+  put(0, MATCH_SUFFIX.shift_jis);
   const std::string_view own_name = ROSTER_NAMES[own];
   put(OWN_AT + OWN_WIDTH - own_name.size(), own_name);
   put(VERSUS_AT, VERSUS);

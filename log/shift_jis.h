@@ -202,6 +202,8 @@ inline constexpr std::string_view utf8{shift_jis_detail::UTF8_BYTES<text>.data()
 struct TextForms {
   std::string_view shift_jis;
   std::string_view utf8;
+  /// A text stands for its Shift_JIS, the form the program prints and stores.
+  constexpr operator std::string_view() const { return shift_jis; }
 };
 template <shift_jis_detail::Utf8Literal text>
 inline constexpr TextForms text_forms{shift_jis<text>, utf8<text>};

@@ -101,14 +101,14 @@ void matrix_row(std::string& out, std::string_view name, std::span<const Tally> 
 }  // namespace
 
 std::string report_text(const ReportFigures& f) {
-  std::string out(TEXT_OWN);
+  std::string out(REPORT_HEADER);
   out += f.selection == ALL_CHARACTERS ? TEXT_ALL : code_to_name(f.selection);
   out += '\n';
   out += window_line(f.window);
   pad_right(out, TEXT_OPPONENT, NAME_WIDTH);
-  pad_left(out, TEXT_WINS, COUNT_WIDTH);
+  pad_left(out, REPORT_WINS, COUNT_WIDTH);
   pad_left(out, TEXT_LOSSES, COUNT_WIDTH);
-  pad_left(out, TEXT_RATE, RATE_WIDTH);
+  pad_left(out, REPORT_RATE, RATE_WIDTH);
   pad_left(out, TEXT_CURRENT, RUN_WIDTH);
   pad_left(out, TEXT_LONGEST_WIN, RUN_WIDTH);
   pad_left(out, TEXT_LONGEST_LOSS, RUN_WIDTH);

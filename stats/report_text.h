@@ -7,25 +7,24 @@
 
 #include "log/shift_jis.h"
 #include "stats/report.h"
+#include "stats/win_rate.h"
 
-inline constexpr std::string_view TEXT_OWN = shift_jis<u8"使用キャラ ">;
-inline constexpr std::string_view TEXT_ALL = shift_jis<u8"全キャラ">;
-inline constexpr std::string_view TEXT_WINDOW = shift_jis<u8"対象 ">;
-inline constexpr std::string_view TEXT_WHOLE_LOG = shift_jis<u8"全試合">;
-inline constexpr std::string_view TEXT_LATEST = shift_jis<u8"最新">;
-inline constexpr std::string_view TEXT_MATCHES = shift_jis<u8"試合">;
-inline constexpr std::string_view TEXT_OPPONENT = shift_jis<u8"相手">;
-inline constexpr std::string_view TEXT_WINS = shift_jis<u8"勝">;
-inline constexpr std::string_view TEXT_LOSSES = shift_jis<u8"敗">;
-inline constexpr std::string_view TEXT_RATE = shift_jis<u8"勝率">;
-inline constexpr std::string_view TEXT_CURRENT = shift_jis<u8"現在">;
-inline constexpr std::string_view TEXT_LONGEST_WIN = shift_jis<u8"最長連勝">;
-inline constexpr std::string_view TEXT_LONGEST_LOSS = shift_jis<u8"最長連敗">;
-inline constexpr std::string_view TEXT_TOTAL = shift_jis<u8"合計">;
-inline constexpr std::string_view TEXT_UNMET = shift_jis<u8"未遭遇">;
-inline constexpr std::string_view TEXT_WIN_RUN = shift_jis<u8"連勝">;
-inline constexpr std::string_view TEXT_LOSS_RUN = shift_jis<u8"連敗">;
-inline constexpr std::string_view TEXT_OWN_VS = shift_jis<u8"使用＼相手">;
+// Beside the menu report's words (stats/win_rate.h), which the text forms use as well.
+inline constexpr TextForms TEXT_ALL = text_forms<u8"全キャラ">;
+inline constexpr TextForms TEXT_WINDOW = text_forms<u8"対象 ">;
+inline constexpr TextForms TEXT_WHOLE_LOG = text_forms<u8"全試合">;
+inline constexpr TextForms TEXT_LATEST = text_forms<u8"最新">;
+inline constexpr TextForms TEXT_MATCHES = text_forms<u8"試合">;
+inline constexpr TextForms TEXT_OPPONENT = text_forms<u8"相手">;
+inline constexpr TextForms TEXT_LOSSES = text_forms<u8"敗">;
+inline constexpr TextForms TEXT_CURRENT = text_forms<u8"現在">;
+inline constexpr TextForms TEXT_LONGEST_WIN = text_forms<u8"最長連勝">;
+inline constexpr TextForms TEXT_LONGEST_LOSS = text_forms<u8"最長連敗">;
+inline constexpr TextForms TEXT_TOTAL = text_forms<u8"合計">;
+inline constexpr TextForms TEXT_UNMET = text_forms<u8"未遭遇">;
+inline constexpr TextForms TEXT_WIN_RUN = text_forms<u8"連勝">;
+inline constexpr TextForms TEXT_LOSS_RUN = text_forms<u8"連敗">;
+inline constexpr TextForms TEXT_OWN_VS = text_forms<u8"使用＼相手">;
 
 std::string report_text(const ReportFigures& figures);
 
