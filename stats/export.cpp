@@ -126,7 +126,8 @@ template <std::size_t SLOT>
 bool write_records(LineReader& reader, ExportForm form, void (*out)(std::string_view)) {
   Tails<SLOT> tails;
   make_tails(form, tails);
-  const std::string_view head = form == ExportForm::json ? JSON_HEAD : std::string_view{};
+  // An empty head still points somewhere: memcpy wants a real address even for no bytes.
+  const std::string_view head = form == ExportForm::json ? JSON_HEAD : std::string_view("");
   std::vector<char> buffer(BATCH_LINES * (head.size() + NUMBER_BYTES + SLOT));
   bool first = true;
   for (LineBatch batch; read_batch(reader, batch);) {
