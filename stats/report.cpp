@@ -22,20 +22,23 @@ struct RunState {
   std::int64_t length = 0;
   std::int64_t last_line = 0;
   int won = -1;
+  bool broken = false;  ///< the part holds more than the run it opened with
   std::array<Run, 2> longest{};  ///< [lost, won]
   std::array<std::int64_t, 2> count{};
-  // The run the part opened with: the run the parts before ended with may go on in it.
+  // The run the part opened with, once another has followed it (till then it is the run in
+  // hand): the run the parts before ended with may go on in it.
   Run first;
   int first_won = -1;
-  bool broken = false;  ///< the part holds more than that one run
 };
 
 void step(RunState& s, int won, std::int64_t line) {
   const bool same = s.won == won;
-  s.broken |= (s.won >= 0) & !same;
-  s.first_won = s.won < 0 ? won : s.first_won;
-  s.first.length += !s.broken;
-  s.first.last_line = s.broken ? s.first.last_line : line;
+  // A part's first run ends once in it, so this branch is nearly always skipped.
+  if (!s.broken && s.won >= 0 && !same) {
+    s.first = {s.length, s.last_line};
+    s.first_won = s.won;
+    s.broken = true;
+  }
   s.length = s.length * same + 1;
   s.won = won;
   s.last_line = line;
@@ -72,9 +75,6 @@ void take_batch(void* context, std::size_t index, const LineBatch& batch) {
   int last_won = total.won;
   std::array<std::int64_t, 2> count = total.count;
   std::array<Run, 2> longest = total.longest;
-  std::int64_t first_length = total.first.length;
-  std::int64_t first_last = total.first.last_line;
-  int first_won = total.first_won;
   bool broken = total.broken;
   std::int64_t line = batch.first_line;
   for (const LineFields& f : batch.lines) {
@@ -84,10 +84,11 @@ void take_batch(void* context, std::size_t index, const LineBatch& batch) {
     const int won = f.outcome == WIN_CODE;
     step(part.against[counted ? opponent : UNCOUNTED], won, line);
     const bool same = last_won == won;
-    broken |= counted & (last_won >= 0) & !same;
-    first_won = counted & (last_won < 0) ? won : first_won;
-    first_length += counted & !broken;
-    first_last = counted & !broken ? line : first_last;
+    if (!broken && counted && last_won >= 0 && !same) {
+      total.first = {length, last_line};
+      total.first_won = last_won;
+      broken = true;
+    }
     const std::int64_t run = length * same + 1;
     length = counted ? run : length;
     last_won = counted ? won : last_won;
@@ -98,8 +99,12 @@ void take_batch(void* context, std::size_t index, const LineBatch& batch) {
     if (counted && length > longest_now.length) longest_now = {length, line};
     ++line;
   }
-  total = {length, last_line, last_won, longest, count, {first_length, first_last}, first_won,
-           broken};
+  total.length = length;
+  total.last_line = last_line;
+  total.won = last_won;
+  total.count = count;
+  total.longest = longest;
+  total.broken = broken;
   part.next_line = line;
 }
 
@@ -107,11 +112,13 @@ void take_batch(void* context, std::size_t index, const LineBatch& batch) {
 // every part before it. Runs are compared in log order, so that the first of the longest stays.
 void join(RunState& joined, const RunState& part, std::int64_t offset) {
   if (part.won < 0) return;
-  Run opening{part.first.length, part.first.last_line + offset};
-  if (joined.won == part.first_won) opening.length += joined.length;
+  const Run first = part.broken ? part.first : Run{part.length, part.last_line};
+  const int first_won = part.broken ? part.first_won : part.won;
+  Run opening{first.length, first.last_line + offset};
+  if (joined.won == first_won) opening.length += joined.length;
   for (std::size_t won = 0; won < 2; ++won) {
     Run& best = joined.longest[won];
-    if (part.first_won == static_cast<int>(won) && opening.length > best.length) best = opening;
+    if (first_won == static_cast<int>(won) && opening.length > best.length) best = opening;
     if (part.longest[won].length > best.length) {
       best = {part.longest[won].length, part.longest[won].last_line + offset};
     }
