@@ -73,7 +73,6 @@ void take_batch(void* context, std::size_t index, const LineBatch& batch) {
   std::int64_t length = total.length;
   std::int64_t last_line = total.last_line;
   int last_won = total.won;
-  std::array<std::int64_t, 2> count = total.count;
   std::array<Run, 2> longest = total.longest;
   bool broken = total.broken;
   std::int64_t line = batch.first_line;
@@ -89,12 +88,10 @@ void take_batch(void* context, std::size_t index, const LineBatch& batch) {
       total.first_won = last_won;
       broken = true;
     }
-    const std::int64_t run = length * same + 1;
+    const std::int64_t run = same ? length + 1 : 1;
     length = counted ? run : length;
     last_won = counted ? won : last_won;
     last_line = counted ? line : last_line;
-    count[0] += counted & !won;
-    count[1] += counted & won;
     Run& longest_now = longest[static_cast<std::size_t>(won)];
     if (counted && length > longest_now.length) longest_now = {length, line};
     ++line;
@@ -102,7 +99,12 @@ void take_batch(void* context, std::size_t index, const LineBatch& batch) {
   total.length = length;
   total.last_line = last_line;
   total.won = last_won;
-  total.count = count;
+  // The total's counts are the opponents' counts summed, which spares the loop two registers.
+  total.count = {};
+  for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
+    total.count[0] += part.against[i].count[0];
+    total.count[1] += part.against[i].count[1];
+  }
   total.longest = longest;
   total.broken = broken;
   part.next_line = line;
