@@ -126,7 +126,8 @@ template <std::size_t SLOT>
 bool write_records(LineReader& reader, ExportForm form, void (*out)(std::string_view)) {
   Tails<SLOT> tails;
   make_tails(form, tails);
-  const std::string_view head = form == ExportForm::json ? JSON_HEAD : std::string_view{};
+  // Empty for CSV but pointing into JSON_HEAD all the same: memcpy takes no null pointer.
+  const std::string_view head = form == ExportForm::json ? JSON_HEAD : JSON_HEAD.substr(0, 0);
   std::vector<char> buffer(BATCH_LINES * (head.size() + NUMBER_BYTES + SLOT));
   bool first = true;
   for (LineBatch batch; read_batch(reader, batch);) {
