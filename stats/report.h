@@ -25,10 +25,11 @@ struct ReportFigures {
   std::array<OpponentFigures, ROSTER_SIZE> against{};
 };
 
-/// Reads the window once, in log order; false when the log could not be read, and then
-/// `figures` holds nothing that may be shown.
+/// Reads the window once, in parts at once where each part has at least `part_bytes`
+/// (read_in_parts; 0 reads in one part), with the same figures as one reading in log order;
+/// false when the log could not be read, and then `figures` holds nothing that may be shown.
 bool build_report_figures(const ScoreFile& file, CharacterCode selection, LogWindow window,
-                          ReportFigures& figures);
+                          ReportFigures& figures, std::int64_t part_bytes = PART_BYTES);
 
 /// The matrix: every own character against every opponent, and the totals of its rows and
 /// columns. Lines whose own character has no name belong to no row and are left out.

@@ -7,14 +7,15 @@
 #include <random>
 
 #include "log/text_mode.h"
+#include "log/threads.h"
 #include "tests/log_folder.h"
 
 namespace {
 
 // Matches of every pairing in a random order, with lines that count for no one (blank, a note)
 // and matches whose own character has no name, which count for all characters alone.
-std::string mixed_log(int lines) {
-  std::mt19937 random(7);
+std::string mixed_log(int lines, unsigned seed = 7) {
+  std::mt19937 random(seed);
   std::string raw;
   for (int i = 1; i <= lines; ++i) {
     const int kind = static_cast<int>(random() % 20);
@@ -63,24 +64,139 @@ ReportFigures plain_report(const ScoreFile& file, CharacterCode selection, LogWi
   return figures;
 }
 
-class ReportFiguresTest : public LogFolder {};
+class ReportFiguresTest : public LogFolder {
+ protected:
+  // The figures read in parts of `part_bytes` against those of the plain reading and of the
+  // reading in one part.
+  void expect_agreement(CharacterCode selection, LogWindow window, std::int64_t part_bytes) {
+    SCOPED_TRACE(std::string("selection ") + selection + ", latest " +
+                 std::to_string(window.latest.value_or(-1)) + ", parts of " +
+                 std::to_string(part_bytes));
+    ReportFigures figures;
+    ASSERT_TRUE(build_report_figures(file_, selection, window, figures, part_bytes));
+    ReportFigures in_one;
+    ASSERT_TRUE(build_report_figures(file_, selection, window, in_one, 0));
+    const ReportFigures plain = plain_report(file_, selection, window);
+    for (const ReportFigures* other : {&plain, static_cast<const ReportFigures*>(&in_one)}) {
+      EXPECT_EQ(figures.total, other->total);
+      EXPECT_EQ(figures.streaks, other->streaks);
+      for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
+        EXPECT_EQ(figures.against[i].tally, other->against[i].tally) << "opponent " << i;
+        EXPECT_EQ(figures.against[i].streaks, other->against[i].streaks) << "opponent " << i;
+      }
+    }
+  }
+
+  // How many parts the log is read in with parts of `part_bytes`: a test of joining parts
+  // proves nothing where there is only one.
+  std::size_t parts_read(std::int64_t part_bytes) {
+    std::array<bool, MOST_PARTS> seen{};
+    const std::optional<std::size_t> kept = read_in_parts(
+        file_, {},
+        [](void* context, std::size_t part, const LineBatch&) {
+          static_cast<bool*>(context)[part] = true;
+        },
+        seen.data(), part_bytes);
+    EXPECT_TRUE(kept.has_value());
+    return kept.value_or(0);
+  }
+};
+
+constexpr std::array<std::int64_t, 4> PART_SIZES = {0, 64, 1024, PART_BYTES};
 
 TEST_F(ReportFiguresTest, AgreeWithThePlainCount) {
   open_log(mixed_log(30000));
   for (const CharacterCode selection : {ALL_CHARACTERS, 'a', 'c', 'k'}) {
     for (const LogWindow window : {LogWindow{}, LogWindow{1000}, LogWindow{1}, LogWindow{0}}) {
-      SCOPED_TRACE(std::string("selection ") + selection);
-      ReportFigures figures;
-      ASSERT_TRUE(build_report_figures(file_, selection, window, figures));
-      const ReportFigures plain = plain_report(file_, selection, window);
-      EXPECT_EQ(figures.total, plain.total);
-      EXPECT_EQ(figures.streaks, plain.streaks);
-      for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
-        EXPECT_EQ(figures.against[i].tally, plain.against[i].tally) << "opponent " << i;
-        EXPECT_EQ(figures.against[i].streaks, plain.against[i].streaks) << "opponent " << i;
+      for (const std::int64_t part_bytes : PART_SIZES) {
+        expect_agreement(selection, window, part_bytes);
       }
     }
   }
+}
+
+// Short logs in parts of a few lines each, so that runs cross many part boundaries and a slot
+// meets parts where it has few matches or none.
+TEST_F(ReportFiguresTest, AgreeInSmallPartsOfRandomLogs) {
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    open_log(mixed_log(20 + static_cast<int>(seed) * 7, seed));
+    if (core_count() > 1) {
+      ASSERT_GT(parts_read(64), 1u);
+    }
+    for (const CharacterCode selection : {ALL_CHARACTERS, 'a', 'd'}) {
+      for (const LogWindow window : {LogWindow{}, LogWindow{30}}) {
+        expect_agreement(selection, window, 64);
+      }
+    }
+  }
+}
+
+// A log written as one letter a line: own b against c (W win, L loss), own b against d (w, l),
+// own e against c (E win, F loss), and a note that is no match (.).
+std::string crafted_log(std::string_view lines) {
+  std::string raw;
+  std::int64_t number = 0;
+  for (const char c : lines) {
+    if (c == '.') {
+      raw += "note\r\n";
+      continue;
+    }
+    const std::string_view row = "WLwlEF";
+    const std::size_t at = row.find(c);
+    const char own = at >= 4 ? 'e' : 'b';
+    const char opponent = at == 2 || at == 3 ? 'd' : 'c';
+    raw += to_file_text(format_score_line(++number, own, opponent, at % 2 == 0 ? WIN_CODE : LOSS_CODE));
+  }
+  return raw;
+}
+
+std::string repeated(std::string_view piece, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += piece;
+  return all;
+}
+
+TEST_F(ReportFiguresTest, JoinPartsAtTheirBoundaries) {
+  const std::string cases[] = {
+      // One run through every part: it fills the inner ones whole.
+      repeated("W", 120),
+      // A run that fills the inner parts, between runs of the other outcome.
+      "LL" + repeated("W", 116) + "LL",
+      // Runs of equal length in every part: the first of them is the longest.
+      repeated("WWWL", 30),
+      repeated("LLW", 40) + "LLLL" + repeated("LLW", 10) + "LLLL",
+      // Parts with no match against c, while its run goes on across them; the total breaks.
+      repeated("W", 10) + repeated("l.", 50) + repeated("W", 10),
+      // Own e counts for all characters alone: b's runs go on across its matches.
+      repeated("WEF", 40) + repeated("W", 20),
+      repeated("wWlL", 30) + repeated("E", 30) + repeated(".", 30) + "w",
+  };
+  for (const std::string& lines : cases) {
+    SCOPED_TRACE(lines);
+    open_log(crafted_log(lines));
+    for (const std::int64_t part_bytes : {std::int64_t{64}, std::int64_t{1024}}) {
+      if (core_count() > 1) {
+        ASSERT_GT(parts_read(part_bytes), 1u);
+      }
+      for (const CharacterCode selection : {ALL_CHARACTERS, 'b', 'e'}) {
+        for (const LogWindow window : {LogWindow{}, LogWindow{50}, LogWindow{2}}) {
+          expect_agreement(selection, window, part_bytes);
+        }
+      }
+    }
+  }
+}
+
+// The figures themselves for a run that fills the inner parts and ties across them.
+TEST_F(ReportFiguresTest, StreaksAcrossPartsAtTheirPositions) {
+  open_log(crafted_log("LL" + repeated("W", 116) + "LL" + repeated("W", 116) + "L"));
+  ReportFigures figures;
+  ASSERT_TRUE(build_report_figures(file_, 'b', {}, figures, 64));
+  EXPECT_EQ(figures.total, (Tally{232, 5}));
+  EXPECT_EQ(figures.streaks, (Streaks{{1, 237}, false, {116, 118}, {2, 2}}));
+  const OpponentFigures& c = figures.against[static_cast<std::size_t>(roster_index('c'))];
+  EXPECT_EQ(c.streaks, figures.streaks);
 }
 
 // A read error is never a shorter log's report.

@@ -1,5 +1,6 @@
 // Any bytes as score.txt: the report must come out whole, one line per opponent in roster order,
-// and count exactly the lines that the plain reading accepts, for every selection and skip.
+// and count exactly the lines that the plain reading accepts, for every selection and skip; the
+// command line's figures read in parts must be those of the reading in one part.
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "tests/fuzz/scratch.h"
 #include "tests/plain_reading.h"
+#include "stats/report.h"
 #include "stats/win_rate.h"
 
 namespace {
@@ -40,6 +42,16 @@ void check_shape(const std::string& report, CharacterCode selection, std::int64_
   if (at != report.size()) fail("more than eleven opponents", selection, skip);
 }
 
+bool same_figures(const ReportFigures& a, const ReportFigures& b) {
+  if (a.total != b.total || a.streaks != b.streaks) return false;
+  for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
+    if (a.against[i].tally != b.against[i].tally || a.against[i].streaks != b.against[i].streaks) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -64,6 +76,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!tally_log(file, window, in_parts, 64)) fail("no tally in parts", selection, skip);
       if (against_each(in_parts, selection) != plain_tally(log, selection, skip)) {
         fail("counts in parts differ from the plain reading", selection, skip);
+      }
+      ReportFigures in_one;
+      ReportFigures in_parts_figures;
+      if (!build_report_figures(file, selection, window, in_one, 0) ||
+          !build_report_figures(file, selection, window, in_parts_figures, 64)) {
+        fail("no report figures", selection, skip);
+      }
+      if (!same_figures(in_parts_figures, in_one)) {
+        fail("figures in parts differ from those in one part", selection, skip);
       }
     }
   }
