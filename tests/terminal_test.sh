@@ -87,11 +87,17 @@ LC_ALL=C grep -qF "$menu_sjis" "$work/pipe.out" || fail "the pipe did not get Sh
 
 # bytes_run NAME SETTINGS EXPECTED_FILE
 bytes_run() {
-  start "$1" "$work/$1" "stty -echo -opost; read go; $2 '$program'"
+  # The pane says when its echo is off: "go" typed before that would be echoed and recorded.
+  start "$1" "$work/$1" "stty -echo -opost; touch '$work/$1.quiet'; read go; $2 '$program'"
+  for _ in $(seq 1 400); do
+    [ -e "$work/$1.quiet" ] && break
+    sleep 0.05
+  done
+  [ -e "$work/$1.quiet" ] || fail "$1: the pane never turned its echo off" "$1"
   tmux_ pipe-pane -t "$1" -O "cat >'$work/$1.out'"
   answer "$1" go
   tmux_ send-keys -t "$1" -l "$input"
-  for _ in $(seq 1 200); do
+  for _ in $(seq 1 400); do
     if cmp -s "$work/$1.out" "$3"; then break; fi
     sleep 0.05
   done
