@@ -14,9 +14,9 @@
 inline constexpr std::int64_t FEW_MATCHES = 5;
 
 /// Everything the page shows, gathered in one reading of the log (in parts at once, joined in
-/// log order). The selection's figures are
-/// the report's (per opponent, total, longest runs), taken from the matrix's table and the runs
-/// of the trend, since counting the report a second time would cost a quarter of the time.
+/// log order). The selection's figures are the report's (per opponent, total, longest runs),
+/// taken from the matrix's table and the runs of the trend, since counting the report a second
+/// time would cost a quarter of the time.
 struct PageFigures {
   CharacterCode selection = ALL_CHARACTERS;
   LogWindow window;
