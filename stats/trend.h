@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 /// How many of the latest matches the moving rate covers.
 inline constexpr int TREND_WINDOW = 50;
@@ -50,6 +51,11 @@ struct TrendRuns {
   bool current_won = false;
   RunSpan longest_win;
   RunSpan longest_loss;
+  // The run the series opened with, once another has followed it (till then it is `current`):
+  // what a reading in parts needs to carry the run of the parts before into this one.
+  RunSpan opening;
+  bool opening_won = false;
+  bool broken = false;
 };
 
 /// Takes the point of the match just added; add_to_trend calls it at every step.
@@ -72,6 +78,12 @@ inline void add_to_trend(Trend& t, bool won, std::int64_t match) {
 /// Adds the next match of the series to its runs, at `match` on the chart's axis.
 inline void add_to_runs(TrendRuns& r, bool won, std::int64_t match) {
   const bool same = r.current_won == won && r.current.length > 0;
+  // The opening run ends once in a series, so this branch is nearly always skipped.
+  if (!r.broken && r.current.length > 0 && !same) {
+    r.opening = r.current;
+    r.opening_won = r.current_won;
+    r.broken = true;
+  }
   r.current.first = same ? r.current.first : match;
   r.current.length = same ? r.current.length + 1 : 1;
   r.current.last = match;
@@ -82,3 +94,15 @@ inline void add_to_runs(TrendRuns& r, bool won, std::int64_t match) {
 
 /// Takes the last match in as a point, when the sampling passed it by. Call once at the end.
 void finish_trend(Trend& trend);
+
+/// Adds the runs of a series read after those in `joined` (the next part of the log), whose
+/// match numbers lie `offset` behind the axis, as if its matches had been added one by one.
+void join_runs(TrendRuns& joined, const TrendRuns& part, std::int64_t offset);
+
+/// Joins the trends of consecutive parts of one series, each counted on its own (from match 1
+/// of its part, its match numbers `offsets[i]` behind the axis), into `joined`: every point
+/// keeps the exact moving rate at its match, the windows at the start of a part taking in the
+/// matches of the parts before; the points are thinned to at most TREND_POINTS + 1, keeping
+/// the last match, with no two further apart than twice the joined `step` in the series.
+void join_trends(std::span<const Trend* const> parts, std::span<const std::int64_t> offsets,
+                 Trend& joined);

@@ -1,10 +1,11 @@
 // The moving rate against a plain recount over every outcome kept, for logs of every length
-// around the window and the point limit.
+// around the window and the point limit, counted in one part or in parts joined.
 #include "stats/trend.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -73,5 +74,113 @@ TEST_P(MovingRate, KeepsEveryStepthPointAndTheLastWithinTheLimit) {
 INSTANTIATE_TEST_SUITE_P(Lengths, MovingRate,
                          testing::Values(0, 1, 49, 50, 51, 999, 1000, 1001, 2000, 2001, 2002, 4003,
                                          123457));
+
+// A series split into parts of the given lengths, each counted on its own as a thread counts
+// it and then joined; `kind` shapes the outcomes.
+enum class Outcomes { streaky, all_wins, alternating };
+
+struct PartsCase {
+  std::vector<std::int64_t> lengths;
+  Outcomes kind;
+};
+
+class JoinedParts : public testing::TestWithParam<PartsCase> {};
+
+TEST_P(JoinedParts, GiveThePlainRateAtEveryPointAndTheRunsOfOneReading) {
+  const PartsCase& c = GetParam();
+  const std::int64_t n = std::accumulate(c.lengths.begin(), c.lengths.end(), std::int64_t{0});
+  std::mt19937 random(static_cast<unsigned>(n + c.lengths.size()));
+  std::vector<bool> outcomes;
+  for (std::int64_t i = 0; i < n; ++i) {
+    bool won = random() % 2 == 0;
+    if (c.kind == Outcomes::streaky && !outcomes.empty() && random() % 8 != 0) {
+      won = outcomes.back();
+    }
+    if (c.kind == Outcomes::all_wins) won = true;
+    if (c.kind == Outcomes::alternating) won = i % 2 == 0;
+    outcomes.push_back(won);
+  }
+  // The one reading, for the runs; the parts, at match numbers 3, 6, 9... of their own.
+  TrendRuns whole;
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    add_to_runs(whole, outcomes[i], 3 * static_cast<std::int64_t>(i + 1));
+  }
+  std::vector<std::unique_ptr<Trend>> parts;
+  std::vector<const Trend*> pointers;
+  std::vector<std::int64_t> offsets;
+  TrendRuns joined_runs;
+  std::int64_t before = 0;
+  for (std::int64_t length : c.lengths) {
+    parts.push_back(std::make_unique<Trend>());
+    TrendRuns runs;
+    for (std::int64_t i = 1; i <= length; ++i) {
+      const bool won = outcomes[static_cast<std::size_t>(before + i - 1)];
+      add_to_trend(*parts.back(), won, 3 * i);
+      add_to_runs(runs, won, 3 * i);
+    }
+    finish_trend(*parts.back());
+    pointers.push_back(parts.back().get());
+    offsets.push_back(3 * before);
+    join_runs(joined_runs, runs, 3 * before);
+    before += length;
+  }
+  const auto joined = std::make_unique<Trend>();
+  join_trends(pointers, offsets, *joined);
+
+  EXPECT_EQ(joined->matches, n);
+  ASSERT_LE(joined->count, TREND_POINTS + 1);
+  std::int64_t previous = 0;
+  for (std::size_t i = 0; i < joined->count; ++i) {
+    const TrendPoint& p = joined->points[i];
+    ASSERT_EQ(p.match % 3, 0) << i;
+    const std::int64_t at = p.match / 3;
+    EXPECT_EQ(p, plain_point(outcomes, at, p.match)) << i;
+    EXPECT_GT(at, previous) << i;
+    EXPECT_LE(at - previous, 2 * joined->step) << "a gap before point " << i;
+    previous = at;
+  }
+  if (n > 0) {
+    ASSERT_GT(joined->count, 0u);
+    EXPECT_EQ(joined->points[joined->count - 1].match, 3 * n);
+    EXPECT_EQ(joined->last_match, 3 * n);
+    // Sparse only where the limit asks for it: not fewer points than half the limit allows.
+    EXPECT_GE(static_cast<std::int64_t>(joined->count),
+              std::min<std::int64_t>(n, static_cast<std::int64_t>(TREND_POINTS) / 2));
+  } else {
+    EXPECT_EQ(joined->count, 0u);
+  }
+  EXPECT_EQ(joined_runs.longest_win, whole.longest_win);
+  EXPECT_EQ(joined_runs.longest_loss, whole.longest_loss);
+  EXPECT_EQ(joined_runs.current, whole.current);
+  EXPECT_EQ(joined_runs.current_won, whole.current_won);
+  EXPECT_EQ(joined_runs.broken, whole.broken);
+  if (whole.broken) {
+    EXPECT_EQ(joined_runs.opening, whole.opening);
+    EXPECT_EQ(joined_runs.opening_won, whole.opening_won);
+  }
+  if (c.lengths.size() == 1) {
+    // One part joins to itself.
+    EXPECT_EQ(joined->step, parts[0]->step);
+    EXPECT_EQ(joined->count, parts[0]->count);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, JoinedParts,
+    testing::Values(
+        PartsCase{{}, Outcomes::streaky}, PartsCase{{0, 0}, Outcomes::streaky},
+        PartsCase{{4003}, Outcomes::streaky},
+        // Parts shorter than the window, one with no match, each window reaching back over
+        // several parts.
+        PartsCase{{10, 0, 7, 30, 1, 49, 50, 51}, Outcomes::streaky},
+        PartsCase{{3, 3, 3, 3, 3, 3, 3, 3}, Outcomes::alternating},
+        // One run across every part, and runs that end right at a part's end.
+        PartsCase{{20, 0, 500, 1, 40}, Outcomes::all_wins},
+        PartsCase{{1, 1, 2, 0, 1}, Outcomes::alternating},
+        // Long parts of unequal steps, and many points to thin.
+        PartsCase{{2001, 999, 1000, 4003, 1, 70000, 2, 123457}, Outcomes::streaky},
+        PartsCase{{125000, 125000, 125000, 125000, 125000, 125000, 125000, 125001},
+                  Outcomes::streaky},
+        PartsCase{{1000, 1000, 1000, 1000}, Outcomes::alternating}));
 
 }  // namespace
