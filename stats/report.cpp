@@ -13,9 +13,12 @@ namespace {
 // The report's loop meets every line of the window, and whether a line counts, whom it was
 // against and how it ended follow no pattern a branch predictor could learn. So each line is
 // sent to a slot (a line that does not count to one past the roster, which nobody reads) and
-// every step below is arithmetic on that slot, not a branch on the line.
+// every step below is arithmetic on that slot, not a branch on the line. There are several slots
+// past the roster, taken by turns, so that a stretch of lines that do not count (most
+// lines, for one own character) is not one chain of loads each waiting on the line before.
 constexpr std::size_t UNCOUNTED = ROSTER_SIZE;
-constexpr std::size_t SLOTS = ROSTER_SIZE + 1;
+constexpr std::size_t UNCOUNTED_SLOTS = 4;
+constexpr std::size_t SLOTS = ROSTER_SIZE + UNCOUNTED_SLOTS;
 
 // The runs of one slot in one part, as Streaks keeps them, with the outcome as an index: -1
 // before the first match, so that the first one starts a run. The form the parts are joined in.
@@ -82,78 +85,88 @@ std::int64_t last_counted(const PartRuns& part) {
   return last;
 }
 
-// One loop for all characters and one for a selection, so that the one run most does not hold
-// the selection, nor compare with it, in every line.
+// What the loop carries from line to line. The total is met by every line, one after the
+// other: kept in locals, so that each line waits on registers rather than on the memory the
+// line before wrote. Its longest lines are written rarely and stay in memory.
+struct Carried {
+  std::int64_t total_run = 0;
+  std::int64_t longest_loss = 0;
+  std::int64_t longest_win = 0;
+  std::uint32_t unbroken = 0;
+};
+
+// One line of the loop: for all characters or a selection, so that the one run most neither
+// holds the selection nor compares with it; and with the part's opening runs still to find, or
+// none left, so that the lines past them, nearly all, test nothing for them.
+template <bool EVERYONE, bool OPENING>
+inline void take_line(PartRuns& part, Carried& c, CharacterCode selection, const LineFields& f,
+                      std::int64_t line) {
+  const std::size_t opponent = CHARACTER_SLOT[static_cast<unsigned char>(f.opponent)];
+  const bool chosen = EVERYONE || f.own == selection;
+  const bool counted = chosen & (f.outcome != NO_FIELD) & (opponent != UNCOUNTED);
+  const bool won = f.outcome == WIN_CODE;
+  const std::int64_t step = won ? 1 : -1;
+  const std::size_t slot =
+      counted ? opponent : UNCOUNTED + (static_cast<std::size_t>(line) % UNCOUNTED_SLOTS);
+  SlotRuns& s = part.against[slot];
+  const std::int64_t run = s.run;
+  // The signs differ once the outcome changes; a run that has not begun holds 0, which takes
+  // the step as its run either way, but ends no run.
+  const bool total_turned = (c.total_run ^ step) < 0;
+  const bool turned = (run ^ step) < 0;
+  if constexpr (OPENING) {
+    // Before this line's slot is written, while the opponents' last lines are the lines before.
+    if (counted && total_turned && c.total_run != 0 && ((c.unbroken >> TOTAL_BIT) & 1)) {
+      part.openings.run[TOTAL_BIT] = {magnitude(c.total_run), last_counted(part)};
+      part.openings.won[TOTAL_BIT] = c.total_run > 0;
+      c.unbroken &= ~(1u << TOTAL_BIT);
+    }
+    if (turned && run != 0 && ((c.unbroken >> slot) & 1)) {
+      part.openings.run[slot] = {magnitude(run), s.last_line};
+      part.openings.won[slot] = run > 0;
+      c.unbroken &= ~(1u << slot);
+    }
+  }
+  const std::int64_t total_now = total_turned ? step : c.total_run + step;
+  c.total_run = counted ? total_now : c.total_run;
+  // A line that does not count leaves the run as it was, no longer than the longest: no need
+  // to test `counted` here. Past the first lines a longest run grows rarely, so this branch and
+  // the one below are nearly always skipped.
+  if ((c.total_run > c.longest_win) | (-c.total_run > c.longest_loss)) {
+    if (c.total_run > 0) {
+      c.longest_win = c.total_run;
+      part.total.longest_line[1] = line;
+    } else {
+      c.longest_loss = -c.total_run;
+      part.total.longest_line[0] = line;
+    }
+  }
+  const std::int64_t now = turned ? step : run + step;
+  s.run = now;
+  s.last_line = line;
+  ++s.count[won];
+  const std::int64_t length = magnitude(now);
+  if (length > s.longest[won]) {
+    s.longest[won] = length;
+    s.longest_line[won] = line;
+  }
+}
+
 template <bool EVERYONE>
 void take_lines(PartRuns& part, CharacterCode selection, const LineBatch& batch) {
-  std::uint32_t unbroken = part.unbroken;
-  // The total is met by every line, one after the other: kept in locals, so that each line
-  // waits on registers rather than on the memory the line before wrote. Its longest lines are
-  // written rarely and stay in memory.
-  SlotRuns& total = part.total;
-  std::int64_t total_run = total.run;
-  std::int64_t longest_loss = total.longest[0];
-  std::int64_t longest_win = total.longest[1];
+  Carried c{part.total.run, part.total.longest[0], part.total.longest[1], part.unbroken};
   std::int64_t line = batch.first_line;
-  for (const LineFields& f : batch.lines) {
-    const std::size_t opponent = CHARACTER_SLOT[static_cast<unsigned char>(f.opponent)];
-    const bool chosen = EVERYONE || f.own == selection;
-    const bool counted = chosen & (f.outcome != NO_FIELD) & (opponent != UNCOUNTED);
-    const bool won = f.outcome == WIN_CODE;
-    const std::int64_t step = won ? 1 : -1;
-    // The signs differ once the outcome changes; a run that has not begun holds 0, which takes
-    // the step as its run either way, but ends no run.
-    // The signs differ once the outcome changes; a run that has not begun holds 0, which takes
-    // the step as its run either way, but ends no run.
-    const std::size_t slot = counted ? opponent : UNCOUNTED;
-    SlotRuns& s = part.against[slot];
-    const std::int64_t run = s.run;
-    const bool total_turned = (total_run ^ step) < 0;
-    const bool turned = (run ^ step) < 0;
-    // A part's first runs end early in it, so this branch is nearly always skipped, and the
-    // lines past it test nothing more. It comes before this line's slot is written, while the
-    // opponents' last lines are the lines before.
-    if (unbroken != 0) [[unlikely]] {
-      if (counted && total_turned && total_run != 0 && ((unbroken >> TOTAL_BIT) & 1)) {
-        part.openings.run[TOTAL_BIT] = {magnitude(total_run), last_counted(part)};
-        part.openings.won[TOTAL_BIT] = total_run > 0;
-        unbroken &= ~(1u << TOTAL_BIT);
-      }
-      if (turned && run != 0 && ((unbroken >> slot) & 1)) {
-        part.openings.run[slot] = {magnitude(run), s.last_line};
-        part.openings.won[slot] = run > 0;
-        unbroken &= ~(1u << slot);
-      }
-    }
-    const std::int64_t total_now = total_turned ? step : total_run + step;
-    total_run = counted ? total_now : total_run;
-    // A line that does not count leaves the run as it was, no longer than the longest: no
-    // need to test `counted` here.
-    if ((total_run > longest_win) | (-total_run > longest_loss)) {
-      if (total_run > 0) {
-        longest_win = total_run;
-        total.longest_line[1] = line;
-      } else {
-        longest_loss = -total_run;
-        total.longest_line[0] = line;
-      }
-    }
-    const std::int64_t now = turned ? step : run + step;
-    s.run = now;
-    s.last_line = line;
-    ++s.count[won];
-    // Past the first lines a longest run grows rarely, so this branch is nearly always skipped.
-    const std::int64_t length = magnitude(now);
-    if (length > s.longest[won]) {
-      s.longest[won] = length;
-      s.longest_line[won] = line;
-    }
-    ++line;
+  const LineFields* f = batch.lines.data();
+  const LineFields* const end = f + batch.lines.size();
+  // A part's opening runs end within its first lines, but for an opponent it never meets.
+  for (; f != end && c.unbroken != 0; ++f, ++line) {
+    take_line<EVERYONE, true>(part, c, selection, *f, line);
   }
-  total.run = total_run;
-  total.last_line = last_counted(part);
-  total.longest = {longest_loss, longest_win};
-  part.unbroken = unbroken;
+  for (; f != end; ++f, ++line) take_line<EVERYONE, false>(part, c, selection, *f, line);
+  part.total.run = c.total_run;
+  part.total.last_line = last_counted(part);
+  part.total.longest = {c.longest_loss, c.longest_win};
+  part.unbroken = c.unbroken;
   part.next_line = line;
 }
 
