@@ -127,8 +127,11 @@ inline void take_line(PartRuns& part, Carried& c, CharacterCode selection, const
       c.unbroken &= ~(1u << slot);
     }
   }
-  const std::int64_t total_now = total_turned ? step : c.total_run + step;
-  c.total_run = counted ? total_now : c.total_run;
+  // Masks rather than choices: the compiler would make a branch of either, and whether the
+  // outcome turned is as random as the outcome, and for one own character, whether the line
+  // counts.
+  const std::int64_t total_now = step + (c.total_run & ~((c.total_run ^ step) >> 63));
+  c.total_run += (total_now - c.total_run) & -static_cast<std::int64_t>(counted);
   // A line that does not count leaves the run as it was, no longer than the longest: no need
   // to test `counted` here. Past the first lines a longest run grows rarely, so this branch and
   // the one below are nearly always skipped.
@@ -141,7 +144,7 @@ inline void take_line(PartRuns& part, Carried& c, CharacterCode selection, const
       part.total.longest_line[0] = line;
     }
   }
-  const std::int64_t now = turned ? step : run + step;
+  const std::int64_t now = step + (run & ~((run ^ step) >> 63));
   s.run = now;
   s.last_line = line;
   ++s.count[won];
