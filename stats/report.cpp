@@ -65,7 +65,7 @@ struct alignas(64) PartRuns {
   Openings openings;
   // A bit for each slot, and the total, whose opening run has not ended yet: held in a
   // register by the loop, where a flag in each slot's state would be one more load a line.
-  // Nobody reads the uncounted slot, so it never opens.
+  // Nobody reads the slots past the roster, so they never open.
   std::uint32_t unbroken = ((1u << ROSTER_SIZE) - 1) | (1u << TOTAL_BIT);
   std::int64_t next_line = 1;
 };
