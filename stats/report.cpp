@@ -1,5 +1,6 @@
 #include "stats/report.h"
 
+#include <algorithm>
 #include <cstdint>
 
 // The report is read in parts at once (read_in_parts), and streaks depend on log order: so each
@@ -12,12 +13,15 @@ namespace {
 // The report's loop meets every line of the window, and whether a line counts, whom it was
 // against and how it ended follow no pattern a branch predictor could learn. So each line is
 // sent to a slot (a line that does not count to one past the roster, which nobody reads) and
-// every step below is arithmetic on that slot, not a branch on the line.
+// every step below is arithmetic on that slot, not a branch on the line. There are several slots
+// past the roster, taken by turns, so that a stretch of lines that do not count (most
+// lines, for one own character) is not one chain of loads each waiting on the line before.
 constexpr std::size_t UNCOUNTED = ROSTER_SIZE;
-constexpr std::size_t SLOTS = ROSTER_SIZE + 1;
+constexpr std::size_t UNCOUNTED_SLOTS = 4;
+constexpr std::size_t SLOTS = ROSTER_SIZE + UNCOUNTED_SLOTS;
 
 // The runs of one slot in one part, as Streaks keeps them, with the outcome as an index: -1
-// before the first match, so that the first one starts a run.
+// before the first match, so that the first one starts a run. The form the parts are joined in.
 struct RunState {
   std::int64_t length = 0;
   std::int64_t last_line = 0;
@@ -31,29 +35,38 @@ struct RunState {
   int first_won = -1;
 };
 
-void step(RunState& s, int won, std::int64_t line) {
-  const bool same = s.won == won;
-  // A part's first run ends once in it, so this branch is nearly always skipped.
-  if (!s.broken && s.won >= 0 && !same) {
-    s.first = {s.length, s.last_line};
-    s.first_won = s.won;
-    s.broken = true;
-  }
-  s.length = s.length * same + 1;
-  s.won = won;
-  s.last_line = line;
-  ++s.count[static_cast<std::size_t>(won)];
-  // Past the first lines a longest run grows rarely, so this branch is nearly always skipped.
-  Run& longest = s.longest[static_cast<std::size_t>(won)];
-  if (s.length > longest.length) longest = {s.length, line};
-}
+// What the loop keeps of one slot, in one cache line. The run in hand is one signed length, a
+// run of wins above 0 and of losses below, so that a line reads and writes a single word of it
+// where a length and an outcome apart would be two, each waiting on the line before.
+struct alignas(64) SlotRuns {
+  std::int64_t run = 0;
+  std::int64_t last_line = 0;
+  std::array<std::int64_t, 2> count{};    ///< [lost, won]
+  std::array<std::int64_t, 2> longest{};  ///< the lengths, [lost, won]
+  std::array<std::int64_t, 2> longest_line{};
+};
+
+// A part's opening run of each slot and of the total, kept apart from the loop's state: it is
+// written once a slot, when its first run ends.
+struct Openings {
+  std::array<Run, SLOTS + 1> run{};
+  std::array<int, SLOTS + 1> won{};
+};
+
+// The total's place in the mask of slots whose opening run goes on.
+constexpr std::size_t TOTAL_BIT = SLOTS;
 
 // One part's runs, for every opponent and over all of them, and the position after its last
 // line (counted from 1 at its first line, but for the first part). Aligned so that no two
 // threads write to one cache line.
 struct alignas(64) PartRuns {
-  std::array<RunState, SLOTS> against{};
-  RunState total;
+  std::array<SlotRuns, SLOTS> against{};
+  SlotRuns total;
+  Openings openings;
+  // A bit for each slot, and the total, whose opening run has not ended yet: held in a
+  // register by the loop, where a flag in each slot's state would be one more load a line.
+  // Nobody reads the slots past the roster, so they never open.
+  std::uint32_t unbroken = ((1u << ROSTER_SIZE) - 1) | (1u << TOTAL_BIT);
   std::int64_t next_line = 1;
 };
 
@@ -62,52 +75,131 @@ struct Reading {
   PartRuns* parts = nullptr;
 };
 
+std::int64_t magnitude(std::int64_t run) { return run < 0 ? -run : run; }
+
+// The last line of the part that counted: the last one of some opponent, as every line that
+// counts belongs to one. Kept so, the loop spares a register it would otherwise update a line.
+std::int64_t last_counted(const PartRuns& part) {
+  std::int64_t last = 0;
+  for (std::size_t i = 0; i < ROSTER_SIZE; ++i) last = std::max(last, part.against[i].last_line);
+  return last;
+}
+
+// What the loop carries from line to line. The total is met by every line, one after the
+// other: kept in locals, so that each line waits on registers rather than on the memory the
+// line before wrote. Its longest lines are written rarely and stay in memory.
+struct Carried {
+  std::int64_t total_run = 0;
+  std::int64_t longest_loss = 0;
+  std::int64_t longest_win = 0;
+  std::uint32_t unbroken = 0;
+};
+
+// One line of the loop: for all characters or a selection, so that the one run most neither
+// holds the selection nor compares with it; and with the part's opening runs still to find, or
+// none left, so that the lines past them, nearly all, test nothing for them.
+template <bool EVERYONE, bool OPENING>
+inline void take_line(PartRuns& part, Carried& c, CharacterCode selection, const LineFields& f,
+                      std::int64_t line) {
+  const std::size_t opponent = CHARACTER_SLOT[static_cast<unsigned char>(f.opponent)];
+  const bool chosen = EVERYONE || f.own == selection;
+  const bool counted = chosen & (f.outcome != NO_FIELD) & (opponent != UNCOUNTED);
+  const bool won = f.outcome == WIN_CODE;
+  const std::int64_t step = won ? 1 : -1;
+  const std::size_t slot =
+      counted ? opponent : UNCOUNTED + (static_cast<std::size_t>(line) % UNCOUNTED_SLOTS);
+  SlotRuns& s = part.against[slot];
+  const std::int64_t run = s.run;
+  // The signs differ once the outcome changes; a run that has not begun holds 0, which takes
+  // the step as its run either way, but ends no run.
+  const bool total_turned = (c.total_run ^ step) < 0;
+  const bool turned = (run ^ step) < 0;
+  if constexpr (OPENING) {
+    // Before this line's slot is written, while the opponents' last lines are the lines before.
+    if (counted && total_turned && c.total_run != 0 && ((c.unbroken >> TOTAL_BIT) & 1)) {
+      part.openings.run[TOTAL_BIT] = {magnitude(c.total_run), last_counted(part)};
+      part.openings.won[TOTAL_BIT] = c.total_run > 0;
+      c.unbroken &= ~(1u << TOTAL_BIT);
+    }
+    if (turned && run != 0 && ((c.unbroken >> slot) & 1)) {
+      part.openings.run[slot] = {magnitude(run), s.last_line};
+      part.openings.won[slot] = run > 0;
+      c.unbroken &= ~(1u << slot);
+    }
+  }
+  // Masks rather than choices: the compiler would make a branch of either, and whether the
+  // outcome turned is as random as the outcome, and for one own character, whether the line
+  // counts.
+  const std::int64_t total_now = step + (c.total_run & ~((c.total_run ^ step) >> 63));
+  c.total_run += (total_now - c.total_run) & -static_cast<std::int64_t>(counted);
+  // A line that does not count leaves the run as it was, no longer than the longest: no need
+  // to test `counted` here. Past the first lines a longest run grows rarely, so this branch and
+  // the one below are nearly always skipped.
+  if ((c.total_run > c.longest_win) | (-c.total_run > c.longest_loss)) {
+    if (c.total_run > 0) {
+      c.longest_win = c.total_run;
+      part.total.longest_line[1] = line;
+    } else {
+      c.longest_loss = -c.total_run;
+      part.total.longest_line[0] = line;
+    }
+  }
+  const std::int64_t now = step + (run & ~((run ^ step) >> 63));
+  s.run = now;
+  s.last_line = line;
+  ++s.count[won];
+  const std::int64_t length = magnitude(now);
+  if (length > s.longest[won]) {
+    s.longest[won] = length;
+    s.longest_line[won] = line;
+  }
+}
+
+template <bool EVERYONE>
+void take_lines(PartRuns& part, CharacterCode selection, const LineBatch& batch) {
+  Carried c{part.total.run, part.total.longest[0], part.total.longest[1], part.unbroken};
+  std::int64_t line = batch.first_line;
+  const LineFields* f = batch.lines.data();
+  const LineFields* const end = f + batch.lines.size();
+  // A part's opening runs end within its first lines, but for an opponent it never meets.
+  for (; f != end && c.unbroken != 0; ++f, ++line) {
+    take_line<EVERYONE, true>(part, c, selection, *f, line);
+  }
+  for (; f != end; ++f, ++line) take_line<EVERYONE, false>(part, c, selection, *f, line);
+  part.total.run = c.total_run;
+  part.total.last_line = last_counted(part);
+  part.total.longest = {c.longest_loss, c.longest_win};
+  part.unbroken = c.unbroken;
+  part.next_line = line;
+}
+
 void take_batch(void* context, std::size_t index, const LineBatch& batch) {
   const Reading& reading = *static_cast<const Reading*>(context);
   PartRuns& part = reading.parts[index];
-  const CharacterCode selection = reading.selection;
-  const bool everyone = selection == ALL_CHARACTERS;
-  // The total is met by every line, one after the other: kept in locals, so that each line
-  // waits on registers rather than on the memory the line before wrote.
-  RunState& total = part.total;
-  std::int64_t length = total.length;
-  std::int64_t last_line = total.last_line;
-  int last_won = total.won;
-  std::array<Run, 2> longest = total.longest;
-  bool broken = total.broken;
-  std::int64_t line = batch.first_line;
-  for (const LineFields& f : batch.lines) {
-    const std::size_t opponent = CHARACTER_SLOT[static_cast<unsigned char>(f.opponent)];
-    const bool counted =
-        (everyone | (f.own == selection)) & (f.outcome != NO_FIELD) & (opponent != UNCOUNTED);
-    const int won = f.outcome == WIN_CODE;
-    step(part.against[counted ? opponent : UNCOUNTED], won, line);
-    const bool same = last_won == won;
-    if (!broken && counted && last_won >= 0 && !same) {
-      total.first = {length, last_line};
-      total.first_won = last_won;
-      broken = true;
-    }
-    const std::int64_t run = same ? length + 1 : 1;
-    length = counted ? run : length;
-    last_won = counted ? won : last_won;
-    last_line = counted ? line : last_line;
-    Run& longest_now = longest[static_cast<std::size_t>(won)];
-    if (counted && length > longest_now.length) longest_now = {length, line};
-    ++line;
+  if (reading.selection == ALL_CHARACTERS) {
+    take_lines<true>(part, reading.selection, batch);
+  } else {
+    take_lines<false>(part, reading.selection, batch);
   }
-  total.length = length;
-  total.last_line = last_line;
-  total.won = last_won;
-  // The total's counts are the opponents' counts summed, which spares the loop two registers.
-  total.count = {};
-  for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
-    total.count[0] += part.against[i].count[0];
-    total.count[1] += part.against[i].count[1];
+}
+
+// A slot of a part in the form the parts are joined in.
+RunState settled(const SlotRuns& s, const Openings& openings, std::uint32_t unbroken,
+                 std::size_t bit) {
+  RunState state;
+  state.length = magnitude(s.run);
+  state.last_line = s.last_line;
+  state.won = s.run == 0 ? -1 : s.run > 0;
+  state.broken = ((unbroken >> bit) & 1) == 0;
+  for (std::size_t won = 0; won < 2; ++won) {
+    state.longest[won] = {s.longest[won], s.longest_line[won]};
+    state.count[won] = s.count[won];
   }
-  total.longest = longest;
-  total.broken = broken;
-  part.next_line = line;
+  if (state.broken) {
+    state.first = openings.run[bit];
+    state.first_won = openings.won[bit];
+  }
+  return state;
 }
 
 // Adds a part's runs, its positions `offset` behind those of the log, to `joined`, the runs of
@@ -158,12 +250,22 @@ bool build_report_figures(const ScoreFile& file, CharacterCode selection, LogWin
   const std::optional<std::size_t> kept =
       read_in_parts(file, window, take_batch, &reading, part_bytes);
   if (!kept) return false;
-  std::array<RunState, SLOTS> against{};
+  std::array<RunState, ROSTER_SIZE> against{};
   RunState total;
   std::int64_t offset = 0;
   for (std::size_t i = 0; i < *kept; ++i) {
-    for (std::size_t slot = 0; slot < SLOTS; ++slot) join(against[slot], parts[i].against[slot], offset);
-    join(total, parts[i].total, offset);
+    const PartRuns& part = parts[i];
+    for (std::size_t slot = 0; slot < ROSTER_SIZE; ++slot) {
+      join(against[slot], settled(part.against[slot], part.openings, part.unbroken, slot),
+           offset);
+    }
+    // The total's counts are the opponents' counts summed, which spares the loop two counters.
+    RunState part_total = settled(part.total, part.openings, part.unbroken, TOTAL_BIT);
+    for (std::size_t slot = 0; slot < ROSTER_SIZE; ++slot) {
+      part_total.count[0] += part.against[slot].count[0];
+      part_total.count[1] += part.against[slot].count[1];
+    }
+    join(total, part_total, offset);
     offset += parts[i].next_line - 1;
   }
   for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {

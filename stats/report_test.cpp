@@ -171,6 +171,8 @@ TEST_F(ReportFiguresTest, JoinPartsAtTheirBoundaries) {
       // Own e counts for all characters alone: b's runs go on across its matches.
       repeated("WEF", 40) + repeated("W", 20),
       repeated("wWlL", 30) + repeated("E", 30) + repeated(".", 30) + "w",
+      // Opening runs that end only in a later batch of the lines read in one part.
+      "WWW" + repeated("w", static_cast<int>(BATCH_LINES) + 900) + "LW" + repeated("l", 10),
   };
   for (const std::string& lines : cases) {
     SCOPED_TRACE(lines);
