@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -42,6 +43,16 @@ bool path_identity(const char* path, FileIdentity& identity);
 /// Reads up to `into.size()` bytes at `offset`; the count read, 0 at the end, -1 on error.
 /// Does not disturb where appends go.
 std::int64_t file_read_at(FileHandle file, std::int64_t offset, std::span<char> into);
+
+/// A buffer of `bytes` for file_read_at that starts at a page boundary, inside `storage`, which
+/// it allocates. Reads run several times slower on Linux into a buffer that starts a few bytes
+/// past a page boundary, which is where a large allocation lands.
+inline char* page_aligned_buffer(std::unique_ptr<char[]>& storage, std::size_t bytes) {
+  constexpr std::size_t PAGE = 4096;
+  storage = std::make_unique_for_overwrite<char[]>(bytes + PAGE);
+  const auto address = reinterpret_cast<std::uintptr_t>(storage.get());
+  return storage.get() + (PAGE - address % PAGE) % PAGE;
+}
 
 /// The file's size in bytes, or -1 on error.
 std::int64_t file_size(FileHandle file);

@@ -175,10 +175,6 @@ Taken take_written_lines(std::string_view stored, std::span<LineFields> into) {
 
 // ---- Blocks and pieces in text mode
 
-// Reads beyond 4 KiB-aligned buffers run several times slower on Linux when the buffer starts a
-// few bytes past a page boundary, which is where a large allocation lands.
-constexpr std::size_t PAGE = 4096;
-
 bool refill(LineReader& r) {
   r.begin = r.end = 0;
   if (r.last_block || r.next_offset >= r.stop_offset) {
@@ -276,11 +272,7 @@ void skip_lines(LineReader& r, std::int64_t count) {
 void start_at(LineReader& r, const ScoreFile& file, std::int64_t offset, std::int64_t stop,
               std::int64_t next_line) {
   r.file = &file;
-  if (!r.storage) {
-    r.storage = std::make_unique_for_overwrite<char[]>(READ_BLOCK_SIZE + PAGE);
-    const auto address = reinterpret_cast<std::uintptr_t>(r.storage.get());
-    r.block = r.storage.get() + (PAGE - address % PAGE) % PAGE;
-  }
+  if (!r.storage) r.block = page_aligned_buffer(r.storage, READ_BLOCK_SIZE);
   r.next_offset = r.block_offset = offset;
   r.stop_offset = stop;
   r.begin = r.end = 0;

@@ -10,10 +10,6 @@
 
 namespace {
 
-// Reads beyond 4 KiB-aligned buffers run several times slower on Linux when the buffer starts a
-// few bytes past a page boundary, which is where a large allocation lands.
-constexpr std::size_t PAGE = 4096;
-
 // One part of a scan: the blocks from `from` up to `to`, or to the end of the file for the last.
 struct ScanPart {
   const ScoreFile* file = nullptr;
@@ -156,9 +152,8 @@ std::optional<LogScan> scan_log(const ScoreFile& file, bool per_block, std::int6
   if (static_cast<std::int64_t>(parts) > blocks) parts = static_cast<std::size_t>(std::max<std::int64_t>(blocks, 1));
   // Every buffer and every list is made here, before the threads start: memory taken by a
   // thread of its own would open an allocator arena for each one.
-  const auto storage = std::make_unique_for_overwrite<char[]>(parts * READ_BLOCK_SIZE + PAGE);
-  const auto address = reinterpret_cast<std::uintptr_t>(storage.get());
-  char* blocks_at = storage.get() + (PAGE - address % PAGE) % PAGE;
+  std::unique_ptr<char[]> storage;
+  char* const blocks_at = page_aligned_buffer(storage, parts * READ_BLOCK_SIZE);
   std::array<ScanPart, MOST_PARTS> each;
   for (std::size_t i = 0; i < parts; ++i) {
     ScanPart& part = each[i];

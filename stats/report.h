@@ -46,17 +46,5 @@ bool build_matrix_figures(const ScoreFile& file, LogWindow window, MatrixFigures
 /// The matrix of a table counted by tally_lines, as build_matrix_figures makes it.
 void matrix_from_table(const MatchTable& table, LogWindow window, MatrixFigures& figures);
 
-/// Each byte a field may hold as a place in the roster, and any byte that names no character
-/// (no name, no field) as ROSTER_SIZE: lets a loop over every line index by a line rather than
-/// branch on it.
-inline constexpr std::array<std::uint8_t, 256> CHARACTER_SLOT = [] {
-  std::array<std::uint8_t, 256> slot{};
-  slot.fill(ROSTER_SIZE);
-  for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
-    slot[FIRST_CHARACTER + i] = static_cast<std::uint8_t>(i);
-  }
-  return slot;
-}();
-
 /// The words of the outcome in CSV and JSON.
 constexpr std::string_view outcome_word(bool won) { return won ? "win" : "loss"; }

@@ -18,5 +18,6 @@ struct Streaks {
   bool operator==(const Streaks&) const = default;
 };
 
-/// Adds one match, at log position `line`, to the runs.
+/// Adds one match, at log position `line`, to the runs. The plain statement of how runs are
+/// counted, one match after another: the report's reading in parts is tested against it.
 void add_match(Streaks& streaks, bool won, std::int64_t line);

@@ -2,15 +2,6 @@
 
 namespace {
 
-// Where each byte of a field sends a line in the table: a roster letter to its own row or
-// column, anything else to the last one.
-constexpr std::array<std::uint8_t, 256> CHARACTER_SLOT = [] {
-  std::array<std::uint8_t, 256> slot{};
-  slot.fill(ROSTER_SIZE);
-  for (int i = 0; i < ROSTER_SIZE; ++i) slot[FIRST_CHARACTER + i] = static_cast<std::uint8_t>(i);
-  return slot;
-}();
-
 constexpr std::array<std::uint8_t, 256> OUTCOME_SLOT = [] {
   std::array<std::uint8_t, 256> slot{};
   slot.fill(2);

@@ -18,6 +18,18 @@ struct Tally {
 /// One tally per opponent, in roster order.
 using TallyTable = std::array<Tally, ROSTER_SIZE>;
 
+/// Each byte a field may hold as a place in the roster, and any byte that names no character
+/// (no name, no field) as ROSTER_SIZE: lets a loop over every line index by a line rather than
+/// branch on it.
+inline constexpr std::array<std::uint8_t, 256> CHARACTER_SLOT = [] {
+  std::array<std::uint8_t, 256> slot{};
+  slot.fill(ROSTER_SIZE);
+  for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
+    slot[FIRST_CHARACTER + i] = static_cast<std::uint8_t>(i);
+  }
+  return slot;
+}();
+
 /// Every line's fields counted into own × opponent × outcome, with the selection left for later
 /// so that counting needs no test on it. Own characters past the roster (no name found) have a
 /// row of their own, which only the selection of all characters takes in.
