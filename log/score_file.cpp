@@ -258,8 +258,9 @@ RecordedMatch record_match(ScoreFile& file, CharacterCode own, CharacterCode opp
 
 namespace {
 
-// The longest line record_match can write: the widest number, the tail and CR LF.
-constexpr std::size_t LONGEST_STORED_LINE = 20 + score_line::TAIL_SIZE + 2;
+// The longest line record_match can write: the widest number, the tail (half as long again in
+// UTF-8, where each two-byte character takes three) and CR LF.
+constexpr std::size_t LONGEST_STORED_LINE = 20 + score_line::TAIL_SIZE * 3 / 2 + 2;
 
 // The number at the start of a line as record_match pads it; -1 for anything else.
 std::int64_t padded_number(std::string_view text) {
@@ -306,13 +307,14 @@ LastLine last_match(const ScoreFile& file, LastMatch& last) {
   const std::size_t start = before == std::string::npos ? 0 : before + 1;
   const std::string_view stored = std::string_view(end).substr(start);
   const std::string_view text = stored.substr(0, stored.size() - 2);
-  if (text.size() < score_line::TAIL_SIZE) return LastLine::not_a_match;
-  const std::string_view number_part = text.substr(0, text.size() - score_line::TAIL_SIZE);
-  const std::int64_t number = padded_number(number_part);
+  const std::int64_t number = padded_number(text.substr(0, text.find_first_not_of(" 0123456789")));
   const LineFields fields = parse_fields(text);
   if (number < 0 || !is_match(fields) || !is_character(fields.own)) return LastLine::not_a_match;
+  // Written as record_match writes it, in either of the encodings it writes.
   const std::string line = format_score_line(number, fields.own, fields.opponent, fields.outcome);
-  if (to_file_text(line) != stored) return LastLine::not_a_match;
+  if (to_file_text(line) != stored && to_file_text(utf8_from_shift_jis(line)) != stored) {
+    return LastLine::not_a_match;
+  }
   last = {from + static_cast<std::int64_t>(start), size, std::string(stored), line};
   return LastLine::match;
 }

@@ -104,9 +104,9 @@ TEST_F(ScoreFileTest, CountsInPartsAsOnOneThread) {
         raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(readable_length(raw)), '\n');
     EXPECT_EQ(one->line_ends, plain_count);
     EXPECT_EQ(one->hidden_tail, readable_length(raw) < raw.size());
-    EXPECT_EQ(std::accumulate(one->block_line_ends.begin(), one->block_line_ends.end(),
-                              std::int64_t{0}),
-              plain_count);
+    EXPECT_EQ(
+        std::accumulate(one->block_line_ends.begin(), one->block_line_ends.end(), std::int64_t{0}),
+        plain_count);
     for (const std::int64_t part_bytes : {std::int64_t{1}, std::int64_t{READ_BLOCK_SIZE} * 5}) {
       const std::optional<LogScan> parts = scan_log(file_, true, part_bytes);
       ASSERT_TRUE(parts);
@@ -265,8 +265,7 @@ const std::string FIRST = on_disk(A_BEATS_B_1);
 INSTANTIATE_TEST_SUITE_P(
     Cases, LastMatchTest,
     testing::Values(
-        LastLineCase{"Empty", "", LastLine::empty},
-        LastLineCase{"OneLine", FIRST, LastLine::match},
+        LastLineCase{"Empty", "", LastLine::empty}, LastLineCase{"OneLine", FIRST, LastLine::match},
         LastLineCase{"AfterAHandEditedLine", "note\r\n" + LINE_2, LastLine::match},
         LastLineCase{"NoLineEnd", FIRST.substr(0, FIRST.size() - 2), LastLine::not_a_match},
         LastLineCase{"LfOnly", FIRST + A_BEATS_B_1, LastLine::not_a_match},
@@ -276,6 +275,10 @@ INSTANTIATE_TEST_SUITE_P(
         LastLineCase{"HandWritten", FIRST + "note\r\n", LastLine::not_a_match},
         LastLineCase{"BlankLastLine", FIRST + "\r\n", LastLine::not_a_match},
         LastLineCase{"LongLineEndingLikeOne", std::string(200, 'x') + LINE_2.substr(3),
+                     LastLine::not_a_match},
+        // A log an editor converted to UTF-8 goes on in UTF-8, and its last match may go again.
+        LastLineCase{"InALogSavedAsUtf8", utf8_from_shift_jis(FIRST + LINE_2), LastLine::match},
+        LastLineCase{"Utf8EditedByHand", utf8_from_shift_jis(FIRST + "  2" + LINE_2.substr(5)),
                      LastLine::not_a_match},
         LastLineCase{"HiddenBy1A", FIRST + "\x1a" + LINE_2, LastLine::hidden},
         LastLineCase{"TrailingEof1A", FIRST + "\x1a", LastLine::hidden}),
