@@ -35,7 +35,16 @@ if ! start_wine; then
   start_wine
 fi
 
-MATCHUP_COMMAND="wine $src/build-windows/matchup.exe" MATCHUP_CONSOLE_CRLF=1 "$session_tests"
+# Now and then Wine fails to start a program at all (status 1, no output, a few milliseconds),
+# whatever the program. The tests that failed run once more: a fault of matchup's fails again.
+export MATCHUP_COMMAND="wine $src/build-windows/matchup.exe" MATCHUP_CONSOLE_CRLF=1
+if ! "$session_tests" | tee "$work/sessions.log"; then
+  failed=$(sed -n 's/^\[  FAILED  \] \([A-Za-z][^ ,]*\.[^ ,]*\).*/\1/p' "$work/sessions.log" | sort -u | paste -sd: -)
+  [ -n "$failed" ] || exit 1
+  echo "once more under Wine: $failed" >&2
+  "$session_tests" --gtest_filter="$failed"
+fi
+unset MATCHUP_COMMAND MATCHUP_CONSOLE_CRLF
 
 command -v tmux >/dev/null || skip "tmux is not installed, so the console of its own is not checked"
 folder="$work/unopenable-log"
