@@ -7,6 +7,8 @@
 
 #include "bench/make_log.h"
 #include "log/line_reader.h"
+#include "stats/export.h"
+#include "stats/report.h"
 #include "stats/win_rate.h"
 
 namespace {
@@ -68,6 +70,40 @@ void BM_build_report(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * log.bytes);
 }
 BENCHMARK(BM_build_report)->Arg('l')->Arg('b')->Unit(benchmark::kMillisecond);
+
+// The command line's report and matrix, figures only.
+void BM_report_figures(benchmark::State& state) {
+  LogOnDisk& log = log_on_disk();
+  const auto selection = static_cast<CharacterCode>(state.range(0));
+  for (auto _ : state) {
+    ReportFigures figures;
+    benchmark::DoNotOptimize(build_report_figures(log.file, selection, {}, figures));
+  }
+  state.SetBytesProcessed(state.iterations() * log.bytes);
+}
+BENCHMARK(BM_report_figures)->Arg(ALL_CHARACTERS)->Arg('b')->Unit(benchmark::kMillisecond);
+
+void BM_matrix_figures(benchmark::State& state) {
+  LogOnDisk& log = log_on_disk();
+  for (auto _ : state) {
+    MatrixFigures figures;
+    benchmark::DoNotOptimize(build_matrix_figures(log.file, {}, figures));
+  }
+  state.SetBytesProcessed(state.iterations() * log.bytes);
+}
+BENCHMARK(BM_matrix_figures)->Unit(benchmark::kMillisecond);
+
+// The export into nothing: reading and writing the records, not the output's way out. On one
+// thread (0), and in chunks on several (1).
+void BM_export(benchmark::State& state) {
+  LogOnDisk& log = log_on_disk();
+  const std::int64_t part_bytes = state.range(0) == 0 ? 0 : PART_BYTES;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(export_log(log.file, ExportForm::csv, [](std::string_view) {}, part_bytes));
+  }
+  state.SetBytesProcessed(state.iterations() * log.bytes);
+}
+BENCHMARK(BM_export)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -33,6 +33,7 @@ struct LineReader {
   const ScoreFile* file = nullptr;
   std::unique_ptr<char[]> storage;  ///< the block, placed at a page boundary inside
   char* block = nullptr;
+  std::size_t block_size = READ_BLOCK_SIZE;
   std::int64_t next_offset = 0;  ///< where the next block starts in the file
   std::size_t begin = 0;         ///< unread bytes of the block: [begin, end)
   std::size_t end = 0;
@@ -70,3 +71,19 @@ std::optional<std::size_t> read_in_parts(const ScoreFile& file, LogWindow window
                                          void (*take)(void* context, std::size_t part,
                                                       const LineBatch& batch),
                                          void* context, std::int64_t part_bytes = PART_BYTES);
+
+/// How many chunks read_in_order has in hand at most.
+inline constexpr std::size_t MOST_CHUNKS_IN_HAND = 2 * MOST_PARTS;
+
+/// Hands every line of the whole log to `take` chunk by chunk, chunks read at once on several
+/// threads where the log is large (at least `part_bytes` a thread) and the machine has more than
+/// one core, and calls `deliver` for each chunk, one at a time in log order: what was made of a
+/// chunk can go out as the log's next piece while later chunks are read. take(context, slot,
+/// batch) gets a chunk's batches in log order with their positions in the log, on the thread
+/// that reads it; `slot`, below MOST_CHUNKS_IN_HAND, is the chunk's until deliver(context, slot)
+/// has returned. Chunks are a block's worth of a part, so little is in hand at once. False when a read
+/// failed: what was delivered is then the leading lines of the log, not all of them.
+bool read_in_order(const ScoreFile& file,
+                   void (*take)(void* context, std::size_t slot, const LineBatch& batch),
+                   void (*deliver)(void* context, std::size_t slot), void* context,
+                   std::int64_t part_bytes = PART_BYTES);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
 #include <vector>
 
@@ -274,9 +276,7 @@ TEST_F(LineReaderTest, PartsHandOutTheSameLinesAsOneReader) {
   };
   std::mt19937 random(11);
   for (int round = 0; round < 30; ++round) {
-    std::string log = random_log(random);
-    if (round % 3 == 1 && !log.empty()) log[random() % log.size()] = '\x1a';
-    if (round % 3 == 2) std::erase(log, '\r');
+    const std::string log = random_log_by_turns(random, round);
     open_log(log);
     const std::int64_t line_ends = plain_line_count(log);
     for (const std::optional<std::int64_t> latest :
@@ -310,3 +310,73 @@ TEST_F(LineReaderTest, AReadErrorInAnyPartIsNotTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// What reading in order hands out, put together as the chunks are delivered.
+struct InOrder {
+  std::array<std::vector<LineFields>, MOST_CHUNKS_IN_HAND> in_hand;
+  std::array<std::int64_t, MOST_CHUNKS_IN_HAND> first_line{};
+  std::vector<LineFields> delivered;
+  bool in_log_order = true;  ///< every chunk's lines follow the chunk delivered before it
+};
+
+void take_in_order(void* context, std::size_t slot, const LineBatch& batch) {
+  InOrder& o = *static_cast<InOrder*>(context);
+  std::vector<LineFields>& lines = o.in_hand[slot];
+  if (lines.empty()) o.first_line[slot] = batch.first_line;
+  // A chunk's batches follow each other.
+  if (batch.first_line != o.first_line[slot] + static_cast<std::int64_t>(lines.size())) {
+    o.in_log_order = false;
+  }
+  lines.insert(lines.end(), batch.lines.begin(), batch.lines.end());
+}
+
+void deliver_in_order(void* context, std::size_t slot) {
+  InOrder& o = *static_cast<InOrder*>(context);
+  std::vector<LineFields>& lines = o.in_hand[slot];
+  if (!lines.empty() && o.first_line[slot] != static_cast<std::int64_t>(o.delivered.size()) + 1) {
+    o.in_log_order = false;
+  }
+  o.delivered.insert(o.delivered.end(), lines.begin(), lines.end());
+  lines.clear();
+}
+
+}  // namespace
+
+// Read in chunks on several threads, the log goes out in log order, every line once with its
+// position: chunks of one byte to a block, lines longer than a chunk (70,000 bytes), blank
+// lines, a 0x1A anywhere, bare LF line ends.
+TEST_F(LineReaderTest, InOrderDeliversTheLogAsOneReaderReadsIt) {
+  std::mt19937 random(12);
+  for (int round = 0; round < 24; ++round) {
+    std::string log = random_log_by_turns(random, round);
+    if (round == 0) log = std::string(300000, '\n') + lines(100);  // more lines than are held
+    open_log(log);
+    for (const std::int64_t part_bytes : {std::int64_t{1024}, std::int64_t{5000}, std::int64_t{100000}}) {
+      InOrder o;
+      ASSERT_TRUE(read_in_order(file_, take_in_order, deliver_in_order, &o, part_bytes));
+      EXPECT_TRUE(o.in_log_order) << "round " << round << ", parts of " << part_bytes;
+      ASSERT_EQ(o.delivered, plain_lines(log)) << "round " << round << ", parts of " << part_bytes;
+    }
+  }
+}
+
+TEST_F(LineReaderTest, InOrderAReadErrorIsNotTheEnd) {
+  const std::string log = lines(20000);  // thirteen blocks
+  const std::vector<LineFields> whole = plain_lines(log);
+  open_log(log);
+  for (const std::int64_t failing_from : {std::int64_t{0}, std::int64_t{READ_BLOCK_SIZE} * 10,
+                                          static_cast<std::int64_t>(log.size()) - 1}) {
+    file_.handle.failing_reads_from = failing_from;
+    for (const std::int64_t part_bytes : {std::int64_t{1000}, std::int64_t{0}}) {
+      InOrder o;
+      EXPECT_FALSE(read_in_order(file_, take_in_order, deliver_in_order, &o, part_bytes))
+          << failing_from << ", parts of " << part_bytes;
+      // What went out before the error is the log's first lines.
+      EXPECT_TRUE(o.in_log_order);
+      ASSERT_LT(o.delivered.size(), whole.size());
+      EXPECT_TRUE(std::equal(o.delivered.begin(), o.delivered.end(), whole.begin()));
+    }
+  }
+}

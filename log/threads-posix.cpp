@@ -1,6 +1,12 @@
-#if defined(__linux__)
 #include <sched.h>
+
+#if defined(__linux__)
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #endif
+
+#include <climits>
 
 #include <array>
 #include <system_error>
@@ -45,4 +51,26 @@ void run_at_once(std::size_t count, void (*work)(void*, std::size_t), void* cont
       work(context, part);
     }
   }
+}
+
+void give_way() { sched_yield(); }
+
+// The futex itself where there is one: the proxy wait the C++ library puts in front of it for
+// words it cannot wait on directly has lost wake-ups in some releases.
+void sleep_while_same(std::atomic<std::uint32_t>& word, std::uint32_t seen) {
+#if defined(__linux__)
+  syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, seen, nullptr,
+          nullptr, 0);
+#else
+  word.wait(seen, std::memory_order_acquire);
+#endif
+}
+
+void wake_sleepers(std::atomic<std::uint32_t>& word) {
+#if defined(__linux__)
+  syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX,
+          nullptr, nullptr, 0);
+#else
+  word.notify_all();
+#endif
 }

@@ -2,7 +2,9 @@
 // differ between POSIX and Windows (MinGW-w64's win32 thread model has no std::thread).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 /// How many threads the machine runs at once; 1 when it cannot tell.
 std::size_t core_count();
@@ -11,3 +13,25 @@ std::size_t core_count();
 /// returns when every one has finished. A part whose thread cannot be started runs on the
 /// calling thread afterwards, so the work is always done whole.
 void run_at_once(std::size_t count, void (*work)(void* context, std::size_t part), void* context);
+
+/// Steps taken on several threads that must end one after another, step 0 first: what a step
+/// wrote before it ended is seen by every step that waited for it. At most UINT32_MAX steps.
+struct Turns {
+  std::atomic<std::uint32_t> ended{0};     ///< how many steps have ended
+  std::atomic<std::uint32_t> sleepers{0};  ///< threads asleep on `ended`, or about to be
+};
+
+/// Blocks until the steps before `step` have ended.
+void wait_for_turn(Turns& turns, std::uint32_t step);
+
+/// Ends `step`, whose turn it is, and wakes the steps waiting for it.
+void end_turn(Turns& turns, std::uint32_t step);
+
+/// Lets another thread ready to run on this core run first, if there is one.
+void give_way();
+
+/// The system's own sleep on a word: until `word` may no longer hold `seen` (it may wake early).
+void sleep_while_same(std::atomic<std::uint32_t>& word, std::uint32_t seen);
+
+/// Wakes every thread asleep on `word`.
+void wake_sleepers(std::atomic<std::uint32_t>& word);

@@ -3,7 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "log/line_reader.h"
 #include "stats/report_csv.h"
@@ -122,48 +122,97 @@ void make_tails(ExportForm form, Tails<SLOT>& tails) {
   }
 }
 
+// What has been written of one chunk in hand, until it goes out.
+struct Written {
+  std::unique_ptr<char[]> bytes;
+  std::size_t size = 0;
+  std::size_t capacity = 0;
+};
+
 template <std::size_t SLOT>
-bool write_records(LineReader& reader, ExportForm form, void (*out)(std::string_view)) {
+struct Writing {
+  void (*out)(std::string_view);
   Tails<SLOT> tails;
-  make_tails(form, tails);
-  // An empty head still points somewhere: memcpy wants a real address even for no bytes.
-  const std::string_view head = form == ExportForm::json ? JSON_HEAD : std::string_view("");
-  std::vector<char> buffer(BATCH_LINES * (head.size() + NUMBER_BYTES + SLOT));
-  bool first = true;
-  for (LineBatch batch; read_batch(reader, batch);) {
-    char* at = buffer.data();
-    Counter number = counter_at(batch.first_line);
-    for (const LineFields& f : batch.lines) {
-      const std::size_t index = tail_index(f);
-      char* const record = at;
-      std::memcpy(at, head.data(), head.size());
-      at += head.size();
-      at = write_number(at, number);
-      std::memcpy(at, tails.bytes[index].data(), SLOT);
-      at += tails.size[index];
-      at = index == NOT_A_MATCH ? record : at;
-      count_up(number);
+  std::array<Written, MOST_CHUNKS_IN_HAND> written;
+  bool first = true;  ///< nothing has gone out yet
+};
+
+// Room for `bytes` more, kept once grown: a thread's next chunks are about as large.
+void make_room(Written& w, std::size_t bytes) {
+  if (w.size + bytes <= w.capacity) return;
+  const std::size_t capacity = std::max(w.capacity * 2, w.size + bytes);
+  auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+  if (w.size > 0) std::memcpy(grown.get(), w.bytes.get(), w.size);
+  w.bytes = std::move(grown);
+  w.capacity = capacity;
+}
+
+// What comes before the number, by form: a constant, so that copying it is a store or two and
+// not a call.
+template <ExportForm FORM>
+constexpr std::string_view HEAD = FORM == ExportForm::json ? JSON_HEAD : std::string_view();
+
+template <ExportForm FORM, std::size_t SLOT>
+constexpr std::size_t RECORD_BYTES = HEAD<FORM>.size() + NUMBER_BYTES + SLOT;
+
+template <ExportForm FORM, std::size_t SLOT>
+void write_batch(void* context, std::size_t slot, const LineBatch& batch) {
+  Writing<SLOT>& writing = *static_cast<Writing<SLOT>*>(context);
+  Written& w = writing.written[slot];
+  make_room(w, batch.lines.size() * RECORD_BYTES<FORM, SLOT>);
+  const Tails<SLOT>& tails = writing.tails;
+  char* at = w.bytes.get() + w.size;
+  Counter number = counter_at(batch.first_line);
+  for (const LineFields& f : batch.lines) {
+    const std::size_t index = tail_index(f);
+    char* const record = at;
+    if constexpr (!HEAD<FORM>.empty()) {
+      std::memcpy(at, HEAD<FORM>.data(), HEAD<FORM>.size());
+      at += HEAD<FORM>.size();
     }
-    std::string_view piece(buffer.data(), static_cast<std::size_t>(at - buffer.data()));
-    // The first record of a JSON array follows the "[" with no comma.
-    if (first && !piece.empty()) {
-      if (form == ExportForm::json) piece.remove_prefix(1);
-      first = false;
-    }
-    out(piece);
+    at = write_number(at, number);
+    std::memcpy(at, tails.bytes[index].data(), SLOT);
+    at += tails.size[index];
+    at = index == NOT_A_MATCH ? record : at;
+    count_up(number);
   }
-  if (read_failed(reader)) return false;
-  if (form == ExportForm::json) out(first ? "]\n" : EXPORT_JSON_END);
+  w.size = static_cast<std::size_t>(at - w.bytes.get());
+}
+
+template <ExportForm FORM, std::size_t SLOT>
+void send(void* context, std::size_t slot) {
+  Writing<SLOT>& writing = *static_cast<Writing<SLOT>*>(context);
+  Written& w = writing.written[slot];
+  std::string_view piece(w.bytes.get(), w.size);
+  w.size = 0;
+  // The first record of a JSON array follows the "[" with no comma.
+  if (writing.first && !piece.empty()) {
+    if (FORM == ExportForm::json) piece.remove_prefix(1);
+    writing.first = false;
+  }
+  writing.out(piece);
+}
+
+template <ExportForm FORM, std::size_t SLOT>
+bool write_records(const ScoreFile& file, void (*out)(std::string_view), std::int64_t part_bytes) {
+  // Tails for every thread to share, and room for a batch on each, made before any reading.
+  auto writing = std::make_unique<Writing<SLOT>>();
+  writing->out = out;
+  make_tails(FORM, writing->tails);
+  for (Written& w : writing->written) make_room(w, BATCH_LINES * RECORD_BYTES<FORM, SLOT>);
+  out(FORM == ExportForm::csv ? export_csv_start() : EXPORT_JSON_START);
+  if (!read_in_order(file, write_batch<FORM, SLOT>, send<FORM, SLOT>, writing.get(), part_bytes)) {
+    return false;
+  }
+  if (FORM == ExportForm::json) out(writing->first ? "]\n" : EXPORT_JSON_END);
   return true;
 }
 
 }  // namespace
 
-bool export_log(const ScoreFile& file, ExportForm form, void (*out)(std::string_view)) {
-  LineReader reader;
-  if (!start_reading(reader, file)) return false;
-  out(form == ExportForm::csv ? export_csv_start() : EXPORT_JSON_START);
+bool export_log(const ScoreFile& file, ExportForm form, void (*out)(std::string_view),
+                std::int64_t part_bytes) {
   // A CSV record's tail is at most 38 bytes, a JSON one's 77.
-  return form == ExportForm::csv ? write_records<48>(reader, form, out)
-                                 : write_records<96>(reader, form, out);
+  return form == ExportForm::csv ? write_records<ExportForm::csv, 48>(file, out, part_bytes)
+                                 : write_records<ExportForm::json, 96>(file, out, part_bytes);
 }

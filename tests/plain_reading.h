@@ -69,3 +69,12 @@ inline std::string random_log(std::mt19937& random) {
   if (percent(random) < 30 && !log.empty()) log.pop_back();  // no line end at the very end
   return log;
 }
+
+/// random_log, made by turns into each of the logs that reading in parts must take as one reader
+/// does: as it is, with a 0x1A somewhere, with bare LF line ends.
+inline std::string random_log_by_turns(std::mt19937& random, int round) {
+  std::string log = random_log(random);
+  if (round % 3 == 1 && !log.empty()) log[random() % log.size()] = '\x1a';
+  if (round % 3 == 2) std::erase(log, '\r');
+  return log;
+}

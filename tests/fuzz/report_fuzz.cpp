@@ -1,6 +1,7 @@
 // Any bytes as score.txt: the report must come out whole, one line per opponent in roster order,
 // and count exactly the lines that the plain reading accepts, for every selection and skip; the
-// command line's figures read in parts must be those of the reading in one part.
+// command line's figures read in parts must be those of the reading in one part, and its export
+// read in chunks the bytes of the export read in one piece at a time.
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 
 #include "tests/fuzz/scratch.h"
 #include "tests/plain_reading.h"
+#include "stats/export.h"
 #include "stats/report.h"
 #include "stats/win_rate.h"
 
@@ -52,6 +54,16 @@ bool same_figures(const ReportFigures& a, const ReportFigures& b) {
   return true;
 }
 
+std::string exported;
+
+void keep(std::string_view piece) { exported += piece; }
+
+std::string export_of(const ScoreFile& file, ExportForm form, std::int64_t part_bytes) {
+  exported.clear();
+  if (!export_log(file, form, keep, part_bytes)) fail("no export", 'l', 0);
+  return exported;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -86,6 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!same_figures(in_parts_figures, in_one)) {
         fail("figures in parts differ from those in one part", selection, skip);
       }
+    }
+  }
+  // Parts of a few bytes, so that a short log is read in chunks of four and of 64 bytes.
+  for (const ExportForm form : {ExportForm::csv, ExportForm::json}) {
+    if (export_of(file, form, 64) != export_of(file, form, 0) ||
+        export_of(file, form, 1024) != export_of(file, form, 0)) {
+      fail("export in chunks differs from the export in one piece", 'l', 0);
     }
   }
   close_score_file(file);

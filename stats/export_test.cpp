@@ -1,0 +1,71 @@
+// The export read in chunks on several threads writes the same bytes as the export read in one
+// piece at a time, and both are the records of the plain reading, one by one.
+#include "stats/export.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "stats/report_csv.h"
+#include "stats/report_json.h"
+#include "tests/log_folder.h"
+#include "tests/plain_reading.h"
+
+namespace {
+
+std::string exported;
+
+void keep(std::string_view piece) { exported += piece; }
+
+std::string plain_export(std::string_view log, ExportForm form) {
+  std::string out(form == ExportForm::csv ? export_csv_start() : EXPORT_JSON_START);
+  bool first = true;
+  std::int64_t number = 0;
+  for (const LineFields& f : plain_lines(log)) {
+    ++number;
+    if (!is_match(f)) continue;
+    if (form == ExportForm::csv) {
+      append_export_csv(out, number, f);
+    } else {
+      append_export_json(out, first, number, f);
+    }
+    first = false;
+  }
+  if (form == ExportForm::json) out += first ? "]\n" : EXPORT_JSON_END;
+  return out;
+}
+
+class ExportTest : public LogFolder {};
+
+TEST_F(ExportTest, InChunksAsInOnePieceAsThePlainRecords) {
+  std::mt19937 random(13);
+  for (int round = 0; round < 12; ++round) {
+    const std::string log = random_log_by_turns(random, round);
+    open_log(log);
+    for (const ExportForm form : {ExportForm::csv, ExportForm::json}) {
+      const std::string plain = plain_export(log, form);
+      for (const std::int64_t part_bytes : {std::int64_t{0}, std::int64_t{1024}, std::int64_t{20000}}) {
+        exported.clear();
+        ASSERT_TRUE(export_log(file_, form, keep, part_bytes));
+        ASSERT_EQ(exported, plain) << "round " << round << ", parts of " << part_bytes;
+      }
+    }
+  }
+}
+
+// A read error leaves the JSON open, whichever way the log was read.
+TEST_F(ExportTest, AReadErrorLeavesTheDocumentOpen) {
+  std::string log;
+  for (int i = 1; i <= 20000; ++i) log += to_file_text(format_score_line(i, 'a', 'b', WIN_CODE));
+  open_log(log);
+  file_.handle.failing_reads_from = std::int64_t{READ_BLOCK_SIZE} * 5;
+  for (const std::int64_t part_bytes : {std::int64_t{0}, std::int64_t{1024}, std::int64_t{20000}}) {
+    exported.clear();
+    EXPECT_FALSE(export_log(file_, ExportForm::json, keep, part_bytes));
+    EXPECT_FALSE(exported.ends_with(EXPORT_JSON_END)) << "parts of " << part_bytes;
+    EXPECT_TRUE(plain_export(log, ExportForm::json).starts_with(exported));
+  }
+}
+
+}  // namespace
