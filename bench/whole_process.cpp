@@ -1,5 +1,8 @@
 // Times whole runs of matchup against `wc -l` on the same page-cached log, interleaved, and
-// prints each as a ratio to `wc -l`, with the peak resident memory of each.
+// prints each as a ratio to `wc -l` and to the menu's report, with the peak resident memory of
+// each. A ratio is the median of the ratios within each round: a round runs every command once,
+// one after the other, so a stretch of time in which the machine runs slower weighs on both
+// sides of a ratio alike.
 //
 //   whole_process [MATCHES...]      default: 10000 100000 1000000 10000000
 #include <fcntl.h>
@@ -22,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int ROUNDS = 21;
+constexpr int ROUNDS = 31;
 
 struct Command {
   const char* label;
@@ -96,6 +99,13 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// The median over the rounds of `c`'s time over `reference`'s in the same round.
+double median_ratio(const Command& c, const Command& reference) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < c.seconds.size(); ++i) ratios.push_back(c.seconds[i] / reference.seconds[i]);
+  return median(ratios);
+}
+
 void measure(const std::string& matchup, long matches) {
   const fs::path dir = fs::temp_directory_path() / ("matchup-bench-" + std::to_string(getpid()));
   fs::create_directories(dir);
@@ -143,12 +153,14 @@ void measure(const std::string& matchup, long matches) {
       }
     }
   }
-  const double reference = median(commands[0].seconds);
+  const Command& wc = commands[0];
+  const Command& menu_report = commands[1];
   std::printf("%ld matches, %.1f MB log, wc -l takes %.1f ms\n", matches,
-              static_cast<double>(log_size) / 1e6, reference * 1e3);
+              static_cast<double>(log_size) / 1e6, median(wc.seconds) * 1e3);
   for (const Command& c : commands) {
-    std::printf("  %-27s %6.2fx wc -l   peak RSS %5.2f MiB\n", c.label,
-                median(c.seconds) / reference, static_cast<double>(c.peak_kib) / 1024.0);
+    std::printf("  %-27s %6.2fx wc -l   %5.2fx menu report   peak RSS %5.2f MiB\n", c.label,
+                median_ratio(c, wc), median_ratio(c, menu_report),
+                static_cast<double>(c.peak_kib) / 1024.0);
   }
   std::fflush(stdout);
   fs::current_path(fs::temp_directory_path());

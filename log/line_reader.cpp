@@ -483,6 +483,48 @@ std::optional<std::int64_t> line_start_from(const ScoreFile& file, std::int64_t 
   return limit;
 }
 
+// The bytes read past a chunk's nominal end, to find the line end it stops at in the same read:
+// a written line is some forty bytes.
+constexpr std::int64_t CHUNK_OVERLAP = 4096;
+
+// Where chunk `chunk` starts in the log, from the bytes at its nominal start in `from`: just
+// behind the first line end at or after `nominal`, as line_start_from finds it. None when
+// `from` holds no line end there.
+std::optional<std::int64_t> line_start_within(std::string_view from, std::int64_t from_offset,
+                                              std::int64_t nominal) {
+  const auto at = static_cast<std::size_t>(nominal - from_offset);
+  if (at > from.size()) return std::nullopt;
+  const std::size_t lf = from.find(LF, at);
+  if (lf == std::string_view::npos) return std::nullopt;
+  return from_offset + static_cast<std::int64_t>(lf) + 1;
+}
+
+// Reads the chunk's bytes and those it is cut by in one read into the reader's block, and makes
+// the reader ready to read them: most chunks need no more. False when its start or end lies
+// beyond what was read (lines longer than the overlap), or the read fell short.
+bool read_chunk_at_once(const Ordered& o, LineReader& r, std::int64_t chunk) {
+  const std::int64_t nominal = chunk * o.chunk_bytes;
+  const bool last = chunk + 1 >= o.chunks;
+  const std::int64_t end = last ? o.size : std::min(nominal + o.chunk_bytes + CHUNK_OVERLAP, o.size);
+  const auto want = static_cast<std::size_t>(end - nominal);
+  if (want > r.block_size) return false;
+  const std::int64_t n = file_read_at(o.file->handle, nominal, {r.block, want});
+  if (n != static_cast<std::int64_t>(want)) return false;
+  const std::string_view bytes(r.block, want);
+  const std::optional<std::int64_t> start =
+      chunk == 0 ? std::optional<std::int64_t>{0} : line_start_within(bytes, nominal, nominal);
+  const std::optional<std::int64_t> stop =
+      last ? std::optional<std::int64_t>{o.size}
+           : line_start_within(bytes, nominal, nominal + o.chunk_bytes);
+  if (!start || !stop) return false;
+  r.block_offset = nominal;
+  r.begin = static_cast<std::size_t>(std::min(*start, *stop) - nominal);
+  r.end = static_cast<std::size_t>(*stop - nominal);
+  r.next_offset = r.stop_offset = *stop;
+  r.searched = false;
+  return true;
+}
+
 std::optional<std::int64_t> chunk_start(const Ordered& o, std::int64_t chunk, char* block) {
   if (chunk == 0) return 0;
   if (chunk >= o.chunks) return o.size;
@@ -576,6 +618,12 @@ void read_chunk(Ordered& o, std::size_t thread, std::int64_t chunk) {
   bool dropped = false;
   std::int64_t line = 0;
   if (!o.over.load(std::memory_order_relaxed)) {
+    start_at(r, *o.file, 0, 0, 1);
+    r.block_size = o.block_size;
+    if (read_chunk_at_once(o, r, chunk)) {
+      read_counted_chunk(o, chunk, r);
+      return;
+    }
     const std::optional<std::int64_t> start = chunk_start(o, chunk, r.block);
     const std::optional<std::int64_t> stop = chunk_start(o, chunk + 1, r.block);
     failed = !start || !stop;
@@ -631,6 +679,10 @@ void read_chunk(Ordered& o, std::size_t thread, std::int64_t chunk) {
 
 void read_chunks(void* context, std::size_t thread) {
   Ordered& o = *static_cast<Ordered*>(context);
+  // The first read into a fresh block pays for its pages, which on some machines is slower than
+  // the read: paid here, on every thread at once, it holds up no chunk behind this one.
+  std::memset(o.readers[thread].block, 0,
+              std::min(o.block_size, static_cast<std::size_t>(o.chunk_bytes + CHUNK_OVERLAP)));
   for (std::int64_t chunk = o.next_chunk++; chunk < o.chunks; chunk = o.next_chunk++) {
     read_chunk(o, thread, chunk);
   }
