@@ -444,7 +444,7 @@ struct Ordered {
   std::int64_t chunks = 0;
   std::atomic<std::int64_t> next_chunk{0};
   std::unique_ptr<LineReader[]> readers;
-  std::size_t block_size = 0;  ///< a chunk, and room for the line it ends with
+  std::size_t block_size = 0;  ///< a chunk and the bytes read past it
   std::unique_ptr<LineFields[]> held;  ///< each thread's held_lines, one after the other
   std::size_t held_lines = 0;
   std::size_t slots = 0;  ///< chunk c goes out of slot c % slots
@@ -467,18 +467,18 @@ struct Ordered {
 // on; `limit` when none comes before it. A short read first: a written line is some forty bytes.
 // Each chunk finds its own start and end, and the chunks each side of a cut find the same one.
 std::optional<std::int64_t> line_start_from(const ScoreFile& file, std::int64_t offset,
-                                            std::int64_t limit, char* block) {
-  std::size_t want = 256;
+                                            std::int64_t limit, std::span<char> block) {
+  std::size_t want = std::min<std::size_t>(256, block.size());
   while (offset < limit) {
     want = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(want), limit - offset));
-    const std::int64_t n = file_read_at(file.handle, offset, {block, want});
+    const std::int64_t n = file_read_at(file.handle, offset, {block.data(), want});
     if (n < 0) return std::nullopt;
     if (n == 0) break;
-    if (const void* lf = std::memchr(block, LF, static_cast<std::size_t>(n))) {
-      return offset + (static_cast<const char*>(lf) - block) + 1;
+    if (const void* lf = std::memchr(block.data(), LF, static_cast<std::size_t>(n))) {
+      return offset + (static_cast<const char*>(lf) - block.data()) + 1;
     }
     offset += n;
-    want = READ_BLOCK_SIZE;
+    want = block.size();
   }
   return limit;
 }
@@ -528,7 +528,7 @@ bool read_chunk_at_once(const Ordered& o, LineReader& r, std::int64_t chunk) {
 std::optional<std::int64_t> chunk_start(const Ordered& o, std::int64_t chunk, char* block) {
   if (chunk == 0) return 0;
   if (chunk >= o.chunks) return o.size;
-  return line_start_from(*o.file, chunk * o.chunk_bytes, o.size, block);
+  return line_start_from(*o.file, chunk * o.chunk_bytes, o.size, {block, o.block_size});
 }
 
 void take_in_batches(const Ordered& o, std::size_t slot, std::span<const LineFields> lines,
@@ -681,8 +681,7 @@ void read_chunks(void* context, std::size_t thread) {
   Ordered& o = *static_cast<Ordered*>(context);
   // The first read into a fresh block pays for its pages, which on some machines is slower than
   // the read: paid here, on every thread at once, it holds up no chunk behind this one.
-  std::memset(o.readers[thread].block, 0,
-              std::min(o.block_size, static_cast<std::size_t>(o.chunk_bytes + CHUNK_OVERLAP)));
+  std::memset(o.readers[thread].block, 0, o.block_size);
   for (std::int64_t chunk = o.next_chunk++; chunk < o.chunks; chunk = o.next_chunk++) {
     read_chunk(o, thread, chunk);
   }
@@ -716,8 +715,10 @@ bool read_in_order(const ScoreFile& file, void (*take)(void*, std::size_t, const
   o.size = size;
   o.chunk_bytes = std::max({part_bytes / CHUNKS_A_PART, std::int64_t{1}, size / MOST_CHUNKS + 1});
   o.chunks = (size + o.chunk_bytes - 1) / o.chunk_bytes;
-  o.slots = 2 * threads;
-  o.block_size = static_cast<std::size_t>(o.chunk_bytes) + READ_BLOCK_SIZE;
+  // A slot for each thread's chunk in hand and two more, so that a thread seldom waits for the
+  // chunk ahead of it to go out: more measured no faster, and each holds a chunk's output.
+  o.slots = threads + 2;
+  o.block_size = static_cast<std::size_t>(o.chunk_bytes + CHUNK_OVERLAP);
   o.readers = std::make_unique_for_overwrite<LineReader[]>(threads);
   for (std::size_t t = 0; t < threads; ++t) {
     LineReader& reader = o.readers[t];

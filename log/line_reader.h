@@ -73,7 +73,7 @@ std::optional<std::size_t> read_in_parts(const ScoreFile& file, LogWindow window
                                          void* context, std::int64_t part_bytes = PART_BYTES);
 
 /// How many chunks read_in_order has in hand at most.
-inline constexpr std::size_t MOST_CHUNKS_IN_HAND = 2 * MOST_PARTS;
+inline constexpr std::size_t MOST_CHUNKS_IN_HAND = MOST_PARTS + 2;
 
 /// Hands every line of the whole log to `take` chunk by chunk, chunks read at once on several
 /// threads where the log is large (at least `part_bytes` a thread) and the machine has more than
