@@ -18,7 +18,8 @@
 // A large log can be read in parts at once: the parts are split just behind a line end, each
 // read as a log of its own, so each line is read whole by one part in text mode. Only a 0x1A
 // reaches across parts: it ends the readable data, so the parts after the one that meets it hold
-// nothing readable.
+// nothing readable. It can also be read in order on several threads, for what must go out in
+// log order: see "Reading in order" below.
 #include "log/line_reader.h"
 
 #include <algorithm>
@@ -426,9 +427,10 @@ std::optional<std::size_t> read_in_parts(const ScoreFile& file, LogWindow window
 
 namespace {
 
-// A chunk is a block's worth of a part: small enough that the chunks in hand stay in the cache,
-// and that a thread starts its next chunk soon after it is free. Measured against a quarter of a
-// part and an eighth, which waited longer for their turns.
+// A chunk is a block's worth of a part: small enough that the chunks in hand stay in the cache
+// and hold little memory, and that a thread starts its next chunk soon after it is free.
+// Measured against a quarter of a part and an eighth, which waited longer for their turns, and
+// half a block, whose turns cost more than they saved.
 constexpr std::int64_t CHUNKS_A_PART = PART_BYTES / static_cast<std::int64_t>(READ_BLOCK_SIZE);
 
 // Turns count up to UINT32_MAX: a log of more chunks than this has larger ones.
@@ -715,9 +717,7 @@ bool read_in_order(const ScoreFile& file, void (*take)(void*, std::size_t, const
   o.size = size;
   o.chunk_bytes = std::max({part_bytes / CHUNKS_A_PART, std::int64_t{1}, size / MOST_CHUNKS + 1});
   o.chunks = (size + o.chunk_bytes - 1) / o.chunk_bytes;
-  // A slot for each thread's chunk in hand and two more, so that a thread seldom waits for the
-  // chunk ahead of it to go out: more measured no faster, and each holds a chunk's output.
-  o.slots = threads + 2;
+  o.slots = threads + SPARE_SLOTS;
   o.block_size = static_cast<std::size_t>(o.chunk_bytes + CHUNK_OVERLAP);
   o.readers = std::make_unique_for_overwrite<LineReader[]>(threads);
   for (std::size_t t = 0; t < threads; ++t) {

@@ -72,8 +72,11 @@ std::optional<std::size_t> read_in_parts(const ScoreFile& file, LogWindow window
                                                       const LineBatch& batch),
                                          void* context, std::int64_t part_bytes = PART_BYTES);
 
+/// The chunks read_in_order has in hand beyond one a thread, so that a thread seldom waits for
+/// the chunk ahead of it to go out: more measured no faster, and each holds a chunk's output.
+inline constexpr std::size_t SPARE_SLOTS = 2;
 /// How many chunks read_in_order has in hand at most.
-inline constexpr std::size_t MOST_CHUNKS_IN_HAND = MOST_PARTS + 2;
+inline constexpr std::size_t MOST_CHUNKS_IN_HAND = MOST_PARTS + SPARE_SLOTS;
 
 /// Hands every line of the whole log to `take` chunk by chunk, chunks read at once on several
 /// threads where the log is large (at least `part_bytes` a thread) and the machine has more than
