@@ -28,6 +28,10 @@ std::string line(int number, std::string_view own, std::string_view opponent, bo
   return out;
 }
 
+constexpr std::array<std::string_view, 11> NAMES = {"霊夢",       "魔理沙", "咲夜",     "アリス",
+                                                    "パチュリー", "妖夢",   "レミリア", "幽々子",
+                                                    "紫",         "萃香",   "美鈴"};
+
 std::string repeated(std::string_view text, int times) {
   std::string out;
   for (int i = 0; i < times; ++i) out += text;
@@ -324,6 +328,32 @@ TEST(CommandLineLog, OpensAPathNamedInJapanese) {
   EXPECT_FALSE(std::filesystem::exists(dir.log_path()));
 }
 
+// A log of several MB, which the export reads in chunks on several threads on a machine with
+// more than one core (the Windows build under Wine too): every match once, in log order,
+// numbered by its place, the lines written by hand among them left out.
+TEST(CommandLineExport, OfALargeLogIsEveryMatchInLogOrder) {
+  constexpr int LINES = 132000;
+  std::string log;
+  std::string expected = "\xEF\xBB\xBFnumber,own,opponent,outcome\n";
+  for (int i = 1; i <= LINES; ++i) {
+    if (i % 997 == 0) {
+      log += "note\n";
+      continue;
+    }
+    const std::string_view own = NAMES[static_cast<std::size_t>(i / 7 % 11)];
+    const std::string_view opponent = NAMES[static_cast<std::size_t>(i % 11)];
+    const bool won = i / 3 % 2 == 0;
+    log += line(i, own, opponent, won);
+    expected += std::to_string(i) + "," + std::string(own) + "," + std::string(opponent) +
+                (won ? ",win\n" : ",loss\n");
+  }
+  const Scratch dir;
+  dir.write_log(stored(log));
+  const CommandResult run = run_command(dir, {"export"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(same_bytes(run.out, console_bytes(expected)));
+}
+
 // Into a pipe the matrix has no colour; a cell where the two never met is blank.
 TEST(CommandLineMatrix, ShowsWinsLossesAndRatesWithTotals) {
   const Scratch dir;
@@ -379,9 +409,6 @@ bool stored_lines(std::string_view log, std::vector<std::string>& lines) {
 // it leaves every line and the new match after them. Either way the log stays whole lines, each
 // numbered by its place.
 TEST(CommandLineUndo, NeverRemovesALineItDidNotShowWhileOthersRecord) {
-  constexpr std::array<std::string_view, 11> NAMES = {"霊夢",       "魔理沙", "咲夜",     "アリス",
-                                                      "パチュリー", "妖夢",   "レミリア", "幽々子",
-                                                      "紫",         "萃香",   "美鈴"};
   const Scratch dir;
   std::string log;
   for (int i = 1; i <= 20; ++i) log += line(i, "霊夢", "魔理沙", true);
