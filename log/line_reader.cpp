@@ -347,8 +347,10 @@ void read_part(void* context, std::size_t part) {
   for (LineBatch batch; read_batch(reader, batch);) parts.take(parts.context, part, batch);
 }
 
-// Where the line after `offset` starts: just behind the first line end from there on. None when
-// the block there holds no line end, or cannot be read: the part before reads on over it.
+// Where the line after `offset` starts, for a part: just behind the first line end from there
+// on. None when the block there holds no line end, or cannot be read: the part before reads on
+// over it. The whole block is read, not the short look line_start_from takes first: with the
+// short one, the menu's report over 1,000,000 matches took about 1.3 times as long.
 std::optional<std::int64_t> line_start_after(const ScoreFile& file, std::int64_t offset,
                                              char* block) {
   const std::int64_t n = file_read_at(file.handle, offset, {block, READ_BLOCK_SIZE});
@@ -372,10 +374,7 @@ std::optional<std::size_t> read_in_parts(const ScoreFile& file, LogWindow window
   const std::int64_t size = file.present ? file_size(file.handle) : -1;
   const std::int64_t from = first.begin < first.end ? first.block_offset + static_cast<std::int64_t>(first.begin)
                                                     : first.next_offset;
-  if (!first.last_block && size > from && part_bytes > 0) {
-    count = static_cast<std::size_t>(std::clamp<std::int64_t>(
-        (size - from) / part_bytes, 1, static_cast<std::int64_t>(std::min(core_count(), MOST_PARTS))));
-  }
+  if (!first.last_block && size > from) count = parts_for(size - from, part_bytes);
   std::array<std::int64_t, MOST_PARTS + 1> starts{};
   starts[0] = from;
   std::size_t kept = 1;
@@ -621,7 +620,6 @@ void read_chunk(Ordered& o, std::size_t thread, std::int64_t chunk) {
   std::int64_t line = 0;
   if (!o.over.load(std::memory_order_relaxed)) {
     start_at(r, *o.file, 0, 0, 1);
-    r.block_size = o.block_size;
     if (read_chunk_at_once(o, r, chunk)) {
       read_counted_chunk(o, chunk, r);
       return;
@@ -631,7 +629,6 @@ void read_chunk(Ordered& o, std::size_t thread, std::int64_t chunk) {
     failed = !start || !stop;
     if (!failed) {
       start_at(r, *o.file, *start, std::max(*start, *stop), 1);
-      r.block_size = o.block_size;
       refill(r);
       if (!r.failed && r.next_offset >= r.stop_offset) {
         read_counted_chunk(o, chunk, r);
@@ -694,11 +691,7 @@ void read_chunks(void* context, std::size_t thread) {
 bool read_in_order(const ScoreFile& file, void (*take)(void*, std::size_t, const LineBatch&),
                    void (*deliver)(void*, std::size_t), void* context, std::int64_t part_bytes) {
   const std::int64_t size = file.present ? file_size(file.handle) : 0;
-  const std::size_t threads =
-      part_bytes > 0 ? static_cast<std::size_t>(std::clamp<std::int64_t>(
-                           size / part_bytes, 1,
-                           static_cast<std::int64_t>(std::min(core_count(), MOST_PARTS))))
-                     : 1;
+  const std::size_t threads = parts_for(size, part_bytes);
   if (threads == 1) {
     LineReader reader;
     if (!start_reading(reader, file)) return false;
@@ -723,7 +716,7 @@ bool read_in_order(const ScoreFile& file, void (*take)(void*, std::size_t, const
   for (std::size_t t = 0; t < threads; ++t) {
     LineReader& reader = o.readers[t];
     reader.block = page_aligned_buffer(reader.storage, o.block_size);
-    start_at(reader, file, 0, 0, 1);
+    reader.block_size = o.block_size;
   }
   // A written line is some forty bytes: a sixteenth of the chunk's bytes is room to spare. The
   // held lines serve only a chunk too large for its block.

@@ -140,15 +140,18 @@ bool follow_path(ScoreFile& file) {
   return open_handle(file);
 }
 
+std::size_t parts_for(std::int64_t bytes, std::int64_t part_bytes) {
+  if (bytes <= 0 || part_bytes <= 0) return 1;
+  return static_cast<std::size_t>(std::clamp<std::int64_t>(
+      bytes / part_bytes, 1, static_cast<std::int64_t>(std::min(core_count(), MOST_PARTS))));
+}
+
 std::optional<LogScan> scan_log(const ScoreFile& file, bool per_block, std::int64_t part_bytes) {
   LogScan scan;
   if (!file.present) return scan;
   const std::int64_t size = file_size(file.handle);
   const std::int64_t blocks = size / static_cast<std::int64_t>(READ_BLOCK_SIZE);
-  std::size_t parts = std::min(core_count(), MOST_PARTS);
-  if (size < 0 || part_bytes <= 0) parts = 1;
-  else parts = static_cast<std::size_t>(std::clamp<std::int64_t>(
-           size / part_bytes, 1, static_cast<std::int64_t>(parts)));
+  std::size_t parts = parts_for(size, part_bytes);
   if (static_cast<std::int64_t>(parts) > blocks) parts = static_cast<std::size_t>(std::max<std::int64_t>(blocks, 1));
   // Every buffer and every list is made here, before the threads start: memory taken by a
   // thread of its own would open an allocator arena for each one.

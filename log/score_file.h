@@ -108,6 +108,10 @@ inline constexpr std::int64_t PART_BYTES = 1 << 20;
 /// The most parts a log is read in at once.
 inline constexpr std::size_t MOST_PARTS = 8;
 
+/// How many parts `bytes` of the log are read in at once: at least `part_bytes` each, no more
+/// than the cores this process may run on nor MOST_PARTS; 1 when `part_bytes` is not positive.
+std::size_t parts_for(std::int64_t bytes, std::int64_t part_bytes);
+
 /// Counts the line ends of the readable part of the log in one pass: in parts of at least
 /// `part_bytes` on several threads, where the log is that large and the machine has more than
 /// one core, with the same figures as one thread. None when the log could not be read.
