@@ -427,7 +427,7 @@ bool build_page_figures(const ScoreFile& file, CharacterCode selection, LogWindo
   std::int64_t offset = 0;
   for (std::size_t i = 0; i < *kept; ++i) {
     PagePart& part = parts[i];
-    for (std::size_t c = 0; c < table.counts.size(); ++c) table.counts[c] += part.table.counts[c];
+    add_table(table, part.table);
     finish_trend(part.all);
     finish_trend(part.own);
     all[i] = &part.all;

@@ -30,6 +30,10 @@ void tally_lines(MatchTable& table, std::span<const LineFields> lines) {
   }
 }
 
+void add_table(MatchTable& table, const MatchTable& part) {
+  for (std::size_t i = 0; i < table.counts.size(); ++i) table.counts[i] += part.counts[i];
+}
+
 Tally cell(const MatchTable& table, CharacterCode own, CharacterCode opponent) {
   return tally_at(table, static_cast<std::size_t>(roster_index(own)),
                   static_cast<std::size_t>(roster_index(opponent)));
@@ -62,8 +66,6 @@ bool tally_log(const ScoreFile& file, LogWindow window, MatchTable& table,
       },
       each.data(), part_bytes);
   if (!kept) return false;
-  for (std::size_t part = 0; part < *kept; ++part) {
-    for (std::size_t i = 0; i < table.counts.size(); ++i) table.counts[i] += each[part].counts[i];
-  }
+  for (std::size_t part = 0; part < *kept; ++part) add_table(table, each[part]);
   return true;
 }

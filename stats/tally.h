@@ -43,6 +43,9 @@ struct MatchTable {
 /// Counts the matches among `lines`.
 void tally_lines(MatchTable& table, std::span<const LineFields> lines);
 
+/// Adds the counts of `part`, a table of other lines, to `table`.
+void add_table(MatchTable& table, const MatchTable& part);
+
 /// Wins and losses of own character `own` ('a' to 'k') against `opponent`.
 Tally cell(const MatchTable& table, CharacterCode own, CharacterCode opponent);
 
