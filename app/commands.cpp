@@ -24,6 +24,11 @@ int fail(const Command& command, std::string_view reason) {
   return EXIT_FAILED;
 }
 
+// Why the log could not be opened.
+std::string_view open_failure(const ScoreFile& file) {
+  return file.in_utf16 ? LOG_IN_UTF16 : OPEN_FAILED;
+}
+
 // A command that only reads never creates the log: a missing one reads as empty.
 bool open_for_reading(const Command& command, ScoreFile& file) {
   return open_score_file(file, command.log_path, false);
@@ -41,7 +46,7 @@ int version() {
 
 int record(const Command& command) {
   ScoreFile file;
-  if (!open_score_file(file, command.log_path, true)) return fail(command, OPEN_FAILED);
+  if (!open_score_file(file, command.log_path, true)) return fail(command, open_failure(file));
   const RecordedMatch match = record_match(file, command.own, command.opponent, command.outcome);
   close_score_file(file);
   if (!match.stored) return fail(command, WRITE_FAILED);
@@ -58,7 +63,7 @@ bool confirmed(const LastMatch& last) {
 
 int undo(const Command& command) {
   ScoreFile file;
-  if (!open_score_file(file, command.log_path, false)) return fail(command, OPEN_FAILED);
+  if (!open_score_file(file, command.log_path, false)) return fail(command, open_failure(file));
   LastMatch last;
   switch (last_match(file, last)) {
     case LastLine::match:
@@ -97,7 +102,7 @@ int undo(const Command& command) {
 int report(const Command& command) {
   ScoreFile file;
   ReportFigures figures;
-  if (!open_for_reading(command, file)) return fail(command, OPEN_FAILED);
+  if (!open_for_reading(command, file)) return fail(command, open_failure(file));
   if (!build_report_figures(file, command.own, command.window, figures)) {
     return fail(command, READ_FAILED);
   }
@@ -124,7 +129,7 @@ bool colour_wanted() {
 int matrix(const Command& command) {
   ScoreFile file;
   MatrixFigures figures;
-  if (!open_for_reading(command, file)) return fail(command, OPEN_FAILED);
+  if (!open_for_reading(command, file)) return fail(command, open_failure(file));
   if (!build_matrix_figures(file, command.window, figures)) return fail(command, READ_FAILED);
   switch (command.form) {
     case OutputForm::text:
@@ -142,7 +147,7 @@ int matrix(const Command& command) {
 
 int export_matches(const Command& command) {
   ScoreFile file;
-  if (!open_for_reading(command, file)) return fail(command, OPEN_FAILED);
+  if (!open_for_reading(command, file)) return fail(command, open_failure(file));
   const ExportForm form = command.form == OutputForm::json ? ExportForm::json : ExportForm::csv;
   if (!export_log(file, form, print_bytes)) return fail(command, READ_FAILED);
   return EXIT_DONE;
@@ -170,7 +175,7 @@ std::string utf8_name(std::string_view path) {
 
 int html(const Command& command) {
   ScoreFile file;
-  if (!open_for_reading(command, file)) return fail(command, OPEN_FAILED);
+  if (!open_for_reading(command, file)) return fail(command, open_failure(file));
   // Two trends of a thousand points each: too much for the stack of every platform.
   const auto figures = std::make_unique<PageFigures>();
   if (!build_page_figures(file, command.own, command.window, *figures)) {

@@ -10,7 +10,7 @@
 int run_main_menu() {
   ScoreFile file;
   if (!open_score_file(file)) {
-    print(CANNOT_OPEN);
+    print(file.in_utf16 ? CANNOT_OPEN_UTF16 : CANNOT_OPEN);
     flush_console();
     hold_console_before_exit();
     return 1;

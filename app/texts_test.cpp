@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Menus, Texts,
                                          TEXT(CHOOSE_OUTCOME), TEXT(OUTCOME_MENU), TEXT(CANCELLED),
                                          TEXT(NOT_RECORDED), TEXT(RATE_HEADER),
                                          TEXT(SELECTION_KEYS), TEXT(ASK_COUNT), TEXT(ODD_VALUE),
-                                         TEXT(CANNOT_READ)),
+                                         TEXT(CANNOT_READ), TEXT(CANNOT_OPEN_UTF16)),
                          case_name);
 
 INSTANTIATE_TEST_SUITE_P(ReportAndLog, Texts,
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TEXT(HELP), TEXT(SEE_HELP), TEXT(UNKNOWN_COMMAND), TEXT(UNKNOWN_OPTION),
                     TEXT(MISSING_VALUE), TEXT(BAD_CHARACTER), TEXT(BAD_SELECTION), TEXT(BAD_COUNT),
                     TEXT(BAD_OUTCOME), TEXT(BAD_FORMAT), TEXT(EXTRA_ARGUMENT),
-                    TEXT(MISSING_ARGUMENTS), TEXT(OPEN_FAILED), TEXT(READ_FAILED),
+                    TEXT(MISSING_ARGUMENTS), TEXT(OPEN_FAILED), TEXT(LOG_IN_UTF16), TEXT(READ_FAILED),
                     TEXT(WRITE_FAILED), TEXT(PAGE_NOT_WRITTEN), TEXT(UNDO_EMPTY),
                     TEXT(UNDO_NOT_MATCH), TEXT(UNDO_HIDDEN), TEXT(UNDO_CHANGED),
                     TEXT(UNDO_NO_TERMINAL), TEXT(UNDO_ASK), TEXT(UNDO_KEPT), TEXT(UNDO_DONE)),
