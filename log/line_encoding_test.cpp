@@ -228,7 +228,7 @@ TEST(SearchOverTypeableText, NoShiftJisWordInsideUtf8TextIsTakenForIt) {
     }
   }
   // The overlaps known to have mixed a log up are among those found.
-  for (const std::u32string& known : {U"率", U"菟", U"叟", U"蕉"}) EXPECT_TRUE(seen.contains(known));
+  for (const char32_t* known : {U"率", U"菟", U"叟", U"蕉"}) EXPECT_TRUE(seen.contains(known));
 }
 
 }  // namespace

@@ -70,34 +70,36 @@ void remember_recent(FieldScanner& s, std::string_view piece) {
 
 }  // namespace
 
-void scan_piece(FieldScanner& s, std::string_view piece) {
+void scan_piece(FieldScanner& s, std::string_view piece, bool ends_line) {
   if (piece.empty()) return;
+  check_utf8(s.utf8, piece);
+  const bool utf8_only = ends_line && is_utf8_line(s.utf8);
   if (!s.own_ended) {
     std::size_t end = 0;
     while (end < piece.size() && piece[end] != 'v' && piece[end] != 's') ++end;
-    search_names(s.own, piece.substr(0, end));
+    search_names(s.own, piece.substr(0, end), utf8_only);
     s.own_ended = end < piece.size();
   }
   const bool after_v = s.recent_size > 0 && s.recent[s.recent_size - 1] == 'v';
   if (!s.versus) {
     if (after_v && piece[0] == 's') {
       s.versus = true;
-      search_names(s.opponent, "v");
-      search_names(s.opponent, piece);
+      search_names(s.opponent, "v", utf8_only);
+      search_names(s.opponent, piece, utf8_only);
     } else if (const std::size_t at = piece.find("vs"); at != std::string_view::npos) {
       s.versus = true;
-      search_names(s.opponent, piece.substr(at));
+      search_names(s.opponent, piece.substr(at), utf8_only);
     }
   } else {
-    search_names(s.opponent, piece);
+    search_names(s.opponent, piece, utf8_only);
   }
   for (const Encoding encoding : {Encoding::shift_jis, Encoding::utf8}) {
+    if (utf8_only && encoding == Encoding::shift_jis) continue;
     const auto e = static_cast<std::size_t>(encoding);
     const bool utf8 = encoding == Encoding::utf8;
     s.win[e] = s.win[e] || holds(s, piece, utf8 ? WIN.utf8 : WIN.shift_jis);
     s.loss[e] = s.loss[e] || holds(s, piece, utf8 ? LOSS.utf8 : LOSS.shift_jis);
   }
-  check_utf8(s.utf8, piece);
   remember_recent(s, piece);
 }
 

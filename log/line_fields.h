@@ -62,5 +62,7 @@ struct FieldScanner {
   std::size_t recent_size = 0;
 };
 
-void scan_piece(FieldScanner& scanner, std::string_view piece);
+/// Feeds the next piece. With `ends_line`, the piece is the line's last: the line's encoding is
+/// then known before the piece is searched, and only the forms it is read in are looked for.
+void scan_piece(FieldScanner& scanner, std::string_view piece, bool ends_line = false);
 LineFields scanned_fields(const FieldScanner& scanner);

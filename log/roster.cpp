@@ -28,7 +28,7 @@ int lowest_name_index(std::string_view text, int limit) {
                            lowest_name_index(text, Encoding::shift_jis, limit));
 }
 
-void search_names(NameSearch& search, std::string_view text) {
+void search_names(NameSearch& search, std::string_view text, bool utf8_only) {
   if (text.empty()) return;
   // A name cut by the boundary lies in the old tail and the first bytes of the new text.
   constexpr std::size_t TAIL = std::tuple_size_v<decltype(search.tail)>;
@@ -38,6 +38,7 @@ void search_names(NameSearch& search, std::string_view text) {
   std::copy_n(text.begin(), head, seam.begin() + static_cast<std::ptrdiff_t>(search.tail_size));
   const std::string_view joined(seam.data(), search.tail_size + head);
   for (const Encoding encoding : {Encoding::shift_jis, Encoding::utf8}) {
+    if (utf8_only && encoding == Encoding::shift_jis) continue;
     int& lowest = search.lowest[static_cast<std::size_t>(encoding)];
     lowest = lowest_name_index(joined, encoding, lowest);
     lowest = lowest_name_index(text, encoding, lowest);

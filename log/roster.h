@@ -131,7 +131,9 @@ struct NameSearch {
   std::size_t tail_size = 0;
 };
 
-void search_names(NameSearch& search, std::string_view piece);
+/// Searches the next piece. With `utf8_only`, for the names in UTF-8 alone: the piece ends a line
+/// read by its UTF-8 forms, whose Shift_JIS names would go unused.
+void search_names(NameSearch& search, std::string_view piece, bool utf8_only = false);
 
 /// The code of the first roster name, in roster order, found anywhere in `text` as a plain byte
 /// substring, in either encoding; NO_NAME when none occurs.

@@ -287,7 +287,7 @@ TEST_F(ScoreFileTest, AFailedReadAnywhereInARecordingNeverStoresAGuess) {
 // A log saved as UTF-16 would read as next to nothing and take lines in a second encoding.
 TEST_F(ScoreFileTest, RefusesALogInUtf16) {
   const std::string notes = "\r\0\n\0";
-  for (const std::string log : {"\xff\xfe" + notes, "\xfe\xff" + notes, std::string("\xff\xfe")}) {
+  for (const std::string& log : {"\xff\xfe" + notes, "\xfe\xff" + notes, std::string("\xff\xfe")}) {
     write_file(SCORE_FILE_NAME, log);
     for (const bool create : {true, false}) {
       ScoreFile file;
