@@ -9,32 +9,23 @@
 #include <string_view>
 
 #include "app/console_setup.h"
+#include "app/locale_charset.h"
 
 namespace {
 
-// "UTF-8", "utf8", "UTF8": spellings differ between systems and locale names.
-bool names_utf8(std::string_view codeset) {
-  std::string plain;
-  for (char c : codeset) {
-    if (c == '-') continue;
-    plain += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  }
-  return plain == "utf8";
-}
-
-// A locale named in the environment but not installed here ("ja_JP.UTF-8" on a machine that has
-// only C.UTF-8) cannot be loaded, yet the terminal behind it still reads what the name says.
-bool environment_names_utf8() {
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (!value || !*value) continue;
-    std::string_view name = value;
-    const std::size_t dot = name.find('.');
-    if (dot == std::string_view::npos) return false;
-    name.remove_prefix(dot + 1);
-    return names_utf8(name.substr(0, name.find('@')));
-  }
-  return false;
+// The charset of character types for this run. The name decides where it says one, installed
+// here or not ("ja_JP.UTF-8" on a machine that has only C.UTF-8, or macOS's bare "UTF-8"); only a
+// name that says none ("ja_JP") is loaded to ask the system what it reads.
+LocaleCharset locale_charset() {
+  const LocaleCharset named = charset_of_locale_name(ctype_locale_name(
+      std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
+  if (named != LocaleCharset::unnamed) return named;
+  // The locale is put back at once: everything else works on bytes and must not depend on it.
+  const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+  const LocaleCharset loaded =
+      std::setlocale(LC_CTYPE, "") ? charset_named(nl_langinfo(CODESET)) : LocaleCharset::unnamed;
+  std::setlocale(LC_CTYPE, previous.c_str());
+  return loaded;
 }
 
 }  // namespace
@@ -59,12 +50,7 @@ void restore_console() {}
 
 bool terminal_reads_utf8(ConsoleStream stream) {
   if (!isatty(stream == ConsoleStream::output ? STDOUT_FILENO : STDERR_FILENO)) return false;
-  // The locale is put back at once: everything else works on bytes and must not depend on it.
-  const std::string previous = std::setlocale(LC_CTYPE, nullptr);
-  const bool utf8 =
-      std::setlocale(LC_CTYPE, "") ? names_utf8(nl_langinfo(CODESET)) : environment_names_utf8();
-  std::setlocale(LC_CTYPE, previous.c_str());
-  return utf8;
+  return locale_charset() == LocaleCharset::utf8;
 }
 
 // A terminal window outlives the programs run in it.

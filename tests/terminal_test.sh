@@ -75,6 +75,10 @@ mkdir -p "$work/error/score.txt"
 start error "$work/error" "LANG=ja_JP.UTF-8 '$program'"
 wait_for error "score.txtを開けませんでした"
 
+# macOS's LC_CTYPE=UTF-8, a bare charset that names no installed locale, comes before LANG.
+start bare_charset "$work/bare_charset" "LC_CTYPE=UTF-8 '$program'"
+wait_for bare_charset "1:勝敗カウント　2:勝率出力　3:終了"
+
 # --- Bytes: the terminal gets what a pipe gets, or its UTF-8 where the terminal reads that.
 # Echo and output processing are off, so the pane's output is the program's bytes alone; the
 # program starts only once the pane is being recorded.
