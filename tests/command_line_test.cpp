@@ -224,6 +224,10 @@ INSTANTIATE_TEST_SUITE_P(
                     usage_error("--last には0以上の整数を指定して下さい: ten"), 2},
         CommandCase{"NegativeCount", {"matrix", "--last", "-1"}, std::nullopt, "", Form::text,
                     usage_error("--last には0以上の整数を指定して下さい: -1"), 2},
+        // The menu takes "a" for every match; on the command line all is the default, and "a"
+        // is no count.
+        CommandCase{"CountIsNotTheMenusAll", {"report", "--last", "a"}, std::nullopt, "",
+                    Form::text, usage_error("--last には0以上の整数を指定して下さい: a"), 2},
         CommandCase{"MissingValue", {"report", "--own"}, std::nullopt, "", Form::text,
                     usage_error("値がありません: --own"), 2},
         CommandCase{"BadSelection", {"report", "--own", "m"}, std::nullopt, "", Form::text,
