@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <iconv.h>
 #include <langinfo.h>
 #include <unistd.h>
 
@@ -43,14 +44,43 @@ void open_standard_streams() {
   }
 }
 
-// A POSIX terminal shows whatever bytes it gets; the console converts them where it reads
-// UTF-8, so nothing needs readying.
-void prepare_console() {}
-void restore_console() {}
+bool stream_is_terminal(ConsoleStream stream) {
+  return isatty(stream == ConsoleStream::output ? STDOUT_FILENO : STDERR_FILENO);
+}
 
-bool terminal_reads_utf8(ConsoleStream stream) {
-  if (!isatty(stream == ConsoleStream::output ? STDOUT_FILENO : STDERR_FILENO)) return false;
-  return locale_charset() == LocaleCharset::utf8;
+bool platform_reads_utf8() { return locale_charset() != LocaleCharset::shift_jis; }
+
+// A POSIX terminal reads bytes, in the locale's charset.
+bool console_takes_characters(ConsoleStream) { return false; }
+bool write_characters(ConsoleStream, std::string_view) { return false; }
+
+std::string shift_jis_from_utf8(std::string_view utf8) {
+  std::string out;
+  const iconv_t converter = iconv_open("CP932", "UTF-8");
+  if (converter == reinterpret_cast<iconv_t>(-1)) {
+    // Without the C library's converters only ASCII can be said for sure.
+    for (char c : utf8) out += static_cast<unsigned char>(c) < 0x80 ? c : '?';
+    return out;
+  }
+  std::string in(utf8);
+  char* from = in.data();
+  std::size_t left = in.size();
+  char buffer[256];
+  while (left > 0) {
+    char* to = buffer;
+    std::size_t room = sizeof buffer;
+    const std::size_t done = iconv(converter, &from, &left, &to, &room);
+    out.append(buffer, static_cast<std::size_t>(to - buffer));
+    if (done != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
+    // A character code page 932 lacks: a '?' in its place, and on past its bytes.
+    out += '?';
+    do {
+      ++from;
+      --left;
+    } while (left > 0 && (static_cast<unsigned char>(*from) & 0xc0) == 0x80);
+  }
+  iconv_close(converter);
+  return out;
 }
 
 // A terminal window outlives the programs run in it.

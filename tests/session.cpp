@@ -46,7 +46,15 @@ void exec_matchup(const std::filesystem::path& dir, Limits limits,
                   const std::vector<std::string>& args, const Environment& environment) {
   if (chdir(dir.c_str()) != 0) _exit(126);
   unsetenv("MATCHUP_ENCODING");
-  for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
+  // The test runner's own MATCHUP_LOG would send every run elsewhere.
+  unsetenv("MATCHUP_LOG");
+  for (const std::string& setting : environment) {
+    if (const std::size_t equals = setting.find('='); equals == std::string::npos) {
+      unsetenv(setting.c_str());
+    } else {
+      setenv(setting.substr(0, equals).c_str(), setting.c_str() + equals + 1, 1);
+    }
+  }
   auto limit = [](int resource, long value) {
     if (value < 0) return;
     rlimit r{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
@@ -188,9 +196,14 @@ SessionResult run_session(const Scratch& dir, std::string_view input, Limits lim
   return {std::move(run.out), run.status};
 }
 
+Environment shift_jis_locale() {
+  if (!native_build()) return {};
+  return {"LC_ALL=ja_JP.SJIS"};
+}
+
 CommandResult run_command(const Scratch& dir, const std::vector<std::string>& args,
-                          std::string_view input) {
-  return run_to_exit(dir, args, input, {}, {}, true);
+                          std::string_view input, const Environment& environment) {
+  return run_to_exit(dir, args, input, {}, environment, true);
 }
 
 CommandResult run_on_terminal(const Scratch& dir, const std::vector<std::string>& args,
