@@ -409,12 +409,12 @@ TEST(CommandLineOnATerminal, ColoursTheMatrixUnlessNoColorHoldsSomething) {
     Environment environment;
     bool coloured;
   };
-  for (const Case& c : {Case{{"LC_ALL=C"}, true}, Case{{"LC_ALL=C", "NO_COLOR="}, true},
-                        Case{{"LC_ALL=C", "NO_COLOR=1"}, false}}) {
+  for (const Case& c : {Case{{"LC_ALL=C.UTF-8"}, true}, Case{{"LC_ALL=C.UTF-8", "NO_COLOR="}, true},
+                        Case{{"LC_ALL=C.UTF-8", "NO_COLOR=1"}, false}}) {
     SCOPED_TRACE(c.environment.back());
     const CommandResult run = run_on_terminal(dir, {"matrix"}, "", c.environment);
     EXPECT_EQ(run.status, 0) << readable(run.err);
-    EXPECT_NE(run.out.find(sjis("50.00%")), std::string::npos) << readable(run.out);
+    EXPECT_NE(run.out.find("50.00%"), std::string::npos) << readable(run.out);
     EXPECT_EQ(run.out.find("\x1b[") != std::string::npos, c.coloured) << readable(run.out);
   }
 }
@@ -432,7 +432,7 @@ TEST(CommandLineOnATerminal, UndoRemovesTheLastMatchOnlyOnYes) {
   for (const Case& c : {Case{"n\n", false}, Case{"\n", false}, Case{"y\n", true}}) {
     SCOPED_TRACE(testing::Message() << "typed " << readable(c.typed));
     dir.write_log(stored(LOG));
-    const CommandResult run = run_on_terminal(dir, {"undo"}, c.typed, {"LC_ALL=C"});
+    const CommandResult run = run_on_terminal(dir, {"undo"}, c.typed, shift_jis_locale());
     EXPECT_EQ(run.status, c.removed ? 0 : 1);
     EXPECT_TRUE(same_bytes(
         run.out, console(asked + (c.removed ? "取り消しました:\n" + last : "取り消しませんでした\n"))));

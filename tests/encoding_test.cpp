@@ -48,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 class EncodingOnATerminal : public testing::TestWithParam<EncodingCase> {};
 
-// On a terminal the locale says what it reads, and MATCHUP_ENCODING overrides it either way.
+// On a terminal the locale's charset says what it reads, and MATCHUP_ENCODING overrides it
+// either way.
 TEST_P(EncodingOnATerminal, FollowsTheLocaleOrTheSetting) {
   if (!native_build()) {
     GTEST_SKIP() << "the test's terminal is a POSIX pseudo-terminal, which the Windows build does "
@@ -67,8 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"Utf8Locale", {"LC_ALL=C.UTF-8"}, true},
         EncodingCase{"ForcedShiftJisUnderAUtf8Locale",
                      {"LC_ALL=C.UTF-8", "MATCHUP_ENCODING=shift_jis"}, false},
-        EncodingCase{"OtherLocale", {"LC_ALL=C"}, false},
-        EncodingCase{"ForcedUtf8UnderAnotherLocale", {"LC_ALL=C", "MATCHUP_ENCODING=utf-8"}, true}),
+        EncodingCase{"ShiftJisLocale", {"LC_ALL=ja_JP.SJIS"}, false},
+        EncodingCase{"ForcedUtf8UnderAShiftJisLocale",
+                     {"LC_ALL=ja_JP.SJIS", "MATCHUP_ENCODING=utf-8"}, true},
+        // A locale that names no charset is taken for UTF-8, today's usual terminal.
+        EncodingCase{"PlainLocale", {"LC_ALL=C"}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EncodingStart, ReportsALogThatCannotBeOpenedInUtf8) {
