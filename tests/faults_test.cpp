@@ -166,11 +166,16 @@ TEST(RecordedMatch, TwoCopiesAppendingAtOnceNeverTearALine) {
   for (int n = 1; n <= 2 * MATCHES; ++n) EXPECT_EQ(numbered[static_cast<std::size_t>(n)], 1) << n;
 }
 
-// Takes the log's lock as matchup takes it, on a descriptor of the test's own; closing the
-// descriptor lets go. -1 when it cannot be taken.
+// Takes the log's lock as another copy of matchup would, on a descriptor of the test's own:
+// a whole-file flock and an open-file-description lock over every byte, so that the test holds
+// the lock whichever of the two the program takes. Closing the descriptor lets go of both. -1
+// when it cannot be taken.
 int hold_log_lock(const std::filesystem::path& log) {
   const int fd = open(log.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd >= 0 && flock(fd, LOCK_EX) != 0) {
+  struct flock every_byte {};
+  every_byte.l_type = F_WRLCK;
+  every_byte.l_whence = SEEK_SET;  // from 0, with no length: to the end and past it
+  if (fd >= 0 && (flock(fd, LOCK_EX) != 0 || fcntl(fd, F_OFD_SETLKW, &every_byte) != 0)) {
     close(fd);
     return -1;
   }
