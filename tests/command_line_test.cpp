@@ -395,6 +395,53 @@ TEST(CommandLineMatrix, ShowsWinsLossesAndRatesWithTotals) {
   EXPECT_TRUE(same_bytes(run.out, console(expected)));
 }
 
+constexpr const char* NATIVE_TERMINAL =
+    "the test's terminal is a POSIX pseudo-terminal, which the Windows build does not take for a "
+    "console";
+
+// On a terminal the matrix is coloured, unless NO_COLOR holds something: set but empty, it
+// leaves the colour on.
+TEST(CommandLineOnATerminal, ColoursTheMatrixUnlessNoColorHoldsSomething) {
+  if (!native_build()) GTEST_SKIP() << NATIVE_TERMINAL;
+  const Scratch dir;
+  dir.write_log(stored(LOG));
+  struct Case {
+    Environment environment;
+    bool coloured;
+  };
+  for (const Case& c : {Case{{"LC_ALL=C.UTF-8"}, true}, Case{{"LC_ALL=C.UTF-8", "NO_COLOR="}, true},
+                        Case{{"LC_ALL=C.UTF-8", "NO_COLOR=1"}, false}}) {
+    SCOPED_TRACE(c.environment.back());
+    const CommandResult run = run_on_terminal(dir, {"matrix"}, "", c.environment);
+    EXPECT_EQ(run.status, 0) << readable(run.err);
+    EXPECT_NE(run.out.find("50.00%"), std::string::npos) << readable(run.out);
+    EXPECT_EQ(run.out.find("\x1b[") != std::string::npos, c.coloured) << readable(run.out);
+  }
+}
+
+// Undo shows the last match and asks; only "y" removes it, "n" and a bare Enter keep it.
+TEST(CommandLineOnATerminal, UndoRemovesTheLastMatchOnlyOnYes) {
+  if (!native_build()) GTEST_SKIP() << NATIVE_TERMINAL;
+  const Scratch dir;
+  const std::string last = line(6, "霊夢", "咲夜", true);
+  const std::string asked = last + "この試合を取り消しますか? (y/N) ";
+  struct Case {
+    const char* typed;
+    bool removed;
+  };
+  for (const Case& c : {Case{"n\n", false}, Case{"\n", false}, Case{"y\n", true}}) {
+    SCOPED_TRACE(testing::Message() << "typed " << readable(c.typed));
+    dir.write_log(stored(LOG));
+    const CommandResult run = run_on_terminal(dir, {"undo"}, c.typed, shift_jis_locale());
+    EXPECT_EQ(run.status, c.removed ? 0 : 1);
+    EXPECT_TRUE(same_bytes(
+        run.out, console(asked + (c.removed ? "取り消しました:\n" + last : "取り消しませんでした\n"))));
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(same_bytes(dir.read_log(),
+                           stored(c.removed ? LOG.substr(0, LOG.size() - last.size()) : LOG)));
+  }
+}
+
 // The log as lines without their CR LF; false when it does not end in a whole line or a line
 // holds a stray CR.
 bool stored_lines(std::string_view log, std::vector<std::string>& lines) {

@@ -73,6 +73,14 @@ CommandResult run_command(const Scratch& dir, const std::vector<std::string>& ar
                           std::string_view input = "",
                           const Environment& environment = shift_jis_locale());
 
+/// Runs `matchup ARGS...` in `dir` on a terminal of the test's own, a pseudo-terminal as a
+/// terminal window would give it: standard input and output are the terminal, standard error a
+/// pipe. `input` is typed at once; echo and output processing are off, so that `out` is the
+/// program's bytes alone. The terminal shows colours (TERM=xterm-256color, NO_COLOR unset)
+/// unless `environment` says otherwise. For a native build only.
+CommandResult run_on_terminal(const Scratch& dir, const std::vector<std::string>& args,
+                              std::string_view input, const Environment& environment = {});
+
 /// A matchup process driven through pipes, for tests that act while it runs.
 class Running {
  public:
