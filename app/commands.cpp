@@ -88,10 +88,20 @@ int undo(const Command& command) {
       return EXIT_DONE;
     case Removal::changed:
       return fail(command, UNDO_CHANGED);
-    case Removal::failed:
-      break;
+    case Removal::missing:
+      return fail(command, UNDO_LOG_GONE);
+    case Removal::read_only:
+      return fail(command, UNDO_READ_ONLY);
+    case Removal::unreadable:
+      return fail(command, READ_FAILED);
+    case Removal::not_cut:
+      return fail(command, UNDO_NOT_CUT);
+    case Removal::not_durable:
+      return fail(command, UNDO_NOT_DURABLE);
+    case Removal::cut_not_durable:
+      return fail(command, UNDO_UNSURE);
   }
-  return fail(command, WRITE_FAILED);
+  return fail(command, UNDO_NOT_CUT);
 }
 
 int report(const Command& command) {

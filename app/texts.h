@@ -90,6 +90,17 @@ inline constexpr TextForms UNDO_HIDDEN =
     text_forms<u8"途中に0x1Aがあり、その先が読まれないので取り消しません\n">;
 inline constexpr TextForms UNDO_CHANGED =
     text_forms<u8"確認の間に記録が変わったので取り消しません\n">;
+inline constexpr TextForms UNDO_LOG_GONE =
+    text_forms<u8"確認の間に記録がなくなったので取り消しません\n">;
+inline constexpr TextForms UNDO_READ_ONLY = text_forms<u8"書き込めないので取り消せませんでした\n">;
+inline constexpr TextForms UNDO_NOT_CUT =
+    text_forms<u8"最後の行を消せなかったので取り消せませんでした\n">;
+/// The cut could not be made durable and was undone: the match is still in the log.
+inline constexpr TextForms UNDO_NOT_DURABLE =
+    text_forms<u8"書き込みを確定できなかったので取り消せませんでした (試合はそのままです)\n">;
+/// Neither made durable nor undone: whether the match survives a crash is unknown.
+inline constexpr TextForms UNDO_UNSURE =
+    text_forms<u8"書き込みを確定できなかった上、行も戻せませんでした (記録を確かめて下さい)\n">;
 inline constexpr TextForms UNDO_NO_TERMINAL =
     text_forms<u8"確認できないので取り消しません (確認なしで取り消すには --yes)\n">;
 inline constexpr TextForms UNDO_ASK = text_forms<u8"この試合を取り消しますか? (y/N) ">;
