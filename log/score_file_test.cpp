@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <numeric>
 #include <vector>
@@ -13,12 +14,37 @@
 #include "log/shift_jis.h"
 #include "tests/log_folder.h"
 
-// Every fsync of a folder by this process, counted on the way to the real call.
+// Every fsync of a folder by this process, counted on the way to the real call; and the calls
+// a failing disk fails, failed with the error set here (0: none fails).
 int folder_syncs = 0;
+int failing_sync = 0;
+int failing_truncate = 0;
+int failing_write = 0;
 extern "C" int fsync(int fd) {
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) ++folder_syncs;
+  const bool folder = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+  if (folder) ++folder_syncs;
+  if (failing_sync != 0 && !folder) {
+    errno = failing_sync;
+    return -1;
+  }
   return static_cast<int>(syscall(SYS_fsync, fd));
+}
+extern "C" int ftruncate(int fd, off_t size) {
+  if (failing_truncate != 0) {
+    errno = failing_truncate;
+    return -1;
+  }
+  return static_cast<int>(syscall(SYS_ftruncate, fd, size));
+}
+// Only into a regular file: the test's own output goes on.
+extern "C" ssize_t write(int fd, const void* bytes, size_t size) {
+  struct stat st;
+  if (failing_write != 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    errno = failing_write;
+    return -1;
+  }
+  return syscall(SYS_write, fd, bytes, size);
 }
 
 namespace {
@@ -326,3 +352,79 @@ TEST_F(ScoreFileTest, LastMatchReportsAReadError) {
   LastMatch last;
   EXPECT_EQ(last_match(file_, last), LastLine::unreadable);
 }
+
+namespace {
+
+struct FailingDisk {
+  const char* name;
+  int sync = 0;
+  int truncate = 0;
+  int write = 0;
+  Removal expected;
+  bool line_kept;  ///< the log still ends with the line afterwards
+  friend void PrintTo(const FailingDisk& c, std::ostream* os) { *os << c.name; }
+};
+
+class RemovalOnAFailingDisk : public LogFolder, public testing::WithParamInterface<FailingDisk> {
+ protected:
+  void TearDown() override {
+    failing_sync = failing_truncate = failing_write = 0;
+    LogFolder::TearDown();
+  }
+};
+
+// Undo is all or nothing: a cut that cannot be made durable is put back, and a second try, once
+// the disk works again, removes that same line and not the one before it.
+TEST_P(RemovalOnAFailingDisk, LeavesTheLineOrRemovesItForGood) {
+  const FailingDisk& c = GetParam();
+  open_log(FIRST + LINE_2);
+  LastMatch last;
+  ASSERT_EQ(last_match(file_, last), LastLine::match);
+  failing_sync = c.sync;
+  failing_truncate = c.truncate;
+  failing_write = c.write;
+  EXPECT_EQ(remove_last_match(file_, last), c.expected);
+  failing_sync = failing_truncate = failing_write = 0;
+  EXPECT_EQ(read_log(), c.line_kept ? FIRST + LINE_2 : FIRST);
+  if (!c.line_kept) return;
+  ASSERT_EQ(last_match(file_, last), LastLine::match);
+  EXPECT_EQ(last.stored, LINE_2);
+  EXPECT_EQ(remove_last_match(file_, last), Removal::removed);
+  EXPECT_EQ(read_log(), FIRST);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RemovalOnAFailingDisk,
+    testing::Values(
+        FailingDisk{.name = "SyncFailsWithEio", .sync = EIO, .expected = Removal::not_durable,
+                    .line_kept = true},
+        FailingDisk{.name = "SyncFailsWithEnospc", .sync = ENOSPC,
+                    .expected = Removal::not_durable, .line_kept = true},
+        FailingDisk{.name = "CutFails", .truncate = EIO, .expected = Removal::not_cut,
+                    .line_kept = true},
+        // Neither durable nor put back: said so, since the line may yet come back after a crash.
+        FailingDisk{.name = "SyncAndPuttingBackFail", .sync = EIO, .write = ENOSPC,
+                    .expected = Removal::cut_not_durable, .line_kept = false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Deleted or replaced by a copy between the look and the removal: the line is cut from the file
+// at the path, or the removal says there is none; a log is never made for it.
+TEST_F(ScoreFileTest, RemovalActsOnTheFileAtThePath) {
+  open_log(FIRST + LINE_2);
+  LastMatch last;
+  ASSERT_EQ(last_match(file_, last), LastLine::match);
+  write_file("copy.txt", FIRST + LINE_2);
+  std::filesystem::rename("copy.txt", SCORE_FILE_NAME);
+  EXPECT_EQ(remove_last_match(file_, last), Removal::removed);
+  EXPECT_EQ(read_log(), FIRST);
+
+  ScoreFile reading;
+  ASSERT_TRUE(open_score_file(reading, SCORE_FILE_NAME, false));
+  ASSERT_EQ(last_match(reading, last), LastLine::match);
+  std::filesystem::remove(SCORE_FILE_NAME);
+  EXPECT_EQ(remove_last_match(reading, last), Removal::missing);
+  EXPECT_FALSE(std::filesystem::exists(SCORE_FILE_NAME));
+  close_score_file(reading);
+}
+
+}  // namespace

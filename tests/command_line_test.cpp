@@ -475,4 +475,36 @@ TEST(CommandLineUndo, NeverRemovesALineItDidNotShowWhileOthersRecord) {
             << removed_new << " times, and refused " << refused << " times\n";
 }
 
+// The disk fails the cut or its sync (the call's error injected by strace, which works on the
+// static program as it ships): undo says which, exits 1 and leaves the match in the log; once
+// the disk works, the next undo removes that match, not the one before it.
+TEST(CommandLineUndo, OnAFailingDiskSaysWhatFailedAndKeepsTheMatch) {
+  if (!native_build()) GTEST_SKIP() << "strace injects errors into a native build only";
+  if (std::system("strace -V >/dev/null 2>&1") != 0) {
+    SKIP_OR_FAIL_IN_CI("strace is not installed (strace)");
+  }
+  const std::string not_durable =
+      "score.txt: 書き込みを確定できなかったので取り消せませんでした (試合はそのままです)\n";
+  const std::string last = line(6, "霊夢", "咲夜", true);
+  for (const auto& [failing, err] : std::vector<std::pair<std::string, std::string>>{
+           {"fsync:error=EIO", not_durable},
+           {"fsync:error=ENOSPC", not_durable},
+           {"ftruncate:error=EIO", "score.txt: 最後の行を消せなかったので取り消せませんでした\n"}}) {
+    SCOPED_TRACE(failing);
+    const Scratch dir;
+    dir.write_log(stored(LOG));
+    const CommandResult failed =
+        run_command(dir, {"undo", "--yes"}, "",
+                    {"MATCHUP_COMMAND=strace -qq -o /dev/null -e inject=" + failing + " " MATCHUP_EXE});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.out, "");
+    EXPECT_TRUE(same_bytes(failed.err, console(err)));
+    EXPECT_TRUE(same_bytes(dir.read_log(), stored(LOG)));
+    const CommandResult again = run_command(dir, {"undo", "--yes"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(same_bytes(again.out, console("取り消しました:\n" + last)));
+    EXPECT_TRUE(same_bytes(dir.read_log(), stored(LOG.substr(0, LOG.size() - last.size()))));
+  }
+}
+
 }  // namespace

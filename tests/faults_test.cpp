@@ -6,12 +6,16 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
 
+#include "log/file.h"
 #include "session.h"
 #include "texts.h"
 
@@ -208,6 +212,121 @@ TEST(ReplacedLog, NextMatchGoesToTheFileAtThePath) {
   run.send("l\n3\n");
   EXPECT_EQ(run.wait(), 0);
 }
+
+// The lock another copy of matchup takes on the log, held by the test.
+class HeldLock {
+ public:
+  // Close-on-exec: a copy of the descriptor in the program run would hold the lock for it.
+  explicit HeldLock(const std::filesystem::path& log) : fd_(open(log.c_str(), O_RDWR | O_CLOEXEC)) {
+    struct flock range{};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = LOCK_OFFSET;
+    range.l_len = LOCK_LENGTH;
+    held_ = fd_ >= 0 && fcntl(fd_, F_OFD_SETLK, &range) == 0;
+    struct stat st;
+    if (fd_ >= 0 && fstat(fd_, &st) == 0) inode_ = st.st_ino;
+  }
+  ~HeldLock() { release(); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+  bool held() const { return held_; }
+  /// True when some process waits in the kernel for a lock on the file, as the Linux build
+  /// does; Wine's server waits for the Windows build's lock in its own way, unseen here.
+  bool awaited() const {
+    std::ifstream locks("/proc/locks");
+    const std::string file = ":" + std::to_string(inode_) + " ";
+    for (std::string line; std::getline(locks, line);) {
+      if (line.find("->") != std::string::npos && line.find(file) != std::string::npos) return true;
+    }
+    return false;
+  }
+  void release() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+  bool held_ = false;
+  ino_t inode_ = 0;
+};
+
+enum class Meanwhile { replaced, deleted };
+
+struct LockWaitCase {
+  const char* name;
+  std::vector<std::string> args;
+  Meanwhile meanwhile;
+  std::string out;
+  std::string err;
+  int status;
+  std::optional<std::string> log_after;  ///< none: no log at the path
+  friend void PrintTo(const LockWaitCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LockWait : public testing::TestWithParam<LockWaitCase> {};
+
+const std::string SECOND = "    2戦目       咲夜 vs アリス      負";
+
+// Another copy holds the lock while this one waits to record or undo, and the log is replaced
+// by a copy of itself (as an editor or a sync tool saves) or deleted meanwhile. Once the lock is
+// free, the match goes into the file at the path, numbered after its lines, exactly once; undo
+// cuts the line there, or says that the log is gone.
+TEST_P(LockWait, ActsOnTheFileAtThePathOnceTheLockIsFree) {
+  const LockWaitCase& c = GetParam();
+  const Scratch dir;
+  const std::string log = stored(FIRST + "\n" + SECOND + "\n");
+  dir.write_log(log);
+  HeldLock lock(dir.log_path());
+  ASSERT_TRUE(lock.held());
+  CommandResult run;
+  std::thread waiting([&] { run = run_command(dir, c.args); });
+  if (native_build()) {
+    bool seen = false;
+    for (int i = 0; i < 1000 && !(seen = lock.awaited()); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(seen) << "the program never waited for the lock";
+  } else {
+    std::this_thread::sleep_for(std::chrono::seconds(3));  // time for Wine to start it
+  }
+  if (c.meanwhile == Meanwhile::replaced) {
+    write_file(dir.path() / "copy.tmp", log);
+    std::filesystem::rename(dir.path() / "copy.tmp", dir.log_path());
+  } else {
+    std::filesystem::remove(dir.log_path());
+  }
+  lock.release();
+  waiting.join();
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_TRUE(same_bytes(run.out, console(c.out)));
+  EXPECT_TRUE(same_bytes(run.err, console(c.err)));
+  if (c.log_after) {
+    EXPECT_TRUE(same_bytes(dir.read_log(), stored(*c.log_after)));
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(dir.log_path())) << "a log was created";
+  }
+}
+
+const std::string THIRD = "    3戦目 パチュリー vs 妖夢        勝";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LockWait,
+    testing::Values(
+        LockWaitCase{"RecordIntoAReplacedLog", {"record", "e", "f", "win"}, Meanwhile::replaced,
+                     THIRD + "\n", "", 0, FIRST + "\n" + SECOND + "\n" + THIRD + "\n"},
+        // A log deleted is begun anew, as the first match after a deletion begins it.
+        LockWaitCase{"RecordIntoADeletedLog", {"record", "e", "f", "win"}, Meanwhile::deleted,
+                     "    1戦目 パチュリー vs 妖夢        勝\n", "", 0,
+                     "    1戦目 パチュリー vs 妖夢        勝\n"},
+        LockWaitCase{"UndoInAReplacedLog", {"undo", "--yes"}, Meanwhile::replaced,
+                     "取り消しました:\n" + SECOND + "\n", "", 0, FIRST + "\n"},
+        LockWaitCase{"UndoInADeletedLog", {"undo", "--yes"}, Meanwhile::deleted, "",
+                     "score.txt: 確認の間に記録がなくなったので取り消しません\n", 1,
+                     std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A log the player may read but not write: both dialogs work, and recording says it could not.
 TEST(ReadOnlyLog, ShowsTheReportAndRefusesToRecord) {

@@ -187,8 +187,8 @@ SessionResult run_session(const Scratch& dir, std::string_view input, Limits lim
 }
 
 CommandResult run_command(const Scratch& dir, const std::vector<std::string>& args,
-                          std::string_view input) {
-  return run_to_exit(dir, args, input, {}, {}, true);
+                          std::string_view input, const Environment& environment) {
+  return run_to_exit(dir, args, input, {}, environment, true);
 }
 
 Running::Running(const Scratch& dir, Limits limits) {

@@ -65,7 +65,7 @@ struct CommandResult {
 /// Runs `matchup ARGS...` in `dir` with `input` as standard input (never a terminal) until it
 /// exits, capturing both output streams.
 CommandResult run_command(const Scratch& dir, const std::vector<std::string>& args,
-                          std::string_view input = "");
+                          std::string_view input = "", const Environment& environment = {});
 
 /// A matchup process driven through pipes, for tests that act while it runs.
 class Running {
