@@ -8,7 +8,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
+#include <iostream>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -127,6 +129,39 @@ TEST(RecordedMatch, FullDiskIsReportedAndUndone) {
   EXPECT_TRUE(same_bytes(read_file(dir.path() / "after"), log));
 }
 
+// The log holds whole lines only, each tail (a line without its number) as often as `tails`
+// says, and each number from 1 to their sum exactly once.
+void expect_each_match_once(const std::string& log,
+                            const std::vector<std::pair<std::string, int>>& tails) {
+  std::size_t total = 0;
+  for (const auto& [tail, count] : tails) total += static_cast<std::size_t>(count);
+  std::vector<int> seen(tails.size(), 0);
+  std::vector<int> numbered(total + 1, 0);
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    line += '\n';
+    std::size_t kind = 0;
+    while (kind < tails.size() && !line.ends_with(tails[kind].first)) ++kind;
+    if (kind == tails.size()) {
+      ADD_FAILURE() << "torn line: " << line;
+      continue;
+    }
+    ++seen[kind];
+    const std::string number = line.substr(0, line.size() - tails[kind].first.size());
+    EXPECT_EQ(number.find_first_not_of(" 0123456789"), std::string::npos) << line;
+    const std::size_t n = static_cast<std::size_t>(std::atoi(number.c_str()));
+    if (n >= 1 && n <= total) ++numbered[n];
+  }
+  for (std::size_t kind = 0; kind < tails.size(); ++kind) {
+    EXPECT_EQ(seen[kind], tails[kind].second) << "lost or repeated: " << tails[kind].first;
+  }
+  // Each copy counts the log under the lock it appends under, so no number is given twice.
+  for (std::size_t n = 1; n <= total; ++n) EXPECT_EQ(numbered[n], 1) << n;
+}
+
+const std::string A_TAIL = stored("戦目       霊夢 vs 魔理沙      勝\n");
+const std::string C_TAIL = stored("戦目       咲夜 vs アリス      負\n");
+
 TEST(RecordedMatch, TwoCopiesAppendingAtOnceNeverTearALine) {
   const Scratch dir;
   constexpr int MATCHES = 300;
@@ -139,32 +174,40 @@ TEST(RecordedMatch, TwoCopiesAppendingAtOnceNeverTearALine) {
   std::thread other([&] { run_session(dir, c_loses_to_d + "l\n3\n"); });
   run_session(dir, a_beats_b + "l\n3\n");
   other.join();
+  expect_each_match_once(dir.read_log(), {{A_TAIL, MATCHES}, {C_TAIL, MATCHES}});
+}
 
-  const std::string a_tail = stored("戦目       霊夢 vs 魔理沙      勝\n");
-  const std::string c_tail = stored("戦目       咲夜 vs アリス      負\n");
-  std::istringstream log(dir.read_log());
-  int a_lines = 0;
-  int c_lines = 0;
-  std::vector<int> numbered(2 * MATCHES + 1, 0);
-  for (std::string line; std::getline(log, line);) {
-    line += '\n';
-    ASSERT_GE(line.size(), 5u + a_tail.size()) << line;
-    const std::string number = line.substr(0, line.size() - a_tail.size());
-    const int n = std::atoi(number.c_str());
-    if (n >= 1 && n <= 2 * MATCHES) ++numbered[static_cast<std::size_t>(n)];
-    const std::string tail = line.substr(number.size());
-    EXPECT_EQ(number.find_first_not_of(" 0123456789"), std::string::npos) << line;
-    if (tail == a_tail)
-      ++a_lines;
-    else if (tail == c_tail)
-      ++c_lines;
-    else
-      ADD_FAILURE() << "torn line: " << line;
+// The Linux build recording from the command line beside the build under test, which records
+// through its menus: under Wine, the Windows build and the Linux one on one log, as on a folder
+// both machines share. Each must see the other's lock, and each append must land at the end.
+// The command lines begin once the menus have begun to record and go on until they end, so that
+// the two overlap however slowly Wine starts.
+TEST(RecordedMatch, TheLinuxBuildBesideItNeitherLosesNorRepeatsANumber) {
+  const Scratch dir;
+  constexpr int MATCHES = 300;
+  std::string a_beats_b = "1\n";
+  for (int i = 0; i < MATCHES; ++i) a_beats_b += "a\nb\n1\n";
+  std::atomic<bool> menus_done = false;
+  std::thread menus([&] {
+    run_session(dir, a_beats_b + "l\n3\n");
+    menus_done = true;
+  });
+  while (!menus_done && read_file(dir.log_path()).empty()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  EXPECT_EQ(a_lines, MATCHES);
-  EXPECT_EQ(c_lines, MATCHES);
-  // Each copy counts the log under the lock it appends under, so no number is given twice.
-  for (int n = 1; n <= 2 * MATCHES; ++n) EXPECT_EQ(numbered[static_cast<std::size_t>(n)], 1) << n;
+  int beside = 0;
+  const Environment linux_build = {"MATCHUP_COMMAND=" MATCHUP_EXE};
+  // Bounded, should the menus never end.
+  while (!menus_done && beside < 20000) {
+    const CommandResult run = run_command(dir, {"record", "c", "d", "loss"}, "", linux_build);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ++beside;
+  }
+  menus.join();
+  EXPECT_GT(beside, 0);
+  std::cout << "the Linux build recorded " << beside << " matches beside the menus' " << MATCHES
+            << "\n";
+  expect_each_match_once(dir.read_log(), {{A_TAIL, MATCHES}, {C_TAIL, beside}});
 }
 
 // Started with standard output or input closed, the log must not be opened in their place:
