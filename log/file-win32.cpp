@@ -51,7 +51,9 @@ HANDLE open_handle(const std::wstring& path, DWORD access, DWORD disposition) {
                      nullptr);
 }
 
-bool not_found(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+bool not_found(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
 
 // The errors the C runtime took for "no permission", where reading may still be allowed.
 bool not_permitted(DWORD error) {

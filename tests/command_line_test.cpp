@@ -475,36 +475,68 @@ TEST(CommandLineUndo, NeverRemovesALineItDidNotShowWhileOthersRecord) {
             << removed_new << " times, and refused " << refused << " times\n";
 }
 
-// The disk fails the cut or its sync (the call's error injected by strace, which works on the
-// static program as it ships): undo says which, exits 1 and leaves the match in the log; once
-// the disk works, the next undo removes that match, not the one before it.
-TEST(CommandLineUndo, OnAFailingDiskSaysWhatFailedAndKeepsTheMatch) {
+struct FailingCallCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string inject;  ///< strace's -e inject= for the call that fails
+  std::string out;
+  std::string err;
+  int status;
+  std::string log_after;
+  friend void PrintTo(const FailingCallCase& c, std::ostream* os) { *os << c.name; }
+};
+
+// The last match of LOG, its removal and the log without it.
+const std::string LAST = line(6, "霊夢", "咲夜", true);
+const std::string UNDONE = "取り消しました:\n" + LAST;
+const std::string WITHOUT_LAST = LOG.substr(0, LOG.size() - LAST.size());
+
+class FailingCall : public testing::TestWithParam<FailingCallCase> {};
+
+// A call on the log fails (its error injected by strace, which works on the static program as
+// it ships): the command says what failed and leaves the log as it was, or, for a call cut short
+// by a signal, tries again and succeeds. After a failed undo, the next one, on a disk that works,
+// removes that same match and not the one before it.
+TEST_P(FailingCall, SaysWhatFailedOrTriesAgain) {
+  const FailingCallCase& c = GetParam();
   if (!native_build()) GTEST_SKIP() << "strace injects errors into a native build only";
   if (std::system("strace -V >/dev/null 2>&1") != 0) {
     SKIP_OR_FAIL_IN_CI("strace is not installed (strace)");
   }
-  const std::string not_durable =
-      "score.txt: 書き込みを確定できなかったので取り消せませんでした (試合はそのままです)\n";
-  const std::string last = line(6, "霊夢", "咲夜", true);
-  for (const auto& [failing, err] : std::vector<std::pair<std::string, std::string>>{
-           {"fsync:error=EIO", not_durable},
-           {"fsync:error=ENOSPC", not_durable},
-           {"ftruncate:error=EIO", "score.txt: 最後の行を消せなかったので取り消せませんでした\n"}}) {
-    SCOPED_TRACE(failing);
-    const Scratch dir;
-    dir.write_log(stored(LOG));
-    const CommandResult failed =
-        run_command(dir, {"undo", "--yes"}, "",
-                    {"MATCHUP_COMMAND=strace -qq -o /dev/null -e inject=" + failing + " " MATCHUP_EXE});
-    EXPECT_EQ(failed.status, 1);
-    EXPECT_EQ(failed.out, "");
-    EXPECT_TRUE(same_bytes(failed.err, console(err)));
-    EXPECT_TRUE(same_bytes(dir.read_log(), stored(LOG)));
-    const CommandResult again = run_command(dir, {"undo", "--yes"});
-    EXPECT_EQ(again.status, 0) << again.err;
-    EXPECT_TRUE(same_bytes(again.out, console("取り消しました:\n" + last)));
-    EXPECT_TRUE(same_bytes(dir.read_log(), stored(LOG.substr(0, LOG.size() - last.size()))));
-  }
+  const Scratch dir;
+  dir.write_log(stored(LOG));
+  const std::string strace = "strace -qq -o /dev/null -e inject=" + c.inject + " " MATCHUP_EXE;
+  const CommandResult run = run_command(dir, c.args, "", {"MATCHUP_COMMAND=" + strace});
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_TRUE(same_bytes(run.out, console(c.out)));
+  EXPECT_TRUE(same_bytes(run.err, console(c.err)));
+  EXPECT_TRUE(same_bytes(dir.read_log(), stored(c.log_after)));
+  if (c.status == 0) return;
+  const CommandResult again = run_command(dir, {"undo", "--yes"});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_TRUE(same_bytes(again.out, console(UNDONE)));
+  EXPECT_TRUE(same_bytes(dir.read_log(), stored(WITHOUT_LAST)));
 }
+
+const std::string NOT_DURABLE =
+    "score.txt: 書き込みを確定できなかったので取り消せませんでした (試合はそのままです)\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailingCall,
+    testing::Values(
+        FailingCallCase{"UndoWhoseSyncFailsWithEio", {"undo", "--yes"}, "fsync:error=EIO", "",
+                        NOT_DURABLE, 1, LOG},
+        FailingCallCase{"UndoWhoseSyncFailsWithEnospc", {"undo", "--yes"}, "fsync:error=ENOSPC",
+                        "", NOT_DURABLE, 1, LOG},
+        FailingCallCase{"UndoWhoseCutFails", {"undo", "--yes"}, "ftruncate:error=EIO", "",
+                        "score.txt: 最後の行を消せなかったので取り消せませんでした\n", 1, LOG},
+        FailingCallCase{"UndoWhoseSyncIsInterrupted", {"undo", "--yes"},
+                        "fsync:error=EINTR:when=1", UNDONE, "", 0, WITHOUT_LAST},
+        FailingCallCase{"UndoWhoseCutIsInterrupted", {"undo", "--yes"},
+                        "ftruncate:error=EINTR:when=1", UNDONE, "", 0, WITHOUT_LAST},
+        FailingCallCase{"RecordWhoseSyncIsInterrupted", {"record", "k", "e", "loss"},
+                        "fsync:error=EINTR:when=1", line(7, "美鈴", "パチュリー", false), "", 0,
+                        LOG + line(7, "美鈴", "パチュリー", false)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
