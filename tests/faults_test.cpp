@@ -210,6 +210,73 @@ TEST(RecordedMatch, TheLinuxBuildBesideItNeitherLosesNorRepeatsANumber) {
   expect_each_match_once(dir.read_log(), {{A_TAIL, MATCHES}, {C_TAIL, beside}});
 }
 
+// The lock another copy of matchup takes on the log, held by the test.
+class HeldLock {
+ public:
+  // Close-on-exec: a copy of the descriptor in the program run would hold the lock for it.
+  explicit HeldLock(const std::filesystem::path& log)
+      : fd_(open(log.c_str(), O_RDWR | O_CLOEXEC)) {
+    struct flock range{};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = LOCK_OFFSET;
+    range.l_len = LOCK_LENGTH;
+    held_ = fd_ >= 0 && fcntl(fd_, F_OFD_SETLK, &range) == 0;
+    struct stat st;
+    if (fd_ >= 0 && fstat(fd_, &st) == 0) inode_ = st.st_ino;
+  }
+  ~HeldLock() { release(); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+  bool held() const { return held_; }
+  /// True when some process waits in the kernel for a lock on the file, as the Linux build
+  /// does; Wine's server waits for the Windows build's lock in its own way, unseen here.
+  bool awaited() const {
+    std::ifstream locks("/proc/locks");
+    const std::string file = ":" + std::to_string(inode_) + " ";
+    for (std::string line; std::getline(locks, line);) {
+      if (line.find("->") != std::string::npos && line.find(file) != std::string::npos) return true;
+    }
+    return false;
+  }
+  void release() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+  bool held_ = false;
+  ino_t inode_ = 0;
+};
+
+// Another copy of matchup holding the lock is in the middle of counting or appending: a
+// recording waits for it, whatever the timing, and goes in once it is let go.
+TEST(RecordedMatch, WaitsWhileAnotherHoldsTheLock) {
+  const Scratch dir;
+  const std::string before = stored(FIRST + "\n");
+  dir.write_log(before);
+  HeldLock lock(dir.log_path());
+  ASSERT_TRUE(lock.held()) << "the test could not take the lock";
+  std::atomic<bool> done = false;
+  CommandResult run;
+  std::thread record([&] {
+    run = run_command(dir, {"record", "c", "d", "loss"});
+    done = true;
+  });
+  // Long enough for a recording that ignored the lock to have finished many times over.
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_FALSE(done) << "recorded while the lock was held";
+  EXPECT_TRUE(same_bytes(dir.read_log(), before));
+  lock.release();
+  record.join();
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string second = "    2戦目       咲夜 vs アリス      負";
+  EXPECT_TRUE(same_bytes(run.out, console(second + "\n")));
+  EXPECT_TRUE(same_bytes(dir.read_log(), before + stored(second + "\n")));
+}
+
 // Started with standard output or input closed, the log must not be opened in their place:
 // neither the menus written into it nor it read as the player's answers.
 TEST(ClosedStreams, NeitherTakeTheLogsPlace) {
@@ -255,46 +322,6 @@ TEST(ReplacedLog, NextMatchGoesToTheFileAtThePath) {
   run.send("l\n3\n");
   EXPECT_EQ(run.wait(), 0);
 }
-
-// The lock another copy of matchup takes on the log, held by the test.
-class HeldLock {
- public:
-  // Close-on-exec: a copy of the descriptor in the program run would hold the lock for it.
-  explicit HeldLock(const std::filesystem::path& log) : fd_(open(log.c_str(), O_RDWR | O_CLOEXEC)) {
-    struct flock range{};
-    range.l_type = F_WRLCK;
-    range.l_whence = SEEK_SET;
-    range.l_start = LOCK_OFFSET;
-    range.l_len = LOCK_LENGTH;
-    held_ = fd_ >= 0 && fcntl(fd_, F_OFD_SETLK, &range) == 0;
-    struct stat st;
-    if (fd_ >= 0 && fstat(fd_, &st) == 0) inode_ = st.st_ino;
-  }
-  ~HeldLock() { release(); }
-  HeldLock(const HeldLock&) = delete;
-  HeldLock& operator=(const HeldLock&) = delete;
-
-  bool held() const { return held_; }
-  /// True when some process waits in the kernel for a lock on the file, as the Linux build
-  /// does; Wine's server waits for the Windows build's lock in its own way, unseen here.
-  bool awaited() const {
-    std::ifstream locks("/proc/locks");
-    const std::string file = ":" + std::to_string(inode_) + " ";
-    for (std::string line; std::getline(locks, line);) {
-      if (line.find("->") != std::string::npos && line.find(file) != std::string::npos) return true;
-    }
-    return false;
-  }
-  void release() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-  bool held_ = false;
-  ino_t inode_ = 0;
-};
 
 enum class Meanwhile { replaced, deleted };
 
