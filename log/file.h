@@ -66,7 +66,7 @@ bool file_append(FileHandle file, std::string_view bytes);
 /// The bytes file_lock locks: far past any real log, so that locking them blocks no read or write
 /// of the data itself. The Windows build locks them with LockFileEx, which Wine turns into a POSIX
 /// record lock on the same range; the Linux build takes a record lock on the same range, so that
-/// both builds on one log, under Wine or over a shared folder, hold each other off.
+/// both builds on one log, the Windows one under Wine, hold each other off.
 inline constexpr std::int64_t LOCK_OFFSET = std::int64_t{0x7fffffff} << 32;
 inline constexpr std::int64_t LOCK_LENGTH = 1;
 
