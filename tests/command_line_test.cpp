@@ -564,6 +564,12 @@ TEST_P(FailingCall, SaysWhatFailedOrTriesAgain) {
   const std::string strace = "strace -qq -o /dev/null -e inject=" + c.inject + " " MATCHUP_EXE;
   Environment environment = shift_jis_locale();
   environment.push_back("MATCHUP_COMMAND=" + strace);
+#ifdef MATCHUP_SANITIZED
+  // The leak checker cannot work in a traced process; the rest of the sanitizers can.
+  const char* options = std::getenv("ASAN_OPTIONS");
+  environment.push_back(std::string("ASAN_OPTIONS=") + (options ? options : "") +
+                        ":detect_leaks=0");
+#endif
   const CommandResult run = run_command(dir, c.args, "", environment);
   EXPECT_EQ(run.status, c.status);
   EXPECT_TRUE(same_bytes(run.out, console(c.out)));
