@@ -178,8 +178,8 @@ TEST(RecordedMatch, TwoCopiesAppendingAtOnceNeverTearALine) {
 }
 
 // The Linux build recording from the command line beside the build under test, which records
-// through its menus: under Wine, the Windows build and the Linux one on one log, as on a folder
-// both machines share. Each must see the other's lock, and each append must land at the end.
+// through its menus: under Wine, the Windows build and the Linux one on one log. Each must see
+// the other's lock, and each append must land at the end.
 // The command lines begin once the menus have begun to record and go on until they end, so that
 // the two overlap however slowly Wine starts.
 TEST(RecordedMatch, TheLinuxBuildBesideItNeitherLosesNorRepeatsANumber) {
