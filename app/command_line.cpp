@@ -8,7 +8,19 @@
 namespace {
 
 // The options a command takes, as bits.
-enum Option : unsigned { LOG = 1, YES = 2, OWN = 4, LAST = 8, FORMAT = 16, OUTPUT = 32 };
+enum Option : unsigned {
+  LOG = 1,
+  YES = 2,
+  OWN = 4,
+  LAST = 8,
+  FORMAT = 16,
+  OUTPUT = 32,
+  FROM = 64,
+  TO = 128,
+  LEAST = 256,
+  ALL = 512,
+};
+constexpr unsigned RANGE = FROM | TO;
 
 struct CommandRow {
   std::string_view name;
@@ -26,10 +38,14 @@ constexpr std::array<bool, 3> NO_FORMS = {false, false, false};
 constexpr std::array<CommandRow, 6> COMMANDS = {{
     {"record", CommandKind::record, LOG, NO_FORMS, OutputForm::text, 3},
     {"undo", CommandKind::undo, LOG | YES, NO_FORMS, OutputForm::text, 0},
-    {"report", CommandKind::report, LOG | OWN | LAST | FORMAT, ALL_FORMS, OutputForm::text, 0},
-    {"matrix", CommandKind::matrix, LOG | LAST | FORMAT, ALL_FORMS, OutputForm::text, 0},
-    {"export", CommandKind::export_matches, LOG | FORMAT, DATA_FORMS, OutputForm::csv, 0},
-    {"html", CommandKind::html, LOG | OWN | LAST | OUTPUT, NO_FORMS, OutputForm::text, 0},
+    {"report", CommandKind::report, LOG | OWN | LAST | RANGE | LEAST | FORMAT, ALL_FORMS,
+     OutputForm::text, 0},
+    {"matrix", CommandKind::matrix, LOG | LAST | RANGE | ALL | FORMAT, ALL_FORMS,
+     OutputForm::text, 0},
+    {"export", CommandKind::export_matches, LOG | RANGE | FORMAT, DATA_FORMS, OutputForm::csv,
+     0},
+    {"html", CommandKind::html, LOG | OWN | LAST | RANGE | LEAST | OUTPUT, NO_FORMS,
+     OutputForm::text, 0},
 }};
 
 struct OptionName {
@@ -38,11 +54,15 @@ struct OptionName {
   bool takes_value;
 };
 
-constexpr std::array<OptionName, 7> OPTIONS = {{
+constexpr std::array<OptionName, 11> OPTIONS = {{
     {"--log", LOG, true},
     {"--yes", YES, false},
     {"--own", OWN, true},
     {"--last", LAST, true},
+    {"--from", FROM, true},
+    {"--to", TO, true},
+    {"--min", LEAST, true},
+    {"--all", ALL, false},
     {"--format", FORMAT, true},
     {"--output", OUTPUT, true},
     {"-o", OUTPUT, true},
@@ -71,8 +91,15 @@ bool parse_last(std::string_view typed, LogWindow& window) {
   if (typed.empty() || typed == "a") return false;
   const std::optional<LogWindow> parsed = parse_count_entry(typed);
   if (!parsed) return false;
-  window = *parsed;
+  window.latest = parsed->latest;
   return true;
+}
+
+// A line number: digits only, from 1; one beyond the log is as good as its last line.
+std::optional<std::int64_t> parse_line_number(std::string_view typed) {
+  const std::optional<LogWindow> parsed = typed == "a" ? std::nullopt : parse_count_entry(typed);
+  if (!parsed || !parsed->latest || *parsed->latest == 0) return std::nullopt;
+  return parsed->latest;
 }
 
 // Applies one option with its value; the message of what was wrong otherwise.
@@ -96,6 +123,22 @@ std::optional<ParsedCommand> apply_option(Option option, std::string_view value,
       break;
     case LAST:
       if (!parse_last(value, command.window)) return failure(BAD_COUNT, value);
+      break;
+    case FROM:
+    case TO: {
+      const std::optional<std::int64_t> line = parse_line_number(value);
+      if (!line) return failure(option == FROM ? BAD_FROM : BAD_TO, value);
+      (option == FROM ? command.window.from : command.window.to) = line;
+      break;
+    }
+    case LEAST: {
+      LogWindow least;
+      if (value == "a" || !parse_last(value, least)) return failure(BAD_LEAST, value);
+      command.least_matches = *least.latest;
+      break;
+    }
+    case ALL:
+      command.all = true;
       break;
     case FORMAT:
       if (!parse_form(value, row, command.form)) return failure(BAD_FORMAT, value);
@@ -172,6 +215,10 @@ ParsedCommand parse_command(const CommandRow& row, std::span<const std::string_v
   if (operand_count < row.operands) return failure(MISSING_ARGUMENTS, row.name);
   if (auto wrong = apply_operands({operands.data(), operand_count}, parsed.command)) {
     return *wrong;
+  }
+  const LogWindow& window = parsed.command.window;
+  if (window.from && window.to && *window.from > *window.to) {
+    return failure(BAD_RANGE, std::to_string(*window.from) + " > " + std::to_string(*window.to));
   }
   parsed.ok = true;
   return parsed;

@@ -2,6 +2,8 @@
 // terminal reads, and keeping a window of its own open after an error.
 #pragma once
 
+#include <optional>
+
 /// Makes sure standard input, output and error are open, on the null device where they were
 /// closed; call before opening any file, which would otherwise take their place.
 void open_standard_streams();
@@ -25,3 +27,6 @@ bool input_is_terminal();
 
 /// True when standard output is a terminal that shows ANSI colours.
 bool output_shows_colour();
+
+/// The width in columns of the terminal standard output goes to; none for a file or a pipe.
+std::optional<int> output_columns();

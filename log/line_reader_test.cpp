@@ -355,7 +355,7 @@ TEST_F(LineReaderTest, InOrderDeliversTheLogAsOneReaderReadsIt) {
     open_log(log);
     for (const std::int64_t part_bytes : {std::int64_t{1024}, std::int64_t{5000}, std::int64_t{100000}}) {
       InOrder o;
-      ASSERT_TRUE(read_in_order(file_, take_in_order, deliver_in_order, &o, part_bytes));
+      ASSERT_TRUE(read_in_order(file_, {}, take_in_order, deliver_in_order, &o, part_bytes));
       EXPECT_TRUE(o.in_log_order) << "round " << round << ", parts of " << part_bytes;
       ASSERT_EQ(o.delivered, plain_lines(log)) << "round " << round << ", parts of " << part_bytes;
     }
@@ -371,7 +371,7 @@ TEST_F(LineReaderTest, InOrderAReadErrorIsNotTheEnd) {
     file_.handle.failing_reads_from = failing_from;
     for (const std::int64_t part_bytes : {std::int64_t{1000}, std::int64_t{0}}) {
       InOrder o;
-      EXPECT_FALSE(read_in_order(file_, take_in_order, deliver_in_order, &o, part_bytes))
+      EXPECT_FALSE(read_in_order(file_, {}, take_in_order, deliver_in_order, &o, part_bytes))
           << failing_from << ", parts of " << part_bytes;
       // What went out before the error is the log's first lines.
       EXPECT_TRUE(o.in_log_order);

@@ -248,10 +248,10 @@ TEST_F(Page, NamesTheLogAndWindowAndSaysWhenAllAreCounted) {
   const std::string page =
       page_of(matches("霊夢", "魔理沙", 3, 1), ALL_CHARACTERS, {2}, "my <log> & \"score\".txt");
   EXPECT_NE(
-      page.find("<title>my &lt;log&gt; &amp; &quot;score&quot;.txt — 最新2試合 の勝敗</title>"),
+      page.find("<title>全キャラの勝敗・最新2試合 — my &lt;log&gt; &amp; &quot;score&quot;.txt</title>"),
       std::string::npos);
   EXPECT_NE(page.find("全キャラ (指定なし: 推移と相手別は全キャラで集計)"), std::string::npos);
-  EXPECT_NE(page.find("(2試合)"), std::string::npos);
+  EXPECT_NE(page.find("<span class=\"counted\">最新2試合中 2試合</span>"), std::string::npos);
   EXPECT_EQ(page.find("class=\"own\""), std::string::npos) << "a second line for all";
   EXPECT_NE(page.find("class=\"all\""), std::string::npos);
 }

@@ -89,7 +89,7 @@ std::vector<std::string> check_lines(const std::string& dom) {
 std::map<std::string, std::string> matrix_cells(const std::string& json) {
   std::map<std::string, std::string> cells;
   static const std::regex cell(
-      R"re(\{"own": "([^"]+)", "opponent": "([^"]+)", "wins": (\d+), "losses": (\d+), "rate": (null|"([0-9.]+)")\})re");
+      R"re(\{"own": "([^"]+)", "opponent": "([^"]+)", "wins": (\d+), "losses": (\d+), "rate": (null|"([0-9.]+)"), "interval": [^}]*\}?\})re");
   for (std::sregex_iterator it(json.begin(), json.end(), cell), end; it != end; ++it) {
     const std::smatch& m = *it;
     cells[m[1].str() + "|" + m[2].str()] =

@@ -50,12 +50,14 @@ const std::string HELP =
     "  matchup                               メニューで記録と勝率表示\n"
     "  matchup record 自キャラ 相手 win|loss  1試合を記録し、その行を表示\n"
     "  matchup undo [--yes]                  最後に記録した1試合を取り消す\n"
-    "  matchup report [--own C] [--last N] [--format text|csv|json]\n"
-    "                                        相手ごとの勝敗、勝率、連勝と連敗\n"
-    "  matchup matrix [--last N] [--format text|csv|json]\n"
+    "  matchup report [--own C] [範囲] [--min N] [--format text|csv|json]\n"
+    "                                        相手ごとの勝敗、勝率と95%区間、得意と苦手、\n"
+    "                                        連勝と連敗、最近の10試合\n"
+    "  matchup matrix [範囲] [--all] [--format text|csv|json]\n"
     "                                        全キャラ対全キャラの勝敗表\n"
-    "  matchup export [--format csv|json]    全試合を記録順に書き出す\n"
-    "  matchup html [--own C] [--last N] [-o FILE]\n"
+    "  matchup export [--from N] [--to M] [--format csv|json]\n"
+    "                                        試合を記録順に書き出す\n"
+    "  matchup html [--own C] [範囲] [--min N] [-o FILE]\n"
     "                                        相性表と勝率の推移のページ (HTML)\n"
     "  matchup --help | -h                   この説明\n"
     "  matchup --version                     版を表示\n"
@@ -63,9 +65,13 @@ const std::string HELP =
     "どのコマンドにも --log PATH (記録ファイル、既定は今のフォルダのscore.txt)。\n"
     "キャラはa～kか名前: a:霊夢 b:魔理沙 c:咲夜 d:アリス e:パチュリー f:妖夢\n"
     "g:レミリア h:幽々子 i:紫 j:萃香 k:美鈴。--own にはlかall (全キャラ) も使えます。\n"
-    "--last N は最新N試合だけを計算の対象にします (既定は全試合)。\n";
+    "範囲は [--from N] [--to M] [--last K]: N行目からM行目まで (exportの番号)、\n"
+    "そのうち最新K試合だけを計算の対象にします (既定は全試合)。\n"
+    "--min N は得意と苦手に挙げる相手の最少試合数 (既定は5)。\n"
+    "--all は試合のない行と列も表に出します (端末の幅に合わせた表で)。\n";
 
-const std::string REPORT_HEAD = "相手           勝     敗     勝率      現在  最長連勝  最長連敗\n";
+const std::string REPORT_HEAD =
+    "相手           勝     敗     勝率       95%区間      現在  最長連勝  最長連敗\n";
 const std::string UNMET_AFTER_SAKUYA =
     "アリス     未遭遇\n"
     "パチュリー 未遭遇\n"
@@ -76,26 +82,37 @@ const std::string UNMET_AFTER_SAKUYA =
     "萃香       未遭遇\n"
     "美鈴       未遭遇\n";
 
+// Too few matches for any opponent to be named best or worst; the form oldest first.
 const std::string REPORT_A =
-    "使用キャラ 霊夢\n対象 全試合\n" + REPORT_HEAD +
+    "使用キャラ 霊夢\n対象 全試合中 4試合\n" + REPORT_HEAD +
     "霊夢       未遭遇\n"
-    "魔理沙          1      1   50.00%     1連敗         1         1\n"
-    "咲夜            2      0  100.00%     2連勝         2         0\n" +
+    "魔理沙          1      1   50.00%    9.45-90.55     1連敗         1         1\n"
+    "咲夜            2      0  100.00%  34.23-100.00     2連勝         2         0\n" +
     UNMET_AFTER_SAKUYA +
-    "合計            3      1   75.00%     2連勝         2         1\n";
+    "合計            3      1   75.00%   30.06-95.45     2連勝         2         1\n"
+    "得意 (5試合以上、下限の高い順): なし\n"
+    "苦手 (5試合以上、上限の低い順): なし\n"
+    "最近 (左が古い): ○●○○\n";
 
 // The latest three lines: 4, 5 and 6, of which 5 and 6 are the player's as 霊夢.
 const std::string REPORT_A_LAST_3 =
-    "使用キャラ 霊夢\n対象 最新3試合\n" + REPORT_HEAD +
+    "使用キャラ 霊夢\n対象 最新3試合中 2試合\n" + REPORT_HEAD +
     "霊夢       未遭遇\n"
     "魔理沙     未遭遇\n"
-    "咲夜            2      0  100.00%     2連勝         2         0\n" +
+    "咲夜            2      0  100.00%  34.23-100.00     2連勝         2         0\n" +
     UNMET_AFTER_SAKUYA +
-    "合計            2      0  100.00%     2連勝         2         0\n";
+    "合計            2      0  100.00%  34.23-100.00     2連勝         2         0\n"
+    "得意 (5試合以上、下限の高い順): なし\n"
+    "苦手 (5試合以上、上限の低い順): なし\n"
+    "最近 (左が古い): ○○\n";
 
-const std::string REPORT_ALL_EMPTY = "使用キャラ 全キャラ\n対象 全試合\n" + REPORT_HEAD +
-                                     "霊夢       未遭遇\n魔理沙     未遭遇\n咲夜       未遭遇\n" +
-                                     UNMET_AFTER_SAKUYA + "合計       未遭遇\n";
+const std::string REPORT_ALL_EMPTY =
+    "使用キャラ 全キャラ\n対象 全試合中 0試合\n" + REPORT_HEAD +
+    "霊夢       未遭遇\n魔理沙     未遭遇\n咲夜       未遭遇\n" + UNMET_AFTER_SAKUYA +
+    "合計       未遭遇\n"
+    "得意 (5試合以上、下限の高い順): なし\n"
+    "苦手 (5試合以上、上限の低い順): なし\n"
+    "最近 (左が古い): -\n";
 
 const std::string EXPORT_CSV =
     "\xEF\xBB\xBFnumber,own,opponent,outcome\n1,霊夢,魔理沙,win\n2,霊夢,魔理沙,loss\n"
@@ -183,9 +200,10 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"ReportMissingLogIsEmptyAndStaysMissing", {"report", "--own", "all"},
                     std::nullopt, REPORT_ALL_EMPTY},
         CommandCase{"ReportCsv", {"report", "--own", "a", "--format", "csv"}, LOG,
-                    "\xEF\xBB\xBFopponent,wins,losses,rate\n霊夢,0,0,\n魔理沙,1,1,50.00\n"
-                    "咲夜,2,0,100.00\nアリス,0,0,\nパチュリー,0,0,\n妖夢,0,0,\nレミリア,0,0,\n"
-                    "幽々子,0,0,\n紫,0,0,\n萃香,0,0,\n美鈴,0,0,\n",
+                    "\xEF\xBB\xBFopponent,wins,losses,rate,low,high\n霊夢,0,0,,,\n"
+                    "魔理沙,1,1,50.00,9.45,90.55\n咲夜,2,0,100.00,34.23,100.00\nアリス,0,0,,,\n"
+                    "パチュリー,0,0,,,\n妖夢,0,0,,,\nレミリア,0,0,,,\n幽々子,0,0,,,\n紫,0,0,,,\n"
+                    "萃香,0,0,,,\n美鈴,0,0,,,\n",
                     Form::bytes},
         CommandCase{"ExportCsvByDefault", {"export"}, LOG, EXPORT_CSV, Form::bytes},
         CommandCase{"ExportJson", {"export", "--format", "json"}, LOG, EXPORT_JSON, Form::bytes},
@@ -277,10 +295,11 @@ TEST(CommandLineHtml, WritesThePageToStandardOutputOrTheFile) {
   EXPECT_EQ(shown.status, 0);
   EXPECT_EQ(shown.err, "");
   EXPECT_TRUE(shown.out.starts_with("<!DOCTYPE html>"));
-  EXPECT_NE(shown.out.find("<title>score.txt — 最新3試合 の勝敗</title>"), std::string::npos);
+  EXPECT_NE(shown.out.find("<title>霊夢の勝敗・最新3試合 — score.txt</title>"), std::string::npos);
   EXPECT_NE(shown.out.find("自キャラ: 霊夢"), std::string::npos);
   // 霊夢's two wins over 咲夜 are all the window holds for 霊夢.
-  EXPECT_NE(shown.out.find("2-0  100.00%"), std::string::npos);
+  EXPECT_NE(shown.out.find("最新3試合中 2試合"), std::string::npos);
+  EXPECT_NE(shown.out.find("2-0  100.00% (34.23–100.00%)"), std::string::npos);
 
   const CommandResult written =
       run_command(dir, {"html", "--own", "a", "--last", "3", "-o", "page.html"});
@@ -368,7 +387,7 @@ TEST(CommandLineMatrix, ShowsWinsLossesAndRatesWithTotals) {
     return name + top + "\n" + std::string(10, ' ') + bottom + "\n";
   };
   std::string expected =
-      "対象 全試合\n"
+      "対象 全試合中 4試合\n"
       "使用＼相手       霊夢     魔理沙       咲夜     アリス パチュリー       妖夢   レミリア"
       "     幽々子         紫       萃香       美鈴       合計\n";
   expected += rows("霊夢      ", blank + "        2-1" + blank + blank + blank + blank + blank +
