@@ -4,8 +4,7 @@
 // an A4 sheet show the same picture at different sizes. Figures shown as text are the same
 // strings the command line prints (format_percentage, the interval's bounds), and every label
 // is real text, so the page can be searched. A log of any length draws at most a thousand
-// points a series, so the page's size is bounded; its numbers are written by to_chars, which a
-// page of a million matches spends less on than on printf's formatting.
+// points a series, so the page's size is bounded.
 #include "stats/report_html.h"
 
 #include <algorithm>
@@ -59,11 +58,21 @@ double rate_of(const Tally& t) {
   return static_cast<double>(t.wins) / static_cast<double>(t.matches());
 }
 
-// A coordinate with one decimal, as "%.1f" writes it.
+// A coordinate with one decimal: tenths rounded half away from zero, written as an integer
+// with the point put in. printf's "%.1f", and to_chars with a precision, take each number
+// through a general decimal conversion, which on the page of a long log cost more than
+// everything else the drawing does.
 void append_number(std::string& out, double value) {
-  char digits[32];
-  const auto written = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 1);
-  out.append(digits, written.ptr);
+  const auto tenths = static_cast<long long>(value * 10 + (value < 0 ? -0.5 : 0.5));
+  const unsigned long long magnitude =
+      tenths < 0 ? 0ull - static_cast<unsigned long long>(tenths) : static_cast<unsigned long long>(tenths);
+  char digits[24];
+  char* at = digits;
+  if (tenths < 0) *at++ = '-';
+  at = std::to_chars(at, digits + sizeof digits - 2, magnitude / 10).ptr;
+  *at++ = '.';
+  *at++ = static_cast<char>('0' + magnitude % 10);
+  out.append(digits, at);
 }
 
 std::string number(double value) {
