@@ -29,7 +29,9 @@ TEST_F(PageFiguresAgreement, WithTheReportAndTheMatrix) {
             std::optional<std::int64_t>{1}, std::optional<std::int64_t>{777}}) {
         SCOPED_TRACE(testing::Message() << "round " << round << " own " << selection << " last "
                                         << latest.value_or(-1));
-        const LogWindow window{latest};
+        // The latest 777 within a range, so that ranges are met here too.
+        const LogWindow window =
+            latest == 777 ? LogWindow{latest, 100, 4000} : LogWindow{latest};
         const auto page = std::make_unique<PageFigures>();
         ASSERT_TRUE(build_page_figures(file_, selection, window, *page));
         ReportFigures report;
@@ -37,6 +39,7 @@ TEST_F(PageFiguresAgreement, WithTheReportAndTheMatrix) {
         ASSERT_TRUE(build_report_figures(file_, selection, window, report));
         ASSERT_TRUE(build_matrix_figures(file_, window, matrix));
         EXPECT_EQ(page->total, report.total);
+        EXPECT_EQ(form_text(page_form(*page), "W", "L"), form_text(report.form, "W", "L"));
         for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
           EXPECT_EQ(page->against[i], report.against[i].tally);
           EXPECT_EQ(page->matrix.cells[i], matrix.cells[i]);

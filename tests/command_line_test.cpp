@@ -1,10 +1,12 @@
 // The command line: each command line with what it prints on both streams, its exit status and
 // the log it leaves. Expected texts are UTF-8 here; text goes out in Shift_JIS into a pipe,
 // CSV and JSON in UTF-8 whatever the console.
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <iostream>
 #include <optional>
+#include <random>
 #include <thread>
 
 #include "session.h"
@@ -196,6 +198,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CommandCase{"ReportOneOwn", {"report", "--own", "a"}, LOG, REPORT_A},
         CommandCase{"ReportOwnByName", {"report", "--own=霊夢"}, LOG, REPORT_A},
+        // Two opponents met twice each: the surer winning matchup best, the other worst.
+        CommandCase{"ReportBestAndWorst", {"report", "--own", "a", "--min", "2"}, LOG,
+                    REPORT_A.substr(0, REPORT_A.find("得意")) +
+                        "得意 (2試合以上、下限の高い順): 咲夜\n"
+                        "苦手 (2試合以上、上限の低い順): 魔理沙\n"
+                        "最近 (左が古い): ○●○○\n"},
         CommandCase{"ReportLatest", {"report", "--own", "a", "--last", "3"}, LOG, REPORT_A_LAST_3},
         CommandCase{"ReportMissingLogIsEmptyAndStaysMissing", {"report", "--own", "all"},
                     std::nullopt, REPORT_ALL_EMPTY},
@@ -250,7 +258,18 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"PageFileEmpty", {"html", "--output="}, std::nullopt, "", Form::text,
                     usage_error("値がありません: -o"), 2},
         CommandCase{"ShortOptionElsewhere", {"report", "-o", "x"}, std::nullopt, "", Form::text,
-                    usage_error("このコマンドにないオプションです: -o"), 2}),
+                    usage_error("このコマンドにないオプションです: -o"), 2},
+        // Lines are numbered from 1; a range that ends before it starts is no range.
+        CommandCase{"LineZero", {"report", "--from", "0"}, LOG, "", Form::text,
+                    usage_error("--from には1以上の行番号を指定して下さい: 0"), 2},
+        CommandCase{"LineNotANumber", {"export", "--to=last"}, LOG, "", Form::text,
+                    usage_error("--to には1以上の行番号を指定して下さい: last"), 2},
+        CommandCase{"RangeBackwards", {"html", "--to", "3", "--from", "9"}, LOG, "", Form::text,
+                    usage_error("--from の行番号が --to より後ろです: 9 > 3"), 2},
+        CommandCase{"NegativeLeast", {"report", "--min", "-1"}, LOG, "", Form::text,
+                    usage_error("--min には0以上の整数を指定して下さい: -1"), 2},
+        CommandCase{"AllIsTheMatrixAlone", {"report", "--all"}, LOG, "", Form::text,
+                    usage_error("このコマンドにないオプションです: --all"), 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -403,6 +422,136 @@ TEST(CommandLineMatrix, ShowsWinsLossesAndRatesWithTotals) {
   expected += rows("合計      ", "        0-1        2-1" + blank_row.substr(33) + "        2-2",
                    "      0.00%     66.67%" + blank_row.substr(33) + "     50.00%");
   EXPECT_TRUE(same_bytes(run.out, console(expected)));
+}
+
+// The lines of `text` without CR, each without its line end.
+std::vector<std::string> text_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (const char c : text) {
+    if (c == '\r') continue;
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  return lines;
+}
+
+struct Count {
+  int wins = 0;
+  int losses = 0;
+  int matches() const { return wins + losses; }
+};
+
+struct RangeCase {
+  std::vector<std::string> options;
+  int from;  ///< the first line counted
+  int to;    ///< the last line counted
+  std::string words;  ///< what the window line calls it
+};
+
+// A log of 400 lines, notes among them, read by ranges: every form gives the figures of a plain
+// tally of the slice the range names (the latest N of it counted back from its end), and names
+// the range. Under Wine too, where the Windows build reads the same log.
+TEST(CommandLineRange, EveryFormHasTheFiguresOfThePlainSlice) {
+  struct Match {
+    int own, opponent;
+    bool won;
+  };
+  std::vector<std::optional<Match>> by_line(1);  // by line number, from 1
+  std::mt19937 random(20);
+  std::string log;
+  for (int n = 1; n <= 400; ++n) {
+    if (random() % 13 == 0) {
+      log += "note\n";
+      by_line.push_back(std::nullopt);
+      continue;
+    }
+    const Match m{static_cast<int>(random() % 4), static_cast<int>(random() % 11),
+                  random() % 3 != 0};
+    log += line(n, NAMES[static_cast<std::size_t>(m.own)], NAMES[static_cast<std::size_t>(m.opponent)], m.won);
+    by_line.push_back(m);
+  }
+  const Scratch dir;
+  dir.write_log(stored(log));
+  for (const RangeCase& c :
+       {RangeCase{{"--from", "50", "--to", "300"}, 50, 300, "50～300行目"},
+        RangeCase{{"--from=333"}, 333, 400, "333行目以降"},
+        RangeCase{{"--to", "77", "--last", "30"}, 48, 77, "77行目までの最新30試合"},
+        RangeCase{{"--from", "10", "--to", "200", "--last", "5000"}, 10, 200,
+                  "10～200行目の最新5000試合"},
+        RangeCase{{"--from", "390", "--to", "9999999"}, 390, 400, "390～9999999行目"}}) {
+    SCOPED_TRACE(c.words);
+    // The plain tally: as 咲夜 (own 2) against each opponent, and own × opponent.
+    std::array<std::array<Count, 11>, 11> cells{};
+    std::vector<int> numbers;
+    for (int n = c.from; n <= c.to; ++n) {
+      if (!by_line[static_cast<std::size_t>(n)]) continue;
+      const Match& m = *by_line[static_cast<std::size_t>(n)];
+      Count& t = cells[static_cast<std::size_t>(m.own)][static_cast<std::size_t>(m.opponent)];
+      ++(m.won ? t.wins : t.losses);
+      numbers.push_back(n);
+    }
+    Count sakuya;
+    for (const Count& t : cells[2]) sakuya = {sakuya.wins + t.wins, sakuya.losses + t.losses};
+    auto run = [&](std::vector<std::string> args) {
+      args.insert(args.end(), c.options.begin(), c.options.end());
+      CommandResult result = run_command(dir, args);
+      EXPECT_EQ(result.status, 0) << result.err;
+      return result;
+    };
+
+    const std::vector<std::string> csv = text_lines(run({"report", "--own", "c", "--format", "csv"}).out);
+    ASSERT_EQ(csv.size(), 12u);
+    for (std::size_t o = 0; o < 11; ++o) {
+      const Count& t = cells[2][o];
+      EXPECT_TRUE(csv[o + 1].starts_with(std::string(NAMES[o]) + "," + std::to_string(t.wins) +
+                                         "," + std::to_string(t.losses) + ","))
+          << csv[o + 1];
+    }
+    const std::string json = run({"report", "--own", "c", "--format", "json"}).out;
+    EXPECT_NE(json.find("\"from\": " + (c.options[0].starts_with("--from") ? std::to_string(c.from) : "null")),
+              std::string::npos) << json;
+    EXPECT_NE(json.find("\"counted\": " + std::to_string(sakuya.matches())), std::string::npos);
+    EXPECT_NE(json.find("\"total\": {\"wins\": " + std::to_string(sakuya.wins) +
+                        ", \"losses\": " + std::to_string(sakuya.losses)),
+              std::string::npos);
+    const std::string text = run({"report", "--own", "c"}).out;
+    EXPECT_NE(text.find(console("対象 " + c.words + "中 " + std::to_string(sakuya.matches()) + "試合\n")),
+              std::string::npos) << readable(text);
+
+    const std::vector<std::string> matrix = text_lines(run({"matrix", "--format", "csv"}).out);
+    ASSERT_EQ(matrix.size(), 1 + 121u);
+    for (std::size_t own = 0; own < 11; ++own) {
+      for (std::size_t o = 0; o < 11; ++o) {
+        const Count& t = cells[own][o];
+        EXPECT_TRUE(matrix[1 + own * 11 + o].starts_with(
+            std::string(NAMES[own]) + "," + std::string(NAMES[o]) + "," + std::to_string(t.wins) +
+            "," + std::to_string(t.losses) + ","))
+            << matrix[1 + own * 11 + o];
+      }
+    }
+    EXPECT_NE(run({"matrix", "--format", "json"}).out.find("\"counted\": " + std::to_string(numbers.size())),
+              std::string::npos);
+    EXPECT_TRUE(run({"matrix"}).out.starts_with(
+        console("対象 " + c.words + "中 " + std::to_string(numbers.size()) + "試合\n")));
+    EXPECT_NE(run({"html", "--own", "c"}).out.find("<span class=\"counted\">" + c.words + "中 " +
+                                                  std::to_string(sakuya.matches()) + "試合</span>"),
+              std::string::npos);
+    if (std::find(c.options.begin(), c.options.end(), "--last") != c.options.end()) continue;
+    // The export reads ranges alone, and numbers each match by its line.
+    const std::vector<std::string> exported = text_lines(run({"export"}).out);
+    ASSERT_EQ(exported.size(), 1 + numbers.size());
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+      EXPECT_TRUE(exported[1 + i].starts_with(std::to_string(numbers[i]) + ",")) << exported[1 + i];
+    }
+    const std::string exported_json = run({"export", "--format", "json"}).out;
+    EXPECT_EQ(static_cast<std::size_t>(std::count(exported_json.begin(), exported_json.end(), '{')),
+              numbers.size());
+  }
 }
 
 // The log as lines without their CR LF; false when it does not end in a whole line or a line
