@@ -79,69 +79,98 @@ constexpr std::string_view RESET = "\x1b[0m";
 struct Table {
   std::vector<std::size_t> rows;     ///< roster places, then TOTAL
   std::vector<std::size_t> columns;  ///< roster places, then TOTAL
+  std::vector<std::size_t> widths;   ///< of each column, without the space before it
   std::size_t label_width = 0;
-  std::size_t cell_width = 0;  ///< without the space before each cell
-  bool letters = false;        ///< letters over the columns, with a legend
-  bool whole = false;          ///< rates in whole percent
+  bool letters = false;  ///< letters over the columns, with a legend
+  bool whole = false;    ///< rates in whole percent
+  bool letter_rows = false;  ///< letters beside the rows as well
+  std::size_t gap = 1;   ///< spaces before each column
 };
 
-std::size_t widest_cell(const MatrixFigures& f, const Table& t) {
-  std::size_t widest = 0;
-  for (const std::size_t own : t.rows) {
-    for (const std::size_t opponent : t.columns) {
+std::string letter_of(std::size_t place) {
+  return std::string(1, static_cast<char>(FIRST_CHARACTER + place));
+}
+
+std::string head_of(const Table& t, std::size_t place) {
+  return place == TOTAL || !t.letters ? std::string(name_of(place)) : letter_of(place);
+}
+
+std::string row_label(const Table& t, std::size_t place) {
+  return place == TOTAL || !t.letter_rows ? std::string(name_of(place)) : letter_of(place);
+}
+
+void measure_labels(Table& t) {
+  t.label_width = 0;
+  for (const std::size_t own : t.rows) t.label_width = std::max(t.label_width, row_label(t, own).size());
+}
+
+// Each column as wide as its head and its widest figure.
+void measure(const MatrixFigures& f, Table& t) {
+  t.widths.clear();
+  for (const std::size_t opponent : t.columns) {
+    std::size_t widest = head_of(t, opponent).size();
+    for (const std::size_t own : t.rows) {
       const Tally& c = cell_of(f, own, opponent);
       if (c.matches() == 0) continue;
       widest = std::max({widest, counts(c).size(), rate(c, t.whole).size()});
     }
+    t.widths.push_back(widest);
   }
-  return widest;
 }
 
-std::string head_of(const Table& t, std::size_t place) {
-  if (place == TOTAL || !t.letters) return std::string(name_of(place));
-  return std::string(1, static_cast<char>(FIRST_CHARACTER + place));
+std::size_t table_width(const Table& t) {
+  std::size_t width = t.label_width;
+  for (const std::size_t w : t.widths) width += w + t.gap;
+  return width;
 }
 
-void cell(std::string& out, const Tally& c, std::string_view text, const Table& t, bool colour) {
-  out += ' ';
+void cell(std::string& out, const Tally& c, std::string_view text, std::size_t width,
+          std::size_t gap, bool colour) {
+  out.append(gap, ' ');
   if (!colour || c.matches() == 0) {
-    pad_left(out, text, t.cell_width);
+    pad_left(out, text, width);
     return;
   }
   out += cell_colour(c);
-  pad_left(out, text, t.cell_width);
+  pad_left(out, text, width);
   out += RESET;
 }
 
-void block(std::string& out, const MatrixFigures& f, const Table& t,
-           const std::vector<std::size_t>& columns, bool colour) {
+// The rows over the columns from `first` to before `last`.
+void block(std::string& out, const MatrixFigures& f, const Table& t, std::size_t first,
+           std::size_t last, bool colour) {
   const std::string_view corner = MATRIX_OWN_VS;
   pad_right(out, t.label_width >= corner.size() ? corner : "", t.label_width);
-  for (const std::size_t opponent : columns) {
-    out += ' ';
-    pad_left(out, head_of(t, opponent), t.cell_width);
+  for (std::size_t i = first; i < last; ++i) {
+    out.append(t.gap, ' ');
+    pad_left(out, head_of(t, t.columns[i]), t.widths[i]);
   }
   out += '\n';
   for (const std::size_t own : t.rows) {
     for (int line = 0; line < 2; ++line) {
-      pad_right(out, line == 0 ? name_of(own) : "", t.label_width);
-      for (const std::size_t opponent : columns) {
-        const Tally& c = cell_of(f, own, opponent);
+      pad_right(out, line == 0 ? row_label(t, own) : "", t.label_width);
+      for (std::size_t i = first; i < last; ++i) {
+        const Tally& c = cell_of(f, own, t.columns[i]);
         const std::string text =
             c.matches() == 0 ? "" : line == 0 ? counts(c) : rate(c, t.whole);
-        cell(out, c, text, t, colour);
+        cell(out, c, text, t.widths[i], t.gap, colour);
       }
       out += '\n';
     }
   }
 }
 
-// "a:霊夢 b:魔理沙 ...", broken into lines within `width`.
+// "a:霊夢 b:魔理沙 ...", broken into lines within `width`: the characters over the columns,
+// and beside the rows where they have letters too.
 void legend(std::string& out, const Table& t, std::size_t width) {
+  std::vector<std::size_t> named(t.columns.begin(), t.columns.end());
+  if (t.letter_rows) named.insert(named.end(), t.rows.begin(), t.rows.end());
+  std::sort(named.begin(), named.end());
+  named.erase(std::unique(named.begin(), named.end()), named.end());
   std::size_t line = 0;
-  for (const std::size_t place : t.columns) {
+  for (const std::size_t place : named) {
     if (place == TOTAL) continue;
-    const std::string entry = head_of(t, place) + ":" + std::string(name_of(place));
+    const std::string entry = letter_of(place) + ":" + std::string(name_of(place));
     if (line > 0 && line + 1 + entry.size() > width) {
       out += '\n';
       line = 0;
@@ -154,10 +183,6 @@ void legend(std::string& out, const Table& t, std::size_t width) {
     line += entry.size();
   }
   out += '\n';
-}
-
-std::size_t table_width(const Table& t, std::size_t columns) {
-  return t.label_width + columns * (t.cell_width + 1);
 }
 
 }  // namespace
@@ -175,10 +200,13 @@ std::string matrix_text(const MatrixFigures& f, const MatrixLayout& layout) {
   t.rows.push_back(TOTAL);
   t.columns.push_back(TOTAL);
   if (!fitted) {
-    // The whole table as it always was: every name over its column, two decimals.
+    // The whole table as it always was: every name over a column as wide as the widest name,
+    // two decimals.
     t.label_width = MAX_NAME_BYTES;
-    t.cell_width = std::max(MAX_NAME_BYTES, widest_cell(f, t));
-    block(out, f, t, t.columns, layout.colour);
+    measure(f, t);
+    const std::size_t widest = *std::max_element(t.widths.begin(), t.widths.end());
+    t.widths.assign(t.columns.size(), std::max(MAX_NAME_BYTES, widest));
+    block(out, f, t, 0, t.columns.size(), layout.colour);
     return out;
   }
   if (f.total.matches() == 0 && !layout.all) {
@@ -188,29 +216,34 @@ std::string matrix_text(const MatrixFigures& f, const MatrixLayout& layout) {
   // A line as wide as the terminal makes some consoles wrap before its line end, which then
   // leaves an empty line: one column is kept free.
   const std::size_t width = static_cast<std::size_t>(std::max(*layout.width - 1, 1));
-  for (const std::size_t own : t.rows) t.label_width = std::max(t.label_width, name_of(own).size());
-  std::size_t widest_head = 0;
-  for (const std::size_t opponent : t.columns) {
-    widest_head = std::max(widest_head, name_of(opponent).size());
-  }
-  const std::size_t columns = t.columns.size();
-  t.cell_width = std::max(widest_cell(f, t), widest_head);
-  if (table_width(t, columns) > width) {
-    t.letters = true;
-    t.cell_width = std::max(widest_cell(f, t), std::string_view(TEXT_TOTAL).size());
-  }
-  if (table_width(t, columns) > width) {
-    t.whole = true;
-    t.cell_width = std::max(widest_cell(f, t), std::string_view(TEXT_TOTAL).size());
+  // The first of these that fits: names over the columns, then letters, then whole percent,
+  // then letters beside the rows too, each with two spaces between the columns before one.
+  struct Step {
+    bool letters, whole, letter_rows;
+  };
+  for (const Step& step : {Step{false, false, false}, Step{true, false, false},
+                           Step{true, true, false}, Step{true, true, true}}) {
+    t.letters = step.letters;
+    t.whole = step.whole;
+    t.letter_rows = step.letter_rows;
+    measure_labels(t);
+    measure(f, t);
+    t.gap = 2;
+    if (table_width(t) <= width) break;
+    t.gap = 1;
+    if (table_width(t) <= width) break;
   }
   if (t.letters) legend(out, t, width);
-  const std::size_t room = width > t.label_width ? width - t.label_width : 0;
-  const std::size_t per_block = std::max<std::size_t>(1, room / (t.cell_width + 1));
-  for (std::size_t first = 0; first < columns; first += per_block) {
+  // Too wide still: the columns in blocks, as many in each as fit beside the row names.
+  for (std::size_t first = 0; first < t.columns.size();) {
+    std::size_t last = first + 1;
+    std::size_t used = t.label_width + t.widths[first] + t.gap;
+    while (last < t.columns.size() && used + t.widths[last] + t.gap <= width) {
+      used += t.widths[last++] + t.gap;
+    }
     if (first > 0) out += '\n';
-    const auto begin = t.columns.begin() + static_cast<std::ptrdiff_t>(first);
-    const auto end = t.columns.begin() + static_cast<std::ptrdiff_t>(std::min(columns, first + per_block));
-    block(out, f, t, std::vector<std::size_t>(begin, end), layout.colour);
+    block(out, f, t, first, last, layout.colour);
+    first = last;
   }
   return out;
 }

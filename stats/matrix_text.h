@@ -25,6 +25,6 @@ struct MatrixLayout {
 
 /// The matrix in Shift_JIS, under the window line. Fitted to a width, it takes the first of
 /// these that fits: names over the columns; letters over them with a legend line; rates in
-/// whole percent rather than with two decimals; and then the columns in blocks one under the
-/// other, each with the row names again.
+/// whole percent rather than with two decimals; letters beside the rows too; and then the
+/// columns in blocks one under the other, each with the rows again.
 std::string matrix_text(const MatrixFigures& figures, const MatrixLayout& layout);
