@@ -422,12 +422,8 @@ const std::string UTF16_BE = std::string("\xfe\xff", 2) + std::string("\0" "1\0\
 INSTANTIATE_TEST_SUITE_P(
     Logs, CommandLineEncodedLog,
     testing::Values(
-        EncodedLogCase{"Utf8LineWithShiftJisBytesCountsNoWin",
-                       {"report", "--own", "a", "--format", "csv"},
-                       UTF8_LOG + HAND_TYPED,
-                       "\xEF\xBB\xBFopponent,wins,losses,rate\n霊夢,0,0,\n魔理沙,0,0,\n咲夜,0,0,\n"
-                       "アリス,0,0,\nパチュリー,0,0,\n妖夢,0,0,\nレミリア,0,0,\n幽々子,0,0,\n"
-                       "紫,0,1,0.00\n萃香,0,0,\n美鈴,0,0,\n",
+        EncodedLogCase{"Utf8LineWithShiftJisBytesIsNoMatch", {"export"}, UTF8_LOG + HAND_TYPED,
+                       "\xEF\xBB\xBFnumber,own,opponent,outcome\n1,霊夢,紫,loss\n2,咲夜,紫,win\n",
                        Form::bytes},
         EncodedLogCase{"RecordAfterAUtf8Note", {"record", "k", "i", "win"},
                        UTF8_LOG + utf8_on_disk("勝率アップ\n"), line(4, "美鈴", "紫", true), Form::text, "", 0,
