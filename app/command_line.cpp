@@ -8,7 +8,9 @@
 namespace {
 
 // The options a command takes, as bits.
-enum Option : unsigned { LOG = 1, YES = 2, OWN = 4, LAST = 8, FORMAT = 16, OUTPUT = 32 };
+enum Option : unsigned {
+  LOG = 1, YES = 2, OWN = 4, LAST = 8, FORMAT = 16, OUTPUT = 32, PORT = 64, OPEN = 128, FILES = 256
+};
 
 struct CommandRow {
   std::string_view name;
@@ -23,13 +25,14 @@ constexpr std::array<bool, 3> ALL_FORMS = {true, true, true};
 constexpr std::array<bool, 3> DATA_FORMS = {false, true, true};
 constexpr std::array<bool, 3> NO_FORMS = {false, false, false};
 
-constexpr std::array<CommandRow, 6> COMMANDS = {{
+constexpr std::array<CommandRow, 7> COMMANDS = {{
     {"record", CommandKind::record, LOG, NO_FORMS, OutputForm::text, 3},
     {"undo", CommandKind::undo, LOG | YES, NO_FORMS, OutputForm::text, 0},
     {"report", CommandKind::report, LOG | OWN | LAST | FORMAT, ALL_FORMS, OutputForm::text, 0},
     {"matrix", CommandKind::matrix, LOG | LAST | FORMAT, ALL_FORMS, OutputForm::text, 0},
     {"export", CommandKind::export_matches, LOG | FORMAT, DATA_FORMS, OutputForm::csv, 0},
     {"html", CommandKind::html, LOG | OWN | LAST | OUTPUT, NO_FORMS, OutputForm::text, 0},
+    {"serve", CommandKind::serve, LOG | PORT | OPEN | FILES, NO_FORMS, OutputForm::text, 0},
 }};
 
 struct OptionName {
@@ -38,7 +41,7 @@ struct OptionName {
   bool takes_value;
 };
 
-constexpr std::array<OptionName, 7> OPTIONS = {{
+constexpr std::array<OptionName, 10> OPTIONS = {{
     {"--log", LOG, true},
     {"--yes", YES, false},
     {"--own", OWN, true},
@@ -46,6 +49,9 @@ constexpr std::array<OptionName, 7> OPTIONS = {{
     {"--format", FORMAT, true},
     {"--output", OUTPUT, true},
     {"-o", OUTPUT, true},
+    {"--port", PORT, true},
+    {"--open", OPEN, false},
+    {"--files", FILES, true},
 }};
 
 ParsedCommand failure(std::string_view message, std::string_view argument) {
@@ -72,6 +78,19 @@ bool parse_last(std::string_view typed, LogWindow& window) {
   const std::optional<LogWindow> parsed = parse_count_entry(typed);
   if (!parsed) return false;
   window = *parsed;
+  return true;
+}
+
+// Digits only, up to the last port there is.
+bool parse_port(std::string_view typed, unsigned short& port) {
+  if (typed.empty() || typed.size() > 5) return false;
+  unsigned value = 0;
+  for (char c : typed) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (value > 65535) return false;
+  port = static_cast<unsigned short>(value);
   return true;
 }
 
@@ -103,6 +122,16 @@ std::optional<ParsedCommand> apply_option(Option option, std::string_view value,
     case OUTPUT:
       if (value.empty()) return failure(MISSING_VALUE, "-o");
       command.output_path = value;
+      break;
+    case PORT:
+      if (!parse_port(value, command.port)) return failure(BAD_PORT, value);
+      break;
+    case OPEN:
+      command.open = true;
+      break;
+    case FILES:
+      if (value.empty()) return failure(MISSING_VALUE, "--files");
+      command.files_dir = value;
       break;
   }
   return std::nullopt;

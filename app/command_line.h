@@ -13,7 +13,7 @@
 #include "log/roster.h"
 #include "log/score_file.h"
 
-enum class CommandKind { help, version, record, undo, report, matrix, export_matches, html };
+enum class CommandKind { help, version, record, undo, report, matrix, export_matches, html, serve };
 
 enum class OutputForm { text, csv, json };
 
@@ -27,6 +27,9 @@ struct Command {
   OutputForm form = OutputForm::text;
   bool yes = false;  ///< undo without asking
   std::string output_path;  ///< html: the file for the page; standard output when empty
+  unsigned short port = 8932;  ///< serve: the loopback port, 0 for any free one
+  bool open = false;           ///< serve: open the app in the default browser
+  std::string files_dir;       ///< serve: where the text files go; none when empty
 };
 
 struct ParsedCommand {
