@@ -9,7 +9,7 @@ const std::string_view OVERLAY_PAGE = R"page(<!DOCTYPE html>
 <title>matchup overlay</title>
 <style>
   html, body { margin: 0; background: transparent; overflow: hidden; }
-  #line { font-family: sans-serif; font-weight: bold; white-space: nowrap; padding: 4px 8px;
+  #line { font-family: sans-serif; font-weight: bold; white-space: pre; padding: 4px 8px;
           color: var(--color, #fff); font-size: var(--size, 48px);
           text-shadow: 0 0 3px #000, 0 0 3px #000, 2px 2px 2px #000; }
 </style>

@@ -148,14 +148,16 @@ struct Server {
   explicit Server(ServeState& state) : state(state), acceptor(io), look_timer(io), signals(io) {}
 
   ServeState& state;
-  asio::io_context io;
-  tcp::acceptor acceptor;
-  asio::steady_timer look_timer;
-  asio::signal_set signals;
+  // Before the loop: the handlers the loop still holds when it goes are connections, which
+  // leave this list as they go.
   std::list<Connection*> connections;
   std::size_t streams = 0;
   std::string files_dir;
   bool files_failed = false;
+  asio::io_context io;
+  tcp::acceptor acceptor;
+  asio::steady_timer look_timer;
+  asio::signal_set signals;
 
   void accept();
   bool make_room();
