@@ -25,9 +25,9 @@ void add_to_all(SelectionFigures& figures, const LineFields& fields, std::int64_
   if (is_character(fields.own)) add_report_line(figures[selection_slot(fields.own)], fields, line);
 }
 
-std::int64_t session_lines(const LiveFigures& live, bool pending) {
-  return live.lines + (pending ? 1 : 0) - (live.session_from - 1);
-}
+// The session as a count of the latest lines, the window `--last` would give it: counted in line
+// ends, so a last line without one is in it, as it is in every such window.
+std::int64_t session_lines(const LiveFigures& live) { return live.lines - (live.session_from - 1); }
 
 }  // namespace
 
@@ -62,8 +62,8 @@ void add_live_line(LiveFigures& live, const LineFields& fields) {
   }
 }
 
-void start_session(LiveFigures& live, bool pending) {
-  live.session_from = live.lines + (pending ? 1 : 0) + 1;
+void start_session(LiveFigures& live) {
+  live.session_from = live.lines + 1;
   clear(live.session, 0);
 }
 
@@ -79,9 +79,7 @@ std::optional<ReportFigures> live_report(const LiveFigures& live, CharacterCode 
       break;
     case LiveSpan::session:
       figures = live.session[slot];
-      // The session as a count of the latest lines, the window `--last` would give it.
-      figures->window.latest = session_lines(live, pending.has_value());
-      if (pending && pending_line < live.session_from) return figures;
+      figures->window.latest = session_lines(live);
       break;
     case LiveSpan::latest: {
       // A count beyond the log keeps the whole log, as the command line keeps it.

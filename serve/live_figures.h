@@ -49,9 +49,9 @@ void reset_live_figures(LiveFigures& live);
 /// Takes in the next line of the log, which ended with a line end.
 void add_live_line(LiveFigures& live, const LineFields& fields);
 
-/// Starts a new session behind the lines taken in so far (and behind `pending`, a last line
-/// without a line end).
-void start_session(LiveFigures& live, bool pending);
+/// Starts a new session behind the lines taken in so far. A last line still without its line
+/// end belongs to it, as it does to every window of the latest lines.
+void start_session(LiveFigures& live);
 
 /// The report of `selection` over `window`, with `pending`, a last line without a line end that
 /// every reading counts, taken in too. None when the window reaches past the lines kept: the

@@ -115,7 +115,7 @@ LogChange start_following(FollowedLog& log, std::string path) {
   if (!open_score_file(log.file, std::move(path), false)) return LogChange::failed;
   log.live.session_from = 1;
   if (!read_whole(log)) return LogChange::failed;
-  start_session(log.live, log.pending.has_value());
+  start_session(log.live);
   return LogChange::changed;
 }
 

@@ -221,7 +221,7 @@ Response undo(ServeState& state, const Request& request) {
 }
 
 Response new_session(ServeState& state) {
-  start_session(state.followed.live, state.followed.pending.has_value());
+  start_session(state.followed.live);
   Response response = json_response("{\"session_from\": " +
                                     std::to_string(state.followed.live.session_from) + "}");
   response.changed = true;

@@ -57,6 +57,8 @@ const std::string HELP =
     "  matchup export [--format csv|json]    全試合を記録順に書き出す\n"
     "  matchup html [--own C] [--last N] [-o FILE]\n"
     "                                        相性表と勝率の推移のページ (HTML)\n"
+    "  matchup serve [--port N] [--open] [--files DIR]\n"
+    "                                        ブラウザで記録と成績、配信用のオーバーレイ\n"
     "  matchup --help | -h                   この説明\n"
     "  matchup --version                     版を表示\n"
     "\n"
@@ -232,7 +234,15 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"PageFileEmpty", {"html", "--output="}, std::nullopt, "", Form::text,
                     usage_error("値がありません: -o"), 2},
         CommandCase{"ShortOptionElsewhere", {"report", "-o", "x"}, std::nullopt, "", Form::text,
-                    usage_error("このコマンドにないオプションです: -o"), 2}),
+                    usage_error("このコマンドにないオプションです: -o"), 2},
+        CommandCase{"PortBeyondTheLast", {"serve", "--port", "65536"}, std::nullopt, "",
+                    Form::text, usage_error("--port には0～65535の整数を指定して下さい: 65536"), 2},
+        CommandCase{"PortNotANumber", {"serve", "--port=http"}, std::nullopt, "", Form::text,
+                    usage_error("--port には0～65535の整数を指定して下さい: http"), 2},
+        CommandCase{"FilesFolderEmpty", {"serve", "--files="}, std::nullopt, "", Form::text,
+                    usage_error("値がありません: --files"), 2},
+        CommandCase{"ServeTakesNoOwn", {"serve", "--own", "a"}, std::nullopt, "", Form::text,
+                    usage_error("このコマンドにないオプションです: --own"), 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
