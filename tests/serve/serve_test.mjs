@@ -65,6 +65,11 @@ describe('the app', { skip: !haveBrowser() && 'chromium is not installed' }, () 
     assert.equal(await page.$eval('#stored', e => e.textContent), storedLine);
     await page.waitForFunction(() => document.getElementById('summary').textContent.includes('1勝 0敗'));
     assert.equal(await page.$eval('#summary', e => e.textContent), '霊夢  1勝 0敗 100.00%  1連勝中');
+    // The chart, trend and bars: the page of `matchup html` for the same selection, its charts drawn.
+    await until(async () => {
+      const frame = page.frames().find(f => f.url().endsWith('/page?own=a'));
+      return frame && await frame.evaluate(() => document.querySelectorAll('svg').length >= 2).catch(() => false);
+    }, 5000, 'the page of the figures in the app');
 
     // Own character kept: a letter chooses the opponent, "l" records a loss.
     await page.keyboard.press('c');
