@@ -2,13 +2,17 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "app/console.h"
+#include "app/completions.h"
 #include "app/console_setup.h"
+#include "app/main_menu.h"
 #include "app/texts.h"
 #include "log/file.h"
 #include "serve/server.h"
 #include "stats/export.h"
+#include "stats/matrix_text.h"
 #include "stats/report_csv.h"
 #include "stats/report_html.h"
 #include "stats/report_json.h"
@@ -19,15 +23,18 @@ namespace {
 // "<path>: <reason>", the path as it was typed.
 int fail(const Command& command, std::string_view reason) {
   flush_console();
-  print_error_bytes(command.log_path);
+  print_error_typed(command.log_path);
   print_error(": ");
   print_error(reason);
   return EXIT_FAILED;
 }
 
-// A command that only reads never creates the log: a missing one reads as empty.
-bool open_for_reading(const Command& command, ScoreFile& file) {
-  return open_score_file(file, command.log_path, false);
+// A command that only reads never creates the log, and says so when there is none: figures of
+// an empty log from a hotkey started in the wrong folder would pass for the player's.
+std::optional<int> open_for_reading(const Command& command, ScoreFile& file) {
+  if (!open_score_file(file, command.log_path, false)) return fail(command, OPEN_FAILED);
+  if (!file.present) return fail(command, NO_LOG);
+  return std::nullopt;
 }
 
 int help() {
@@ -89,19 +96,30 @@ int undo(const Command& command) {
       return EXIT_DONE;
     case Removal::changed:
       return fail(command, UNDO_CHANGED);
-    case Removal::failed:
-      break;
+    case Removal::missing:
+      return fail(command, UNDO_LOG_GONE);
+    case Removal::read_only:
+      return fail(command, UNDO_READ_ONLY);
+    case Removal::unreadable:
+      return fail(command, READ_FAILED);
+    case Removal::not_cut:
+      return fail(command, UNDO_NOT_CUT);
+    case Removal::not_durable:
+      return fail(command, UNDO_NOT_DURABLE);
+    case Removal::cut_not_durable:
+      return fail(command, UNDO_UNSURE);
   }
-  return fail(command, WRITE_FAILED);
+  return fail(command, UNDO_NOT_CUT);
 }
 
 int report(const Command& command) {
   ScoreFile file;
   ReportFigures figures;
-  if (!open_for_reading(command, file)) return fail(command, OPEN_FAILED);
+  if (const auto failed = open_for_reading(command, file)) return *failed;
   if (!build_report_figures(file, command.own, command.window, figures)) {
     return fail(command, READ_FAILED);
   }
+  figures.least_matches = command.least_matches;
   switch (command.form) {
     case OutputForm::text:
       print(report_text(figures));
@@ -116,20 +134,41 @@ int report(const Command& command) {
   return EXIT_DONE;
 }
 
-// NO_COLOR set and not empty turns colour off wherever the output goes.
-bool colour_wanted() {
+// --color decides where it is given; otherwise NO_COLOR set and not empty turns colour off
+// wherever the output goes, and a terminal that shows it gets it.
+bool colour_wanted(const Command& command) {
+  switch (command.colour) {
+    case ColourChoice::always:
+      return true;
+    case ColourChoice::never:
+      return false;
+    case ColourChoice::automatic:
+      break;
+  }
   const char* no_colour = std::getenv("NO_COLOR");
   return !(no_colour && *no_colour) && output_shows_colour();
+}
+
+// The width the matrix is fitted to: COLUMNS where it is set to a number, as a shell sets it
+// for what runs on its terminal and a player may set it for a pipe; else the terminal's own.
+// None into a file or a pipe: the whole table, for whatever reads it there.
+std::optional<int> matrix_width() {
+  if (const char* columns = std::getenv("COLUMNS"); columns && *columns) {
+    char* end = nullptr;
+    const long width = std::strtol(columns, &end, 10);
+    if (*end == '\0' && width > 0 && width < 100000) return static_cast<int>(width);
+  }
+  return output_columns();
 }
 
 int matrix(const Command& command) {
   ScoreFile file;
   MatrixFigures figures;
-  if (!open_for_reading(command, file)) return fail(command, OPEN_FAILED);
+  if (const auto failed = open_for_reading(command, file)) return *failed;
   if (!build_matrix_figures(file, command.window, figures)) return fail(command, READ_FAILED);
   switch (command.form) {
     case OutputForm::text:
-      print(matrix_text(figures, colour_wanted()));
+      print(matrix_text(figures, {colour_wanted(command), matrix_width(), command.all}));
       break;
     case OutputForm::csv:
       print_bytes(matrix_csv(figures));
@@ -143,40 +182,33 @@ int matrix(const Command& command) {
 
 int export_matches(const Command& command) {
   ScoreFile file;
-  if (!open_for_reading(command, file)) return fail(command, OPEN_FAILED);
+  if (const auto failed = open_for_reading(command, file)) return *failed;
   const ExportForm form = command.form == OutputForm::json ? ExportForm::json : ExportForm::csv;
-  if (!export_log(file, form, print_bytes)) return fail(command, READ_FAILED);
+  if (!export_log(file, command.window, form, print_bytes)) return fail(command, READ_FAILED);
   return EXIT_DONE;
 }
 
 // The log's name for the page's title, in UTF-8: a path typed on a UTF-8 system as it is, one
 // in the Windows code page through Shift_JIS.
 std::string utf8_name(std::string_view path) {
-  for (std::size_t i = 0; i < path.size();) {
-    const auto lead = static_cast<unsigned char>(path[i]);
-    const std::size_t length = lead < 0x80             ? 1
-                               : (lead & 0xe0) == 0xc0 ? 2
-                               : (lead & 0xf0) == 0xe0 ? 3
-                               : (lead & 0xf8) == 0xf0 ? 4
-                                                       : 0;
-    if (length == 0 || i + length > path.size()) return utf8_from_shift_jis(path);
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(path[i + k]);
-      if ((next & 0xc0) != 0x80) return utf8_from_shift_jis(path);
-    }
-    i += length;
-  }
-  return std::string(path);
+  return is_valid_utf8(path) ? std::string(path) : utf8_from_shift_jis(path);
 }
 
 int html(const Command& command) {
+  // 50 KB of markup on the screen helps no one; a pipe or a file takes it as before.
+  if (command.output_path.empty() && stream_is_terminal(ConsoleStream::output)) {
+    print_error(HTML_TO_TERMINAL);
+    print_error("\n");
+    return EXIT_USAGE;
+  }
   ScoreFile file;
-  if (!open_for_reading(command, file)) return fail(command, OPEN_FAILED);
+  if (const auto failed = open_for_reading(command, file)) return *failed;
   // Two trends of a thousand points each: too much for the stack of every platform.
   const auto figures = std::make_unique<PageFigures>();
   if (!build_page_figures(file, command.own, command.window, *figures)) {
     return fail(command, READ_FAILED);
   }
+  figures->least_matches = command.least_matches;
   const std::string page = report_html(*figures, utf8_name(command.log_path));
   if (command.output_path.empty()) {
     print_bytes(page);
@@ -184,7 +216,7 @@ int html(const Command& command) {
   }
   if (!file_write_whole(command.output_path.c_str(), page)) {
     flush_console();
-    print_error_bytes(command.output_path);
+    print_error_typed(command.output_path);
     print_error(": ");
     print_error(PAGE_NOT_WRITTEN);
     return EXIT_FAILED;
@@ -211,19 +243,19 @@ int serve(const Command& command) {
     case ServeEnd::no_port:
       print_error("matchup: ");
       print_error(SERVE_NO_PORT);
-      print_error_bytes(std::to_string(command.port) + "\n");
+      print_error_typed(std::to_string(command.port) + "\n");
       return EXIT_FAILED;
     case ServeEnd::unreadable:
       return fail(command, READ_FAILED);
     case ServeEnd::no_files:
       print_error("matchup: ");
       print_error(SERVE_NO_FILES);
-      print_error_bytes(command.files_dir + "\n");
+      print_error_typed(command.files_dir + "\n");
       return EXIT_FAILED;
     case ServeEnd::files_on_log:
       print_error("matchup: ");
       print_error(SERVE_FILES_ON_LOG);
-      print_error_bytes(command.files_dir + "\n");
+      print_error_typed(command.files_dir + "\n");
       return EXIT_FAILED;
   }
   return EXIT_FAILED;
@@ -237,6 +269,11 @@ int run_command(const Command& command) {
       return help();
     case CommandKind::version:
       return version();
+    case CommandKind::menus:
+      return run_main_menu(command.log_path);
+    case CommandKind::completions:
+      print_bytes(completion_script(command.shell));
+      return EXIT_DONE;
     case CommandKind::record:
       return record(command);
     case CommandKind::undo:
@@ -255,11 +292,27 @@ int run_command(const Command& command) {
   return EXIT_USAGE;
 }
 
+std::string_view default_log() {
+  const char* named = std::getenv("MATCHUP_LOG");
+  return named && *named ? named : SCORE_FILE_NAME;
+}
+
 int run_command_line(std::span<const std::string_view> args) {
-  const ParsedCommand parsed = parse_command_line(args);
+  const ParsedCommand parsed = parse_command_line(args, default_log());
+  // The menus keep their own rule for where their bytes go; the error of a command line that
+  // meant them is still the command line's.
+  decide_console_encoding(parsed.ok && parsed.command.kind == CommandKind::menus
+                              ? ConsoleUse::menus
+                              : ConsoleUse::command_line);
   if (!parsed.ok) {
     print_error(parsed.error);
+    print_error_typed(parsed.argument);
     print_error("\n");
+    if (!parsed.suggestion.empty()) {
+      print_error(DID_YOU_MEAN);
+      print_error(parsed.suggestion);
+      print_error("\n");
+    }
     print_error(SEE_HELP);
     return EXIT_USAGE;
   }

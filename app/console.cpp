@@ -8,13 +8,24 @@
 
 namespace {
 
+ConsoleUse console_use = ConsoleUse::menus;
+
 bool decide_utf8(ConsoleStream stream) {
   if (const char* forced = std::getenv("MATCHUP_ENCODING")) {
     const std::string_view name = forced;
     if (name == "utf-8") return true;
     if (name == "shift_jis") return false;
   }
-  return terminal_reads_utf8(stream);
+  // Scripts and transcripts drive the menus through pipes and compare their bytes.
+  if (console_use == ConsoleUse::menus && !stream_is_terminal(stream)) return false;
+  return platform_reads_utf8();
+}
+
+// Decided once, at the first text: the answer cannot change while the program runs, and a
+// locale lookup is not free.
+bool output_is_utf8() {
+  static const bool utf8 = decide_utf8(ConsoleStream::output);
+  return utf8;
 }
 
 bool error_is_utf8() {
@@ -22,38 +33,76 @@ bool error_is_utf8() {
   return utf8;
 }
 
-void write(std::FILE* to, std::string_view bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), to);
+std::FILE* file_of(ConsoleStream stream) {
+  return stream == ConsoleStream::output ? stdout : stderr;
+}
+
+// Asked once a stream: where output goes cannot change while the program runs.
+bool takes_characters(ConsoleStream stream) {
+  static const bool output = console_takes_characters(ConsoleStream::output);
+  static const bool error = console_takes_characters(ConsoleStream::error);
+  return stream == ConsoleStream::output ? output : error;
+}
+
+void write(ConsoleStream stream, std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), file_of(stream));
+}
+
+// A console that takes characters is given them, after whatever waits in the C library's
+// buffer for it.
+void write_utf8(ConsoleStream stream, std::string_view utf8, bool stream_utf8) {
+  if (takes_characters(stream)) {
+    std::fflush(file_of(stream));
+    write_characters(stream, utf8);
+  } else {
+    write(stream, stream_utf8 ? std::string(utf8) : shift_jis_from_utf8(utf8));
+  }
+}
+
+// The program's own Shift_JIS goes out as it is wherever it may: no conversion can lose a
+// byte of it.
+void write_text(ConsoleStream stream, std::string_view shift_jis, bool stream_utf8) {
+  if (stream_utf8 || takes_characters(stream)) {
+    write_utf8(stream, utf8_from_shift_jis(shift_jis), stream_utf8);
+  } else {
+    write(stream, shift_jis);
+  }
+}
+
+// Typed on a UTF-8 system (and every Windows argument, read as UTF-16) it is valid UTF-8;
+// anything else was typed in Shift_JIS.
+void write_typed(ConsoleStream stream, std::string_view typed, bool stream_utf8) {
+  if (is_valid_utf8(typed)) {
+    write_utf8(stream, typed, stream_utf8);
+  } else {
+    write_text(stream, typed, stream_utf8);
+  }
 }
 
 }  // namespace
 
-bool console_is_utf8() {
-  // Decided once: the answer cannot change while the program runs, and a locale lookup is not
-  // free.
-  static const bool utf8 = decide_utf8(ConsoleStream::output);
-  return utf8;
-}
+void decide_console_encoding(ConsoleUse use) { console_use = use; }
+
+bool console_is_utf8() { return output_is_utf8(); }
 
 void print(std::string_view shift_jis) {
-  if (console_is_utf8()) {
-    write(stdout, utf8_from_shift_jis(shift_jis));
-  } else {
-    write(stdout, shift_jis);
-  }
+  write_text(ConsoleStream::output, shift_jis, output_is_utf8());
 }
 
 void print_error(std::string_view shift_jis) {
-  if (error_is_utf8()) {
-    write(stderr, utf8_from_shift_jis(shift_jis));
-  } else {
-    write(stderr, shift_jis);
-  }
+  write_text(ConsoleStream::error, shift_jis, error_is_utf8());
 }
 
-void print_bytes(std::string_view bytes) { write(stdout, bytes); }
+// Already UTF-8 whatever the console reads: a file or a pipe gets it as it is.
+void print_bytes(std::string_view utf8) { write_utf8(ConsoleStream::output, utf8, true); }
 
-void print_error_bytes(std::string_view bytes) { write(stderr, bytes); }
+void print_typed(std::string_view typed) {
+  write_typed(ConsoleStream::output, typed, output_is_utf8());
+}
+
+void print_error_typed(std::string_view typed) {
+  write_typed(ConsoleStream::error, typed, error_is_utf8());
+}
 
 void flush_console() { std::fflush(stdout); }
 

@@ -1,5 +1,7 @@
 #include "serve/live_figures.h"
 
+#include "stats/recent_form.h"
+
 namespace {
 
 std::size_t selection_slot(CharacterCode selection) {
@@ -39,6 +41,7 @@ void add_report_line(ReportFigures& figures, const LineFields& fields, std::int6
   for (Tally* tally : {&figures.total, &against.tally}) ++(won ? tally->wins : tally->losses);
   add_match(figures.streaks, won, line);
   add_match(against.streaks, won, line);
+  add_to_form(figures.form, won);
 }
 
 void reset_live_figures(LiveFigures& live) {

@@ -214,10 +214,20 @@ Response undo(ServeState& state, const Request& request) {
     }
     case Removal::changed:
       return refusal(409, utf8_line(UNDO_CHANGED));
-    case Removal::failed:
-      break;
+    case Removal::missing:
+      return refusal(409, utf8_line(UNDO_LOG_GONE));
+    case Removal::read_only:
+      return refusal(409, utf8_line(UNDO_READ_ONLY));
+    case Removal::unreadable:
+      return refusal(500, utf8_line(READ_FAILED));
+    case Removal::not_cut:
+      return refusal(500, utf8_line(UNDO_NOT_CUT));
+    case Removal::not_durable:
+      return refusal(500, utf8_line(UNDO_NOT_DURABLE));
+    case Removal::cut_not_durable:
+      return refusal(500, utf8_line(UNDO_UNSURE));
   }
-  return refusal(500, utf8_line(WRITE_FAILED));
+  return refusal(500, utf8_line(UNDO_NOT_CUT));
 }
 
 Response new_session(ServeState& state) {

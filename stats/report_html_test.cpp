@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <random>
 #include <vector>
@@ -29,7 +30,9 @@ TEST_F(PageFiguresAgreement, WithTheReportAndTheMatrix) {
             std::optional<std::int64_t>{1}, std::optional<std::int64_t>{777}}) {
         SCOPED_TRACE(testing::Message() << "round " << round << " own " << selection << " last "
                                         << latest.value_or(-1));
-        const LogWindow window{latest};
+        // The latest 777 within a range, so that ranges are met here too.
+        const LogWindow window =
+            latest == 777 ? LogWindow{latest, 100, 4000} : LogWindow{latest};
         const auto page = std::make_unique<PageFigures>();
         ASSERT_TRUE(build_page_figures(file_, selection, window, *page));
         ReportFigures report;
@@ -37,6 +40,7 @@ TEST_F(PageFiguresAgreement, WithTheReportAndTheMatrix) {
         ASSERT_TRUE(build_report_figures(file_, selection, window, report));
         ASSERT_TRUE(build_matrix_figures(file_, window, matrix));
         EXPECT_EQ(page->total, report.total);
+        EXPECT_EQ(form_text(page_form(*page), "W", "L"), form_text(report.form, "W", "L"));
         for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
           EXPECT_EQ(page->against[i], report.against[i].tally);
           EXPECT_EQ(page->matrix.cells[i], matrix.cells[i]);
@@ -209,6 +213,15 @@ std::string cell_of(const std::string& page, std::string_view own, std::string_v
   return page.substr(start, page.find("</g>", at) - start);
 }
 
+// The text of the total cell in an opponent's column.
+std::string total_of(const std::string& page, std::string_view opponent) {
+  const std::size_t at = page.find("<g class=\"total");
+  const std::size_t names = page.find("data-own=\"\" data-opponent=\"" + std::string(opponent) + "\">", at);
+  if (at == std::string::npos || names == std::string::npos) return "(none)";
+  const std::size_t start = page.rfind("<g ", names);
+  return page.substr(start, page.find("</g>", names) - start);
+}
+
 TEST_F(Page, ShowsEachCellsFiguresFadedWhereFewAndBlankWhereNeverMet) {
   const std::string page = page_of(matches("霊夢", "魔理沙", 2, 1) + matches("霊夢", "咲夜", 5, 3) +
                                        matches("美鈴", "霊夢", 0, 6),
@@ -244,14 +257,39 @@ TEST_F(Page, ShowsEachCellsFiguresFadedWhereFewAndBlankWhereNeverMet) {
   EXPECT_NE(page.find("最長連勝 5"), std::string::npos);
 }
 
+// A cell is faded below FEW_MATCHES matches and only there: the rows of 霊夢 hold one to six
+// matches against one opponent each, and their totals as many.
+TEST_F(Page, FadesTheCellsBelowTheThresholdAlone) {
+  ASSERT_EQ(FEW_MATCHES, 5);
+  constexpr std::array<std::string_view, 6> OPPONENTS = {"魔理沙", "咲夜",     "アリス",
+                                                         "妖夢",   "レミリア", "紫"};
+  std::string log;
+  for (int matches = 1; matches <= 6; ++matches) {
+    log += ::matches("霊夢", OPPONENTS[static_cast<std::size_t>(matches - 1)], matches - 1, 1);
+  }
+  const std::string page = page_of(log, 'a');
+  for (int matches = 1; matches <= 6; ++matches) {
+    SCOPED_TRACE(testing::Message() << matches << " matches");
+    const std::string_view opponent = OPPONENTS[static_cast<std::size_t>(matches - 1)];
+    const bool few = matches < 5;
+    for (const std::string& cell : {cell_of(page, "霊夢", opponent), total_of(page, opponent)}) {
+      EXPECT_EQ(cell.find(" few\"") != std::string::npos, few) << cell;
+      EXPECT_EQ(cell.find("fill-opacity=\"0.3\"") != std::string::npos, few) << cell;
+      EXPECT_EQ(cell.find("fill=\"#6b6b6b\"") != std::string::npos, few) << cell;
+      EXPECT_NE(cell.find(">" + std::to_string(matches - 1) + "-1</text>"), std::string::npos)
+          << cell;
+    }
+  }
+}
+
 TEST_F(Page, NamesTheLogAndWindowAndSaysWhenAllAreCounted) {
   const std::string page =
       page_of(matches("霊夢", "魔理沙", 3, 1), ALL_CHARACTERS, {2}, "my <log> & \"score\".txt");
   EXPECT_NE(
-      page.find("<title>my &lt;log&gt; &amp; &quot;score&quot;.txt — 最新2試合 の勝敗</title>"),
+      page.find("<title>全キャラの勝敗・最新2試合 — my &lt;log&gt; &amp; &quot;score&quot;.txt</title>"),
       std::string::npos);
   EXPECT_NE(page.find("全キャラ (指定なし: 推移と相手別は全キャラで集計)"), std::string::npos);
-  EXPECT_NE(page.find("(2試合)"), std::string::npos);
+  EXPECT_NE(page.find("<span class=\"counted\">最新2試合中 2試合</span>"), std::string::npos);
   EXPECT_EQ(page.find("class=\"own\""), std::string::npos) << "a second line for all";
   EXPECT_NE(page.find("class=\"all\""), std::string::npos);
 }

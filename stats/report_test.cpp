@@ -41,7 +41,12 @@ std::string mixed_log(int lines, unsigned seed = 7) {
   return raw;
 }
 
+// The form as a player would write it down: "W" or "L" for each of the selection's matches in
+// the window, the latest ten of them.
+std::string plain_form;
+
 ReportFigures plain_report(const ScoreFile& file, CharacterCode selection, LogWindow window) {
+  plain_form.clear();
   ReportFigures figures;
   figures.selection = selection;
   figures.window = window;
@@ -59,6 +64,7 @@ ReportFigures plain_report(const ScoreFile& file, CharacterCode selection, LogWi
       add_match(against.streaks, won, line);
       ++(won ? figures.total.wins : figures.total.losses);
       add_match(figures.streaks, won, line);
+      plain_form += won ? 'W' : 'L';
     }
   }
   return figures;
@@ -70,13 +76,18 @@ class ReportFiguresTest : public LogFolder {
   // reading in one part.
   void expect_agreement(CharacterCode selection, LogWindow window, std::int64_t part_bytes) {
     SCOPED_TRACE(std::string("selection ") + selection + ", latest " +
-                 std::to_string(window.latest.value_or(-1)) + ", parts of " +
+                 std::to_string(window.latest.value_or(-1)) + ", lines " +
+                 std::to_string(window.from.value_or(-1)) + " to " +
+                 std::to_string(window.to.value_or(-1)) + ", parts of " +
                  std::to_string(part_bytes));
     ReportFigures figures;
     ASSERT_TRUE(build_report_figures(file_, selection, window, figures, part_bytes));
     ReportFigures in_one;
     ASSERT_TRUE(build_report_figures(file_, selection, window, in_one, 0));
     const ReportFigures plain = plain_report(file_, selection, window);
+    EXPECT_EQ(form_text(figures.form, "W", "L"),
+              plain_form.substr(plain_form.size() - std::min<std::size_t>(plain_form.size(), 10)));
+    EXPECT_EQ(form_text(in_one.form, "W", "L"), form_text(figures.form, "W", "L"));
     for (const ReportFigures* other : {&plain, static_cast<const ReportFigures*>(&in_one)}) {
       EXPECT_EQ(figures.total, other->total);
       EXPECT_EQ(figures.streaks, other->streaks);
@@ -107,7 +118,9 @@ constexpr std::array<std::int64_t, 4> PART_SIZES = {0, 64, 1024, PART_BYTES};
 TEST_F(ReportFiguresTest, AgreeWithThePlainCount) {
   open_log(mixed_log(30000));
   for (const CharacterCode selection : {ALL_CHARACTERS, 'a', 'c', 'k'}) {
-    for (const LogWindow window : {LogWindow{}, LogWindow{1000}, LogWindow{1}, LogWindow{0}}) {
+    for (const LogWindow window :
+         {LogWindow{}, LogWindow{1000}, LogWindow{1}, LogWindow{0}, LogWindow{std::nullopt, 9000},
+          LogWindow{std::nullopt, 700, 23456}, LogWindow{3, std::nullopt, 28000}}) {
       for (const std::int64_t part_bytes : PART_SIZES) {
         expect_agreement(selection, window, part_bytes);
       }
@@ -199,6 +212,50 @@ TEST_F(ReportFiguresTest, StreaksAcrossPartsAtTheirPositions) {
   EXPECT_EQ(figures.streaks, (Streaks{{1, 237}, false, {116, 118}, {2, 2}}));
   const OpponentFigures& c = figures.against[static_cast<std::size_t>(roster_index('c'))];
   EXPECT_EQ(c.streaks, figures.streaks);
+}
+
+// A line that names an opponent but shows no outcome is no match, with its own character named
+// or not: it neither counts nor breaks a run, in the report or the matrix, read in one part or
+// in many, while it still takes its place among the latest lines.
+TEST_F(ReportFiguresTest, LineNamingAnOpponentWithoutAnOutcomeIsNoMatch) {
+  auto without_outcome = [](std::string line) {
+    line.erase(line.rfind(WIN_NAME), WIN_NAME.size());
+    return line;
+  };
+  std::string nameless = without_outcome(format_score_line(3, 'b', 'c', WIN_CODE));
+  const std::string_view own = ROSTER_NAMES[static_cast<std::size_t>(roster_index('b'))];
+  nameless.replace(nameless.find(own), own.size(), std::string(own.size(), ' '));
+  open_log(to_file_text(format_score_line(1, 'b', 'c', WIN_CODE) +
+                        without_outcome(format_score_line(2, 'b', 'c', WIN_CODE)) + nameless +
+                        format_score_line(4, 'b', 'c', WIN_CODE)));
+  struct Expected {
+    LogWindow window;
+    Tally total;
+    Streaks streaks;
+  };
+  for (const Expected& e : {Expected{{}, {2, 0}, {{2, 4}, true, {2, 4}, {}}},
+                            Expected{{3}, {1, 0}, {{1, 4}, true, {1, 4}, {}}}}) {
+    for (const CharacterCode selection : {'b', ALL_CHARACTERS}) {
+      for (const std::int64_t part_bytes : {std::int64_t{0}, std::int64_t{64}}) {
+        SCOPED_TRACE(testing::Message() << "latest " << e.window.latest.value_or(-1) << ", own "
+                                        << selection << ", parts of " << part_bytes);
+        ReportFigures figures;
+        ASSERT_TRUE(build_report_figures(file_, selection, e.window, figures, part_bytes));
+        EXPECT_EQ(figures.total, e.total);
+        EXPECT_EQ(figures.streaks, e.streaks);
+        const OpponentFigures& c = figures.against[static_cast<std::size_t>(roster_index('c'))];
+        EXPECT_EQ(c.tally, e.total);
+        EXPECT_EQ(c.streaks, e.streaks);
+      }
+    }
+    MatrixFigures matrix;
+    ASSERT_TRUE(build_matrix_figures(file_, e.window, matrix));
+    EXPECT_EQ(matrix.cells[static_cast<std::size_t>(roster_index('b'))]
+                          [static_cast<std::size_t>(roster_index('c'))],
+              e.total);
+    EXPECT_EQ(matrix.opponent_totals[static_cast<std::size_t>(roster_index('c'))], e.total);
+    EXPECT_EQ(matrix.total, e.total);
+  }
 }
 
 // A read error is never a shorter log's report.
