@@ -324,6 +324,7 @@ ParsedCommand parse_command_line(std::span<const std::string_view> args,
       log = args[0].substr(6);
       args = args.subspan(1);
     }
+    if (log.empty()) return failure(MISSING_VALUE, "--log");
   }
   if (args.empty()) {
     parsed.command.kind = CommandKind::menus;
