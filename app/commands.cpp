@@ -12,6 +12,7 @@
 #include "app/texts.h"
 #include "log/file.h"
 #include "stats/export.h"
+#include "stats/matrix_text.h"
 #include "stats/report_csv.h"
 #include "stats/report_html.h"
 #include "stats/report_json.h"
@@ -95,10 +96,20 @@ int undo(const Command& command) {
       return EXIT_DONE;
     case Removal::changed:
       return fail(command, UNDO_CHANGED);
-    case Removal::failed:
-      break;
+    case Removal::missing:
+      return fail(command, UNDO_LOG_GONE);
+    case Removal::read_only:
+      return fail(command, UNDO_READ_ONLY);
+    case Removal::unreadable:
+      return fail(command, READ_FAILED);
+    case Removal::not_cut:
+      return fail(command, UNDO_NOT_CUT);
+    case Removal::not_durable:
+      return fail(command, UNDO_NOT_DURABLE);
+    case Removal::cut_not_durable:
+      return fail(command, UNDO_UNSURE);
   }
-  return fail(command, WRITE_FAILED);
+  return fail(command, UNDO_NOT_CUT);
 }
 
 int report(const Command& command) {
@@ -108,6 +119,7 @@ int report(const Command& command) {
   if (!build_report_figures(file, command.own, command.window, figures)) {
     return fail(command, READ_FAILED);
   }
+  figures.least_matches = command.least_matches;
   switch (command.form) {
     case OutputForm::text:
       print(report_text(figures));
@@ -137,6 +149,18 @@ bool colour_wanted(const Command& command) {
   return !(no_colour && *no_colour) && output_shows_colour();
 }
 
+// The width the matrix is fitted to: COLUMNS where it is set to a number, as a shell sets it
+// for what runs on its terminal and a player may set it for a pipe; else the terminal's own.
+// None into a file or a pipe: the whole table, for whatever reads it there.
+std::optional<int> matrix_width() {
+  if (const char* columns = std::getenv("COLUMNS"); columns && *columns) {
+    char* end = nullptr;
+    const long width = std::strtol(columns, &end, 10);
+    if (*end == '\0' && width > 0 && width < 100000) return static_cast<int>(width);
+  }
+  return output_columns();
+}
+
 int matrix(const Command& command) {
   ScoreFile file;
   MatrixFigures figures;
@@ -144,7 +168,7 @@ int matrix(const Command& command) {
   if (!build_matrix_figures(file, command.window, figures)) return fail(command, READ_FAILED);
   switch (command.form) {
     case OutputForm::text:
-      print(matrix_text(figures, colour_wanted(command)));
+      print(matrix_text(figures, {colour_wanted(command), matrix_width(), command.all}));
       break;
     case OutputForm::csv:
       print_bytes(matrix_csv(figures));
@@ -160,7 +184,7 @@ int export_matches(const Command& command) {
   ScoreFile file;
   if (const auto failed = open_for_reading(command, file)) return *failed;
   const ExportForm form = command.form == OutputForm::json ? ExportForm::json : ExportForm::csv;
-  if (!export_log(file, form, print_bytes)) return fail(command, READ_FAILED);
+  if (!export_log(file, command.window, form, print_bytes)) return fail(command, READ_FAILED);
   return EXIT_DONE;
 }
 
@@ -184,6 +208,7 @@ int html(const Command& command) {
   if (!build_page_figures(file, command.own, command.window, *figures)) {
     return fail(command, READ_FAILED);
   }
+  figures->least_matches = command.least_matches;
   const std::string page = report_html(*figures, utf8_name(command.log_path));
   if (command.output_path.empty()) {
     print_bytes(page);

@@ -12,11 +12,18 @@
 #include "log/line_fields.h"
 #include "log/score_file.h"
 
-/// Which lines a reading covers.
+/// Which lines a reading covers: the lines from `from` to `to`, and of those the latest
+/// `latest`.
 struct LogWindow {
   /// Only the latest this many lines, counted as the line ends of the log: a last line without
-  /// one is always read. None: the whole log.
+  /// one is always read, unless `to` stops before it. None: every line of the range.
   std::optional<std::int64_t> latest;
+  /// The first line read, by its position in the log (1 for the first line, the number the
+  /// export gives a match). None: from the first line.
+  std::optional<std::int64_t> from = std::nullopt;
+  /// The last line read, by its position in the log. None: to the end of the log.
+  std::optional<std::int64_t> to = std::nullopt;
+  bool ranged() const { return from || to; }
 };
 
 /// The fields of consecutive lines of the log.
@@ -78,7 +85,7 @@ inline constexpr std::size_t SPARE_SLOTS = 2;
 /// How many chunks read_in_order has in hand at most.
 inline constexpr std::size_t MOST_CHUNKS_IN_HAND = MOST_PARTS + SPARE_SLOTS;
 
-/// Hands every line of the whole log to `take` chunk by chunk, chunks read at once on several
+/// Hands every line of `window` (its range; `latest` is for the reports) to `take` chunk by chunk, chunks read at once on several
 /// threads where the log is large (at least `part_bytes` a thread) and the machine has more than
 /// one core, and calls `deliver` for each chunk, one at a time in log order: what was made of a
 /// chunk can go out as the log's next piece while later chunks are read. take(context, slot,
@@ -86,7 +93,7 @@ inline constexpr std::size_t MOST_CHUNKS_IN_HAND = MOST_PARTS + SPARE_SLOTS;
 /// that reads it; `slot`, below MOST_CHUNKS_IN_HAND, is the chunk's until deliver(context, slot)
 /// has returned. Chunks are a block's worth of a part, so little is in hand at once. False when a read
 /// failed: what was delivered is then the leading lines of the log, not all of them.
-bool read_in_order(const ScoreFile& file,
+bool read_in_order(const ScoreFile& file, LogWindow window,
                    void (*take)(void* context, std::size_t slot, const LineBatch& batch),
                    void (*deliver)(void* context, std::size_t slot), void* context,
                    std::int64_t part_bytes = PART_BYTES);

@@ -194,14 +194,15 @@ void send(void* context, std::size_t slot) {
 }
 
 template <ExportForm FORM, std::size_t SLOT>
-bool write_records(const ScoreFile& file, void (*out)(std::string_view), std::int64_t part_bytes) {
+bool write_records(const ScoreFile& file, LogWindow window, void (*out)(std::string_view),
+                   std::int64_t part_bytes) {
   // Tails for every thread to share, and room for a batch on each, made before any reading.
   auto writing = std::make_unique<Writing<SLOT>>();
   writing->out = out;
   make_tails(FORM, writing->tails);
   for (Written& w : writing->written) make_room(w, BATCH_LINES * RECORD_BYTES<FORM, SLOT>);
   out(FORM == ExportForm::csv ? export_csv_start() : EXPORT_JSON_START);
-  if (!read_in_order(file, write_batch<FORM, SLOT>, send<FORM, SLOT>, writing.get(), part_bytes)) {
+  if (!read_in_order(file, window, write_batch<FORM, SLOT>, send<FORM, SLOT>, writing.get(), part_bytes)) {
     return false;
   }
   if (FORM == ExportForm::json) out(writing->first ? "]\n" : EXPORT_JSON_END);
@@ -210,9 +211,10 @@ bool write_records(const ScoreFile& file, void (*out)(std::string_view), std::in
 
 }  // namespace
 
-bool export_log(const ScoreFile& file, ExportForm form, void (*out)(std::string_view),
-                std::int64_t part_bytes) {
+bool export_log(const ScoreFile& file, LogWindow window, ExportForm form,
+                void (*out)(std::string_view), std::int64_t part_bytes) {
   // A CSV record's tail is at most 38 bytes, a JSON one's 77.
-  return form == ExportForm::csv ? write_records<ExportForm::csv, 48>(file, out, part_bytes)
-                                 : write_records<ExportForm::json, 96>(file, out, part_bytes);
+  return form == ExportForm::csv
+             ? write_records<ExportForm::csv, 48>(file, window, out, part_bytes)
+             : write_records<ExportForm::json, 96>(file, window, out, part_bytes);
 }

@@ -60,7 +60,7 @@ void keep(std::string_view piece) { exported += piece; }
 
 std::string export_of(const ScoreFile& file, ExportForm form, std::int64_t part_bytes) {
   exported.clear();
-  if (!export_log(file, form, keep, part_bytes)) fail("no export", 'l', 0);
+  if (!export_log(file, {}, form, keep, part_bytes)) fail("no export", 'l', 0);
   return exported;
 }
 
