@@ -27,6 +27,7 @@ enum class CommandKind {
   export_matches,
   html,
   completions,
+  serve,
 };
 
 enum class OutputForm { text, csv, json };
@@ -50,6 +51,9 @@ struct Command {
   std::string output_path;  ///< html: the file for the page; standard output when empty
   ColourChoice colour = ColourChoice::automatic;
   CompletionShell shell = CompletionShell::bash;
+  unsigned short port = 8932;  ///< serve: the loopback port, 0 for any free one
+  bool open = false;           ///< serve: open the app in the default browser
+  std::string files_dir;       ///< serve: where the text files go; none when empty
 };
 
 struct ParsedCommand {

@@ -11,6 +11,7 @@
 #include "app/main_menu.h"
 #include "app/texts.h"
 #include "log/file.h"
+#include "serve/server.h"
 #include "stats/export.h"
 #include "stats/matrix_text.h"
 #include "stats/report_csv.h"
@@ -224,6 +225,43 @@ int html(const Command& command) {
   return EXIT_DONE;
 }
 
+// The address goes out at once, on its own line, for a script or a person to pick up.
+void print_address(std::string_view address) {
+  print_bytes(address);
+  print_bytes("\n");
+  flush_console();
+}
+
+int serve(const Command& command) {
+  const ServeOptions options{command.log_path, command.port, command.open, command.files_dir};
+  switch (serve_log(options, print_address)) {
+    case ServeEnd::stopped:
+      return EXIT_DONE;
+    case ServeEnd::no_secret:
+      print_error("matchup: ");
+      print_error(SERVE_NO_SECRET);
+      return EXIT_FAILED;
+    case ServeEnd::no_port:
+      print_error("matchup: ");
+      print_error(SERVE_NO_PORT);
+      print_error_typed(std::to_string(command.port) + "\n");
+      return EXIT_FAILED;
+    case ServeEnd::unreadable:
+      return fail(command, READ_FAILED);
+    case ServeEnd::no_files:
+      print_error("matchup: ");
+      print_error(SERVE_NO_FILES);
+      print_error_typed(command.files_dir + "\n");
+      return EXIT_FAILED;
+    case ServeEnd::files_on_log:
+      print_error("matchup: ");
+      print_error(SERVE_FILES_ON_LOG);
+      print_error_typed(command.files_dir + "\n");
+      return EXIT_FAILED;
+  }
+  return EXIT_FAILED;
+}
+
 }  // namespace
 
 int run_command(const Command& command) {
@@ -249,6 +287,8 @@ int run_command(const Command& command) {
       return export_matches(command);
     case CommandKind::html:
       return html(command);
+    case CommandKind::serve:
+      return serve(command);
   }
   return EXIT_USAGE;
 }

@@ -367,6 +367,14 @@ bool read_batch(LineReader& r, LineBatch& batch) {
 
 bool read_failed(const LineReader& reader) { return reader.failed; }
 
+bool start_reading_range(LineReader& r, const ScoreFile& file, std::int64_t offset,
+                         std::int64_t stop, std::int64_t first_line) {
+  start_at(r, file, offset, stop, first_line);
+  return !r.failed;
+}
+
+bool reached_hidden_tail(const LineReader& reader) { return reader.hidden_tail; }
+
 namespace {
 
 struct Parts {

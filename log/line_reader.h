@@ -63,6 +63,15 @@ bool start_reading(LineReader& reader, const ScoreFile& file, LogWindow window =
 /// read fails (then read_failed tells). The batch stays valid until the next call.
 bool read_batch(LineReader& reader, LineBatch& batch);
 
+/// Starts reading `file` at `offset`, where a line starts, up to `stop`, the line there at log
+/// position `first_line`: for a reader that follows the log as it grows and reads only what was
+/// appended since it last looked. False when the log could not be read.
+bool start_reading_range(LineReader& reader, const ScoreFile& file, std::int64_t offset,
+                         std::int64_t stop, std::int64_t first_line);
+
+/// True when a 0x1A ended the reading: nothing behind it is read, however the file grows.
+bool reached_hidden_tail(const LineReader& reader);
+
 /// True when reading stopped at a read error: the lines handed out are not the whole window, and
 /// nothing built from them may pass for the log's figures.
 bool read_failed(const LineReader& reader);

@@ -64,6 +64,8 @@ const std::string HELP =
     "                                        相性表と勝率の推移のページ (HTML)\n"
     "  matchup completions bash|zsh|fish|powershell\n"
     "                                        シェルの補完スクリプトを表示\n"
+    "  matchup serve [--port N] [--open] [--files DIR]\n"
+    "                                        ブラウザで記録と成績、配信用のオーバーレイ\n"
     "  matchup --help | -h                   この説明\n"
     "  matchup --version                     版を表示\n"
     "\n"
@@ -283,7 +285,15 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"NegativeLeast", {"report", "--min", "-1"}, LOG, "", Form::text,
                     usage_error("--min には0以上の整数を指定して下さい: -1"), 2},
         CommandCase{"AllIsTheMatrixAlone", {"report", "--all"}, LOG, "", Form::text,
-                    usage_error("このコマンドにないオプションです: --all"), 2}),
+                    usage_error("このコマンドにないオプションです: --all"), 2},
+        CommandCase{"PortBeyondTheLast", {"serve", "--port", "65536"}, std::nullopt, "",
+                    Form::text, usage_error("--port には0～65535の整数を指定して下さい: 65536"), 2},
+        CommandCase{"PortNotANumber", {"serve", "--port=http"}, std::nullopt, "", Form::text,
+                    usage_error("--port には0～65535の整数を指定して下さい: http"), 2},
+        CommandCase{"FilesFolderEmpty", {"serve", "--files="}, std::nullopt, "", Form::text,
+                    usage_error("値がありません: --files"), 2},
+        CommandCase{"ServeTakesNoOwn", {"serve", "--own", "a"}, std::nullopt, "", Form::text,
+                    usage_error("このコマンドにないオプションです: --own"), 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
