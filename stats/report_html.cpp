@@ -535,24 +535,33 @@ void take_page_batch(void* context, std::size_t index, const LineBatch& batch) {
   PagePart& part = reading.parts[index];
   const CharacterCode selection = reading.selection;
   tally_lines(part.table, batch.lines);
-  // One loop for each case, so that the loop over every match tests no selection.
+  // The batch's matches first, and the selection's among them, gathered without a branch on
+  // the line: whose match a line is follows no pattern a predictor could learn. Each series is
+  // then added in a loop of its own.
+  std::array<std::uint8_t, BATCH_LINES> all_won;
+  std::array<std::uint8_t, BATCH_LINES> own_won;
+  std::array<std::uint16_t, BATCH_LINES> own_at;  // the match's place among the batch's, from 1
+  std::size_t all = 0;
+  std::size_t own = 0;
+  for (const LineFields& f : batch.lines) {
+    const bool match = is_match(f);
+    const auto won = static_cast<std::uint8_t>(f.outcome == WIN_CODE);
+    all_won[all] = won;
+    all += match;
+    own_won[own] = won;
+    own_at[own] = static_cast<std::uint16_t>(all);
+    own += match & (f.own == selection);
+  }
+  const std::int64_t before = part.all.matches;
+  const auto at = [before](std::size_t i) { return before + static_cast<std::int64_t>(i) + 1; };
   if (selection == ALL_CHARACTERS) {
-    for (const LineFields& f : batch.lines) {
-      if (!is_match(f)) continue;
-      const bool won = f.outcome == WIN_CODE;
-      add_to_trend(part.all, won, part.all.matches + 1);
-      add_to_runs(part.runs, won, part.all.matches);
-    }
+    add_series<true>(part.all, part.runs, all_won.data(), all, at);
     return;
   }
-  for (const LineFields& f : batch.lines) {
-    if (!is_match(f)) continue;
-    const bool won = f.outcome == WIN_CODE;
-    add_to_trend(part.all, won, part.all.matches + 1);
-    if (f.own != selection) continue;
-    add_to_trend(part.own, won, part.all.matches);
-    add_to_runs(part.runs, won, part.all.matches);
-  }
+  TrendRuns unused;
+  add_series<false>(part.all, unused, all_won.data(), all, at);
+  add_series<true>(part.own, part.runs, own_won.data(), own,
+                   [before, &own_at](std::size_t i) { return before + own_at[i]; });
 }
 
 }  // namespace
