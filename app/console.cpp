@@ -1,6 +1,7 @@
 #include "app/console.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "app/console_setup.h"
@@ -8,12 +9,20 @@
 
 namespace {
 
-bool decide_utf8(ConsoleStream stream) {
+// MATCHUP_ENCODING's choice, if it makes one.
+std::optional<bool> forced_utf8() {
   if (const char* forced = std::getenv("MATCHUP_ENCODING")) {
     const std::string_view name = forced;
     if (name == "utf-8") return true;
     if (name == "shift_jis") return false;
   }
+  return std::nullopt;
+}
+
+bool encoding_forced_to_utf8() { return forced_utf8().value_or(false); }
+
+bool decide_utf8(ConsoleStream stream) {
+  if (const std::optional<bool> forced = forced_utf8()) return *forced;
   return terminal_reads_utf8(stream);
 }
 
@@ -22,8 +31,20 @@ bool error_is_utf8() {
   return utf8;
 }
 
+// Set once a write to standard output fell short: a full disk, a closed pipe. What follows it
+// would leave a gap in the output, so nothing more is written, and the command says so at the
+// end (flush_console).
+bool output_failed = false;
+
 void write(std::FILE* to, std::string_view bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), to);
+}
+
+bool write_output(std::string_view bytes) {
+  if (!output_failed && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
+    output_failed = true;
+  }
+  return !output_failed;
 }
 
 }  // namespace
@@ -35,12 +56,9 @@ bool console_is_utf8() {
   return utf8;
 }
 
-void print(std::string_view shift_jis) {
-  if (console_is_utf8()) {
-    write(stdout, utf8_from_shift_jis(shift_jis));
-  } else {
-    write(stdout, shift_jis);
-  }
+bool print(std::string_view shift_jis) {
+  if (console_is_utf8()) return write_output(utf8_from_shift_jis(shift_jis));
+  return write_output(shift_jis);
 }
 
 void print_error(std::string_view shift_jis) {
@@ -51,11 +69,18 @@ void print_error(std::string_view shift_jis) {
   }
 }
 
-void print_bytes(std::string_view bytes) { write(stdout, bytes); }
+bool print_bytes(std::string_view bytes) { return write_output(bytes); }
 
 void print_error_bytes(std::string_view bytes) { write(stderr, bytes); }
 
-void flush_console() { std::fflush(stdout); }
+bool flush_console() {
+  if (!output_failed && std::fflush(stdout) != 0) output_failed = true;
+  return !output_failed;
+}
+
+std::string text_for_files(std::string_view shift_jis) {
+  return encoding_forced_to_utf8() ? utf8_from_shift_jis(shift_jis) : std::string(shift_jis);
+}
 
 int read_byte() {
   int c;

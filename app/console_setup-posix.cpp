@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <langinfo.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -51,6 +52,8 @@ void open_standard_streams() {
     }
   }
 }
+
+void report_closed_pipes() { signal(SIGPIPE, SIG_IGN); }
 
 // A POSIX terminal shows whatever bytes it gets; the console converts them where it reads
 // UTF-8, so nothing needs readying.

@@ -23,6 +23,9 @@ BOOL WINAPI on_console_event(DWORD) {
 // handle, so a file opened later never takes their place.
 void open_standard_streams() {}
 
+// Windows has no signal for a closed pipe: the write fails, and is reported.
+void report_closed_pipes() {}
+
 void prepare_console() {
   // Only a real console needs telling how to show the bytes; a file or a pipe gets them as they
   // are.

@@ -6,6 +6,10 @@
 /// closed; call before opening any file, which would otherwise take their place.
 void open_standard_streams();
 
+/// For the command line: a write into a pipe whose reader has gone fails (and is reported) rather
+/// than ending the program, which would give a match it has stored a failing status.
+void report_closed_pipes();
+
 /// Readies the console for the program's output; undone by restore_console.
 void prepare_console();
 void restore_console();

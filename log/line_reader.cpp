@@ -438,7 +438,7 @@ constexpr std::int64_t MOST_CHUNKS = std::int64_t{1} << 31;
 struct Ordered {
   const ScoreFile* file = nullptr;
   void (*take)(void*, std::size_t, const LineBatch&) = nullptr;
-  void (*deliver)(void*, std::size_t) = nullptr;
+  bool (*deliver)(void*, std::size_t) = nullptr;
   void* context = nullptr;
   std::int64_t size = 0;  ///< the log's size when reading began: chunks cut what was there then
   std::int64_t chunk_bytes = 0;
@@ -455,12 +455,13 @@ struct Ordered {
   std::array<std::atomic<std::int64_t>, MOST_CHUNKS_IN_HAND> ready{};
   std::array<bool, MOST_CHUNKS_IN_HAND> dropped{};
   std::atomic<bool> delivering{false};
+  bool unwanted = false;  ///< deliver asked for no more; only the thread delivering looks
   // Written in the first turn alone, by the chunk whose turn it is.
   std::int64_t next_line = 1;
   bool ended = false;   ///< the chunks after this one hold nothing of the readable data
   bool failed = false;  ///< a read failed
-  /// What `ended` says, for a chunk that has not begun reading: it may spare the reading. Only a
-  /// hint; the first turn decides.
+  /// What `ended` says, or that nothing more is wanted, for a chunk that has not begun reading:
+  /// it may spare the reading. Only a hint; the first turn decides.
   std::atomic<bool> over{false};
 };
 
@@ -558,7 +559,11 @@ void deliver_ready(Ordered& o) {
       const std::int64_t next = o.delivered.ended.load(std::memory_order_relaxed);
       const std::size_t slot = static_cast<std::size_t>(next) % o.slots;
       if (next >= o.chunks || o.ready[slot].load(std::memory_order_acquire) != next + 1) break;
-      if (!o.dropped[slot]) o.deliver(o.context, slot);
+      if (!o.dropped[slot] && !o.unwanted && !o.deliver(o.context, slot)) {
+        // The chunks not yet begun are spared their reading; those in hand end as they are.
+        o.unwanted = true;
+        o.over.store(true, std::memory_order_relaxed);
+      }
       end_turn(o.delivered, static_cast<std::uint32_t>(next));
     }
     o.delivering.store(false, std::memory_order_seq_cst);
@@ -689,7 +694,7 @@ void read_chunks(void* context, std::size_t thread) {
 }  // namespace
 
 bool read_in_order(const ScoreFile& file, void (*take)(void*, std::size_t, const LineBatch&),
-                   void (*deliver)(void*, std::size_t), void* context, std::int64_t part_bytes) {
+                   bool (*deliver)(void*, std::size_t), void* context, std::int64_t part_bytes) {
   const std::int64_t size = file.present ? file_size(file.handle) : 0;
   const std::size_t threads = parts_for(size, part_bytes);
   if (threads == 1) {
@@ -697,7 +702,7 @@ bool read_in_order(const ScoreFile& file, void (*take)(void*, std::size_t, const
     if (!start_reading(reader, file)) return false;
     for (LineBatch batch; read_batch(reader, batch);) {
       take(context, 0, batch);
-      deliver(context, 0);
+      if (!deliver(context, 0)) return true;
     }
     return !read_failed(reader);
   }

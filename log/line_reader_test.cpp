@@ -332,7 +332,7 @@ void take_in_order(void* context, std::size_t slot, const LineBatch& batch) {
   lines.insert(lines.end(), batch.lines.begin(), batch.lines.end());
 }
 
-void deliver_in_order(void* context, std::size_t slot) {
+bool deliver_in_order(void* context, std::size_t slot) {
   InOrder& o = *static_cast<InOrder*>(context);
   std::vector<LineFields>& lines = o.in_hand[slot];
   if (!lines.empty() && o.first_line[slot] != static_cast<std::int64_t>(o.delivered.size()) + 1) {
@@ -340,6 +340,7 @@ void deliver_in_order(void* context, std::size_t slot) {
   }
   o.delivered.insert(o.delivered.end(), lines.begin(), lines.end());
   lines.clear();
+  return true;
 }
 
 }  // namespace

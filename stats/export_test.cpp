@@ -16,7 +16,10 @@ namespace {
 
 std::string exported;
 
-void keep(std::string_view piece) { exported += piece; }
+bool keep(void*, std::string_view piece) {
+  exported += piece;
+  return true;
+}
 
 std::string plain_export(std::string_view log, ExportForm form) {
   std::string out(form == ExportForm::csv ? export_csv_start() : EXPORT_JSON_START);
@@ -47,7 +50,7 @@ TEST_F(ExportTest, InChunksAsInOnePieceAsThePlainRecords) {
       const std::string plain = plain_export(log, form);
       for (const std::int64_t part_bytes : {std::int64_t{0}, std::int64_t{1024}, std::int64_t{20000}}) {
         exported.clear();
-        ASSERT_TRUE(export_log(file_, form, keep, part_bytes));
+        ASSERT_EQ(export_log(file_, form, {keep}, part_bytes), ExportEnd::whole);
         ASSERT_EQ(exported, plain) << "round " << round << ", parts of " << part_bytes;
       }
     }
@@ -62,7 +65,7 @@ TEST_F(ExportTest, AReadErrorLeavesTheDocumentOpen) {
   file_.handle.failing_reads_from = std::int64_t{READ_BLOCK_SIZE} * 5;
   for (const std::int64_t part_bytes : {std::int64_t{0}, std::int64_t{1024}, std::int64_t{20000}}) {
     exported.clear();
-    EXPECT_FALSE(export_log(file_, ExportForm::json, keep, part_bytes));
+    EXPECT_EQ(export_log(file_, ExportForm::json, {keep}, part_bytes), ExportEnd::read_failed);
     EXPECT_FALSE(exported.ends_with(EXPORT_JSON_END)) << "parts of " << part_bytes;
     EXPECT_TRUE(plain_export(log, ExportForm::json).starts_with(exported));
   }

@@ -120,7 +120,7 @@ namespace {
 // otherwise goes where the test's own goes.
 CommandResult run_to_exit(const Scratch& dir, const std::vector<std::string>& args,
                           std::string_view input, Limits limits, const Environment& environment,
-                          bool capture_errors) {
+                          bool capture_errors, const CommandSetting& setting = {}) {
   std::string in_name = (dir.path() / ".input-XXXXXX").string();
   const int made = mkstemp(in_name.data());
   if (made < 0) throw std::runtime_error("mkstemp failed");
@@ -130,16 +130,28 @@ CommandResult run_to_exit(const Scratch& dir, const std::vector<std::string>& ar
   int out[2];
   int err[2] = {-1, -1};
   if (pipe(out) != 0 || (capture_errors && pipe(err) != 0)) throw std::runtime_error("pipe failed");
+  // A pipe whose reading end is closed before matchup starts, so that its first write fails.
+  int unread[2] = {-1, -1};
+  if (setting.output_closed) {
+    if (pipe(unread) != 0) throw std::runtime_error("pipe failed");
+    close(unread[0]);
+  }
   const pid_t pid = fork();
   if (pid == 0) {
     const int in = open(in_path.c_str(), O_RDONLY);
     if (in < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0) _exit(126);
+    if (!setting.output.empty()) {
+      const int to = open(setting.output.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0666);
+      if (to < 0 || dup2(to, 1) < 0) _exit(126);
+    }
+    if (setting.output_closed && dup2(unread[1], 1) < 0) _exit(126);
     if (capture_errors && dup2(err[1], 2) < 0) _exit(126);
     close(out[0]);
     if (capture_errors) close(err[0]);
     exec_matchup(dir.path(), limits, args, environment);
   }
   close(out[1]);
+  if (setting.output_closed) close(unread[1]);
   if (capture_errors) close(err[1]);
   CommandResult result;
   std::string* into[2] = {&result.out, &result.err};
@@ -189,6 +201,11 @@ SessionResult run_session(const Scratch& dir, std::string_view input, Limits lim
 CommandResult run_command(const Scratch& dir, const std::vector<std::string>& args,
                           std::string_view input) {
   return run_to_exit(dir, args, input, {}, {}, true);
+}
+
+CommandResult run_command_as(const Scratch& dir, const std::vector<std::string>& args,
+                             const CommandSetting& setting) {
+  return run_to_exit(dir, args, "", setting.limits, {}, true, setting);
 }
 
 Running::Running(const Scratch& dir, Limits limits) {

@@ -67,6 +67,20 @@ struct CommandResult {
 CommandResult run_command(const Scratch& dir, const std::vector<std::string>& args,
                           std::string_view input = "");
 
+/// Where standard output goes, and the limits, for run_command_as.
+struct CommandSetting {
+  Limits limits;
+  /// Standard output appended to this file (/dev/full, say, or the log) instead of captured.
+  std::filesystem::path output;
+  /// Standard output a pipe whose reader has gone before matchup starts.
+  bool output_closed = false;
+};
+
+/// run_command with standard output and limits as `setting` says; `out` stays empty unless
+/// standard output is captured.
+CommandResult run_command_as(const Scratch& dir, const std::vector<std::string>& args,
+                             const CommandSetting& setting);
+
 /// A matchup process driven through pipes, for tests that act while it runs.
 class Running {
  public:
