@@ -465,9 +465,13 @@ struct Ordered {
   std::atomic<bool> over{false};
 };
 
+// What line_start_from gives when no line end comes before its limit.
+constexpr std::int64_t NO_LINE_END = -1;
+
 // Where the first line wholly behind `offset` starts: just behind the first line end from there
-// on; `limit` when none comes before it. A short read first: a written line is some forty bytes.
-// Each chunk finds its own start and end, and the chunks each side of a cut find the same one.
+// on; NO_LINE_END when none comes before `limit`. A short read first: a written line is some
+// forty bytes. Each chunk finds its own start and end, and the chunks each side of a cut find
+// the same one.
 std::optional<std::int64_t> line_start_from(const ScoreFile& file, std::int64_t offset,
                                             std::int64_t limit, std::span<char> block) {
   std::size_t want = std::min<std::size_t>(256, block.size());
@@ -482,7 +486,7 @@ std::optional<std::int64_t> line_start_from(const ScoreFile& file, std::int64_t 
     offset += n;
     want = block.size();
   }
-  return limit;
+  return NO_LINE_END;
 }
 
 // The bytes read past a chunk's nominal end, to find the line end it stops at in the same read:
@@ -527,10 +531,12 @@ bool read_chunk_at_once(const Ordered& o, LineReader& r, std::int64_t chunk) {
   return true;
 }
 
-std::optional<std::int64_t> chunk_start(const Ordered& o, std::int64_t chunk, char* block) {
+// Where chunk `chunk` starts, searched up to `limit`: NO_LINE_END when no line end comes before.
+std::optional<std::int64_t> chunk_start(const Ordered& o, std::int64_t chunk, std::int64_t limit,
+                                        char* block) {
   if (chunk == 0) return 0;
   if (chunk >= o.chunks) return o.size;
-  return line_start_from(*o.file, chunk * o.chunk_bytes, o.size, {block, o.block_size});
+  return line_start_from(*o.file, chunk * o.chunk_bytes, limit, {block, o.block_size});
 }
 
 void take_in_batches(const Ordered& o, std::size_t slot, std::span<const LineFields> lines,
@@ -622,6 +628,7 @@ void read_chunk(Ordered& o, std::size_t thread, std::int64_t chunk) {
   // Taken early when the chunk holds more lines than a thread can hold.
   bool in_turn = false;
   bool dropped = false;
+  bool inside_a_line = false;
   std::int64_t line = 0;
   if (!o.over.load(std::memory_order_relaxed)) {
     start_at(r, *o.file, 0, 0, 1);
@@ -629,18 +636,25 @@ void read_chunk(Ordered& o, std::size_t thread, std::int64_t chunk) {
       read_counted_chunk(o, chunk, r);
       return;
     }
-    const std::optional<std::int64_t> start = chunk_start(o, chunk, r.block);
-    const std::optional<std::int64_t> stop = chunk_start(o, chunk + 1, r.block);
+    // A chunk whose own bytes hold no line end lies inside a line, which the chunk where that
+    // line starts reads whole: it has no lines, and looks no further than its own bytes. Each
+    // chunk inside a long line searching on to the line's end cost the square of its length.
+    const std::int64_t own_end = std::min((chunk + 1) * o.chunk_bytes, o.size);
+    const std::optional<std::int64_t> start = chunk_start(o, chunk, own_end, r.block);
+    inside_a_line = start == NO_LINE_END;
+    std::optional<std::int64_t> stop = o.size;
+    if (start && !inside_a_line) stop = chunk_start(o, chunk + 1, o.size, r.block);
     failed = !start || !stop;
-    if (!failed) {
-      start_at(r, *o.file, *start, std::max(*start, *stop), 1);
+    if (!failed && !inside_a_line) {
+      const std::int64_t end = *stop == NO_LINE_END ? o.size : *stop;
+      start_at(r, *o.file, *start, std::max(*start, end), 1);
       refill(r);
       if (!r.failed && r.next_offset >= r.stop_offset) {
         read_counted_chunk(o, chunk, r);
         return;
       }
     }
-    for (LineBatch batch; !failed && !r.failed && read_batch(r, batch);) {
+    for (LineBatch batch; !failed && !inside_a_line && !r.failed && read_batch(r, batch);) {
       if (!in_turn && count + batch.lines.size() <= o.held_lines) {
         std::copy(batch.lines.begin(), batch.lines.end(), held + count);
         count += batch.lines.size();

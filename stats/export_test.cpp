@@ -71,4 +71,35 @@ TEST_F(ExportTest, AReadErrorLeavesTheDocumentOpen) {
   }
 }
 
+// An output that takes some pieces and then fails.
+struct FailingOutput {
+  int room = 0;  ///< the pieces it takes before it fails
+  int writes = 0;
+};
+
+bool write_until_full(void* context, std::string_view) {
+  FailingOutput& out = *static_cast<FailingOutput*>(context);
+  return ++out.writes <= out.room;
+}
+
+// A failed write ends the export there, and the reading with it: nothing more is written, and
+// the rest of the log is not read for nothing.
+TEST_F(ExportTest, AFailedWriteEndsTheExportAndTheReading) {
+  std::string log;
+  for (int i = 1; i <= 100000; ++i) log += to_file_text(format_score_line(i, 'c', 'k', LOSS_CODE));
+  open_log(log);
+  std::atomic<std::int64_t>& bytes_read = count_bytes_read();
+  for (const std::int64_t part_bytes : {std::int64_t{0}, std::int64_t{1024}, std::int64_t{20000}}) {
+    for (const int room : {0, 2}) {
+      bytes_read = 0;
+      FailingOutput out{room};
+      EXPECT_EQ(export_log(file_, ExportForm::json, {write_until_full, &out}, part_bytes),
+                ExportEnd::write_failed);
+      EXPECT_EQ(out.writes, room + 1) << "parts of " << part_bytes;
+      EXPECT_LT(bytes_read.load(), static_cast<std::int64_t>(log.size()) / 4)
+          << "parts of " << part_bytes;
+    }
+  }
+}
+
 }  // namespace
