@@ -27,6 +27,11 @@ std::string crlf(std::string_view text) {
   return out;
 }
 
+// The name a run as nobody starts the program by: a copy in the scratch folder, its current
+// folder, so that the user nobody reaches only that folder, never the build folder (a clone in
+// root's home, or in a folder of mktemp -d, is closed to others) nor any folder above it.
+constexpr const char* NOBODYS_COPY = "./matchup";
+
 std::vector<std::string> command() {
   std::vector<std::string> words;
   if (const char* custom = std::getenv("MATCHUP_COMMAND"); custom && *custom) {
@@ -55,6 +60,7 @@ void exec_matchup(const std::filesystem::path& dir, Limits limits,
   constexpr uid_t NOBODY = 65534;
   if (limits.as_nobody && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) _exit(125);
   std::vector<std::string> words = command();
+  if (limits.as_nobody && native_build()) words = {NOBODYS_COPY};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
@@ -64,6 +70,12 @@ void exec_matchup(const std::filesystem::path& dir, Limits limits,
 }
 
 namespace {
+
+// Before a run as nobody: the copy of the program it starts.
+void copy_program_for(const Scratch& dir, Limits limits) {
+  if (!limits.as_nobody || !native_build()) return;
+  fs::copy_file(MATCHUP_EXE, dir.path() / NOBODYS_COPY, fs::copy_options::overwrite_existing);
+}
 
 int exit_status(pid_t pid) {
   int status = 0;
@@ -121,6 +133,7 @@ namespace {
 CommandResult run_to_exit(const Scratch& dir, const std::vector<std::string>& args,
                           std::string_view input, Limits limits, const Environment& environment,
                           bool capture_errors, const CommandSetting& setting = {}) {
+  copy_program_for(dir, limits);
   std::string in_name = (dir.path() / ".input-XXXXXX").string();
   const int made = mkstemp(in_name.data());
   if (made < 0) throw std::runtime_error("mkstemp failed");
@@ -209,6 +222,7 @@ CommandResult run_command_as(const Scratch& dir, const std::vector<std::string>&
 }
 
 Running::Running(const Scratch& dir, Limits limits) {
+  copy_program_for(dir, limits);
   int to_child[2];
   int from_child[2];
   if (pipe(to_child) != 0 || pipe(from_child) != 0) throw std::runtime_error("pipe failed");

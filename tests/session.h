@@ -30,7 +30,9 @@ testing::AssertionResult same_bytes(std::string_view actual, std::string_view ex
 struct Limits {
   long file_size = -1;      ///< RLIMIT_FSIZE in bytes
   long address_space = -1;  ///< RLIMIT_AS in bytes
-  bool as_nobody = false;   ///< run as the unprivileged user nobody (the test must be root)
+  /// Run as the unprivileged user nobody (the test must be root), from a copy of the program in
+  /// the scratch folder; exit status 125 when this process cannot become nobody.
+  bool as_nobody = false;
 };
 
 /// A limit on memory that shows a run needs only a little of it; none for a sanitizer build,
