@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <array>
 
 #include "app/texts.h"
@@ -8,7 +9,15 @@
 namespace {
 
 // The options a command takes, as bits.
-enum Option : unsigned { LOG = 1, YES = 2, OWN = 4, LAST = 8, FORMAT = 16, OUTPUT = 32 };
+enum Option : unsigned {
+  LOG = 1,
+  YES = 2,
+  OWN = 4,
+  LAST = 8,
+  FORMAT = 16,
+  OUTPUT = 32,
+  COLOUR = 64,
+};
 
 struct CommandRow {
   std::string_view name;
@@ -23,14 +32,22 @@ constexpr std::array<bool, 3> ALL_FORMS = {true, true, true};
 constexpr std::array<bool, 3> DATA_FORMS = {false, true, true};
 constexpr std::array<bool, 3> NO_FORMS = {false, false, false};
 
-constexpr std::array<CommandRow, 6> COMMANDS = {{
+constexpr std::array<CommandRow, 7> COMMANDS = {{
     {"record", CommandKind::record, LOG, NO_FORMS, OutputForm::text, 3},
     {"undo", CommandKind::undo, LOG | YES, NO_FORMS, OutputForm::text, 0},
     {"report", CommandKind::report, LOG | OWN | LAST | FORMAT, ALL_FORMS, OutputForm::text, 0},
-    {"matrix", CommandKind::matrix, LOG | LAST | FORMAT, ALL_FORMS, OutputForm::text, 0},
+    {"matrix", CommandKind::matrix, LOG | LAST | FORMAT | COLOUR, ALL_FORMS, OutputForm::text,
+     0},
     {"export", CommandKind::export_matches, LOG | FORMAT, DATA_FORMS, OutputForm::csv, 0},
     {"html", CommandKind::html, LOG | OWN | LAST | OUTPUT, NO_FORMS, OutputForm::text, 0},
+    {"completions", CommandKind::completions, 0, NO_FORMS, OutputForm::text, 1},
 }};
+
+constexpr std::array<std::string_view, COMMANDS.size()> NAMES = [] {
+  std::array<std::string_view, COMMANDS.size()> names;
+  for (std::size_t i = 0; i < COMMANDS.size(); ++i) names[i] = COMMANDS[i].name;
+  return names;
+}();
 
 struct OptionName {
   std::string_view name;
@@ -38,9 +55,11 @@ struct OptionName {
   bool takes_value;
 };
 
-constexpr std::array<OptionName, 7> OPTIONS = {{
+constexpr std::array<OptionName, 9> OPTIONS = {{
     {"--log", LOG, true},
     {"--yes", YES, false},
+    {"-y", YES, false},
+    {"--color", COLOUR, true},
     {"--own", OWN, true},
     {"--last", LAST, true},
     {"--format", FORMAT, true},
@@ -51,8 +70,77 @@ constexpr std::array<OptionName, 7> OPTIONS = {{
 ParsedCommand failure(std::string_view message, std::string_view argument) {
   ParsedCommand parsed;
   parsed.error = message;
-  parsed.error += argument;
+  parsed.argument = argument;
   return parsed;
+}
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_letters(std::string_view typed, std::string_view word) {
+  if (typed.size() != word.size()) return false;
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    if (lower(typed[i]) != word[i]) return false;
+  }
+  return true;
+}
+
+// Edits between two short words, a swap of neighbours counting as one: "recrod" is one from
+// "record".
+std::size_t edits_between(std::string_view a, std::string_view b) {
+  constexpr std::size_t LONGEST = 32;
+  if (a.size() >= LONGEST || b.size() >= LONGEST) return LONGEST;
+  std::array<std::array<std::size_t, LONGEST>, LONGEST> d{};
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t change = lower(a[i - 1]) == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+      if (i > 1 && j > 1 && lower(a[i - 1]) == b[j - 2] && lower(a[i - 2]) == b[j - 1]) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// The command a mistyped word most likely meant: two edits at most, and fewer than the word
+// has letters, so that "x" suggests nothing.
+std::string_view closest_command(std::string_view typed) {
+  std::string_view best;
+  std::size_t fewest = 3;
+  for (const CommandRow& row : COMMANDS) {
+    const std::size_t edits = edits_between(typed, row.name);
+    if (edits < fewest && edits < typed.size()) {
+      fewest = edits;
+      best = row.name;
+    }
+  }
+  return best;
+}
+
+bool parse_colour(std::string_view typed, ColourChoice& colour) {
+  if (typed == "auto") {
+    colour = ColourChoice::automatic;
+  } else if (typed == "always") {
+    colour = ColourChoice::always;
+  } else if (typed == "never") {
+    colour = ColourChoice::never;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool parse_shell(std::string_view typed, CompletionShell& shell) {
+  constexpr std::array<std::string_view, 4> SHELLS = {"bash", "zsh", "fish", "powershell"};
+  for (std::size_t i = 0; i < SHELLS.size(); ++i) {
+    if (typed == SHELLS[i]) {
+      shell = static_cast<CompletionShell>(i);
+      return true;
+    }
+  }
+  return false;
 }
 
 bool parse_form(std::string_view typed, const CommandRow& row, OutputForm& form) {
@@ -88,7 +176,7 @@ std::optional<ParsedCommand> apply_option(Option option, std::string_view value,
       command.yes = true;
       break;
     case OWN:
-      if (value == "l" || value == "all") {
+      if (same_letters(value, "l") || same_letters(value, "all")) {
         command.own = ALL_CHARACTERS;
       } else if (const CharacterCode own = parse_character(value); own != NO_NAME) {
         command.own = own;
@@ -106,29 +194,34 @@ std::optional<ParsedCommand> apply_option(Option option, std::string_view value,
       if (value.empty()) return failure(MISSING_VALUE, "-o");
       command.output_path = value;
       break;
+    case COLOUR:
+      if (!parse_colour(value, command.colour)) return failure(BAD_COLOUR, value);
+      break;
   }
   return std::nullopt;
 }
 
 std::optional<ParsedCommand> apply_operands(std::span<const std::string_view> operands,
                                             Command& command) {
+  if (command.kind == CommandKind::completions) {
+    if (!parse_shell(operands[0], command.shell)) return failure(BAD_SHELL, operands[0]);
+    return std::nullopt;
+  }
   if (command.kind != CommandKind::record) return std::nullopt;
   command.own = parse_character(operands[0]);
   if (command.own == NO_NAME) return failure(BAD_CHARACTER, operands[0]);
   command.opponent = parse_character(operands[1]);
   if (command.opponent == NO_NAME) return failure(BAD_CHARACTER, operands[1]);
-  if (operands[2] == "win") {
-    command.outcome = WIN_CODE;
-  } else if (operands[2] == "loss") {
-    command.outcome = LOSS_CODE;
-  } else {
-    return failure(BAD_OUTCOME, operands[2]);
-  }
+  const std::optional<OutcomeCode> outcome = parse_outcome(operands[2]);
+  if (!outcome) return failure(BAD_OUTCOME, operands[2]);
+  command.outcome = *outcome;
   return std::nullopt;
 }
 
-ParsedCommand parse_command(const CommandRow& row, std::span<const std::string_view> args) {
+ParsedCommand parse_command(const CommandRow& row, std::span<const std::string_view> args,
+                            std::string_view log) {
   ParsedCommand parsed;
+  parsed.command.log_path = log;
   parsed.command.kind = row.kind;
   parsed.command.form = row.default_form;
   std::array<std::string_view, 3> operands;
@@ -171,7 +264,9 @@ ParsedCommand parse_command(const CommandRow& row, std::span<const std::string_v
     }
     if (auto wrong = apply_option(found->option, value, row, parsed.command)) return *wrong;
   }
-  if (operand_count < row.operands) return failure(MISSING_ARGUMENTS, row.name);
+  if (operand_count < row.operands) {
+    return failure(row.kind == CommandKind::record ? MISSING_RECORD_ARGUMENTS : MISSING_SHELL, "");
+  }
   if (auto wrong = apply_operands({operands.data(), operand_count}, parsed.command)) {
     return *wrong;
   }
@@ -184,7 +279,7 @@ bool asks_for_help(std::string_view word) { return word == "--help" || word == "
 }  // namespace
 
 CharacterCode parse_character(std::string_view typed) {
-  if (typed.size() == 1 && is_character(typed[0])) return typed[0];
+  if (typed.size() == 1 && is_character(lower(typed[0]))) return lower(typed[0]);
   for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
     if (typed == ROSTER_NAMES_UTF8[i] || typed == ROSTER_NAMES[i]) {
       return static_cast<CharacterCode>(FIRST_CHARACTER + i);
@@ -193,7 +288,26 @@ CharacterCode parse_character(std::string_view typed) {
   return NO_NAME;
 }
 
-ParsedCommand parse_command_line(std::span<const std::string_view> args) {
+std::optional<OutcomeCode> parse_outcome(std::string_view typed) {
+  for (std::string_view word : {"win", "w", "won", "1"}) {
+    if (same_letters(typed, word)) return WIN_CODE;
+  }
+  for (std::string_view word : {"loss", "l", "lose", "lost", "2"}) {
+    if (same_letters(typed, word)) return LOSS_CODE;
+  }
+  for (const TextForms& word : {WIN_WORD, WIN_WORD_LONG}) {
+    if (typed == word.utf8 || typed == word.shift_jis) return WIN_CODE;
+  }
+  for (const TextForms& word : {LOSS_WORD, LOSS_WORD_LONG}) {
+    if (typed == word.utf8 || typed == word.shift_jis) return LOSS_CODE;
+  }
+  return std::nullopt;
+}
+
+std::span<const std::string_view> command_names() { return NAMES; }
+
+ParsedCommand parse_command_line(std::span<const std::string_view> args,
+                                 std::string_view default_log) {
   ParsedCommand parsed;
   parsed.ok = true;
   // Help wherever it is asked for, so that a half-typed command line still gets it.
@@ -201,13 +315,33 @@ ParsedCommand parse_command_line(std::span<const std::string_view> args) {
     if (word == "--") break;
     if (asks_for_help(word)) return parsed;
   }
+  // --log before any command names the log for it, or for the menus when nothing follows.
+  std::string_view log = default_log;
+  while (!args.empty() && (args[0] == "--log" || args[0].starts_with("--log="))) {
+    if (args[0] == "--log") {
+      if (args.size() < 2) return failure(MISSING_VALUE, "--log");
+      log = args[1];
+      args = args.subspan(2);
+    } else {
+      log = args[0].substr(6);
+      args = args.subspan(1);
+    }
+  }
+  if (args.empty()) {
+    parsed.command.kind = CommandKind::menus;
+    parsed.command.log_path = log;
+    return parsed;
+  }
   if (args[0] == "--version") {
     if (args.size() > 1) return failure(EXTRA_ARGUMENT, args[1]);
     parsed.command.kind = CommandKind::version;
     return parsed;
   }
   for (const CommandRow& row : COMMANDS) {
-    if (args[0] == row.name) return parse_command(row, args.subspan(1));
+    if (args[0] == row.name) return parse_command(row, args.subspan(1), log);
   }
-  return failure(args[0].starts_with("-") ? UNKNOWN_OPTION : UNKNOWN_COMMAND, args[0]);
+  if (args[0].starts_with("-")) return failure(UNKNOWN_OPTION, args[0]);
+  ParsedCommand unknown = failure(UNKNOWN_COMMAND, args[0]);
+  unknown.suggestion = closest_command(args[0]);
+  return unknown;
 }

@@ -5,6 +5,7 @@
 // its function in app/commands.cpp.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,13 +14,28 @@
 #include "log/roster.h"
 #include "log/score_file.h"
 
-enum class CommandKind { help, version, record, undo, report, matrix, export_matches, html };
+enum class CommandKind {
+  help,
+  version,
+  menus,  ///< `--log PATH` alone: the menus on that log
+  record,
+  undo,
+  report,
+  matrix,
+  export_matches,
+  html,
+  completions,
+};
 
 enum class OutputForm { text, csv, json };
 
+enum class ColourChoice { automatic, always, never };
+
+enum class CompletionShell { bash, zsh, fish, powershell };
+
 struct Command {
   CommandKind kind = CommandKind::help;
-  std::string log_path = SCORE_FILE_NAME;
+  std::string log_path = SCORE_FILE_NAME;  ///< MATCHUP_LOG where set, --log over both
   CharacterCode own = ALL_CHARACTERS;  ///< record: the player's character; report: the selection
   CharacterCode opponent = 'a';
   OutcomeCode outcome = WIN_CODE;
@@ -27,19 +43,33 @@ struct Command {
   OutputForm form = OutputForm::text;
   bool yes = false;  ///< undo without asking
   std::string output_path;  ///< html: the file for the page; standard output when empty
+  ColourChoice colour = ColourChoice::automatic;
+  CompletionShell shell = CompletionShell::bash;
 };
 
 struct ParsedCommand {
   bool ok = false;
   Command command;
-  /// When not ok: what was wrong, in Shift_JIS, without a line end, with the argument at fault
-  /// as it was typed.
+  /// When not ok: what was wrong, in Shift_JIS, without a line end; the argument at fault
+  /// follows it, as it was typed, in `argument`.
   std::string error;
+  std::string argument;
+  /// A command name close to a mistyped one, for the message; empty when none is.
+  std::string_view suggestion;
 };
 
-/// Parses the arguments after the program's name; there must be at least one.
-ParsedCommand parse_command_line(std::span<const std::string_view> args);
+/// Parses the arguments after the program's name; none, or only --log, is the menus.
+/// `default_log` is the log without --log (MATCHUP_LOG, or score.txt).
+ParsedCommand parse_command_line(std::span<const std::string_view> args,
+                                 std::string_view default_log = SCORE_FILE_NAME);
 
-/// A character as typed: its letter, or its name in UTF-8 or Shift_JIS. NO_NAME for anything
-/// else.
+/// A character as typed: its letter in either case, or its name in UTF-8 or Shift_JIS. NO_NAME
+/// for anything else.
 CharacterCode parse_character(std::string_view typed);
+
+/// An outcome as typed: win, w, won, 1, 勝, 勝ち or loss, l, lose, lost, 2, 負, 負け, the
+/// letters in any case and the Japanese in UTF-8 or Shift_JIS; none for anything else.
+std::optional<OutcomeCode> parse_outcome(std::string_view typed);
+
+/// The command names, in the order help lists them, for the completions.
+std::span<const std::string_view> command_names();

@@ -2,9 +2,12 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "app/console.h"
+#include "app/completions.h"
 #include "app/console_setup.h"
+#include "app/main_menu.h"
 #include "app/output.h"
 #include "app/texts.h"
 #include "stats/export.h"
@@ -18,15 +21,18 @@ namespace {
 // "<path>: <reason>", the path as it was typed.
 int fail(const Command& command, std::string_view reason) {
   flush_console();
-  print_error_bytes(command.log_path);
+  print_error_typed(command.log_path);
   print_error(": ");
   print_error(reason);
   return EXIT_FAILED;
 }
 
-// A command that only reads never creates the log: a missing one reads as empty.
-bool open_for_reading(const Command& command, ScoreFile& file) {
-  return open_score_file(file, command.log_path, false);
+// A command that only reads never creates the log, and says so when there is none: figures of
+// an empty log from a hotkey started in the wrong folder would pass for the player's.
+std::optional<int> open_for_reading(const Command& command, ScoreFile& file) {
+  if (!open_score_file(file, command.log_path, false)) return fail(command, OPEN_FAILED);
+  if (!file.present) return fail(command, NO_LOG);
+  return std::nullopt;
 }
 
 // For what only shows a text: done once it is out.
@@ -47,10 +53,10 @@ int version() {
 }
 
 // Done is done once the log holds it: a status that said otherwise would have a tool that retries
-// on failure record the match twice, or undo twice. An echo that could not be shown is noted.
+// on failure record the match twice, or undo twice. A line that could not be shown is noted.
 int done_but_not_shown(const Command& command, std::string_view note) {
   if (flush_console()) return EXIT_DONE;
-  print_error_bytes(command.log_path);
+  print_error_typed(command.log_path);
   print_error(": ");
   print_error(note);
   return EXIT_DONE;
@@ -116,7 +122,7 @@ int undo(const Command& command) {
 int output_cut(const Command& command, Output& out) {
   discard_output(out);
   if (out.to_file) {
-    print_error_bytes(command.output_path);
+    print_error_typed(command.output_path);
     print_error(": ");
     print_error(PAGE_NOT_WRITTEN);
   } else {
@@ -131,15 +137,10 @@ int finish(const Command& command, Output& out, bool written) {
   return output_cut(command, out);
 }
 
-int read_failed(const Command& command, Output& out) {
-  discard_output(out);
-  return fail(command, READ_FAILED);
-}
-
 int report(const Command& command) {
   ScoreFile file;
   ReportFigures figures;
-  if (!open_for_reading(command, file)) return fail(command, OPEN_FAILED);
+  if (const auto failed = open_for_reading(command, file)) return *failed;
   if (!build_report_figures(file, command.own, command.window, figures)) {
     return fail(command, READ_FAILED);
   }
@@ -156,8 +157,17 @@ int report(const Command& command) {
   return EXIT_DONE;
 }
 
-// NO_COLOR set and not empty turns colour off wherever the output goes.
-bool colour_wanted() {
+// --color decides where it is given; otherwise NO_COLOR set and not empty turns colour off
+// wherever the output goes, and a terminal that shows it gets it.
+bool colour_wanted(const Command& command) {
+  switch (command.colour) {
+    case ColourChoice::always:
+      return true;
+    case ColourChoice::never:
+      return false;
+    case ColourChoice::automatic:
+      break;
+  }
   const char* no_colour = std::getenv("NO_COLOR");
   return !(no_colour && *no_colour) && output_shows_colour();
 }
@@ -165,13 +175,13 @@ bool colour_wanted() {
 int matrix(const Command& command) {
   ScoreFile file;
   MatrixFigures figures;
-  if (!open_for_reading(command, file)) return fail(command, OPEN_FAILED);
+  if (const auto failed = open_for_reading(command, file)) return *failed;
   if (!build_matrix_figures(file, command.window, figures)) return fail(command, READ_FAILED);
   Output out;
   if (!open_output(command, out)) return output_cut(command, out);
   switch (command.form) {
     case OutputForm::text:
-      return finish(command, out, output_text(out, matrix_text(figures, colour_wanted())));
+      return finish(command, out, output_text(out, matrix_text(figures, colour_wanted(command))));
     case OutputForm::csv:
       return finish(command, out, output_bytes(out, matrix_csv(figures)));
     case OutputForm::json:
@@ -186,7 +196,7 @@ bool write_to_output(void* context, std::string_view piece) {
 
 int export_matches(const Command& command) {
   ScoreFile file;
-  if (!open_for_reading(command, file)) return fail(command, OPEN_FAILED);
+  if (const auto failed = open_for_reading(command, file)) return *failed;
   Output out;
   if (!open_output(command, out)) return output_cut(command, out);
   const ExportForm form = command.form == OutputForm::json ? ExportForm::json : ExportForm::csv;
@@ -194,7 +204,8 @@ int export_matches(const Command& command) {
     case ExportEnd::whole:
       return finish(command, out, true);
     case ExportEnd::read_failed:
-      return read_failed(command, out);
+      discard_output(out);
+      return fail(command, READ_FAILED);
     case ExportEnd::write_failed:
       break;
   }
@@ -204,26 +215,18 @@ int export_matches(const Command& command) {
 // The log's name for the page's title, in UTF-8: a path typed on a UTF-8 system as it is, one
 // in the Windows code page through Shift_JIS.
 std::string utf8_name(std::string_view path) {
-  for (std::size_t i = 0; i < path.size();) {
-    const auto lead = static_cast<unsigned char>(path[i]);
-    const std::size_t length = lead < 0x80             ? 1
-                               : (lead & 0xe0) == 0xc0 ? 2
-                               : (lead & 0xf0) == 0xe0 ? 3
-                               : (lead & 0xf8) == 0xf0 ? 4
-                                                       : 0;
-    if (length == 0 || i + length > path.size()) return utf8_from_shift_jis(path);
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(path[i + k]);
-      if ((next & 0xc0) != 0x80) return utf8_from_shift_jis(path);
-    }
-    i += length;
-  }
-  return std::string(path);
+  return is_valid_utf8(path) ? std::string(path) : utf8_from_shift_jis(path);
 }
 
 int html(const Command& command) {
+  // 50 KB of markup on the screen helps no one; a pipe or a file takes it as before.
+  if (command.output_path.empty() && stream_is_terminal(ConsoleStream::output)) {
+    print_error(HTML_TO_TERMINAL);
+    print_error("\n");
+    return EXIT_USAGE;
+  }
   ScoreFile file;
-  if (!open_for_reading(command, file)) return fail(command, OPEN_FAILED);
+  if (const auto failed = open_for_reading(command, file)) return *failed;
   // Two trends of a thousand points each: too much for the stack of every platform.
   const auto figures = std::make_unique<PageFigures>();
   if (!build_page_figures(file, command.own, command.window, *figures)) {
@@ -239,14 +242,15 @@ int html(const Command& command) {
 
 int run_command(const Command& command) {
   // Checked before anything is read or written: output into the log would overwrite its matches
-  // (-o) or be read back as lines of it (standard output appended to it).
-  if (output_is_log(command)) {
+  // (-o) or be read back as lines of it (standard output appended to it). The menus stay as
+  // they have always been.
+  if (command.kind != CommandKind::menus && output_is_log(command)) {
     if (command.output_path.empty()) {
-      print_error_bytes(command.log_path);
+      print_error_typed(command.log_path);
       print_error(": ");
       print_error(OUTPUT_INTO_LOG);
     } else {
-      print_error_bytes(command.output_path);
+      print_error_typed(command.output_path);
       print_error(": ");
       print_error(OUTPUT_IS_LOG);
     }
@@ -257,6 +261,11 @@ int run_command(const Command& command) {
       return help();
     case CommandKind::version:
       return version();
+    case CommandKind::menus:
+      return run_main_menu(command.log_path);
+    case CommandKind::completions:
+      print_bytes(completion_script(command.shell));
+      return shown();
     case CommandKind::record:
       return record(command);
     case CommandKind::undo:
@@ -273,15 +282,31 @@ int run_command(const Command& command) {
   return EXIT_USAGE;
 }
 
+std::string_view default_log() {
+  const char* named = std::getenv("MATCHUP_LOG");
+  return named && *named ? named : SCORE_FILE_NAME;
+}
+
 int run_command_line(std::span<const std::string_view> args) {
-  const ParsedCommand parsed = parse_command_line(args);
+  const ParsedCommand parsed = parse_command_line(args, default_log());
+  // The menus keep their own rule for where their bytes go; the error of a command line that
+  // meant them is still the command line's.
+  decide_console_encoding(parsed.ok && parsed.command.kind == CommandKind::menus
+                              ? ConsoleUse::menus
+                              : ConsoleUse::command_line);
   if (!parsed.ok) {
     print_error(parsed.error);
+    print_error_typed(parsed.argument);
     print_error("\n");
+    if (!parsed.suggestion.empty()) {
+      print_error(DID_YOU_MEAN);
+      print_error(parsed.suggestion);
+      print_error("\n");
+    }
     print_error(SEE_HELP);
     return EXIT_USAGE;
   }
-  report_closed_pipes();
+  if (parsed.command.kind != CommandKind::menus) report_closed_pipes();
   const int status = run_command(parsed.command);
   flush_console();
   return status;

@@ -1,10 +1,15 @@
 // The console: standard input read as text with every CR dropped, standard output flushed
-// before every wait for an answer, and the program's Shift_JIS shown in the encoding the
-// terminal reads.
+// before every wait for an answer, and the program's Shift_JIS shown in the encoding its reader
+// reads.
 //
-// Output stays Shift_JIS, byte for byte, unless it goes to a terminal whose locale reads UTF-8;
-// then it is converted. MATCHUP_ENCODING=shift_jis or MATCHUP_ENCODING=utf-8 in the environment
-// decides instead, wherever the output goes; any other value is ignored.
+// The menus keep one rule for scripts that drive them: Shift_JIS, byte for byte, into a file or
+// a pipe; on a terminal the platform's encoding. The command line speaks the platform's
+// encoding wherever it goes, so that `matchup report | less` and `matchup --help | grep` read
+// as text. The platform's encoding is the locale's charset on POSIX (Shift_JIS only where the
+// locale says so, UTF-8 otherwise) and the console's output code page on Windows (UTF-8 only
+// where it is 65001); a Windows console is written in UTF-16, which it shows whatever its code
+// page. MATCHUP_ENCODING=shift_jis or MATCHUP_ENCODING=utf-8 decides instead, for any use and
+// wherever the output goes; any other value is ignored.
 #pragma once
 
 #include <cstdio>
@@ -14,6 +19,12 @@
 /// What a read gives at the end of standard input.
 inline constexpr int END_OF_INPUT = EOF;
 
+enum class ConsoleUse { menus, command_line };
+
+/// Decides the encoding of both streams for `use`; call before anything is printed. Without a
+/// call the console is the menus'.
+void decide_console_encoding(ConsoleUse use);
+
 /// Writes the program's own Shift_JIS text to standard output, in the console's encoding. False
 /// once a write to standard output has failed: then nothing more goes out.
 bool print(std::string_view shift_jis);
@@ -21,12 +32,14 @@ bool print(std::string_view shift_jis);
 /// The same for standard error, whose encoding is decided from standard error alone.
 void print_error(std::string_view shift_jis);
 
-/// Writes `bytes` to standard output as they are, for output that is UTF-8 whatever the
-/// console reads (CSV, JSON). False as for print.
-bool print_bytes(std::string_view bytes);
+/// Writes UTF-8 to standard output as it is, for output that is UTF-8 whatever the console
+/// reads (CSV, JSON, HTML); a Windows console is still given its characters. False as for print.
+bool print_bytes(std::string_view utf8);
 
-/// Writes `bytes` to standard error as they are: a path or an argument as it was typed.
-void print_error_bytes(std::string_view bytes);
+/// Writes a path or an argument as it was typed, in UTF-8 or Shift_JIS, converted to the
+/// stream's encoding: standard output's, standard error's.
+void print_typed(std::string_view typed);
+void print_error_typed(std::string_view typed);
 
 /// True when print converts to UTF-8.
 bool console_is_utf8();
@@ -35,8 +48,8 @@ bool console_is_utf8();
 /// False when some of it could not be written (a full disk, a closed pipe): the output is cut.
 bool flush_console();
 
-/// The program's own text as it goes into a file: Shift_JIS, or UTF-8 where MATCHUP_ENCODING
-/// says so.
+/// The program's own text for a file the command line names, in the encoding standard output
+/// has.
 std::string text_for_files(std::string_view shift_jis);
 
 /// The next byte of standard input, CR bytes skipped; END_OF_INPUT at its end.

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <iconv.h>
 #include <langinfo.h>
 #include <signal.h>
 #include <unistd.h>
@@ -10,32 +11,23 @@
 #include <string_view>
 
 #include "app/console_setup.h"
+#include "app/locale_charset.h"
 
 namespace {
 
-// "UTF-8", "utf8", "UTF8": spellings differ between systems and locale names.
-bool names_utf8(std::string_view codeset) {
-  std::string plain;
-  for (char c : codeset) {
-    if (c == '-') continue;
-    plain += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  }
-  return plain == "utf8";
-}
-
-// A locale named in the environment but not installed here ("ja_JP.UTF-8" on a machine that has
-// only C.UTF-8) cannot be loaded, yet the terminal behind it still reads what the name says.
-bool environment_names_utf8() {
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (!value || !*value) continue;
-    std::string_view name = value;
-    const std::size_t dot = name.find('.');
-    if (dot == std::string_view::npos) return false;
-    name.remove_prefix(dot + 1);
-    return names_utf8(name.substr(0, name.find('@')));
-  }
-  return false;
+// The charset of character types for this run. The name decides where it says one, installed
+// here or not ("ja_JP.UTF-8" on a machine that has only C.UTF-8, or macOS's bare "UTF-8"); only a
+// name that says none ("ja_JP") is loaded to ask the system what it reads.
+LocaleCharset locale_charset() {
+  const LocaleCharset named = charset_of_locale_name(ctype_locale_name(
+      std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
+  if (named != LocaleCharset::unnamed) return named;
+  // The locale is put back at once: everything else works on bytes and must not depend on it.
+  const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+  const LocaleCharset loaded =
+      std::setlocale(LC_CTYPE, "") ? charset_named(nl_langinfo(CODESET)) : LocaleCharset::unnamed;
+  std::setlocale(LC_CTYPE, previous.c_str());
+  return loaded;
 }
 
 }  // namespace
@@ -55,19 +47,43 @@ void open_standard_streams() {
 
 void report_closed_pipes() { signal(SIGPIPE, SIG_IGN); }
 
-// A POSIX terminal shows whatever bytes it gets; the console converts them where it reads
-// UTF-8, so nothing needs readying.
-void prepare_console() {}
-void restore_console() {}
+bool stream_is_terminal(ConsoleStream stream) {
+  return isatty(stream == ConsoleStream::output ? STDOUT_FILENO : STDERR_FILENO);
+}
 
-bool terminal_reads_utf8(ConsoleStream stream) {
-  if (!isatty(stream == ConsoleStream::output ? STDOUT_FILENO : STDERR_FILENO)) return false;
-  // The locale is put back at once: everything else works on bytes and must not depend on it.
-  const std::string previous = std::setlocale(LC_CTYPE, nullptr);
-  const bool utf8 =
-      std::setlocale(LC_CTYPE, "") ? names_utf8(nl_langinfo(CODESET)) : environment_names_utf8();
-  std::setlocale(LC_CTYPE, previous.c_str());
-  return utf8;
+bool platform_reads_utf8() { return locale_charset() != LocaleCharset::shift_jis; }
+
+// A POSIX terminal reads bytes, in the locale's charset.
+bool console_takes_characters(ConsoleStream) { return false; }
+bool write_characters(ConsoleStream, std::string_view) { return false; }
+
+std::string shift_jis_from_utf8(std::string_view utf8) {
+  std::string out;
+  const iconv_t converter = iconv_open("CP932", "UTF-8");
+  if (converter == reinterpret_cast<iconv_t>(-1)) {
+    // Without the C library's converters only ASCII can be said for sure.
+    for (char c : utf8) out += static_cast<unsigned char>(c) < 0x80 ? c : '?';
+    return out;
+  }
+  std::string in(utf8);
+  char* from = in.data();
+  std::size_t left = in.size();
+  char buffer[256];
+  while (left > 0) {
+    char* to = buffer;
+    std::size_t room = sizeof buffer;
+    const std::size_t done = iconv(converter, &from, &left, &to, &room);
+    out.append(buffer, static_cast<std::size_t>(to - buffer));
+    if (done != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
+    // A character code page 932 lacks: a '?' in its place, and on past its bytes.
+    out += '?';
+    do {
+      ++from;
+      --left;
+    } while (left > 0 && (static_cast<unsigned char>(*from) & 0xc0) == 0x80);
+  }
+  iconv_close(converter);
+  return out;
 }
 
 // A terminal window outlives the programs run in it.

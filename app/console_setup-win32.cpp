@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <string>
+
 #include "app/console.h"
 #include "app/console_setup.h"
 #include "app/texts.h"
@@ -7,14 +9,18 @@
 namespace {
 
 constexpr UINT SHIFT_JIS = 932;
-constexpr UINT UTF_8 = 65001;
-UINT previous_code_page = 0;
 
-BOOL WINAPI on_console_event(DWORD) {
-  // Closing the window or Ctrl+C ends the process; the console keeps its code page for
-  // whatever runs in it next, so put the player's own back first.
-  restore_console();
-  return FALSE;
+HANDLE handle_of(ConsoleStream stream) {
+  return GetStdHandle(stream == ConsoleStream::output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+}
+
+std::wstring wide_from_utf8(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                       nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
+  return wide;
 }
 
 }  // namespace
@@ -26,29 +32,44 @@ void open_standard_streams() {}
 // Windows has no signal for a closed pipe: the write fails, and is reported.
 void report_closed_pipes() {}
 
-void prepare_console() {
-  // Only a real console needs telling how to show the bytes; a file or a pipe gets them as they
-  // are.
+bool stream_is_terminal(ConsoleStream stream) {
   DWORD mode;
-  if (!GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) return;
-  // Shift_JIS unless MATCHUP_ENCODING=utf-8 asks for UTF-8 output, which the console must then
-  // be told to show.
-  const UINT wanted = console_is_utf8() ? UTF_8 : SHIFT_JIS;
-  const UINT current = GetConsoleOutputCP();
-  if (current == wanted || !SetConsoleOutputCP(wanted)) return;
-  previous_code_page = current;
-  SetConsoleCtrlHandler(on_console_event, TRUE);
+  return GetConsoleMode(handle_of(stream), &mode);
 }
 
-void restore_console() {
-  if (previous_code_page == 0) return;
-  SetConsoleOutputCP(previous_code_page);
-  previous_code_page = 0;
+// A file or a pipe from a console that the player set to UTF-8 (chcp 65001) is read back in
+// that console, or by tools that read what it reads; everywhere else Shift_JIS, what the log
+// holds and what Japanese Windows reads.
+bool platform_reads_utf8() { return GetConsoleOutputCP() == CP_UTF8; }
+
+bool console_takes_characters(ConsoleStream stream) { return stream_is_terminal(stream); }
+
+// In UTF-16 a console shows the Japanese whatever its code page: conhost under an English
+// Windows, Windows Terminal, Wine's console in a UTF-8 terminal.
+bool write_characters(ConsoleStream stream, std::string_view utf8) {
+  const std::wstring wide = wide_from_utf8(utf8);
+  const HANDLE console = handle_of(stream);
+  for (std::size_t done = 0; done < wide.size();) {
+    DWORD written = 0;
+    const auto size = static_cast<DWORD>(wide.size() - done);
+    if (!WriteConsoleW(console, wide.data() + done, size, &written, nullptr) || written == 0) {
+      return false;
+    }
+    done += written;
+  }
+  return true;
 }
 
-// The console is switched to Shift_JIS for the run (prepare_console), so it reads the bytes as
-// they are.
-bool terminal_reads_utf8(ConsoleStream) { return false; }
+std::string shift_jis_from_utf8(std::string_view utf8) {
+  const std::wstring wide = wide_from_utf8(utf8);
+  if (wide.empty()) return {};
+  const int wide_size = static_cast<int>(wide.size());
+  const int size =
+      WideCharToMultiByte(SHIFT_JIS, 0, wide.data(), wide_size, nullptr, 0, "?", nullptr);
+  std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+  WideCharToMultiByte(SHIFT_JIS, 0, wide.data(), wide_size, out.data(), size, "?", nullptr);
+  return out;
+}
 
 void hold_console_before_exit() {
   // A console started from a command prompt lists the prompt too; only one started for this

@@ -7,10 +7,15 @@
 #include "app/win_rate_dialog.h"
 #include "log/score_file.h"
 
-int run_main_menu() {
+int run_main_menu(const std::string& path) {
   ScoreFile file;
-  if (!open_score_file(file)) {
-    print(CANNOT_OPEN);
+  if (!open_score_file(file, path)) {
+    if (path == SCORE_FILE_NAME) {
+      print(CANNOT_OPEN);
+    } else {
+      print_typed(path);
+      print(CANNOT_OPEN_NAMED);
+    }
     flush_console();
     hold_console_before_exit();
     return 1;

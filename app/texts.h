@@ -10,6 +10,8 @@ inline constexpr TextForms MAIN_MENU =
     text_forms<u8"\n\n1:勝敗カウント　2:勝率出力　3:終了\n">;
 inline constexpr TextForms FAREWELL = text_forms<u8"終了します\n">;
 inline constexpr TextForms CANNOT_OPEN = text_forms<u8"score.txtを開けませんでした\n">;
+/// The same for a log named by --log or MATCHUP_LOG, behind its path.
+inline constexpr TextForms CANNOT_OPEN_NAMED = text_forms<u8"を開けませんでした\n">;
 /// Shown only where a stop on an error would close the window with the message in it.
 inline constexpr TextForms PRESS_ENTER = text_forms<u8"Enterキーを押すと終了します\n">;
 
@@ -45,22 +47,26 @@ inline constexpr TextForms CANNOT_READ = text_forms<u8"score.txtを読めませ�
 // The command line. Messages that name what was wrong end in ": " and are followed by it.
 inline constexpr TextForms HELP = text_forms<
     u8"使い方:\n"
-    u8"  matchup                               メニューで記録と勝率表示\n"
+    u8"  matchup [--log PATH]                  メニューで記録と勝率表示\n"
     u8"  matchup record 自キャラ 相手 win|loss  1試合を記録し、その行を表示\n"
-    u8"  matchup undo [--yes]                  最後に記録した1試合を取り消す\n"
+    u8"  matchup undo [--yes|-y]               最後に記録した1試合を取り消す\n"
     u8"  matchup report [--own C] [--last N] [--format text|csv|json]\n"
     u8"                                        相手ごとの勝敗、勝率、連勝と連敗\n"
-    u8"  matchup matrix [--last N] [--format text|csv|json]\n"
+    u8"  matchup matrix [--last N] [--format text|csv|json] [--color auto|always|never]\n"
     u8"                                        全キャラ対全キャラの勝敗表\n"
     u8"  matchup export [--format csv|json]    全試合を記録順に書き出す\n"
     u8"  matchup html [--own C] [--last N] [-o FILE]\n"
     u8"                                        相性表と勝率の推移のページ (HTML)\n"
+    u8"  matchup completions bash|zsh|fish|powershell\n"
+    u8"                                        シェルの補完スクリプトを表示\n"
     u8"  matchup --help | -h                   この説明\n"
     u8"  matchup --version                     版を表示\n"
     u8"\n"
-    u8"どのコマンドにも --log PATH (記録ファイル、既定は今のフォルダのscore.txt)。\n"
+    u8"どのコマンドにも --log PATH (記録ファイル、既定は環境変数MATCHUP_LOGか\n"
+    u8"今のフォルダのscore.txt)。\n"
     u8"キャラはa～kか名前: a:霊夢 b:魔理沙 c:咲夜 d:アリス e:パチュリー f:妖夢\n"
     u8"g:レミリア h:幽々子 i:紫 j:萃香 k:美鈴。--own にはlかall (全キャラ) も使えます。\n"
+    u8"勝敗はwin、w、1、勝ちかloss、l、2、負け。\n"
     u8"--last N は最新N試合だけを計算の対象にします (既定は全試合)。\n">;
 inline constexpr TextForms SEE_HELP = text_forms<u8"matchup --help を参照してください\n">;
 inline constexpr TextForms UNKNOWN_COMMAND = text_forms<u8"不明なコマンドです: ">;
@@ -70,15 +76,35 @@ inline constexpr TextForms BAD_CHARACTER = text_forms<u8"キャラはa～kか名
 inline constexpr TextForms BAD_SELECTION =
     text_forms<u8"--own はa～k、名前、lかallで指定して下さい: ">;
 inline constexpr TextForms BAD_COUNT = text_forms<u8"--last には0以上の整数を指定して下さい: ">;
-inline constexpr TextForms BAD_OUTCOME = text_forms<u8"勝敗はwinかlossで指定して下さい: ">;
+inline constexpr TextForms BAD_OUTCOME =
+    text_forms<u8"勝敗はwin、w、1、勝ちかloss、l、2、負けで指定して下さい: ">;
+inline constexpr TextForms BAD_COLOUR =
+    text_forms<u8"--color はauto、always、neverで指定して下さい: ">;
+inline constexpr TextForms BAD_SHELL =
+    text_forms<u8"シェルはbash、zsh、fish、powershellで指定して下さい: ">;
+/// After UNKNOWN_COMMAND, on a line of its own, followed by the command's name.
+inline constexpr TextForms DID_YOU_MEAN = text_forms<u8"もしかして: ">;
 inline constexpr TextForms BAD_FORMAT = text_forms<u8"このコマンドにない形式です: ">;
 inline constexpr TextForms EXTRA_ARGUMENT = text_forms<u8"余分な引数です: ">;
-inline constexpr TextForms MISSING_ARGUMENTS =
-    text_forms<u8"record には自キャラ、相手、win|lossを指定して下さい: ">;
+// Whole messages, with nothing typed to show after them.
+inline constexpr TextForms MISSING_RECORD_ARGUMENTS =
+    text_forms<u8"record には自キャラ、相手、勝敗 (winかloss) の3つを指定して下さい">;
+inline constexpr TextForms MISSING_SHELL =
+    text_forms<u8"completions にはシェル (bash、zsh、fish、powershell) を指定して下さい">;
+inline constexpr TextForms HTML_TO_TERMINAL = text_forms<
+    u8"ページ (HTML) は画面に出しません: -o FILE でファイルに書き出すか、"
+    u8"matchup html > FILE として下さい">;
+
+// The words of an outcome in Japanese, as a player may type them.
+inline constexpr TextForms WIN_WORD = text_forms<u8"勝">;
+inline constexpr TextForms WIN_WORD_LONG = text_forms<u8"勝ち">;
+inline constexpr TextForms LOSS_WORD = text_forms<u8"負">;
+inline constexpr TextForms LOSS_WORD_LONG = text_forms<u8"負け">;
 
 // Runtime failures, behind the log's path and ": ".
 inline constexpr TextForms OPEN_FAILED = text_forms<u8"開けませんでした\n">;
 inline constexpr TextForms READ_FAILED = text_forms<u8"読めませんでした\n">;
+inline constexpr TextForms NO_LOG = text_forms<u8"記録ファイルがありません\n">;
 inline constexpr TextForms PAGE_NOT_WRITTEN = text_forms<u8"ページを書き込めませんでした\n">;
 /// Behind the path typed after -o.
 inline constexpr TextForms OUTPUT_IS_LOG =

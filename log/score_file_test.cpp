@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <numeric>
 #include <vector>
@@ -15,9 +16,31 @@
 
 // Every fsync of a folder by this process, counted on the way to the real call.
 int folder_syncs = 0;
+
+// The syncs of one watched file, whichever descriptor they come through: the file's size at
+// each, so a test sees what was on disk once the sync returned, and a sync that fails as a
+// failing disk's would, without reaching the disk.
+struct WatchedSyncs {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool watching = false;
+  bool failing = false;
+  std::vector<off_t> sizes;
+};
+WatchedSyncs watched;
+
 extern "C" int fsync(int fd) {
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) ++folder_syncs;
+  if (fstat(fd, &st) == 0) {
+    if (S_ISDIR(st.st_mode)) ++folder_syncs;
+    if (watched.watching && st.st_dev == watched.device && st.st_ino == watched.inode) {
+      watched.sizes.push_back(st.st_size);
+      if (watched.failing) {
+        errno = EIO;
+        return -1;
+      }
+    }
+  }
   return static_cast<int>(syscall(SYS_fsync, fd));
 }
 
@@ -143,28 +166,40 @@ TEST_F(ScoreFileTest, RecordAppendsNumberedCrLfLines) {
   EXPECT_EQ(count_lines(file_), 2);
 }
 
-TEST_F(ScoreFileTest, RecordClosesAnOpenLastLineAndCountsIt) {
-  open_log("hand edited");
+struct OpenLastLineCase {
+  const char* name;
+  std::string log;
+  std::int64_t number;  ///< the new match's
+  std::string closed;   ///< the log as it is before the new match's line
+  friend void PrintTo(const OpenLastLineCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RecordAfterTheLastLine : public LogFolder,
+                               public testing::WithParamInterface<OpenLastLineCase> {};
+
+// An editor may save the log without a final line end, however short the log; gluing the next
+// match onto that line would merge two matches into one. Behind a 0x1A the closed line is not
+// read back, so it adds nothing to the count, and should the 0x1A go, the hidden line and the
+// new match stay two lines.
+TEST_P(RecordAfterTheLastLine, ClosesAnOpenOneFirst) {
+  open_log(GetParam().log);
   const RecordedMatch match = record_match(file_, 'a', 'b', '1');
-  EXPECT_EQ(match.line, format_score_line(2, 'a', 'b', '1'));
-  EXPECT_EQ(read_log(), "hand edited\r\n" + on_disk(match.line));
+  EXPECT_TRUE(match.stored);
+  EXPECT_EQ(match.line, format_score_line(GetParam().number, 'a', 'b', '1'));
+  EXPECT_EQ(read_log(), GetParam().closed + on_disk(match.line));
 }
 
-TEST_F(ScoreFileTest, RecordAfterALoneCrClosesTheLine) {
-  open_log("x\r");
-  const RecordedMatch match = record_match(file_, 'a', 'b', '1');
-  EXPECT_EQ(match.line, format_score_line(2, 'a', 'b', '1'));
-  EXPECT_EQ(read_log(), "x\r\r\n" + on_disk(match.line));
-}
-
-// The open last line is closed even behind a 0x1A: nothing readable changes, and should the
-// 0x1A go, the hidden line and the new match stay two lines.
-TEST_F(ScoreFileTest, RecordBehindA1AClosesTheOpenLineAndNumbersAfterTheReadablePart) {
-  open_log("a\r\n\x1ahidden");
-  const RecordedMatch match = record_match(file_, 'a', 'b', '1');
-  EXPECT_EQ(match.line, format_score_line(2, 'a', 'b', '1'));
-  EXPECT_EQ(read_log(), "a\r\n\x1ahidden\r\n" + on_disk(match.line));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Logs, RecordAfterTheLastLine,
+    testing::Values(OpenLastLineCase{"HandEdited", "hand edited", 2, "hand edited\r\n"},
+                    OpenLastLineCase{"OneByte", "x", 2, "x\r\n"},
+                    OpenLastLineCase{"LoneCr", "\r", 2, "\r\r\n"},
+                    OpenLastLineCase{"EndingInACr", "x\r", 2, "x\r\r\n"},
+                    OpenLastLineCase{"Lone1A", "\x1a", 1, "\x1a\r\n"},
+                    OpenLastLineCase{"Behind1A", "a\r\n\x1ahidden", 2, "a\r\n\x1ahidden\r\n"},
+                    // Closed already: a lone line end is one line, and nothing is added to it.
+                    OpenLastLineCase{"LoneLineEnd", "\n", 2, "\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A log an editor saved as UTF-8 stays UTF-8: each new line takes the encoding of the last line
 // that names a character.
@@ -180,6 +215,34 @@ TEST_F(ScoreFileTest, RecordKeepsTheEncodingOfTheLastNamingLine) {
   open_log(mixed);
   EXPECT_EQ(record_match(file_, 'a', 'a', '1').stored, true);
   EXPECT_EQ(read_log(), mixed + on_disk(format_score_line(5, 'a', 'a', '1')));
+}
+
+// The search for the last naming line reads back from the end a block at a time: a name cut by
+// the edge of the last block is still found whole, and not passed over for an earlier line in
+// the other encoding. パチュリー is the longest name in both.
+TEST_F(ScoreFileTest, RecordFindsTheLastNamingLineAcrossABlockEdge) {
+  for (const Encoding last_naming : {Encoding::utf8, Encoding::shift_jis}) {
+    const bool utf8 = last_naming == Encoding::utf8;
+    const std::string_view name = utf8 ? ROSTER[4].utf8 : ROSTER[4].shift_jis;
+    const std::string earlier =
+        utf8 ? on_disk(A_BEATS_B_1) : utf8_from_shift_jis(on_disk(A_BEATS_B_1));
+    for (const std::size_t before_edge : {std::size_t{1}, name.size() / 2, name.size() - 1}) {
+      SCOPED_TRACE(testing::Message() << (utf8 ? "UTF-8" : "Shift_JIS") << ", " << before_edge
+                                      << " bytes of the name before the edge");
+      // The edge lies READ_BLOCK_SIZE bytes before the end; a line that names no one fills the
+      // rest.
+      const std::size_t after_name = READ_BLOCK_SIZE + before_edge - name.size();
+      const std::string log = earlier + "x " + std::string(name) + "\r\n" +
+                              std::string(after_name - 4, '.') + "\r\n";
+      ASSERT_EQ(log.substr(log.size() - READ_BLOCK_SIZE - before_edge, name.size()), name);
+      open_log(log);
+      const RecordedMatch match = record_match(file_, 'c', 'd', '2');
+      ASSERT_TRUE(match.stored);
+      EXPECT_EQ(match.line, format_score_line(4, 'c', 'd', '2'));
+      const std::string line = on_disk(match.line);
+      EXPECT_EQ(read_log(), log + (utf8 ? utf8_from_shift_jis(line) : line));
+    }
+  }
 }
 
 // A read error while numbering must not number the match after too few lines.
@@ -326,3 +389,54 @@ TEST_F(ScoreFileTest, LastMatchReportsAReadError) {
   LastMatch last;
   EXPECT_EQ(last_match(file_, last), LastLine::unreadable);
 }
+
+namespace {
+
+// Watches the syncs of score.txt from the moment the test asks.
+class SyncedLog : public LogFolder {
+ protected:
+  void watch(bool failing = false) {
+    struct stat st;
+    ASSERT_EQ(stat(SCORE_FILE_NAME, &st), 0);
+    watched = {st.st_dev, st.st_ino, true, failing, {}};
+  }
+  void TearDown() override {
+    watched = {};
+    LogFolder::TearDown();
+  }
+};
+
+// The echo of a match tells the player it is kept: record_match returns only once the log has
+// been synced with the new line in it.
+TEST_F(SyncedLog, RecordingSyncsTheLogWithTheNewLine) {
+  open_log(FIRST);
+  watch();
+  ASSERT_TRUE(record_match(file_, 'c', 'd', '2').stored);
+  ASSERT_FALSE(watched.sizes.empty()) << "the log was never synced";
+  EXPECT_EQ(watched.sizes.back(), static_cast<off_t>((FIRST + LINE_2).size()));
+}
+
+TEST_F(SyncedLog, UndoSyncsTheLogOnceCut) {
+  open_log(FIRST + LINE_2);
+  LastMatch last;
+  ASSERT_EQ(last_match(file_, last), LastLine::match);
+  watch();
+  ASSERT_EQ(remove_last_match(file_, last), Removal::removed);
+  ASSERT_FALSE(watched.sizes.empty()) << "the log was never synced";
+  EXPECT_EQ(watched.sizes.back(), static_cast<off_t>(FIRST.size()));
+}
+
+// Written but not synced is not stored: the player is told so, and the log keeps what it had.
+TEST_F(SyncedLog, FailingSyncIsAMatchNotStoredNorRemoved) {
+  open_log(FIRST);
+  watch(true);
+  const RecordedMatch match = record_match(file_, 'c', 'd', '2');
+  EXPECT_FALSE(match.stored);
+  EXPECT_EQ(match.line, format_score_line(2, 'c', 'd', '2'));
+  EXPECT_EQ(read_log(), FIRST);
+  LastMatch last;
+  ASSERT_EQ(last_match(file_, last), LastLine::match);
+  EXPECT_EQ(remove_last_match(file_, last), Removal::failed);
+}
+
+}  // namespace

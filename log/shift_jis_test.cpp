@@ -77,6 +77,14 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"ByteThatOpensNothing", "\x80\xa0\xfd\xfe\xff",
                    "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
         DecodeCase{"HalfWidthKatakana", "\xb1", "\uFFFD"},
+        // The lead byte ranges at their edges, each with a trail byte that reads as ASCII alone:
+        // a pair takes its trail byte, a byte outside the ranges leaves it to be read on its own.
+        DecodeCase{"FirstLead", "\x81\x40", "　"},
+        DecodeCase{"LastLeadOfTheFirstRange", "\x9f\x41", "\uFFFD"},
+        DecodeCase{"AfterTheFirstRange", "\xa0\x41", "\uFFFDA"},
+        DecodeCase{"FirstLeadOfTheSecondRange", "\xe0\x41", "\uFFFD"},
+        DecodeCase{"LastLead", "\xfc\x41", "\uFFFD"},
+        DecodeCase{"AfterTheLastLead", "\xfd\x41", "\uFFFDA"},
         DecodeCase{"NulAndControls", std::string("\0\x1a\r\n", 4), std::string("\0\x1a\r\n", 4)}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <random>
 #include <vector>
@@ -209,6 +210,15 @@ std::string cell_of(const std::string& page, std::string_view own, std::string_v
   return page.substr(start, page.find("</g>", at) - start);
 }
 
+// The text of the total cell in an opponent's column.
+std::string total_of(const std::string& page, std::string_view opponent) {
+  const std::size_t at = page.find("<g class=\"total");
+  const std::size_t names = page.find("data-own=\"\" data-opponent=\"" + std::string(opponent) + "\">", at);
+  if (at == std::string::npos || names == std::string::npos) return "(none)";
+  const std::size_t start = page.rfind("<g ", names);
+  return page.substr(start, page.find("</g>", names) - start);
+}
+
 TEST_F(Page, ShowsEachCellsFiguresFadedWhereFewAndBlankWhereNeverMet) {
   const std::string page = page_of(matches("霊夢", "魔理沙", 2, 1) + matches("霊夢", "咲夜", 5, 3) +
                                        matches("美鈴", "霊夢", 0, 6),
@@ -242,6 +252,31 @@ TEST_F(Page, ShowsEachCellsFiguresFadedWhereFewAndBlankWhereNeverMet) {
   EXPECT_LT(sakuya, marisa);
   EXPECT_LT(marisa, page.find("未遭遇", bars));
   EXPECT_NE(page.find("最長連勝 5"), std::string::npos);
+}
+
+// A cell is faded below FEW_MATCHES matches and only there: the rows of 霊夢 hold one to six
+// matches against one opponent each, and their totals as many.
+TEST_F(Page, FadesTheCellsBelowTheThresholdAlone) {
+  ASSERT_EQ(FEW_MATCHES, 5);
+  constexpr std::array<std::string_view, 6> OPPONENTS = {"魔理沙", "咲夜",     "アリス",
+                                                         "妖夢",   "レミリア", "紫"};
+  std::string log;
+  for (int matches = 1; matches <= 6; ++matches) {
+    log += ::matches("霊夢", OPPONENTS[static_cast<std::size_t>(matches - 1)], matches - 1, 1);
+  }
+  const std::string page = page_of(log, 'a');
+  for (int matches = 1; matches <= 6; ++matches) {
+    SCOPED_TRACE(testing::Message() << matches << " matches");
+    const std::string_view opponent = OPPONENTS[static_cast<std::size_t>(matches - 1)];
+    const bool few = matches < 5;
+    for (const std::string& cell : {cell_of(page, "霊夢", opponent), total_of(page, opponent)}) {
+      EXPECT_EQ(cell.find(" few\"") != std::string::npos, few) << cell;
+      EXPECT_EQ(cell.find("fill-opacity=\"0.3\"") != std::string::npos, few) << cell;
+      EXPECT_EQ(cell.find("fill=\"#6b6b6b\"") != std::string::npos, few) << cell;
+      EXPECT_NE(cell.find(">" + std::to_string(matches - 1) + "-1</text>"), std::string::npos)
+          << cell;
+    }
+  }
 }
 
 TEST_F(Page, NamesTheLogAndWindowAndSaysWhenAllAreCounted) {

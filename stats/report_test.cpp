@@ -201,6 +201,50 @@ TEST_F(ReportFiguresTest, StreaksAcrossPartsAtTheirPositions) {
   EXPECT_EQ(c.streaks, figures.streaks);
 }
 
+// A line that names an opponent but shows no outcome is no match, with its own character named
+// or not: it neither counts nor breaks a run, in the report or the matrix, read in one part or
+// in many, while it still takes its place among the latest lines.
+TEST_F(ReportFiguresTest, LineNamingAnOpponentWithoutAnOutcomeIsNoMatch) {
+  auto without_outcome = [](std::string line) {
+    line.erase(line.rfind(WIN_NAME), WIN_NAME.size());
+    return line;
+  };
+  std::string nameless = without_outcome(format_score_line(3, 'b', 'c', WIN_CODE));
+  const std::string_view own = ROSTER_NAMES[static_cast<std::size_t>(roster_index('b'))];
+  nameless.replace(nameless.find(own), own.size(), std::string(own.size(), ' '));
+  open_log(to_file_text(format_score_line(1, 'b', 'c', WIN_CODE) +
+                        without_outcome(format_score_line(2, 'b', 'c', WIN_CODE)) + nameless +
+                        format_score_line(4, 'b', 'c', WIN_CODE)));
+  struct Expected {
+    LogWindow window;
+    Tally total;
+    Streaks streaks;
+  };
+  for (const Expected& e : {Expected{{}, {2, 0}, {{2, 4}, true, {2, 4}, {}}},
+                            Expected{{3}, {1, 0}, {{1, 4}, true, {1, 4}, {}}}}) {
+    for (const CharacterCode selection : {'b', ALL_CHARACTERS}) {
+      for (const std::int64_t part_bytes : {std::int64_t{0}, std::int64_t{64}}) {
+        SCOPED_TRACE(testing::Message() << "latest " << e.window.latest.value_or(-1) << ", own "
+                                        << selection << ", parts of " << part_bytes);
+        ReportFigures figures;
+        ASSERT_TRUE(build_report_figures(file_, selection, e.window, figures, part_bytes));
+        EXPECT_EQ(figures.total, e.total);
+        EXPECT_EQ(figures.streaks, e.streaks);
+        const OpponentFigures& c = figures.against[static_cast<std::size_t>(roster_index('c'))];
+        EXPECT_EQ(c.tally, e.total);
+        EXPECT_EQ(c.streaks, e.streaks);
+      }
+    }
+    MatrixFigures matrix;
+    ASSERT_TRUE(build_matrix_figures(file_, e.window, matrix));
+    EXPECT_EQ(matrix.cells[static_cast<std::size_t>(roster_index('b'))]
+                          [static_cast<std::size_t>(roster_index('c'))],
+              e.total);
+    EXPECT_EQ(matrix.opponent_totals[static_cast<std::size_t>(roster_index('c'))], e.total);
+    EXPECT_EQ(matrix.total, e.total);
+  }
+}
+
 // A read error is never a shorter log's report.
 TEST_F(ReportFiguresTest, FailOnAReadError) {
   open_log(mixed_log(5000));

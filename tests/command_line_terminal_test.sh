@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The command line on a real terminal, through tmux: the matrix is coloured there, and not with
-# NO_COLOR set nor into a pipe; undo shows the last match, asks, and removes it only on "y",
+# NO_COLOR set, --color=never nor into a pipe; Japanese under the C locale; html refuses to dump
+# the page on the screen; undo shows the last match, asks, and removes it only on "y",
 # and refuses when a match was recorded while it was asking.
 #   command_line_terminal_test.sh PROGRAM
 set -euo pipefail
@@ -44,6 +45,19 @@ start piped "'$program' matrix | cat"
 wait_for piped "status=0"
 wait_for piped "75.00%"
 if grep -qF "$esc" "$work/piped.out"; then fail "the matrix into a pipe has colour" piped; fi
+
+start never "'$program' matrix --color=never"
+wait_for never "status=0"
+if grep -qF "$esc" "$work/never.out"; then fail "--color=never left the colour on" never; fi
+
+# --- Japanese on a terminal whose locale names no charset; no page dumped on the screen.
+start c_locale "LANG=C '$program' report --own a"
+wait_for c_locale "status=0"
+wait_for c_locale "使用キャラ 霊夢"
+start page "'$program' html"
+wait_for page "status=2"
+wait_for page "ページ (HTML) は画面に出しません: -o FILE でファイルに書き出すか、matchup html > FILE として下さい"
+if grep -qF "<html" "$work/page.out"; then fail "the page went to the terminal" page; fi
 
 # --- Undo: shows the last match and asks; "n" and a bare Enter keep it, "y" removes it.
 # undo_answer NAME KEYS... : starts undo, waits for the question, answers.

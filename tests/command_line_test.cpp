@@ -48,22 +48,26 @@ const std::string SEE_HELP = "matchup --help を参照してください\n";
 
 const std::string HELP =
     "使い方:\n"
-    "  matchup                               メニューで記録と勝率表示\n"
+    "  matchup [--log PATH]                  メニューで記録と勝率表示\n"
     "  matchup record 自キャラ 相手 win|loss  1試合を記録し、その行を表示\n"
-    "  matchup undo [--yes]                  最後に記録した1試合を取り消す\n"
+    "  matchup undo [--yes|-y]               最後に記録した1試合を取り消す\n"
     "  matchup report [--own C] [--last N] [--format text|csv|json]\n"
     "                                        相手ごとの勝敗、勝率、連勝と連敗\n"
-    "  matchup matrix [--last N] [--format text|csv|json]\n"
+    "  matchup matrix [--last N] [--format text|csv|json] [--color auto|always|never]\n"
     "                                        全キャラ対全キャラの勝敗表\n"
     "  matchup export [--format csv|json]    全試合を記録順に書き出す\n"
     "  matchup html [--own C] [--last N] [-o FILE]\n"
     "                                        相性表と勝率の推移のページ (HTML)\n"
+    "  matchup completions bash|zsh|fish|powershell\n"
+    "                                        シェルの補完スクリプトを表示\n"
     "  matchup --help | -h                   この説明\n"
     "  matchup --version                     版を表示\n"
     "\n"
-    "どのコマンドにも --log PATH (記録ファイル、既定は今のフォルダのscore.txt)。\n"
+    "どのコマンドにも --log PATH (記録ファイル、既定は環境変数MATCHUP_LOGか\n"
+    "今のフォルダのscore.txt)。\n"
     "キャラはa～kか名前: a:霊夢 b:魔理沙 c:咲夜 d:アリス e:パチュリー f:妖夢\n"
     "g:レミリア h:幽々子 i:紫 j:萃香 k:美鈴。--own にはlかall (全キャラ) も使えます。\n"
+    "勝敗はwin、w、1、勝ちかloss、l、2、負け。\n"
     "--last N は最新N試合だけを計算の対象にします (既定は全試合)。\n";
 
 const std::string REPORT_HEAD = "相手           勝     敗     勝率      現在  最長連勝  最長連敗\n";
@@ -123,6 +127,7 @@ struct CommandCase {
   int status = 0;
   std::optional<std::string> log_after = std::nullopt;  ///< none: as before
   const char* native_only = nullptr;  ///< why the case means something only in a native build
+  Environment environment = shift_jis_locale();
   friend void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -133,7 +138,7 @@ TEST_P(CommandLine, PrintsExitsAndLeavesTheLog) {
   if (c.native_only && !native_build()) GTEST_SKIP() << c.native_only;
   const Scratch dir;
   if (c.log) dir.write_log(stored(*c.log));
-  const CommandResult run = run_command(dir, c.args);
+  const CommandResult run = run_command(dir, c.args, "", c.environment);
   EXPECT_EQ(run.status, c.status);
   EXPECT_TRUE(same_bytes(run.out, c.form == Form::text ? console(c.out) : console_bytes(c.out)));
   EXPECT_TRUE(same_bytes(run.err, console(c.err)));
@@ -181,8 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"ReportOneOwn", {"report", "--own", "a"}, LOG, REPORT_A},
         CommandCase{"ReportOwnByName", {"report", "--own=霊夢"}, LOG, REPORT_A},
         CommandCase{"ReportLatest", {"report", "--own", "a", "--last", "3"}, LOG, REPORT_A_LAST_3},
-        CommandCase{"ReportMissingLogIsEmptyAndStaysMissing", {"report", "--own", "all"},
-                    std::nullopt, REPORT_ALL_EMPTY},
+        CommandCase{"ReportEmptyLog", {"report", "--own", "all"}, "", REPORT_ALL_EMPTY},
         CommandCase{"ReportCsv", {"report", "--own", "a", "--format", "csv"}, LOG,
                     "\xEF\xBB\xBFopponent,wins,losses,rate\n霊夢,0,0,\n魔理沙,1,1,50.00\n"
                     "咲夜,2,0,100.00\nアリス,0,0,\nパチュリー,0,0,\n妖夢,0,0,\nレミリア,0,0,\n"
@@ -197,29 +201,34 @@ INSTANTIATE_TEST_SUITE_P(
                     "[\n  {\"number\": 5001, \"own\": \"咲夜\", \"opponent\": \"美鈴\", "
                     "\"outcome\": \"loss\"}\n]\n",
                     Form::bytes},
-        CommandCase{"LogWithoutACommand", {"--log", "x"}, std::nullopt, "", Form::text,
-                    usage_error("このコマンドにないオプションです: --log"), 2}),
+        CommandCase{"LogBeforeTheCommand", {"--log", "other.txt", "export"}, std::nullopt, "",
+                    Form::text, "other.txt: 記録ファイルがありません\n", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     UsageErrors, CommandLine,
     testing::Values(
         CommandCase{"UnknownCommand", {"recrod", "a", "b", "win"}, std::nullopt, "", Form::text,
-                    usage_error("不明なコマンドです: recrod"), 2},
+                    usage_error("不明なコマンドです: recrod\nもしかして: record"), 2},
         CommandCase{"UnknownOption", {"undo", "--own", "a"}, LOG, "", Form::text,
                     usage_error("このコマンドにないオプションです: --own"), 2},
         CommandCase{"BadLetter", {"record", "z", "b", "win"}, std::nullopt, "", Form::text,
                     usage_error("キャラはa～kか名前で指定して下さい: z"), 2},
-        CommandCase{"MisspeltOutcome", {"record", "a", "b", "won"}, LOG, "", Form::text,
-                    usage_error("勝敗はwinかlossで指定して下さい: won"), 2},
+        CommandCase{"MisspeltOutcome", {"record", "a", "b", "draw"}, LOG, "", Form::text,
+                    usage_error("勝敗はwin、w、1、勝ちかloss、l、2、負けで指定して下さい: draw"), 2},
         CommandCase{"TooFewArguments", {"record", "a", "b"}, std::nullopt, "", Form::text,
-                    usage_error("record には自キャラ、相手、win|lossを指定して下さい: record"), 2},
+                    usage_error("record には自キャラ、相手、勝敗 (winかloss) の3つを指定して下さい"),
+                    2},
         CommandCase{"ExtraArgument", {"report", "a"}, std::nullopt, "", Form::text,
                     usage_error("余分な引数です: a"), 2},
         CommandCase{"CountNotANumber", {"report", "--last", "ten"}, std::nullopt, "", Form::text,
                     usage_error("--last には0以上の整数を指定して下さい: ten"), 2},
         CommandCase{"NegativeCount", {"matrix", "--last", "-1"}, std::nullopt, "", Form::text,
                     usage_error("--last には0以上の整数を指定して下さい: -1"), 2},
+        // The menu takes "a" for every match; on the command line all is the default, and "a"
+        // is no count.
+        CommandCase{"CountIsNotTheMenusAll", {"report", "--last", "a"}, std::nullopt, "",
+                    Form::text, usage_error("--last には0以上の整数を指定して下さい: a"), 2},
         CommandCase{"MissingValue", {"report", "--own"}, std::nullopt, "", Form::text,
                     usage_error("値がありません: --own"), 2},
         CommandCase{"BadSelection", {"report", "--own", "m"}, std::nullopt, "", Form::text,
@@ -585,6 +594,53 @@ TEST(CommandLineMatrix, ShowsWinsLossesAndRatesWithTotals) {
   expected += rows("合計      ", "        0-1        2-1" + blank_row.substr(33) + "        2-2",
                    "      0.00%     66.67%" + blank_row.substr(33) + "     50.00%");
   EXPECT_TRUE(same_bytes(run.out, console(expected)));
+}
+
+constexpr const char* NATIVE_TERMINAL =
+    "the test's terminal is a POSIX pseudo-terminal, which the Windows build does not take for a "
+    "console";
+
+// On a terminal the matrix is coloured, unless NO_COLOR holds something: set but empty, it
+// leaves the colour on.
+TEST(CommandLineOnATerminal, ColoursTheMatrixUnlessNoColorHoldsSomething) {
+  if (!native_build()) GTEST_SKIP() << NATIVE_TERMINAL;
+  const Scratch dir;
+  dir.write_log(stored(LOG));
+  struct Case {
+    Environment environment;
+    bool coloured;
+  };
+  for (const Case& c : {Case{{"LC_ALL=C.UTF-8"}, true}, Case{{"LC_ALL=C.UTF-8", "NO_COLOR="}, true},
+                        Case{{"LC_ALL=C.UTF-8", "NO_COLOR=1"}, false}}) {
+    SCOPED_TRACE(c.environment.back());
+    const CommandResult run = run_on_terminal(dir, {"matrix"}, "", c.environment);
+    EXPECT_EQ(run.status, 0) << readable(run.err);
+    EXPECT_NE(run.out.find("50.00%"), std::string::npos) << readable(run.out);
+    EXPECT_EQ(run.out.find("\x1b[") != std::string::npos, c.coloured) << readable(run.out);
+  }
+}
+
+// Undo shows the last match and asks; only "y" removes it, "n" and a bare Enter keep it.
+TEST(CommandLineOnATerminal, UndoRemovesTheLastMatchOnlyOnYes) {
+  if (!native_build()) GTEST_SKIP() << NATIVE_TERMINAL;
+  const Scratch dir;
+  const std::string last = line(6, "霊夢", "咲夜", true);
+  const std::string asked = last + "この試合を取り消しますか? (y/N) ";
+  struct Case {
+    const char* typed;
+    bool removed;
+  };
+  for (const Case& c : {Case{"n\n", false}, Case{"\n", false}, Case{"y\n", true}}) {
+    SCOPED_TRACE(testing::Message() << "typed " << readable(c.typed));
+    dir.write_log(stored(LOG));
+    const CommandResult run = run_on_terminal(dir, {"undo"}, c.typed, shift_jis_locale());
+    EXPECT_EQ(run.status, c.removed ? 0 : 1);
+    EXPECT_TRUE(same_bytes(
+        run.out, console(asked + (c.removed ? "取り消しました:\n" + last : "取り消しませんでした\n"))));
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(same_bytes(dir.read_log(),
+                           stored(c.removed ? LOG.substr(0, LOG.size() - last.size()) : LOG)));
+  }
 }
 
 // The log as lines without their CR LF; false when it does not end in a whole line or a line

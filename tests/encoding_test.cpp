@@ -46,6 +46,35 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"EmptyIgnored", {"MATCHUP_ENCODING="}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+class EncodingOnATerminal : public testing::TestWithParam<EncodingCase> {};
+
+// On a terminal the locale's charset says what it reads, and MATCHUP_ENCODING overrides it
+// either way.
+TEST_P(EncodingOnATerminal, FollowsTheLocaleOrTheSetting) {
+  if (!native_build()) {
+    GTEST_SKIP() << "the test's terminal is a POSIX pseudo-terminal, which the Windows build does "
+                    "not take for a console";
+  }
+  const Scratch dir;
+  const CommandResult run = run_on_terminal(dir, {}, INPUT, GetParam().environment);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(same_bytes(run.out, GetParam().utf8 ? SESSION : sjis(SESSION)));
+  EXPECT_TRUE(same_bytes(dir.read_log(), stored(LINE + "\n")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, EncodingOnATerminal,
+    testing::Values(
+        EncodingCase{"Utf8Locale", {"LC_ALL=C.UTF-8"}, true},
+        EncodingCase{"ForcedShiftJisUnderAUtf8Locale",
+                     {"LC_ALL=C.UTF-8", "MATCHUP_ENCODING=shift_jis"}, false},
+        EncodingCase{"ShiftJisLocale", {"LC_ALL=ja_JP.SJIS"}, false},
+        EncodingCase{"ForcedUtf8UnderAShiftJisLocale",
+                     {"LC_ALL=ja_JP.SJIS", "MATCHUP_ENCODING=utf-8"}, true},
+        // A locale that names no charset is taken for UTF-8, today's usual terminal.
+        EncodingCase{"PlainLocale", {"LC_ALL=C"}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(EncodingStart, ReportsALogThatCannotBeOpenedInUtf8) {
   const Scratch dir;
   std::filesystem::create_directory(dir.log_path());

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Parses the CSV and JSON of report, matrix and export back with the csv and json modules and
-checks their figures against the menu's report on the same log.
+checks their figures against the menu's report on the same log; the page's totals against the
+matrix's JSON.
 
     exports_match_menu.py MATCHUP
 """
@@ -9,6 +10,7 @@ import io
 import json
 import os
 import random
+import re
 import subprocess
 import sys
 import tempfile
@@ -46,6 +48,26 @@ def csv_rows(data):
     return list(csv.DictReader(io.StringIO(data[3:].decode("utf-8"), newline="")))
 
 
+TOTAL_CELL = re.compile(r'<g class="total(?: few)?" data-own="([^"]*)" data-opponent="([^"]*)">'
+                        r'(.*?)</g>', re.S)
+
+
+def page_totals(page):
+    """(own, opponent) to (wins, losses, rate or None) for the page's total cells: own alone for
+    a row's, opponent alone for a column's, neither for the whole; a blank cell is (0, 0, None)."""
+    totals = {}
+    for own, opponent, body in TOTAL_CELL.findall(page):
+        counts = re.search(r">(\d+)-(\d+)</text>", body)
+        rate = re.search(r">([\d.]+)%</text>", body)
+        totals[(own, opponent)] = ((int(counts[1]), int(counts[2]), rate[1]) if counts
+                                   else (0, 0, None))
+    return totals
+
+
+def json_figures(t):
+    return (t["wins"], t["losses"], t["rate"])
+
+
 def main():
     rng = random.Random(7)
     with tempfile.TemporaryDirectory() as folder:
@@ -79,6 +101,15 @@ def main():
                 assert (int(row["wins"]), int(row["losses"]), row["rate"] or None) == menu[row["opponent"]]
             for cell in (c for c in doc["cells"] if c["own"] == own):
                 assert (cell["wins"], cell["losses"], cell["rate"]) == menu[cell["opponent"]]
+        # The page's totals are the matrix's: on this uneven log a row's total differs from its
+        # column's, so the one shown in place of the other is caught.
+        for last in ([], ["--last", "50"]):
+            doc = json.loads(run(folder, ["matrix", "--format", "json"] + last))
+            assert doc["own_totals"] != doc["opponent_totals"], "rows and columns alike"
+            expected = {(t["character"], ""): json_figures(t) for t in doc["own_totals"]}
+            expected.update({("", t["character"]): json_figures(t) for t in doc["opponent_totals"]})
+            expected[("", "")] = json_figures(doc["total"])
+            assert page_totals(run(folder, ["html"] + last).decode("utf-8")) == expected, last
         # The export, counted up, is the report for all; its numbers are positions in the log.
         exported = csv_rows(run(folder, ["export"]))
         assert exported == [dict(r, number=str(r["number"]), own=r["own"] or "")
@@ -94,7 +125,7 @@ def main():
             text_line = lines[int(r["number"]) - 1].decode("cp932")
             assert r["opponent"] in text_line.split("vs", 1)[1], (r, text_line)
         assert any(r["own"] == "" for r in exported), "the unknown own lines were not exported"
-    print("CSV and JSON agree with the menu report")
+    print("CSV and JSON agree with the menu report, the page's totals with the matrix")
 
 
 main()

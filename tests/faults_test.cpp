@@ -1,6 +1,7 @@
 // The log under hostile conditions: killed processes, a full file system, two writers.
 #include <sched.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -8,6 +9,8 @@
 
 #include <fcntl.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -162,6 +165,49 @@ TEST(RecordedMatch, TwoCopiesAppendingAtOnceNeverTearALine) {
   EXPECT_EQ(c_lines, MATCHES);
   // Each copy counts the log under the lock it appends under, so no number is given twice.
   for (int n = 1; n <= 2 * MATCHES; ++n) EXPECT_EQ(numbered[static_cast<std::size_t>(n)], 1) << n;
+}
+
+// Takes the log's lock as another copy of matchup would, on a descriptor of the test's own:
+// a whole-file flock and an open-file-description lock over every byte, so that the test holds
+// the lock whichever of the two the program takes. Closing the descriptor lets go of both. -1
+// when it cannot be taken.
+int hold_log_lock(const std::filesystem::path& log) {
+  const int fd = open(log.c_str(), O_RDWR | O_CLOEXEC);
+  struct flock every_byte {};
+  every_byte.l_type = F_WRLCK;
+  every_byte.l_whence = SEEK_SET;  // from 0, with no length: to the end and past it
+  if (fd >= 0 && (flock(fd, LOCK_EX) != 0 || fcntl(fd, F_OFD_SETLKW, &every_byte) != 0)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Another copy of matchup holding the lock is in the middle of counting or appending: a
+// recording waits for it, whatever the timing, and goes in once it is let go.
+TEST(RecordedMatch, WaitsWhileAnotherHoldsTheLock) {
+  if (!native_build()) GTEST_SKIP() << "the Windows build's lock is not the one this test takes";
+  const Scratch dir;
+  const std::string before = stored(FIRST + "\n");
+  dir.write_log(before);
+  const int lock = hold_log_lock(dir.log_path());
+  ASSERT_GE(lock, 0) << "the test could not take the lock";
+  std::atomic<bool> done = false;
+  CommandResult run;
+  std::thread record([&] {
+    run = run_command(dir, {"record", "c", "d", "loss"});
+    done = true;
+  });
+  // Long enough for a recording that ignored the lock to have finished many times over.
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_FALSE(done) << "recorded while the lock was held";
+  EXPECT_TRUE(same_bytes(dir.read_log(), before));
+  close(lock);
+  record.join();
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string second = "    2戦目       咲夜 vs アリス      負";
+  EXPECT_TRUE(same_bytes(run.out, console(second + "\n")));
+  EXPECT_TRUE(same_bytes(dir.read_log(), before + stored(second + "\n")));
 }
 
 // Started with standard output or input closed, the log must not be opened in their place:

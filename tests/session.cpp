@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -49,7 +51,15 @@ void exec_matchup(const std::filesystem::path& dir, Limits limits,
                   const std::vector<std::string>& args, const Environment& environment) {
   if (chdir(dir.c_str()) != 0) _exit(126);
   unsetenv("MATCHUP_ENCODING");
-  for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
+  // The test runner's own MATCHUP_LOG would send every run elsewhere.
+  unsetenv("MATCHUP_LOG");
+  for (const std::string& setting : environment) {
+    if (const std::size_t equals = setting.find('='); equals == std::string::npos) {
+      unsetenv(setting.c_str());
+    } else {
+      setenv(setting.substr(0, equals).c_str(), setting.c_str() + equals + 1, 1);
+    }
+  }
   auto limit = [](int resource, long value) {
     if (value < 0) return;
     rlimit r{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
@@ -211,14 +221,89 @@ SessionResult run_session(const Scratch& dir, std::string_view input, Limits lim
   return {std::move(run.out), run.status};
 }
 
+Environment shift_jis_locale() {
+  if (!native_build()) return {};
+  return {"LC_ALL=ja_JP.SJIS"};
+}
+
 CommandResult run_command(const Scratch& dir, const std::vector<std::string>& args,
-                          std::string_view input) {
-  return run_to_exit(dir, args, input, {}, {}, true);
+                          std::string_view input, const Environment& environment) {
+  return run_to_exit(dir, args, input, {}, environment, true);
+}
+
+CommandResult run_on_terminal(const Scratch& dir, const std::vector<std::string>& args,
+                              std::string_view input, const Environment& environment) {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
+    throw std::runtime_error("no pseudo-terminal");
+  }
+  const int program_side = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+  termios mode{};
+  if (program_side < 0 || tcgetattr(program_side, &mode) != 0) {
+    throw std::runtime_error("the pseudo-terminal cannot be set up");
+  }
+  // Set before the program starts, so that nothing typed is ever echoed into its output.
+  mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+  mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  const winsize size{50, 200, 0, 0};
+  int err[2];
+  if (tcsetattr(program_side, TCSANOW, &mode) != 0 || ioctl(program_side, TIOCSWINSZ, &size) != 0 ||
+      pipe(err) != 0) {
+    throw std::runtime_error("the pseudo-terminal cannot be set up");
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    ioctl(program_side, TIOCSCTTY, 0);
+    if (dup2(program_side, 0) < 0 || dup2(program_side, 1) < 0 || dup2(err[1], 2) < 0) _exit(126);
+    close(terminal);
+    close(program_side);
+    close(err[0]);
+    close(err[1]);
+    unsetenv("NO_COLOR");
+    setenv("TERM", "xterm-256color", 1);
+    exec_matchup(dir.path(), {}, args, environment);
+  }
+  close(program_side);
+  close(err[1]);
+  for (std::string_view typed = input; !typed.empty();) {
+    const ssize_t n = write(terminal, typed.data(), typed.size());
+    if (n <= 0) break;
+    typed.remove_prefix(static_cast<std::size_t>(n));
+  }
+  CommandResult result;
+  std::string* into[2] = {&result.out, &result.err};
+  // The terminal's side reads EIO, rather than an end, once the program has closed its own.
+  pollfd streams[2] = {{terminal, POLLIN, 0}, {err[0], POLLIN, 0}};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  char buf[65536];
+  while ((streams[0].fd >= 0 || streams[1].fd >= 0) &&
+         std::chrono::steady_clock::now() < deadline) {
+    if (poll(streams, 2, 100) <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (streams[i].fd < 0 || !(streams[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      const ssize_t n = read(streams[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        into[i]->append(buf, static_cast<size_t>(n));
+      } else {
+        close(streams[i].fd);
+        streams[i].fd = -1;
+      }
+    }
+  }
+  // A program still waiting for input past the deadline is stopped, and reported as killed.
+  for (const pollfd& stream : streams) {
+    if (stream.fd < 0) continue;
+    kill(pid, SIGKILL);
+    close(stream.fd);
+  }
+  result.status = exit_status(pid);
+  return result;
 }
 
 CommandResult run_command_as(const Scratch& dir, const std::vector<std::string>& args,
                              const CommandSetting& setting) {
-  return run_to_exit(dir, args, "", setting.limits, {}, true, setting);
+  return run_to_exit(dir, args, "", setting.limits, shift_jis_locale(), true, setting);
 }
 
 Running::Running(const Scratch& dir, Limits limits) {

@@ -52,7 +52,7 @@ struct SessionResult {
 };
 
 /// Runs matchup in `dir` with `input` as standard input until it exits.
-/// Settings added to matchup's environment, as "NAME=VALUE".
+/// Settings added to matchup's environment, as "NAME=VALUE", or "NAME" to unset it.
 using Environment = std::vector<std::string>;
 
 SessionResult run_session(const Scratch& dir, std::string_view input, Limits limits = {},
@@ -64,10 +64,24 @@ struct CommandResult {
   int status = -1;
 };
 
+/// The locale the command line is run under unless a test says otherwise: natively a
+/// Shift_JIS one (the name decides, installed or not), so that its text comes out in the bytes
+/// the Windows build writes into a pipe, which console() gives; under Wine nothing is changed.
+Environment shift_jis_locale();
+
 /// Runs `matchup ARGS...` in `dir` with `input` as standard input (never a terminal) until it
 /// exits, capturing both output streams.
 CommandResult run_command(const Scratch& dir, const std::vector<std::string>& args,
-                          std::string_view input = "");
+                          std::string_view input = "",
+                          const Environment& environment = shift_jis_locale());
+
+/// Runs `matchup ARGS...` in `dir` on a terminal of the test's own, a pseudo-terminal as a
+/// terminal window would give it: standard input and output are the terminal, standard error a
+/// pipe. `input` is typed at once; echo and output processing are off, so that `out` is the
+/// program's bytes alone. The terminal shows colours (TERM=xterm-256color, NO_COLOR unset)
+/// unless `environment` says otherwise. For a native build only.
+CommandResult run_on_terminal(const Scratch& dir, const std::vector<std::string>& args,
+                              std::string_view input, const Environment& environment = {});
 
 /// Where standard output goes, and the limits, for run_command_as.
 struct CommandSetting {
@@ -78,8 +92,8 @@ struct CommandSetting {
   bool output_closed = false;
 };
 
-/// run_command with standard output and limits as `setting` says; `out` stays empty unless
-/// standard output is captured.
+/// run_command (in its Shift_JIS locale) with standard output and limits as `setting` says; `out`
+/// stays empty unless standard output is captured.
 CommandResult run_command_as(const Scratch& dir, const std::vector<std::string>& args,
                              const CommandSetting& setting);
 
@@ -109,7 +123,7 @@ class Running {
 
 /// In a forked child: runs matchup in `dir` with the given limits, in place of the child.
 /// Its output encoding is left to how it runs (MATCHUP_ENCODING cleared) unless `environment`
-/// sets it.
+/// sets it; MATCHUP_LOG is cleared too.
 [[noreturn]] void exec_matchup(const std::filesystem::path& dir, Limits limits,
                                const std::vector<std::string>& args = {},
                                const Environment& environment = {});

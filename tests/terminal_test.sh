@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Real terminals through tmux, with matchup run directly as the README's run command runs it.
-# Under a UTF-8 locale every menu, the echo, the report and the error message must read as
-# Japanese on the screen; under any other locale, or with MATCHUP_ENCODING=shift_jis, the
+# Under a UTF-8 locale, or one that names no charset (C), every menu, the echo, the report and
+# the error message must read as Japanese on the screen; with MATCHUP_ENCODING=shift_jis the
 # terminal must get the very Shift_JIS bytes that a pipe gets. score.txt holds Shift_JIS always.
 #   terminal_test.sh PROGRAM
 set -euo pipefail
@@ -75,6 +75,10 @@ mkdir -p "$work/error/score.txt"
 start error "$work/error" "LANG=ja_JP.UTF-8 '$program'"
 wait_for error "score.txtを開けませんでした"
 
+# macOS's LC_CTYPE=UTF-8, a bare charset that names no installed locale, comes before LANG.
+start bare_charset "$work/bare_charset" "LC_CTYPE=UTF-8 '$program'"
+wait_for bare_charset "1:勝敗カウント　2:勝率出力　3:終了"
+
 # --- Bytes: the terminal gets what a pipe gets, or its UTF-8 where the terminal reads that.
 # Echo and output processing are off, so the pane's output is the program's bytes alone; the
 # program starts only once the pane is being recorded.
@@ -105,8 +109,9 @@ bytes_run() {
   cmp "$work/$1.out" "$3" || fail "$1: the terminal got other bytes than $(basename "$3")"
   cmp "$work/$1/score.txt" "$work/pipe/score.txt" || fail "$1: score.txt differs"
 }
-bytes_run plain_locale "LANG=C" "$work/pipe.out"
+bytes_run plain_locale "LANG=C" "$work/pipe.utf8"
 bytes_run forced_shift_jis "MATCHUP_ENCODING=shift_jis" "$work/pipe.out"
+bytes_run shift_jis_locale "LANG=ja_JP.SJIS" "$work/pipe.out"
 bytes_run utf8_locale "" "$work/pipe.utf8"
 bytes_run forced_utf8 "LANG=C MATCHUP_ENCODING=utf-8" "$work/pipe.utf8"
 

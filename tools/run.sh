@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds matchup when needed and starts it in the current folder, where score.txt is kept.
+# Builds matchup when needed and starts it in the current folder, where score.txt is kept, with
+# the arguments given (none: the menus).
 # The build says nothing unless it fails, so the screen shows only the program; the program
 # itself speaks the terminal's encoding.
 set -euo pipefail
@@ -15,4 +16,4 @@ if ! { cmake -S "$src" -B "$build" && cmake --build "$build" --target matchup -j
 fi
 rm -f "$messages"
 trap - EXIT
-exec "$build/matchup"
+exec "$build/matchup" "$@"

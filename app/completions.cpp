@@ -1,0 +1,208 @@
+#include "app/completions.h"
+
+// Each script is written out whole in the shell's own language, which reads more plainly than
+// one generated from the parser's table; tests/completions_test.sh runs them in their shells and
+// holds the commands they offer against the help's, so a command added to the parser and
+// missing here fails there.
+
+namespace {
+
+constexpr std::string_view BASH = R"script(# matchup's completion for bash: `source <(matchup completions bash)`, or saved as
+# /usr/share/bash-completion/completions/matchup.
+_matchup() {
+  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
+  local characters="a b c d e f g h i j k 霊夢 魔理沙 咲夜 アリス パチュリー 妖夢 レミリア 幽々子 紫 萃香 美鈴"
+  local command="" operands=0 i
+  for ((i = 1; i < COMP_CWORD; i++)); do
+    case ${COMP_WORDS[i]} in
+      --log | --own | --last | --format | --output | -o | --color) i=$((i + 1)) ;;
+      -*) ;;
+      *) if [[ -z $command ]]; then command=${COMP_WORDS[i]}; else operands=$((operands + 1)); fi ;;
+    esac
+  done
+  local IFS=$' \t\n'
+  case $prev in
+    --log | --output | -o) COMPREPLY=($(compgen -f -- "$cur")); return ;;
+    --own) COMPREPLY=($(compgen -W "$characters l all" -- "$cur")); return ;;
+    --last) COMPREPLY=(); return ;;
+    --color) COMPREPLY=($(compgen -W "auto always never" -- "$cur")); return ;;
+    --format)
+      if [[ $command == export ]]; then
+        COMPREPLY=($(compgen -W "csv json" -- "$cur"))
+      else
+        COMPREPLY=($(compgen -W "text csv json" -- "$cur"))
+      fi
+      return ;;
+  esac
+  local words
+  case $command in
+    "") words="record undo report matrix export html completions --log --help --version" ;;
+    record)
+      if [[ $cur == -* ]]; then words="--log --help"
+      elif ((operands < 2)); then words=$characters
+      elif ((operands == 2)); then words="win loss w l 1 2 勝ち 負け"
+      fi ;;
+    undo) words="--yes -y --log --help" ;;
+    report) words="--own --last --format --log --help" ;;
+    matrix) words="--last --format --color --log --help" ;;
+    export) words="--format --log --help" ;;
+    html) words="--own --last --output -o --log --help" ;;
+    completions) ((operands == 0)) && words="bash zsh fish powershell" ;;
+  esac
+  COMPREPLY=($(compgen -W "$words" -- "$cur"))
+}
+complete -F _matchup matchup
+)script";
+
+constexpr std::string_view ZSH = R"script(#compdef matchup
+# matchup's completion for zsh: saved as _matchup in a folder of $fpath (Debian's package puts
+# it in /usr/share/zsh/vendor-completions), or `source <(matchup completions zsh)` after
+# compinit.
+_matchup() {
+  local -a characters=(a b c d e f g h i j k 霊夢 魔理沙 咲夜 アリス パチュリー 妖夢 レミリア 幽々子 紫 萃香 美鈴)
+  local -a commands=(
+    'record:1試合を記録'
+    'undo:最後の1試合を取り消す'
+    'report:相手ごとの勝敗と勝率'
+    'matrix:全キャラ対全キャラの勝敗表'
+    'export:全試合を書き出す'
+    'html:相性表と勝率の推移のページ'
+    'completions:シェルの補完スクリプト'
+  )
+  local log='--log[記録ファイル]:log file:_files'
+  local curcontext=$curcontext state line
+  _arguments -C "$log" '(- *)'{-h,--help}'[説明]' '(- *)--version[版]' \
+    '1: :->command' '*:: :->operands' && return
+  case $state in
+    command) _describe -t commands 'matchup command' commands ;;
+    operands)
+      case $words[1] in
+        record) _arguments "$log" "1:own:(${characters[*]})" "2:opponent:(${characters[*]})" \
+          '3:outcome:(win loss w l 1 2 勝ち 負け)' ;;
+        undo) _arguments "$log" '(-y --yes)'{-y,--yes}'[確認なしで取り消す]' ;;
+        report) _arguments "$log" "--own[自キャラ]:own:(l all ${characters[*]})" \
+          '--last[最新N試合]:count:' '--format[形式]:format:(text csv json)' ;;
+        matrix) _arguments "$log" '--last[最新N試合]:count:' \
+          '--format[形式]:format:(text csv json)' '--color[色]:when:(auto always never)' ;;
+        export) _arguments "$log" '--format[形式]:format:(csv json)' ;;
+        html) _arguments "$log" "--own[自キャラ]:own:(l all ${characters[*]})" \
+          '--last[最新N試合]:count:' '(-o --output)'{-o,--output}'[ページのファイル]:file:_files' ;;
+        completions) _arguments '1:shell:(bash zsh fish powershell)' ;;
+      esac ;;
+  esac
+}
+if [[ $funcstack[1] == _matchup ]]; then
+  _matchup "$@"
+else
+  compdef _matchup matchup
+fi
+)script";
+
+constexpr std::string_view FISH = R"script(# matchup's completion for fish: `matchup completions fish | source`, or saved as
+# matchup.fish in a completions folder (Debian's package puts it in
+# /usr/share/fish/vendor_completions.d).
+set -l commands record undo report matrix export html completions
+set -l characters a b c d e f g h i j k 霊夢 魔理沙 咲夜 アリス パチュリー 妖夢 レミリア 幽々子 紫 萃香 美鈴
+
+# How many words before the cursor are not options or their values, the command included.
+function __matchup_operands
+    set -l words (commandline -opc)
+    set -e words[1]
+    set -l count 0
+    set -l skip 0
+    for word in $words
+        if test $skip = 1
+            set skip 0
+            continue
+        end
+        switch $word
+            case --log --own --last --format --output -o --color
+                set skip 1
+            case '-*'
+            case '*'
+                set count (math $count + 1)
+        end
+    end
+    echo $count
+end
+
+complete -c matchup -f
+complete -c matchup -n "not __fish_seen_subcommand_from $commands" -a record -d 1試合を記録
+complete -c matchup -n "not __fish_seen_subcommand_from $commands" -a undo -d 最後の1試合を取り消す
+complete -c matchup -n "not __fish_seen_subcommand_from $commands" -a report -d 相手ごとの勝敗と勝率
+complete -c matchup -n "not __fish_seen_subcommand_from $commands" -a matrix -d 全キャラ対全キャラの勝敗表
+complete -c matchup -n "not __fish_seen_subcommand_from $commands" -a export -d 全試合を書き出す
+complete -c matchup -n "not __fish_seen_subcommand_from $commands" -a html -d 相性表と勝率の推移のページ
+complete -c matchup -n "not __fish_seen_subcommand_from $commands" -a completions -d シェルの補完スクリプト
+complete -c matchup -n "not __fish_seen_subcommand_from $commands" -l version -d 版を表示
+complete -c matchup -s h -l help -d この説明
+complete -c matchup -l log -r -F -d 記録ファイル
+complete -c matchup -n "__fish_seen_subcommand_from record; and test (__matchup_operands) -le 2" -a "$characters"
+complete -c matchup -n "__fish_seen_subcommand_from record; and test (__matchup_operands) -eq 3" -a "win loss w l 1 2 勝ち 負け"
+complete -c matchup -n "__fish_seen_subcommand_from undo" -s y -l yes -d 確認なしで取り消す
+complete -c matchup -n "__fish_seen_subcommand_from report html" -l own -x -a "l all $characters" -d 自キャラ
+complete -c matchup -n "__fish_seen_subcommand_from report matrix html" -l last -x -d 最新N試合
+complete -c matchup -n "__fish_seen_subcommand_from report matrix" -l format -x -a "text csv json" -d 形式
+complete -c matchup -n "__fish_seen_subcommand_from export" -l format -x -a "csv json" -d 形式
+complete -c matchup -n "__fish_seen_subcommand_from matrix" -l color -x -a "auto always never" -d 色
+complete -c matchup -n "__fish_seen_subcommand_from html" -s o -l output -r -F -d ページのファイル
+complete -c matchup -n "__fish_seen_subcommand_from completions; and test (__matchup_operands) -eq 1" -a "bash zsh fish powershell"
+)script";
+
+constexpr std::string_view POWERSHELL = R"script(# matchup's completion for PowerShell: `matchup completions powershell | Out-String | Invoke-Expression`,
+# or that line in $PROFILE.
+Register-ArgumentCompleter -Native -CommandName matchup, matchup.exe -ScriptBlock {
+    param($wordToComplete, $commandAst, $cursorPosition)
+    $characters = @('a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', '霊夢', '魔理沙', '咲夜',
+        'アリス', 'パチュリー', '妖夢', 'レミリア', '幽々子', '紫', '萃香', '美鈴')
+    $words = @($commandAst.CommandElements | Select-Object -Skip 1 |
+        Where-Object { $_.Extent.EndOffset -lt $cursorPosition -or $_.ToString() -ne $wordToComplete } |
+        ForEach-Object { $_.ToString() })
+    $command = $null
+    $operands = 0
+    for ($i = 0; $i -lt $words.Count; $i++) {
+        $word = $words[$i]
+        if ($word -in '--log', '--own', '--last', '--format', '--output', '-o', '--color') { $i++ }
+        elseif ($word.StartsWith('-')) { }
+        elseif ($null -eq $command) { $command = $word }
+        else { $operands++ }
+    }
+    $previous = if ($words.Count -gt 0) { $words[-1] } else { '' }
+    $candidates = switch ($previous) {
+        '--own' { @('l', 'all') + $characters }
+        '--color' { 'auto', 'always', 'never' }
+        '--format' { if ($command -eq 'export') { 'csv', 'json' } else { 'text', 'csv', 'json' } }
+        default {
+            switch ($command) {
+                $null { 'record', 'undo', 'report', 'matrix', 'export', 'html', 'completions', '--log', '--help', '--version' }
+                'record' { if ($operands -lt 2) { $characters } elseif ($operands -eq 2) { 'win', 'loss', 'w', 'l', '1', '2', '勝ち', '負け' } }
+                'undo' { '--yes', '-y', '--log' }
+                'report' { '--own', '--last', '--format', '--log' }
+                'matrix' { '--last', '--format', '--color', '--log' }
+                'export' { '--format', '--log' }
+                'html' { '--own', '--last', '--output', '-o', '--log' }
+                'completions' { if ($operands -eq 0) { 'bash', 'zsh', 'fish', 'powershell' } }
+            }
+        }
+    }
+    $candidates | Where-Object { $_ -like "$wordToComplete*" } | ForEach-Object {
+        [System.Management.Automation.CompletionResult]::new($_, $_, 'ParameterValue', $_)
+    }
+}
+)script";
+
+}  // namespace
+
+std::string_view completion_script(CompletionShell shell) {
+  switch (shell) {
+    case CompletionShell::bash:
+      return BASH;
+    case CompletionShell::zsh:
+      return ZSH;
+    case CompletionShell::fish:
+      return FISH;
+    case CompletionShell::powershell:
+      return POWERSHELL;
+  }
+  return BASH;
+}
