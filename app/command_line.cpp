@@ -17,7 +17,15 @@ enum Option : unsigned {
   FORMAT = 16,
   OUTPUT = 32,
   COLOUR = 64,
+  FROM = 128,
+  TO = 256,
+  LEAST = 512,
+  ALL = 1024,
+  PORT = 2048,
+  OPEN = 4096,
+  FILES = 8192,
 };
+constexpr unsigned RANGE = FROM | TO;
 
 struct CommandRow {
   std::string_view name;
@@ -32,15 +40,19 @@ constexpr std::array<bool, 3> ALL_FORMS = {true, true, true};
 constexpr std::array<bool, 3> DATA_FORMS = {false, true, true};
 constexpr std::array<bool, 3> NO_FORMS = {false, false, false};
 
-constexpr std::array<CommandRow, 7> COMMANDS = {{
+constexpr std::array<CommandRow, 8> COMMANDS = {{
     {"record", CommandKind::record, LOG, NO_FORMS, OutputForm::text, 3},
     {"undo", CommandKind::undo, LOG | YES, NO_FORMS, OutputForm::text, 0},
-    {"report", CommandKind::report, LOG | OWN | LAST | FORMAT, ALL_FORMS, OutputForm::text, 0},
-    {"matrix", CommandKind::matrix, LOG | LAST | FORMAT | COLOUR, ALL_FORMS, OutputForm::text,
+    {"report", CommandKind::report, LOG | OWN | LAST | RANGE | LEAST | FORMAT, ALL_FORMS,
+     OutputForm::text, 0},
+    {"matrix", CommandKind::matrix, LOG | LAST | RANGE | ALL | FORMAT | COLOUR, ALL_FORMS,
+     OutputForm::text, 0},
+    {"export", CommandKind::export_matches, LOG | RANGE | FORMAT, DATA_FORMS, OutputForm::csv,
      0},
-    {"export", CommandKind::export_matches, LOG | FORMAT, DATA_FORMS, OutputForm::csv, 0},
-    {"html", CommandKind::html, LOG | OWN | LAST | OUTPUT, NO_FORMS, OutputForm::text, 0},
+    {"html", CommandKind::html, LOG | OWN | LAST | RANGE | LEAST | OUTPUT, NO_FORMS,
+     OutputForm::text, 0},
     {"completions", CommandKind::completions, 0, NO_FORMS, OutputForm::text, 1},
+    {"serve", CommandKind::serve, LOG | PORT | OPEN | FILES, NO_FORMS, OutputForm::text, 0},
 }};
 
 constexpr std::array<std::string_view, COMMANDS.size()> NAMES = [] {
@@ -55,16 +67,23 @@ struct OptionName {
   bool takes_value;
 };
 
-constexpr std::array<OptionName, 9> OPTIONS = {{
+constexpr std::array<OptionName, 16> OPTIONS = {{
     {"--log", LOG, true},
     {"--yes", YES, false},
     {"-y", YES, false},
     {"--color", COLOUR, true},
     {"--own", OWN, true},
     {"--last", LAST, true},
+    {"--from", FROM, true},
+    {"--to", TO, true},
+    {"--min", LEAST, true},
+    {"--all", ALL, false},
     {"--format", FORMAT, true},
     {"--output", OUTPUT, true},
     {"-o", OUTPUT, true},
+    {"--port", PORT, true},
+    {"--open", OPEN, false},
+    {"--files", FILES, true},
 }};
 
 ParsedCommand failure(std::string_view message, std::string_view argument) {
@@ -159,7 +178,27 @@ bool parse_last(std::string_view typed, LogWindow& window) {
   if (typed.empty() || typed == "a") return false;
   const std::optional<LogWindow> parsed = parse_count_entry(typed);
   if (!parsed) return false;
-  window = *parsed;
+  window.latest = parsed->latest;
+  return true;
+}
+
+// A line number: digits only, from 1; one beyond the log is as good as its last line.
+std::optional<std::int64_t> parse_line_number(std::string_view typed) {
+  const std::optional<LogWindow> parsed = typed == "a" ? std::nullopt : parse_count_entry(typed);
+  if (!parsed || !parsed->latest || *parsed->latest == 0) return std::nullopt;
+  return parsed->latest;
+}
+
+// Digits only, up to the last port there is.
+bool parse_port(std::string_view typed, unsigned short& port) {
+  if (typed.empty() || typed.size() > 5) return false;
+  unsigned value = 0;
+  for (char c : typed) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (value > 65535) return false;
+  port = static_cast<unsigned short>(value);
   return true;
 }
 
@@ -187,6 +226,22 @@ std::optional<ParsedCommand> apply_option(Option option, std::string_view value,
     case LAST:
       if (!parse_last(value, command.window)) return failure(BAD_COUNT, value);
       break;
+    case FROM:
+    case TO: {
+      const std::optional<std::int64_t> line = parse_line_number(value);
+      if (!line) return failure(option == FROM ? BAD_FROM : BAD_TO, value);
+      (option == FROM ? command.window.from : command.window.to) = line;
+      break;
+    }
+    case LEAST: {
+      LogWindow least;
+      if (value == "a" || !parse_last(value, least)) return failure(BAD_LEAST, value);
+      command.least_matches = *least.latest;
+      break;
+    }
+    case ALL:
+      command.all = true;
+      break;
     case FORMAT:
       if (!parse_form(value, row, command.form)) return failure(BAD_FORMAT, value);
       break;
@@ -196,6 +251,16 @@ std::optional<ParsedCommand> apply_option(Option option, std::string_view value,
       break;
     case COLOUR:
       if (!parse_colour(value, command.colour)) return failure(BAD_COLOUR, value);
+      break;
+    case PORT:
+      if (!parse_port(value, command.port)) return failure(BAD_PORT, value);
+      break;
+    case OPEN:
+      command.open = true;
+      break;
+    case FILES:
+      if (value.empty()) return failure(MISSING_VALUE, "--files");
+      command.files_dir = value;
       break;
   }
   return std::nullopt;
@@ -269,6 +334,10 @@ ParsedCommand parse_command(const CommandRow& row, std::span<const std::string_v
   }
   if (auto wrong = apply_operands({operands.data(), operand_count}, parsed.command)) {
     return *wrong;
+  }
+  const LogWindow& window = parsed.command.window;
+  if (window.from && window.to && *window.from > *window.to) {
+    return failure(BAD_RANGE, std::to_string(*window.from) + " > " + std::to_string(*window.to));
   }
   parsed.ok = true;
   return parsed;

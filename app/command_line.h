@@ -13,6 +13,7 @@
 #include "log/line_reader.h"
 #include "log/roster.h"
 #include "log/score_file.h"
+#include "stats/standings.h"
 
 enum class CommandKind {
   help,
@@ -25,6 +26,7 @@ enum class CommandKind {
   export_matches,
   html,
   completions,
+  serve,
 };
 
 enum class OutputForm { text, csv, json };
@@ -39,12 +41,18 @@ struct Command {
   CharacterCode own = ALL_CHARACTERS;  ///< record: the player's character; report: the selection
   CharacterCode opponent = 'a';
   OutcomeCode outcome = WIN_CODE;
-  LogWindow window;  ///< the whole log unless --last
+  LogWindow window;  ///< the whole log unless --last, --from or --to
   OutputForm form = OutputForm::text;
   bool yes = false;  ///< undo without asking
+  /// report, html: the matches an opponent needs to be named best or worst (--min)
+  std::int64_t least_matches = DEFAULT_LEAST_MATCHES;
+  bool all = false;  ///< matrix: rows and columns without a match too (--all)
   std::string output_path;  ///< html: the file for the page; standard output when empty
   ColourChoice colour = ColourChoice::automatic;
   CompletionShell shell = CompletionShell::bash;
+  unsigned short port = 8932;  ///< serve: the loopback port, 0 for any free one
+  bool open = false;           ///< serve: open the app in the default browser
+  std::string files_dir;       ///< serve: where the text files go; none when empty
 };
 
 struct ParsedCommand {

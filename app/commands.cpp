@@ -10,7 +10,9 @@
 #include "app/main_menu.h"
 #include "app/output.h"
 #include "app/texts.h"
+#include "serve/server.h"
 #include "stats/export.h"
+#include "stats/matrix_text.h"
 #include "stats/report_csv.h"
 #include "stats/report_html.h"
 #include "stats/report_json.h"
@@ -111,10 +113,20 @@ int undo(const Command& command) {
       return done_but_not_shown(command, UNDONE_NOT_SHOWN);
     case Removal::changed:
       return fail(command, UNDO_CHANGED);
-    case Removal::failed:
-      break;
+    case Removal::missing:
+      return fail(command, UNDO_LOG_GONE);
+    case Removal::read_only:
+      return fail(command, UNDO_READ_ONLY);
+    case Removal::unreadable:
+      return fail(command, READ_FAILED);
+    case Removal::not_cut:
+      return fail(command, UNDO_NOT_CUT);
+    case Removal::not_durable:
+      return fail(command, UNDO_NOT_DURABLE);
+    case Removal::cut_not_durable:
+      return fail(command, UNDO_UNSURE);
   }
-  return fail(command, WRITE_FAILED);
+  return fail(command, UNDO_NOT_CUT);
 }
 
 // What a command that writes an output does when the output was cut: says which, with the
@@ -144,6 +156,7 @@ int report(const Command& command) {
   if (!build_report_figures(file, command.own, command.window, figures)) {
     return fail(command, READ_FAILED);
   }
+  figures.least_matches = command.least_matches;
   Output out;
   if (!open_output(command, out)) return output_cut(command, out);
   switch (command.form) {
@@ -172,6 +185,18 @@ bool colour_wanted(const Command& command) {
   return !(no_colour && *no_colour) && output_shows_colour();
 }
 
+// The width the matrix is fitted to: COLUMNS where it is set to a number, as a shell sets it
+// for what runs on its terminal and a player may set it for a pipe; else the terminal's own.
+// None into a file or a pipe: the whole table, for whatever reads it there.
+std::optional<int> matrix_width() {
+  if (const char* columns = std::getenv("COLUMNS"); columns && *columns) {
+    char* end = nullptr;
+    const long width = std::strtol(columns, &end, 10);
+    if (*end == '\0' && width > 0 && width < 100000) return static_cast<int>(width);
+  }
+  return output_columns();
+}
+
 int matrix(const Command& command) {
   ScoreFile file;
   MatrixFigures figures;
@@ -181,7 +206,9 @@ int matrix(const Command& command) {
   if (!open_output(command, out)) return output_cut(command, out);
   switch (command.form) {
     case OutputForm::text:
-      return finish(command, out, output_text(out, matrix_text(figures, colour_wanted(command))));
+      return finish(command, out,
+                    output_text(out, matrix_text(figures, {colour_wanted(command), matrix_width(),
+                                                           command.all})));
     case OutputForm::csv:
       return finish(command, out, output_bytes(out, matrix_csv(figures)));
     case OutputForm::json:
@@ -200,7 +227,7 @@ int export_matches(const Command& command) {
   Output out;
   if (!open_output(command, out)) return output_cut(command, out);
   const ExportForm form = command.form == OutputForm::json ? ExportForm::json : ExportForm::csv;
-  switch (export_log(file, form, {write_to_output, &out})) {
+  switch (export_log(file, command.window, form, {write_to_output, &out})) {
     case ExportEnd::whole:
       return finish(command, out, true);
     case ExportEnd::read_failed:
@@ -232,10 +259,48 @@ int html(const Command& command) {
   if (!build_page_figures(file, command.own, command.window, *figures)) {
     return fail(command, READ_FAILED);
   }
+  figures->least_matches = command.least_matches;
   const std::string page = report_html(*figures, utf8_name(command.log_path));
   Output out;
   if (!open_output(command, out)) return output_cut(command, out);
   return finish(command, out, output_bytes(out, page));
+}
+
+// The address goes out at once, on its own line, for a script or a person to pick up.
+void print_address(std::string_view address) {
+  print_bytes(address);
+  print_bytes("\n");
+  flush_console();
+}
+
+int serve(const Command& command) {
+  const ServeOptions options{command.log_path, command.port, command.open, command.files_dir};
+  switch (serve_log(options, print_address)) {
+    case ServeEnd::stopped:
+      return EXIT_DONE;
+    case ServeEnd::no_secret:
+      print_error("matchup: ");
+      print_error(SERVE_NO_SECRET);
+      return EXIT_FAILED;
+    case ServeEnd::no_port:
+      print_error("matchup: ");
+      print_error(SERVE_NO_PORT);
+      print_error_typed(std::to_string(command.port) + "\n");
+      return EXIT_FAILED;
+    case ServeEnd::unreadable:
+      return fail(command, READ_FAILED);
+    case ServeEnd::no_files:
+      print_error("matchup: ");
+      print_error(SERVE_NO_FILES);
+      print_error_typed(command.files_dir + "\n");
+      return EXIT_FAILED;
+    case ServeEnd::files_on_log:
+      print_error("matchup: ");
+      print_error(SERVE_FILES_ON_LOG);
+      print_error_typed(command.files_dir + "\n");
+      return EXIT_FAILED;
+  }
+  return EXIT_FAILED;
 }
 
 }  // namespace
@@ -278,6 +343,8 @@ int run_command(const Command& command) {
       return export_matches(command);
     case CommandKind::html:
       return html(command);
+    case CommandKind::serve:
+      return serve(command);
   }
   return EXIT_USAGE;
 }

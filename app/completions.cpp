@@ -15,7 +15,7 @@ _matchup() {
   local command="" operands=0 i
   for ((i = 1; i < COMP_CWORD; i++)); do
     case ${COMP_WORDS[i]} in
-      --log | --own | --last | --format | --output | -o | --color) i=$((i + 1)) ;;
+      --log | --own | --last | --from | --to | --min | --format | --output | -o | --color) i=$((i + 1)) ;;
       -*) ;;
       *) if [[ -z $command ]]; then command=${COMP_WORDS[i]}; else operands=$((operands + 1)); fi ;;
     esac
@@ -24,7 +24,7 @@ _matchup() {
   case $prev in
     --log | --output | -o) COMPREPLY=($(compgen -f -- "$cur")); return ;;
     --own) COMPREPLY=($(compgen -W "$characters l all" -- "$cur")); return ;;
-    --last) COMPREPLY=(); return ;;
+    --last | --from | --to | --min) COMPREPLY=(); return ;;
     --color) COMPREPLY=($(compgen -W "auto always never" -- "$cur")); return ;;
     --format)
       if [[ $command == export ]]; then
@@ -36,17 +36,18 @@ _matchup() {
   esac
   local words
   case $command in
-    "") words="record undo report matrix export html completions --log --help --version" ;;
+    "") words="record undo report matrix export html serve completions --log --help --version" ;;
     record)
       if [[ $cur == -* ]]; then words="--log --help"
       elif ((operands < 2)); then words=$characters
       elif ((operands == 2)); then words="win loss w l 1 2 勝ち 負け"
       fi ;;
     undo) words="--yes -y --log --help" ;;
-    report) words="--own --last --format --log --help" ;;
-    matrix) words="--last --format --color --log --help" ;;
-    export) words="--format --log --help" ;;
-    html) words="--own --last --output -o --log --help" ;;
+    report) words="--own --last --from --to --min --format --log --help" ;;
+    matrix) words="--last --from --to --all --format --color --log --help" ;;
+    export) words="--from --to --format --log --help" ;;
+    html) words="--own --last --from --to --min --output -o --log --help" ;;
+    serve) words="--port --open --files --log --help" ;;
     completions) ((operands == 0)) && words="bash zsh fish powershell" ;;
   esac
   COMPREPLY=($(compgen -W "$words" -- "$cur"))
@@ -67,6 +68,7 @@ _matchup() {
     'matrix:全キャラ対全キャラの勝敗表'
     'export:全試合を書き出す'
     'html:相性表と勝率の推移のページ'
+    'serve:ブラウザで記録と成績、配信用のオーバーレイ'
     'completions:シェルの補完スクリプト'
   )
   local log='--log[記録ファイル]:log file:_files'
@@ -81,12 +83,19 @@ _matchup() {
           '3:outcome:(win loss w l 1 2 勝ち 負け)' ;;
         undo) _arguments "$log" '(-y --yes)'{-y,--yes}'[確認なしで取り消す]' ;;
         report) _arguments "$log" "--own[自キャラ]:own:(l all ${characters[*]})" \
-          '--last[最新N試合]:count:' '--format[形式]:format:(text csv json)' ;;
-        matrix) _arguments "$log" '--last[最新N試合]:count:' \
+          '--last[最新N試合]:count:' '--from[N行目から]:line:' '--to[M行目まで]:line:' \
+          '--min[得意と苦手の最少試合数]:count:' '--format[形式]:format:(text csv json)' ;;
+        matrix) _arguments "$log" '--last[最新N試合]:count:' '--from[N行目から]:line:' \
+          '--to[M行目まで]:line:' '--all[試合のない行と列も]' \
           '--format[形式]:format:(text csv json)' '--color[色]:when:(auto always never)' ;;
-        export) _arguments "$log" '--format[形式]:format:(csv json)' ;;
+        export) _arguments "$log" '--from[N行目から]:line:' '--to[M行目まで]:line:' \
+          '--format[形式]:format:(csv json)' ;;
         html) _arguments "$log" "--own[自キャラ]:own:(l all ${characters[*]})" \
-          '--last[最新N試合]:count:' '(-o --output)'{-o,--output}'[ページのファイル]:file:_files' ;;
+          '--last[最新N試合]:count:' '--from[N行目から]:line:' '--to[M行目まで]:line:' \
+          '--min[得意と苦手の最少試合数]:count:' \
+          '(-o --output)'{-o,--output}'[ページのファイル]:file:_files' ;;
+        serve) _arguments "$log" '--port[ポート]:port:' '--open[ブラウザで開く]' \
+          '--files[テキストファイルのフォルダ]:folder:_files -/' ;;
         completions) _arguments '1:shell:(bash zsh fish powershell)' ;;
       esac ;;
   esac
@@ -101,7 +110,7 @@ fi
 constexpr std::string_view FISH = R"script(# matchup's completion for fish: `matchup completions fish | source`, or saved as
 # matchup.fish in a completions folder (Debian's package puts it in
 # /usr/share/fish/vendor_completions.d).
-set -l commands record undo report matrix export html completions
+set -l commands record undo report matrix export html serve completions
 set -l characters a b c d e f g h i j k 霊夢 魔理沙 咲夜 アリス パチュリー 妖夢 レミリア 幽々子 紫 萃香 美鈴
 
 # How many words before the cursor are not options or their values, the command included.
@@ -116,7 +125,7 @@ function __matchup_operands
             continue
         end
         switch $word
-            case --log --own --last --format --output -o --color
+            case --log --own --last --from --to --min --format --output -o --color --port --files
                 set skip 1
             case '-*'
             case '*'
@@ -133,6 +142,7 @@ complete -c matchup -n "not __fish_seen_subcommand_from $commands" -a report -d 
 complete -c matchup -n "not __fish_seen_subcommand_from $commands" -a matrix -d 全キャラ対全キャラの勝敗表
 complete -c matchup -n "not __fish_seen_subcommand_from $commands" -a export -d 全試合を書き出す
 complete -c matchup -n "not __fish_seen_subcommand_from $commands" -a html -d 相性表と勝率の推移のページ
+complete -c matchup -n "not __fish_seen_subcommand_from $commands" -a serve -d ブラウザで記録と成績、配信用のオーバーレイ
 complete -c matchup -n "not __fish_seen_subcommand_from $commands" -a completions -d シェルの補完スクリプト
 complete -c matchup -n "not __fish_seen_subcommand_from $commands" -l version -d 版を表示
 complete -c matchup -s h -l help -d この説明
@@ -142,10 +152,17 @@ complete -c matchup -n "__fish_seen_subcommand_from record; and test (__matchup_
 complete -c matchup -n "__fish_seen_subcommand_from undo" -s y -l yes -d 確認なしで取り消す
 complete -c matchup -n "__fish_seen_subcommand_from report html" -l own -x -a "l all $characters" -d 自キャラ
 complete -c matchup -n "__fish_seen_subcommand_from report matrix html" -l last -x -d 最新N試合
+complete -c matchup -n "__fish_seen_subcommand_from report matrix export html" -l from -x -d N行目から
+complete -c matchup -n "__fish_seen_subcommand_from report matrix export html" -l to -x -d M行目まで
+complete -c matchup -n "__fish_seen_subcommand_from report html" -l min -x -d 得意と苦手の最少試合数
+complete -c matchup -n "__fish_seen_subcommand_from matrix" -l all -d 試合のない行と列も
 complete -c matchup -n "__fish_seen_subcommand_from report matrix" -l format -x -a "text csv json" -d 形式
 complete -c matchup -n "__fish_seen_subcommand_from export" -l format -x -a "csv json" -d 形式
 complete -c matchup -n "__fish_seen_subcommand_from matrix" -l color -x -a "auto always never" -d 色
 complete -c matchup -n "__fish_seen_subcommand_from html" -s o -l output -r -F -d ページのファイル
+complete -c matchup -n "__fish_seen_subcommand_from serve" -l port -x -d ポート
+complete -c matchup -n "__fish_seen_subcommand_from serve" -l open -d ブラウザで開く
+complete -c matchup -n "__fish_seen_subcommand_from serve" -l files -r -a "(__fish_complete_directories)" -d テキストファイルのフォルダ
 complete -c matchup -n "__fish_seen_subcommand_from completions; and test (__matchup_operands) -eq 1" -a "bash zsh fish powershell"
 )script";
 
@@ -162,7 +179,7 @@ Register-ArgumentCompleter -Native -CommandName matchup, matchup.exe -ScriptBloc
     $operands = 0
     for ($i = 0; $i -lt $words.Count; $i++) {
         $word = $words[$i]
-        if ($word -in '--log', '--own', '--last', '--format', '--output', '-o', '--color') { $i++ }
+        if ($word -in '--log', '--own', '--last', '--from', '--to', '--min', '--format', '--output', '-o', '--color', '--port', '--files') { $i++ }
         elseif ($word.StartsWith('-')) { }
         elseif ($null -eq $command) { $command = $word }
         else { $operands++ }
@@ -174,13 +191,14 @@ Register-ArgumentCompleter -Native -CommandName matchup, matchup.exe -ScriptBloc
         '--format' { if ($command -eq 'export') { 'csv', 'json' } else { 'text', 'csv', 'json' } }
         default {
             switch ($command) {
-                $null { 'record', 'undo', 'report', 'matrix', 'export', 'html', 'completions', '--log', '--help', '--version' }
+                $null { 'record', 'undo', 'report', 'matrix', 'export', 'html', 'serve', 'completions', '--log', '--help', '--version' }
                 'record' { if ($operands -lt 2) { $characters } elseif ($operands -eq 2) { 'win', 'loss', 'w', 'l', '1', '2', '勝ち', '負け' } }
                 'undo' { '--yes', '-y', '--log' }
-                'report' { '--own', '--last', '--format', '--log' }
-                'matrix' { '--last', '--format', '--color', '--log' }
-                'export' { '--format', '--log' }
-                'html' { '--own', '--last', '--output', '-o', '--log' }
+                'report' { '--own', '--last', '--from', '--to', '--min', '--format', '--log' }
+                'matrix' { '--last', '--from', '--to', '--all', '--format', '--color', '--log' }
+                'export' { '--from', '--to', '--format', '--log' }
+                'html' { '--own', '--last', '--from', '--to', '--min', '--output', '-o', '--log' }
+                'serve' { '--port', '--open', '--files', '--log' }
                 'completions' { if ($operands -eq 0) { 'bash', 'zsh', 'fish', 'powershell' } }
             }
         }

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <iconv.h>
+#include <sys/ioctl.h>
 #include <langinfo.h>
 #include <signal.h>
 #include <unistd.h>
@@ -94,4 +95,12 @@ bool input_is_terminal() { return isatty(STDIN_FILENO); }
 bool output_shows_colour() {
   const char* term = std::getenv("TERM");
   return isatty(STDOUT_FILENO) && !(term && std::string_view(term) == "dumb");
+}
+
+std::optional<int> output_columns() {
+  winsize size{};
+  if (!isatty(STDOUT_FILENO) || ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) {
+    return std::nullopt;
+  }
+  return size.ws_col;
 }

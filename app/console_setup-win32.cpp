@@ -95,3 +95,10 @@ bool output_shows_colour() {
   return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) ||
          SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
+
+std::optional<int> output_columns() {
+  // The window's width, not the buffer's: the buffer is often far wider than what shows.
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info)) return std::nullopt;
+  return info.srWindow.Right - info.srWindow.Left + 1;
+}

@@ -3,6 +3,7 @@
 // open after an error.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,3 +43,6 @@ bool input_is_terminal();
 
 /// True when standard output is a terminal that shows ANSI colours.
 bool output_shows_colour();
+
+/// The width in columns of the terminal standard output goes to; none for a file or a pipe.
+std::optional<int> output_columns();

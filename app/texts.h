@@ -50,15 +50,20 @@ inline constexpr TextForms HELP = text_forms<
     u8"  matchup [--log PATH]                  メニューで記録と勝率表示\n"
     u8"  matchup record 自キャラ 相手 win|loss  1試合を記録し、その行を表示\n"
     u8"  matchup undo [--yes|-y]               最後に記録した1試合を取り消す\n"
-    u8"  matchup report [--own C] [--last N] [--format text|csv|json]\n"
-    u8"                                        相手ごとの勝敗、勝率、連勝と連敗\n"
-    u8"  matchup matrix [--last N] [--format text|csv|json] [--color auto|always|never]\n"
+    u8"  matchup report [--own C] [範囲] [--min N] [--format text|csv|json]\n"
+    u8"                                        相手ごとの勝敗、勝率と95%区間、得意と苦手、\n"
+    u8"                                        連勝と連敗、最近の10試合\n"
+    u8"  matchup matrix [範囲] [--all] [--format text|csv|json]\n"
+    u8"                 [--color auto|always|never]\n"
     u8"                                        全キャラ対全キャラの勝敗表\n"
-    u8"  matchup export [--format csv|json]    全試合を記録順に書き出す\n"
-    u8"  matchup html [--own C] [--last N] [-o FILE]\n"
+    u8"  matchup export [--from N] [--to M] [--format csv|json]\n"
+    u8"                                        試合を記録順に書き出す\n"
+    u8"  matchup html [--own C] [範囲] [--min N] [-o FILE]\n"
     u8"                                        相性表と勝率の推移のページ (HTML)\n"
     u8"  matchup completions bash|zsh|fish|powershell\n"
     u8"                                        シェルの補完スクリプトを表示\n"
+    u8"  matchup serve [--port N] [--open] [--files DIR]\n"
+    u8"                                        ブラウザで記録と成績、配信用のオーバーレイ\n"
     u8"  matchup --help | -h                   この説明\n"
     u8"  matchup --version                     版を表示\n"
     u8"\n"
@@ -67,7 +72,10 @@ inline constexpr TextForms HELP = text_forms<
     u8"キャラはa～kか名前: a:霊夢 b:魔理沙 c:咲夜 d:アリス e:パチュリー f:妖夢\n"
     u8"g:レミリア h:幽々子 i:紫 j:萃香 k:美鈴。--own にはlかall (全キャラ) も使えます。\n"
     u8"勝敗はwin、w、1、勝ちかloss、l、2、負け。\n"
-    u8"--last N は最新N試合だけを計算の対象にします (既定は全試合)。\n">;
+    u8"範囲は [--from N] [--to M] [--last K]: N行目からM行目まで (exportの番号)、\n"
+    u8"そのうち最新K試合だけを計算の対象にします (既定は全試合)。\n"
+    u8"--min N は得意と苦手に挙げる相手の最少試合数 (既定は5)。\n"
+    u8"--all は試合のない行と列も表に出します (端末の幅に合わせた表で)。\n">;
 inline constexpr TextForms SEE_HELP = text_forms<u8"matchup --help を参照してください\n">;
 inline constexpr TextForms UNKNOWN_COMMAND = text_forms<u8"不明なコマンドです: ">;
 inline constexpr TextForms UNKNOWN_OPTION = text_forms<u8"このコマンドにないオプションです: ">;
@@ -76,6 +84,11 @@ inline constexpr TextForms BAD_CHARACTER = text_forms<u8"キャラはa～kか名
 inline constexpr TextForms BAD_SELECTION =
     text_forms<u8"--own はa～k、名前、lかallで指定して下さい: ">;
 inline constexpr TextForms BAD_COUNT = text_forms<u8"--last には0以上の整数を指定して下さい: ">;
+inline constexpr TextForms BAD_FROM = text_forms<u8"--from には1以上の行番号を指定して下さい: ">;
+inline constexpr TextForms BAD_TO = text_forms<u8"--to には1以上の行番号を指定して下さい: ">;
+inline constexpr TextForms BAD_RANGE =
+    text_forms<u8"--from の行番号が --to より後ろです: ">;
+inline constexpr TextForms BAD_LEAST = text_forms<u8"--min には0以上の整数を指定して下さい: ">;
 inline constexpr TextForms BAD_OUTCOME =
     text_forms<u8"勝敗はwin、w、1、勝ちかloss、l、2、負けで指定して下さい: ">;
 inline constexpr TextForms BAD_COLOUR =
@@ -85,6 +98,7 @@ inline constexpr TextForms BAD_SHELL =
 /// After UNKNOWN_COMMAND, on a line of its own, followed by the command's name.
 inline constexpr TextForms DID_YOU_MEAN = text_forms<u8"もしかして: ">;
 inline constexpr TextForms BAD_FORMAT = text_forms<u8"このコマンドにない形式です: ">;
+inline constexpr TextForms BAD_PORT = text_forms<u8"--port には0～65535の整数を指定して下さい: ">;
 inline constexpr TextForms EXTRA_ARGUMENT = text_forms<u8"余分な引数です: ">;
 // Whole messages, with nothing typed to show after them.
 inline constexpr TextForms MISSING_RECORD_ARGUMENTS =
@@ -121,6 +135,15 @@ inline constexpr TextForms UNDONE_NOT_SHOWN =
     text_forms<u8"取り消しましたが、取り消した行を表示できませんでした\n">;
 inline constexpr TextForms WRITE_FAILED = text_forms<u8"記録できませんでした\n">;
 
+// Serve, behind the program's name and ": ".
+inline constexpr TextForms SERVE_NO_SECRET =
+    text_forms<u8"乱数が得られないので合言葉を作れませんでした\n">;
+inline constexpr TextForms SERVE_NO_PORT = text_forms<u8"このポートで待ち受けできませんでした: ">;
+inline constexpr TextForms SERVE_NO_FILES =
+    text_forms<u8"テキストファイルを書き込めませんでした: ">;
+inline constexpr TextForms SERVE_FILES_ON_LOG =
+    text_forms<u8"テキストファイルが記録ファイルと同じになるので書き込みません: ">;
+
 // Undo.
 inline constexpr TextForms UNDO_EMPTY = text_forms<u8"試合の記録がありません\n">;
 inline constexpr TextForms UNDO_NOT_MATCH =
@@ -129,6 +152,17 @@ inline constexpr TextForms UNDO_HIDDEN =
     text_forms<u8"途中に0x1Aがあり、その先が読まれないので取り消しません\n">;
 inline constexpr TextForms UNDO_CHANGED =
     text_forms<u8"確認の間に記録が変わったので取り消しません\n">;
+inline constexpr TextForms UNDO_LOG_GONE =
+    text_forms<u8"確認の間に記録がなくなったので取り消しません\n">;
+inline constexpr TextForms UNDO_READ_ONLY = text_forms<u8"書き込めないので取り消せませんでした\n">;
+inline constexpr TextForms UNDO_NOT_CUT =
+    text_forms<u8"最後の行を消せなかったので取り消せませんでした\n">;
+/// The cut could not be made durable and was undone: the match is still in the log.
+inline constexpr TextForms UNDO_NOT_DURABLE =
+    text_forms<u8"書き込みを確定できなかったので取り消せませんでした (試合はそのままです)\n">;
+/// Neither made durable nor undone: whether the match survives a crash is unknown.
+inline constexpr TextForms UNDO_UNSURE =
+    text_forms<u8"書き込みを確定できなかった上、行も戻せませんでした (記録を確かめて下さい)\n">;
 inline constexpr TextForms UNDO_NO_TERMINAL =
     text_forms<u8"確認できないので取り消しません (確認なしで取り消すには --yes)\n">;
 inline constexpr TextForms UNDO_ASK = text_forms<u8"この試合を取り消しますか? (y/N) ">;

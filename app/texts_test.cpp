@@ -8,7 +8,9 @@
 
 #include "log/roster.h"
 #include "log/score_file.h"
+#include "stats/matrix_text.h"
 #include "stats/report_text.h"
+#include "stats/window_words.h"
 #include "stats/win_rate.h"
 #include "tests/shift_jis.h"
 
@@ -74,17 +76,26 @@ INSTANTIATE_TEST_SUITE_P(
                     TEXT(WRITE_FAILED), TEXT(PAGE_NOT_WRITTEN), TEXT(UNDO_EMPTY),
                     TEXT(UNDO_NOT_MATCH), TEXT(UNDO_HIDDEN), TEXT(UNDO_CHANGED),
                     TEXT(UNDO_NO_TERMINAL), TEXT(UNDO_ASK), TEXT(UNDO_KEPT), TEXT(UNDO_DONE),
-                    TEXT(OUTPUT_IS_LOG), TEXT(OUTPUT_INTO_LOG), TEXT(OUTPUT_CUT),
-                    TEXT(RECORDED_NOT_SHOWN), TEXT(UNDONE_NOT_SHOWN)),
+                    TEXT(UNDO_LOG_GONE), TEXT(UNDO_READ_ONLY), TEXT(UNDO_NOT_CUT),
+                    TEXT(UNDO_NOT_DURABLE), TEXT(UNDO_UNSURE), TEXT(OUTPUT_IS_LOG),
+                    TEXT(OUTPUT_INTO_LOG), TEXT(OUTPUT_CUT), TEXT(RECORDED_NOT_SHOWN),
+                    TEXT(UNDONE_NOT_SHOWN)),
     case_name);
 
 INSTANTIATE_TEST_SUITE_P(ReportForms, Texts,
-                         testing::Values(TEXT(TEXT_ALL), TEXT(TEXT_WINDOW), TEXT(TEXT_WHOLE_LOG),
-                                         TEXT(TEXT_LATEST), TEXT(TEXT_MATCHES), TEXT(TEXT_OPPONENT),
+                         testing::Values(TEXT(TEXT_ALL), TEXT(WINDOW_HEAD), TEXT(TEXT_OPPONENT),
                                          TEXT(TEXT_LOSSES), TEXT(TEXT_CURRENT),
                                          TEXT(TEXT_LONGEST_WIN), TEXT(TEXT_LONGEST_LOSS),
                                          TEXT(TEXT_TOTAL), TEXT(TEXT_UNMET), TEXT(TEXT_WIN_RUN),
-                                         TEXT(TEXT_LOSS_RUN), TEXT(TEXT_OWN_VS)),
+                                         TEXT(TEXT_LOSS_RUN), TEXT(MATRIX_OWN_VS), TEXT(MATRIX_NO_MATCHES),
+                                         TEXT(TEXT_INTERVAL), TEXT(TEXT_BEST), TEXT(TEXT_WORST),
+                                         TEXT(TEXT_BEST_RULE), TEXT(TEXT_WORST_RULE),
+                                         TEXT(TEXT_NONE), TEXT(TEXT_FORM), TEXT(TEXT_WIN_MARK),
+                                         TEXT(TEXT_LOSS_MARK), TEXT(WINDOW_WHOLE_LOG),
+                                         TEXT(WINDOW_LATEST), TEXT(WINDOW_MATCHES),
+                                         TEXT(WINDOW_THROUGH), TEXT(WINDOW_LINE_NUMBER),
+                                         TEXT(WINDOW_ONWARDS), TEXT(WINDOW_UP_TO), TEXT(WINDOW_OF),
+                                         TEXT(WINDOW_AMONG)),
                          case_name);
 
 }  // namespace

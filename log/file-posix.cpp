@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,20 +136,46 @@ bool file_append(FileHandle file, std::string_view bytes) {
   return n == static_cast<ssize_t>(bytes.size());
 }
 
-bool file_lock(FileHandle file) {
+namespace {
+
+// A record lock of the open file description, not of the process: it conflicts with the Windows
+// build's lock under Wine (a POSIX record lock held by Wine's server), with another copy's, and
+// with a second open of the log in this process, and goes only when this descriptor is closed.
+// flock would be seen by none of Wine's locks.
+bool set_lock(int fd, short type, int command) {
+  struct flock range{};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  range.l_start = static_cast<off_t>(LOCK_OFFSET);
+  range.l_len = static_cast<off_t>(LOCK_LENGTH);
   int r;
   do {
-    r = flock(file.fd, LOCK_EX);
+    r = fcntl(fd, command, &range);
   } while (r != 0 && errno == EINTR);
   return r == 0;
 }
 
-void file_unlock(FileHandle file) { flock(file.fd, LOCK_UN); }
+}  // namespace
 
-bool file_sync(FileHandle file) { return fsync(file.fd) == 0; }
+bool file_lock(FileHandle file) { return set_lock(file.fd, F_WRLCK, F_OFD_SETLKW); }
+
+void file_unlock(FileHandle file) { set_lock(file.fd, F_UNLCK, F_OFD_SETLK); }
+
+// A signal caught while the disk works is no failure of the disk: only its own error is.
+bool file_sync(FileHandle file) {
+  int r;
+  do {
+    r = fsync(file.fd);
+  } while (r != 0 && errno == EINTR);
+  return r == 0;
+}
 
 bool file_truncate(FileHandle file, std::int64_t size) {
-  return ftruncate(file.fd, static_cast<off_t>(size)) == 0;
+  int r;
+  do {
+    r = ftruncate(file.fd, static_cast<off_t>(size));
+  } while (r != 0 && errno == EINTR);
+  return r == 0;
 }
 
 namespace {

@@ -68,18 +68,29 @@ inline char* page_aligned_buffer(std::unique_ptr<char[]>& storage, std::size_t b
 std::int64_t file_size(FileHandle file);
 
 /// Appends `bytes` at the end in one write call, so that another process appending to the same
-/// file cannot land in the middle; true only when every byte was written.
+/// file cannot land in the middle; true only when every byte was written. The handle can write
+/// at the end only (O_APPEND, or on Windows append access without write access), so no write
+/// lands where the file ended before another one's append.
 bool file_append(FileHandle file, std::string_view bytes);
 
-/// Holds off other processes' file_lock on the same file until file_unlock; appends that
-/// happen under the lock are seen whole by the next holder.
+/// The bytes file_lock locks: far past any real log, so that locking them blocks no read or write
+/// of the data itself. The Windows build locks them with LockFileEx, which Wine turns into a POSIX
+/// record lock on the same range; the Linux build takes a record lock on the same range, so that
+/// both builds on one log, the Windows one under Wine, hold each other off.
+inline constexpr std::int64_t LOCK_OFFSET = std::int64_t{0x7fffffff} << 32;
+inline constexpr std::int64_t LOCK_LENGTH = 1;
+
+/// Holds off other processes' file_lock on the same file until file_unlock, whichever build
+/// they are; appends that happen under the lock are seen whole by the next holder. Needs a
+/// handle that can write.
 bool file_lock(FileHandle file);
 void file_unlock(FileHandle file);
 
 /// Pushes everything written so far to the disk itself.
 bool file_sync(FileHandle file);
 
-/// Cuts the file back to `size` bytes.
+/// Cuts the file back to `size` bytes; on Windows through a handle of its own with write access
+/// to the same open file, closed again before returning.
 bool file_truncate(FileHandle file, std::int64_t size);
 
 /// An output file (never the log) being written: into a new file beside the one it replaces,

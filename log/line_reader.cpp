@@ -287,28 +287,62 @@ void start_at(LineReader& r, const ScoreFile& file, std::int64_t offset, std::in
 
 }  // namespace
 
+namespace {
+
+// Moves `r`, with no block in hand, just behind the `lines`-th line end of the log (the start
+// of line lines + 1): to the block that holds that line end, as the scan counted them, then
+// over the lines before it in that block alone. Where the log holds fewer line ends, to its
+// end with nothing left to read.
+void go_past_line_ends(LineReader& r, const LogScan& scan, std::int64_t lines) {
+  if (lines <= 0) return;
+  if (lines > scan.line_ends) {
+    r.last_block = true;
+    return;
+  }
+  std::int64_t before = 0;
+  std::size_t block = 0;
+  while (before + scan.block_line_ends[block] < lines) before += scan.block_line_ends[block++];
+  r.next_offset = r.block_offset = static_cast<std::int64_t>(block * READ_BLOCK_SIZE);
+  skip_lines(r, lines - before);
+}
+
+// Where the reader's next byte lies in the file.
+std::int64_t reading_at(const LineReader& r) {
+  return r.begin < r.end ? r.block_offset + static_cast<std::int64_t>(r.begin) : r.next_offset;
+}
+
+}  // namespace
+
 bool start_reading(LineReader& r, const ScoreFile& file, LogWindow window) {
   start_at(r, file, 0, INT64_MAX, 1);
-  if (window.latest && file.present) {
-    const std::optional<LogScan> scan = scan_log(file, true);
-    if (!scan) {
-      r.failed = r.last_block = true;
-      return false;
-    }
-    // A count beyond the log keeps the whole log, however large the count.
-    const std::int64_t lines = scan->line_ends;
-    const std::int64_t skip = *window.latest < lines ? lines - *window.latest : 0;
-    if (skip > 0) {
-      // The block that holds the last line end passed over; the lines before it in that block
-      // are passed over by reading it alone.
-      std::int64_t before = 0;
-      std::size_t block = 0;
-      while (before + scan->block_line_ends[block] < skip) before += scan->block_line_ends[block++];
-      r.next_offset = r.block_offset = static_cast<std::int64_t>(block * READ_BLOCK_SIZE);
-      skip_lines(r, skip - before);
-    }
-    r.next_line = 1 + skip;
+  if (!(window.latest || window.ranged()) || !file.present) return !r.failed;
+  const std::optional<LogScan> scan = scan_log(file, true);
+  if (!scan) {
+    r.failed = r.last_block = true;
+    return false;
   }
+  // The range ends behind the line end of line `to`; a last line without one lies within any
+  // range that reaches past the line ends.
+  std::int64_t stop = INT64_MAX;
+  std::int64_t counted_back_from = scan->line_ends;
+  if (window.to && *window.to <= scan->line_ends) {
+    go_past_line_ends(r, *scan, *window.to);
+    if (r.failed) return false;
+    stop = reading_at(r);
+    counted_back_from = *window.to;
+    start_at(r, file, 0, stop, 1);
+  }
+  std::int64_t skip = window.from ? *window.from - 1 : 0;
+  // A count beyond the range keeps the whole range, however large the count.
+  if (window.latest) skip = std::max(skip, counted_back_from - *window.latest);
+  go_past_line_ends(r, *scan, skip);
+  r.stop_offset = stop;
+  // The block in hand may reach past the range, or the range end before the start.
+  if (r.block_offset + static_cast<std::int64_t>(r.end) > stop) {
+    r.end = std::max(r.begin, static_cast<std::size_t>(std::max<std::int64_t>(stop - r.block_offset, 0)));
+    r.last_block = true;
+  }
+  r.next_line = 1 + std::max<std::int64_t>(skip, 0);
   return !r.failed;
 }
 
@@ -332,6 +366,14 @@ bool read_batch(LineReader& r, LineBatch& batch) {
 }
 
 bool read_failed(const LineReader& reader) { return reader.failed; }
+
+bool start_reading_range(LineReader& r, const ScoreFile& file, std::int64_t offset,
+                         std::int64_t stop, std::int64_t first_line) {
+  start_at(r, file, offset, stop, first_line);
+  return !r.failed;
+}
+
+bool reached_hidden_tail(const LineReader& reader) { return reader.hidden_tail; }
 
 namespace {
 
@@ -371,9 +413,10 @@ std::optional<std::size_t> read_in_parts(const ScoreFile& file, LogWindow window
   LineReader& first = parts.readers[0];
   if (!start_reading(first, file, window)) return std::nullopt;
   std::size_t count = 1;
-  const std::int64_t size = file.present ? file_size(file.handle) : -1;
-  const std::int64_t from = first.begin < first.end ? first.block_offset + static_cast<std::int64_t>(first.begin)
-                                                    : first.next_offset;
+  // The window's range may end before the file does: the parts share out what lies before.
+  const std::int64_t stop = first.stop_offset;
+  const std::int64_t size = file.present ? std::min(file_size(file.handle), stop) : -1;
+  const std::int64_t from = reading_at(first);
   if (!first.last_block && size > from) count = parts_for(size - from, part_bytes);
   std::array<std::int64_t, MOST_PARTS + 1> starts{};
   starts[0] = from;
@@ -389,14 +432,14 @@ std::optional<std::size_t> read_in_parts(const ScoreFile& file, LogWindow window
   count = kept;
   if (count > 1) {
     // The first reader may hold a block reaching into the second part already.
-    const std::int64_t stop = starts[1];
-    first.stop_offset = stop;
-    if (first.next_offset > stop) {
-      first.end = std::min(first.end, static_cast<std::size_t>(stop - first.block_offset));
-      first.next_offset = stop;
+    const std::int64_t second = starts[1];
+    first.stop_offset = second;
+    if (first.next_offset > second) {
+      first.end = std::min(first.end, static_cast<std::size_t>(second - first.block_offset));
+      first.next_offset = second;
     }
     for (std::size_t i = 1; i < count; ++i) {
-      start_at(parts.readers[i], file, starts[i], i + 1 < count ? starts[i + 1] : INT64_MAX, 1);
+      start_at(parts.readers[i], file, starts[i], i + 1 < count ? starts[i + 1] : stop, 1);
     }
   }
   run_at_once(count, read_part, &parts);
@@ -440,7 +483,9 @@ struct Ordered {
   void (*take)(void*, std::size_t, const LineBatch&) = nullptr;
   bool (*deliver)(void*, std::size_t) = nullptr;
   void* context = nullptr;
-  std::int64_t size = 0;  ///< the log's size when reading began: chunks cut what was there then
+  std::int64_t start = 0;  ///< where the range starts: the first chunk's first line
+  std::int64_t size = 0;  ///< where the range ends, or the log's size when reading began: chunks
+                          ///< cut what was there then
   std::int64_t chunk_bytes = 0;
   std::int64_t chunks = 0;
   std::atomic<std::int64_t> next_chunk{0};
@@ -509,7 +554,7 @@ std::optional<std::int64_t> line_start_within(std::string_view from, std::int64_
 // the reader ready to read them: most chunks need no more. False when its start or end lies
 // beyond what was read (lines longer than the overlap), or the read fell short.
 bool read_chunk_at_once(const Ordered& o, LineReader& r, std::int64_t chunk) {
-  const std::int64_t nominal = chunk * o.chunk_bytes;
+  const std::int64_t nominal = o.start + chunk * o.chunk_bytes;
   const bool last = chunk + 1 >= o.chunks;
   const std::int64_t end = last ? o.size : std::min(nominal + o.chunk_bytes + CHUNK_OVERLAP, o.size);
   const auto want = static_cast<std::size_t>(end - nominal);
@@ -518,7 +563,7 @@ bool read_chunk_at_once(const Ordered& o, LineReader& r, std::int64_t chunk) {
   if (n != static_cast<std::int64_t>(want)) return false;
   const std::string_view bytes(r.block, want);
   const std::optional<std::int64_t> start =
-      chunk == 0 ? std::optional<std::int64_t>{0} : line_start_within(bytes, nominal, nominal);
+      chunk == 0 ? std::optional<std::int64_t>{o.start} : line_start_within(bytes, nominal, nominal);
   const std::optional<std::int64_t> stop =
       last ? std::optional<std::int64_t>{o.size}
            : line_start_within(bytes, nominal, nominal + o.chunk_bytes);
@@ -534,9 +579,9 @@ bool read_chunk_at_once(const Ordered& o, LineReader& r, std::int64_t chunk) {
 // Where chunk `chunk` starts, searched up to `limit`: NO_LINE_END when no line end comes before.
 std::optional<std::int64_t> chunk_start(const Ordered& o, std::int64_t chunk, std::int64_t limit,
                                         char* block) {
-  if (chunk == 0) return 0;
+  if (chunk == 0) return o.start;
   if (chunk >= o.chunks) return o.size;
-  return line_start_from(*o.file, chunk * o.chunk_bytes, limit, {block, o.block_size});
+  return line_start_from(*o.file, o.start + chunk * o.chunk_bytes, limit, {block, o.block_size});
 }
 
 void take_in_batches(const Ordered& o, std::size_t slot, std::span<const LineFields> lines,
@@ -639,7 +684,7 @@ void read_chunk(Ordered& o, std::size_t thread, std::int64_t chunk) {
     // A chunk whose own bytes hold no line end lies inside a line, which the chunk where that
     // line starts reads whole: it has no lines, and looks no further than its own bytes. Each
     // chunk inside a long line searching on to the line's end cost the square of its length.
-    const std::int64_t own_end = std::min((chunk + 1) * o.chunk_bytes, o.size);
+    const std::int64_t own_end = std::min(o.start + (chunk + 1) * o.chunk_bytes, o.size);
     const std::optional<std::int64_t> start = chunk_start(o, chunk, own_end, r.block);
     inside_a_line = start == NO_LINE_END;
     std::optional<std::int64_t> stop = o.size;
@@ -707,13 +752,21 @@ void read_chunks(void* context, std::size_t thread) {
 
 }  // namespace
 
-bool read_in_order(const ScoreFile& file, void (*take)(void*, std::size_t, const LineBatch&),
+bool read_in_order(const ScoreFile& file, LogWindow window,
+                   void (*take)(void*, std::size_t, const LineBatch&),
                    bool (*deliver)(void*, std::size_t), void* context, std::int64_t part_bytes) {
-  const std::int64_t size = file.present ? file_size(file.handle) : 0;
-  const std::size_t threads = parts_for(size, part_bytes);
+  window.latest.reset();
+  // The range's first line is found as every reading finds it; the chunks share out the bytes
+  // from there to its end.
+  LineReader reader;
+  if (!start_reading(reader, file, window)) return false;
+  const std::int64_t start = reading_at(reader);
+  const std::int64_t size =
+      file.present && !(reader.last_block && reader.begin == reader.end)
+          ? std::min(file_size(file.handle), reader.stop_offset)
+          : start;
+  const std::size_t threads = size > start ? parts_for(size - start, part_bytes) : 1;
   if (threads == 1) {
-    LineReader reader;
-    if (!start_reading(reader, file)) return false;
     for (LineBatch batch; read_batch(reader, batch);) {
       take(context, 0, batch);
       if (!deliver(context, 0)) return true;
@@ -726,16 +779,18 @@ bool read_in_order(const ScoreFile& file, void (*take)(void*, std::size_t, const
   o.take = take;
   o.deliver = deliver;
   o.context = context;
+  o.start = start;
   o.size = size;
+  o.next_line = reader.next_line;
   o.chunk_bytes = std::max({part_bytes / CHUNKS_A_PART, std::int64_t{1}, size / MOST_CHUNKS + 1});
-  o.chunks = (size + o.chunk_bytes - 1) / o.chunk_bytes;
+  o.chunks = (size - start + o.chunk_bytes - 1) / o.chunk_bytes;
   o.slots = threads + SPARE_SLOTS;
   o.block_size = static_cast<std::size_t>(o.chunk_bytes + CHUNK_OVERLAP);
   o.readers = std::make_unique_for_overwrite<LineReader[]>(threads);
   for (std::size_t t = 0; t < threads; ++t) {
-    LineReader& reader = o.readers[t];
-    reader.block = page_aligned_buffer(reader.storage, o.block_size);
-    reader.block_size = o.block_size;
+    LineReader& r = o.readers[t];
+    r.block = page_aligned_buffer(r.storage, o.block_size);
+    r.block_size = o.block_size;
   }
   // A written line is some forty bytes: a sixteenth of the chunk's bytes is room to spare. The
   // held lines serve only a chunk too large for its block.

@@ -12,11 +12,18 @@
 #include "log/line_fields.h"
 #include "log/score_file.h"
 
-/// Which lines a reading covers.
+/// Which lines a reading covers: the lines from `from` to `to`, and of those the latest
+/// `latest`.
 struct LogWindow {
   /// Only the latest this many lines, counted as the line ends of the log: a last line without
-  /// one is always read. None: the whole log.
+  /// one is always read, unless `to` stops before it. None: every line of the range.
   std::optional<std::int64_t> latest;
+  /// The first line read, by its position in the log (1 for the first line, the number the
+  /// export gives a match). None: from the first line.
+  std::optional<std::int64_t> from = std::nullopt;
+  /// The last line read, by its position in the log. None: to the end of the log.
+  std::optional<std::int64_t> to = std::nullopt;
+  bool ranged() const { return from || to; }
 };
 
 /// The fields of consecutive lines of the log.
@@ -56,6 +63,15 @@ bool start_reading(LineReader& reader, const ScoreFile& file, LogWindow window =
 /// read fails (then read_failed tells). The batch stays valid until the next call.
 bool read_batch(LineReader& reader, LineBatch& batch);
 
+/// Starts reading `file` at `offset`, where a line starts, up to `stop`, the line there at log
+/// position `first_line`: for a reader that follows the log as it grows and reads only what was
+/// appended since it last looked. False when the log could not be read.
+bool start_reading_range(LineReader& reader, const ScoreFile& file, std::int64_t offset,
+                         std::int64_t stop, std::int64_t first_line);
+
+/// True when a 0x1A ended the reading: nothing behind it is read, however the file grows.
+bool reached_hidden_tail(const LineReader& reader);
+
 /// True when reading stopped at a read error: the lines handed out are not the whole window, and
 /// nothing built from them may pass for the log's figures.
 bool read_failed(const LineReader& reader);
@@ -78,7 +94,7 @@ inline constexpr std::size_t SPARE_SLOTS = 2;
 /// How many chunks read_in_order has in hand at most.
 inline constexpr std::size_t MOST_CHUNKS_IN_HAND = MOST_PARTS + SPARE_SLOTS;
 
-/// Hands every line of the whole log to `take` chunk by chunk, chunks read at once on several
+/// Hands every line of `window` (its range; `latest` is for the reports) to `take` chunk by chunk, chunks read at once on several
 /// threads where the log is large (at least `part_bytes` a thread) and the machine has more than
 /// one core, and calls `deliver` for each chunk, one at a time in log order: what was made of a
 /// chunk can go out as the log's next piece while later chunks are read. take(context, slot,
@@ -88,7 +104,7 @@ inline constexpr std::size_t MOST_CHUNKS_IN_HAND = MOST_PARTS + SPARE_SLOTS;
 /// false when the rest is not wanted (its output failed): no chunk is delivered after it, and
 /// reading stops as soon as it can. False when a read failed: what was delivered is then the
 /// leading lines of the log, not all of them.
-bool read_in_order(const ScoreFile& file,
+bool read_in_order(const ScoreFile& file, LogWindow window,
                    void (*take)(void* context, std::size_t slot, const LineBatch& batch),
                    bool (*deliver)(void* context, std::size_t slot), void* context,
                    std::int64_t part_bytes = PART_BYTES);

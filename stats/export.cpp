@@ -204,7 +204,8 @@ bool send(void* context, std::size_t slot) {
 }
 
 template <ExportForm FORM, std::size_t SLOT>
-ExportEnd write_records(const ScoreFile& file, ExportOutput out, std::int64_t part_bytes) {
+ExportEnd write_records(const ScoreFile& file, LogWindow window, ExportOutput out,
+                        std::int64_t part_bytes) {
   // Tails for every thread to share, and room for a batch on each, made before any reading.
   auto writing = std::make_unique<Writing<SLOT>>();
   writing->out = out;
@@ -213,7 +214,8 @@ ExportEnd write_records(const ScoreFile& file, ExportOutput out, std::int64_t pa
   if (!write(*writing, FORM == ExportForm::csv ? export_csv_start() : EXPORT_JSON_START)) {
     return ExportEnd::write_failed;
   }
-  const bool read = read_in_order(file, write_batch<FORM, SLOT>, send<FORM, SLOT>, writing.get(), part_bytes);
+  const bool read = read_in_order(file, window, write_batch<FORM, SLOT>, send<FORM, SLOT>,
+                                  writing.get(), part_bytes);
   if (writing->write_failed) return ExportEnd::write_failed;
   if (!read) return ExportEnd::read_failed;
   if (FORM == ExportForm::json && !write(*writing, writing->first ? "]\n" : EXPORT_JSON_END)) {
@@ -224,9 +226,10 @@ ExportEnd write_records(const ScoreFile& file, ExportOutput out, std::int64_t pa
 
 }  // namespace
 
-ExportEnd export_log(const ScoreFile& file, ExportForm form, ExportOutput out,
+ExportEnd export_log(const ScoreFile& file, LogWindow window, ExportForm form, ExportOutput out,
                      std::int64_t part_bytes) {
   // A CSV record's tail is at most 38 bytes, a JSON one's 77.
-  return form == ExportForm::csv ? write_records<ExportForm::csv, 48>(file, out, part_bytes)
-                                 : write_records<ExportForm::json, 96>(file, out, part_bytes);
+  return form == ExportForm::csv
+             ? write_records<ExportForm::csv, 48>(file, window, out, part_bytes)
+             : write_records<ExportForm::json, 96>(file, window, out, part_bytes);
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "log/score_file.h"
+#include "log/line_reader.h"
 
 enum class ExportForm { csv, json };
 
@@ -16,15 +16,15 @@ struct ExportOutput {
 };
 
 enum class ExportEnd {
-  whole,         ///< every match of the log went out
+  whole,         ///< every match of the range went out
   read_failed,   ///< the log could not be read to its end
   write_failed,  ///< the output took not all of it
 };
 
-/// Streams the match lines of the whole log to `out` in `form`, a chunk at a time, so that a log
-/// of any length needs the same memory; read in chunks on several threads where parts of
-/// `part_bytes` are worth it (read_in_order), in one piece at a time otherwise, with the same
-/// bytes either way. Unless whole, what was written is cut off (a JSON document left open, so
-/// that it cannot pass for the whole log).
-ExportEnd export_log(const ScoreFile& file, ExportForm form, ExportOutput out,
+/// Streams the match lines of the window's range (the whole log unless it has one) to `out` in
+/// `form`, a chunk at a time, so that a log of any length needs the same memory; read in chunks
+/// on several threads where parts of `part_bytes` are worth it (read_in_order), in one piece at a
+/// time otherwise, with the same bytes either way. Unless whole, what was written is cut off (a
+/// JSON document left open, so that it cannot pass for the whole log).
+ExportEnd export_log(const ScoreFile& file, LogWindow window, ExportForm form, ExportOutput out,
                      std::int64_t part_bytes = PART_BYTES);

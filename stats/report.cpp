@@ -68,6 +68,7 @@ struct alignas(64) PartRuns {
   // Nobody reads the slots past the roster, so they never open.
   std::uint32_t unbroken = ((1u << ROSTER_SIZE) - 1) | (1u << TOTAL_BIT);
   std::int64_t next_line = 1;
+  std::uint64_t form = 0;  ///< the part's outcomes that counted, as RecentForm keeps them
 };
 
 struct Reading {
@@ -93,6 +94,7 @@ struct Carried {
   std::int64_t longest_loss = 0;
   std::int64_t longest_win = 0;
   std::uint32_t unbroken = 0;
+  std::uint64_t form = 0;
 };
 
 // One line of the loop: for all characters or a selection, so that the one run most neither
@@ -130,6 +132,8 @@ inline void take_line(PartRuns& part, Carried& c, CharacterCode selection, const
   // Masks rather than choices: the compiler would make a branch of either, and whether the
   // outcome turned is as random as the outcome, and for one own character, whether the line
   // counts.
+  // The form shifts in a line that counts and stays as it was for one that does not.
+  c.form = c.form << static_cast<unsigned>(counted) | static_cast<std::uint64_t>(counted & won);
   const std::int64_t total_now = step + (c.total_run & ~((c.total_run ^ step) >> 63));
   c.total_run += (total_now - c.total_run) & -static_cast<std::int64_t>(counted);
   // A line that does not count leaves the run as it was, no longer than the longest: no need
@@ -157,7 +161,8 @@ inline void take_line(PartRuns& part, Carried& c, CharacterCode selection, const
 
 template <bool EVERYONE>
 void take_lines(PartRuns& part, CharacterCode selection, const LineBatch& batch) {
-  Carried c{part.total.run, part.total.longest[0], part.total.longest[1], part.unbroken};
+  Carried c{part.total.run, part.total.longest[0], part.total.longest[1], part.unbroken,
+            part.form};
   std::int64_t line = batch.first_line;
   const LineFields* f = batch.lines.data();
   const LineFields* const end = f + batch.lines.size();
@@ -170,6 +175,7 @@ void take_lines(PartRuns& part, CharacterCode selection, const LineBatch& batch)
   part.total.last_line = last_counted(part);
   part.total.longest = {c.longest_loss, c.longest_win};
   part.unbroken = c.unbroken;
+  part.form = c.form;
   part.next_line = line;
 }
 
@@ -266,6 +272,8 @@ bool build_report_figures(const ScoreFile& file, CharacterCode selection, LogWin
       part_total.count[1] += part.against[slot].count[1];
     }
     join(total, part_total, offset);
+    figures.form =
+        join_forms(figures.form, {part.form, part_total.count[0] + part_total.count[1]});
     offset += parts[i].next_line - 1;
   }
   for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
@@ -273,6 +281,12 @@ bool build_report_figures(const ScoreFile& file, CharacterCode selection, LogWin
   }
   take(total, figures.total, figures.streaks);
   return true;
+}
+
+TallyTable opponent_tallies(const ReportFigures& figures) {
+  TallyTable against{};
+  for (std::size_t i = 0; i < ROSTER_SIZE; ++i) against[i] = figures.against[i].tally;
+  return against;
 }
 
 bool build_matrix_figures(const ScoreFile& file, LogWindow window, MatrixFigures& figures) {

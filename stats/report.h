@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "log/line_reader.h"
+#include "stats/recent_form.h"
+#include "stats/standings.h"
 #include "stats/streaks.h"
 #include "stats/tally.h"
 
@@ -20,10 +22,16 @@ struct OpponentFigures {
 struct ReportFigures {
   CharacterCode selection = ALL_CHARACTERS;
   LogWindow window;
-  Tally total;
+  Tally total;  ///< its matches are the ones the window line says were counted
   Streaks streaks;
+  RecentForm form;
   std::array<OpponentFigures, ROSTER_SIZE> against{};
+  /// How many matches an opponent needs to be named best or worst (rank_opponents).
+  std::int64_t least_matches = DEFAULT_LEAST_MATCHES;
 };
+
+/// The tallies of `figures` against each opponent, as rank_opponents takes them.
+TallyTable opponent_tallies(const ReportFigures& figures);
 
 /// Reads the window once, in parts at once where each part has at least `part_bytes`
 /// (read_in_parts; 0 reads in one part), with the same figures as one reading in log order;

@@ -1,5 +1,6 @@
 #include "stats/report_csv.h"
 
+#include "stats/interval.h"
 #include "stats/percentage.h"
 
 namespace {
@@ -15,8 +16,13 @@ void append_counts(std::string& out, const Tally& t) {
   out += ',';
   out += std::to_string(t.losses);
   out += ',';
-  if (t.matches() > 0) out += format_percentage(t.wins, t.losses);
-  out += '\n';
+  if (t.matches() == 0) {
+    out += ",,\n";
+    return;
+  }
+  const Interval interval = wilson_interval(t.wins, t.losses);
+  out += format_percentage(t.wins, t.losses) + ',' + format_low(interval) + ',' +
+         format_high(interval) + '\n';
 }
 
 }  // namespace
@@ -38,7 +44,7 @@ void append_csv_field(std::string& out, std::string_view field) {
 
 std::string report_csv(const ReportFigures& f) {
   std::string out(UTF8_BOM);
-  out += "opponent,wins,losses,rate\n";
+  out += "opponent,wins,losses,rate,low,high\n";
   for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
     append_csv_field(out, ROSTER_NAMES_UTF8[i]);
     append_counts(out, f.against[i].tally);
@@ -48,7 +54,7 @@ std::string report_csv(const ReportFigures& f) {
 
 std::string matrix_csv(const MatrixFigures& f) {
   std::string out(UTF8_BOM);
-  out += "own,opponent,wins,losses,rate\n";
+  out += "own,opponent,wins,losses,rate,low,high\n";
   for (std::size_t own = 0; own < ROSTER_SIZE; ++own) {
     for (std::size_t opponent = 0; opponent < ROSTER_SIZE; ++opponent) {
       append_csv_field(out, ROSTER_NAMES_UTF8[own]);

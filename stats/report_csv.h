@@ -15,10 +15,11 @@ inline constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 /// starting or ending with a space.
 void append_csv_field(std::string& out, std::string_view field);
 
-/// opponent,wins,losses,rate: one row per opponent, the rate empty where they never met.
+/// opponent,wins,losses,rate,low,high: one row per opponent, the rate and the bounds of its
+/// interval empty where they never met.
 std::string report_csv(const ReportFigures& figures);
 
-/// own,opponent,wins,losses,rate: one row per cell.
+/// own,opponent,wins,losses,rate,low,high: one row per cell.
 std::string matrix_csv(const MatrixFigures& figures);
 
 /// The byte order mark and the header of the export.

@@ -1,15 +1,19 @@
-// How the page is put together: a short style sheet, then three SVG drawings, each from a
-// function of its own (chart, trend, bars). Every drawing is laid out on a fixed grid in SVG
-// units and scales with the page through its viewBox, so the screen and an A4 sheet show the
-// same picture at different sizes. Figures shown as text are the same strings the command
-// line prints (format_percentage), and every label is real text, so the page can be searched.
+// How the page is put together: a short style sheet, a summary of what to act on, then three
+// SVG drawings, each from a function of its own (chart, trend, bars). Every drawing is laid out
+// on a fixed grid in SVG units and scales with the page through its viewBox, so the screen and
+// an A4 sheet show the same picture at different sizes. Figures shown as text are the same
+// strings the command line prints (format_percentage, the interval's bounds), and every label
+// is real text, so the page can be searched. A log of any length draws at most a thousand
+// points a series, so the page's size is bounded.
 #include "stats/report_html.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <memory>
 
+#include "stats/interval.h"
 #include "stats/percentage.h"
+#include "stats/window_words.h"
 
 namespace {
 
@@ -24,10 +28,15 @@ constexpr Colour MIDDLE_COLOUR = {247, 247, 247};
 constexpr Colour WIN_COLOUR = {33, 102, 172};
 constexpr std::string_view WIN_HEX = "#2166ac";
 constexpr std::string_view LOSS_HEX = "#b35806";
+constexpr std::string_view INK_HEX = "#1a1a1a";
 
 std::string hex(Colour c) {
-  char out[8];
-  std::snprintf(out, sizeof out, "#%02x%02x%02x", c.r, c.g, c.b);
+  constexpr char DIGITS[] = "0123456789abcdef";
+  std::string out = "#";
+  for (const int v : {c.r, c.g, c.b}) {
+    out += DIGITS[v >> 4];
+    out += DIGITS[v & 15];
+  }
   return out;
 }
 
@@ -49,9 +58,26 @@ double rate_of(const Tally& t) {
   return static_cast<double>(t.wins) / static_cast<double>(t.matches());
 }
 
+// A coordinate with one decimal: tenths rounded half away from zero, written as an integer
+// with the point put in. printf's "%.1f", and to_chars with a precision, take each number
+// through a general decimal conversion, which on the page of a long log cost more than
+// everything else the drawing does.
+void append_number(std::string& out, double value) {
+  const auto tenths = static_cast<long long>(value * 10 + (value < 0 ? -0.5 : 0.5));
+  const unsigned long long magnitude =
+      tenths < 0 ? 0ull - static_cast<unsigned long long>(tenths) : static_cast<unsigned long long>(tenths);
+  char digits[24];
+  char* at = digits;
+  if (tenths < 0) *at++ = '-';
+  at = std::to_chars(at, digits + sizeof digits - 2, magnitude / 10).ptr;
+  *at++ = '.';
+  *at++ = static_cast<char>('0' + magnitude % 10);
+  out.append(digits, at);
+}
+
 std::string number(double value) {
-  char out[32];
-  std::snprintf(out, sizeof out, "%.1f", value);
+  std::string out;
+  append_number(out, value);
   return out;
 }
 
@@ -84,10 +110,20 @@ std::string counts(const Tally& t) {
 
 std::string percent(const Tally& t) { return format_percentage(t.wins, t.losses) + "%"; }
 
+// "62.50% (30.57–86.32%)": the rate and its interval.
+std::string rate_and_interval(const Tally& t) {
+  const Interval i = wilson_interval(t.wins, t.losses);
+  return percent(t) + " (" + format_low(i) + "–" + format_high(i) + "%)";
+}
+
 // A text element; `attributes` go inside the tag as they are.
 void text(std::string& out, double x, double y, std::string_view attributes,
           std::string_view body) {
-  out += "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" ";
+  out += "<text x=\"";
+  append_number(out, x);
+  out += "\" y=\"";
+  append_number(out, y);
+  out += "\" ";
   out += attributes;
   out += '>';
   append_escaped(out, body);
@@ -95,15 +131,39 @@ void text(std::string& out, double x, double y, std::string_view attributes,
 }
 
 void rect(std::string& out, double x, double y, double w, double h, std::string_view attributes) {
-  out += "<rect x=\"" + number(x) + "\" y=\"" + number(y) + "\" width=\"" + number(w) +
-         "\" height=\"" + number(h) + "\" ";
+  out += "<rect x=\"";
+  append_number(out, x);
+  out += "\" y=\"";
+  append_number(out, y);
+  out += "\" width=\"";
+  append_number(out, w);
+  out += "\" height=\"";
+  append_number(out, h);
+  out += "\" ";
   out += attributes;
   out += "/>\n";
 }
 
-std::string window_words(const LogWindow& window) {
-  if (!window.latest) return std::string(utf8<u8"全試合">);
-  return std::string(utf8<u8"最新">) + std::to_string(*window.latest) + std::string(utf8<u8"試合">);
+void line(std::string& out, double x1, double y1, double x2, double y2,
+          std::string_view attributes) {
+  out += "<line x1=\"";
+  append_number(out, x1);
+  out += "\" y1=\"";
+  append_number(out, y1);
+  out += "\" x2=\"";
+  append_number(out, x2);
+  out += "\" y2=\"";
+  append_number(out, y2);
+  out += "\" ";
+  out += attributes;
+  out += "/>\n";
+}
+
+// A tooltip for the element it is the first child of.
+void tooltip(std::string& out, std::string_view body) {
+  out += "<title>";
+  append_escaped(out, body);
+  out += "</title>\n";
 }
 
 // The matchup chart ----------------------------------------------------------------------
@@ -111,7 +171,8 @@ std::string window_words(const LogWindow& window) {
 constexpr double LABEL_W = 96, CELL_W = 66, CELL_H = 40, HEADER_H = 40, GAP = 8, TOTAL_W = 74;
 constexpr double LEGEND_H = 46;
 
-// One cell: coloured by its rate, faded when the matches are few, blank when never met.
+// One cell: coloured by its rate, faded when the matches are few, blank when never met; its
+// tooltip names the pairing, the figures and the interval.
 void chart_cell(std::string& out, double x, double y, double w, const Tally& t,
                 std::string_view kind, std::string_view own, std::string_view opponent) {
   out += "<g class=\"" + std::string(kind);
@@ -126,6 +187,11 @@ void chart_cell(std::string& out, double x, double y, double w, const Tally& t,
     out += "</g>\n";
     return;
   }
+  const Interval i = wilson_interval(t.wins, t.losses);
+  tooltip(out, std::string(own.empty() ? utf8<u8"全キャラ"> : own) + std::string(utf8<u8" 対 ">) +
+                   std::string(opponent.empty() ? utf8<u8"全キャラ"> : opponent) + ": " +
+                   counts(t) + " " + percent(t) + std::string(utf8<u8"、95%区間 ">) +
+                   format_low(i) + "–" + format_high(i) + "%");
   const double rate = rate_of(t);
   const bool few = t.matches() < FEW_MATCHES;
   rect(out, x + 1, y + 1, w - 2, CELL_H - 2,
@@ -137,11 +203,19 @@ void chart_cell(std::string& out, double x, double y, double w, const Tally& t,
   out += "</g>\n";
 }
 
-void chart(std::string& out, const MatrixFigures& m) {
+void chart(std::string& out, const MatrixFigures& m, CharacterCode selection) {
   const double total_x = LABEL_W + ROSTER_SIZE * CELL_W + GAP;
   const double total_y = HEADER_H + ROSTER_SIZE * CELL_H + GAP;
   const double width = total_x + TOTAL_W;
   const double height = total_y + CELL_H + LEGEND_H;
+  const std::size_t own_place =
+      selection == ALL_CHARACTERS ? ROSTER_SIZE : static_cast<std::size_t>(roster_index(selection));
+  // The selected character's head, row and column stand out: its row is what the player
+  // plays, its column the same matchup seen from the other side.
+  auto head = [own_place](std::size_t place) {
+    return std::string(place == own_place ? "font-weight=\"bold\" class=\"head own\""
+                                          : "class=\"head\"");
+  };
   out += "<svg class=\"chart\" viewBox=\"0 0 " + number(width) + " " + number(height) +
          "\" role=\"img\" aria-label=\"";
   out += utf8<u8"相性表">;
@@ -150,14 +224,14 @@ void chart(std::string& out, const MatrixFigures& m) {
        utf8<u8"自キャラ＼相手">);
   for (std::size_t o = 0; o < ROSTER_SIZE; ++o) {
     text(out, LABEL_W + CELL_W * (o + 0.5), HEADER_H - 8,
-         "text-anchor=\"middle\" font-size=\"12\" class=\"head\"", name_of(o));
+         "text-anchor=\"middle\" font-size=\"12\" " + head(o), name_of(o));
   }
   text(out, total_x + TOTAL_W / 2, HEADER_H - 8,
        "text-anchor=\"middle\" font-size=\"12\" font-weight=\"bold\"", utf8<u8"合計">);
   for (std::size_t own = 0; own < ROSTER_SIZE; ++own) {
     const double y = HEADER_H + CELL_H * own;
-    text(out, LABEL_W - 8, y + CELL_H / 2 + 4,
-         "text-anchor=\"end\" font-size=\"12\" class=\"head\"", name_of(own));
+    text(out, LABEL_W - 8, y + CELL_H / 2 + 4, "text-anchor=\"end\" font-size=\"12\" " + head(own),
+         name_of(own));
     for (std::size_t o = 0; o < ROSTER_SIZE; ++o) {
       chart_cell(out, LABEL_W + CELL_W * o, y, CELL_W, m.cells[own][o], "cell", name_of(own),
                  name_of(o));
@@ -171,6 +245,14 @@ void chart(std::string& out, const MatrixFigures& m) {
                name_of(o));
   }
   chart_cell(out, total_x, total_y, TOTAL_W, m.total, "total", "", "");
+  if (own_place < ROSTER_SIZE) {
+    const std::string outline =
+        "fill=\"none\" stroke=\"" + std::string(INK_HEX) + "\" stroke-width=\"2.5\"";
+    rect(out, LABEL_W, HEADER_H + CELL_H * own_place, ROSTER_SIZE * CELL_W, CELL_H,
+         "class=\"own-row\" " + outline);
+    rect(out, LABEL_W + CELL_W * own_place, HEADER_H, CELL_W, ROSTER_SIZE * CELL_H,
+         "class=\"own-column\" " + outline + " stroke-dasharray=\"5 3\"");
+  }
 
   // The legend: the scale in steps of 10%, and what a faded cell means.
   const double legend_y = total_y + CELL_H + 14;
@@ -186,6 +268,7 @@ void chart(std::string& out, const MatrixFigures& m) {
   std::string note(utf8<u8"勝率 (中央が50%)。薄い色: ">);
   note += std::to_string(FEW_MATCHES);
   note += utf8<u8"試合未満。空欄: 未対戦。">;
+  if (own_place < ROSTER_SIZE) note += utf8<u8"太枠: 自キャラの行と列。">;
   text(out, LABEL_W + STEP_W * 11 + 12, legend_y + 10, "font-size=\"11\" fill=\"#333\"", note);
   out += "</svg>\n";
 }
@@ -216,26 +299,51 @@ struct Axis {
   static double y(double rate) { return PLOT_BOTTOM - (PLOT_BOTTOM - PLOT_TOP) * rate; }
 };
 
-void trend_line(std::string& out, const Trend& t, const Axis& axis, std::string_view colour,
-                std::string_view series) {
-  if (t.count == 0) return;
-  out += "<polyline class=\"" + std::string(series) +
-         "\" fill=\"none\" stroke-width=\"2\" stroke-linejoin=\"round\" stroke=\"";
-  out += colour;
-  out += "\" points=\"";
-  for (std::size_t i = 0; i < t.count; ++i) {
-    const TrendPoint& p = t.points[i];
+void polyline(std::string& out, std::span<const TrendPoint> points, const Axis& axis,
+              std::string_view attributes) {
+  if (points.empty()) return;
+  out += "<polyline fill=\"none\" stroke-linejoin=\"round\" ";
+  out += attributes;
+  out += " points=\"";
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const TrendPoint& p = points[i];
     if (i > 0) out += ' ';
-    out += number(axis.x(p.match)) + "," + number(Axis::y(static_cast<double>(p.wins) / p.matches));
+    append_number(out, axis.x(p.match));
+    out += ',';
+    append_number(out, Axis::y(static_cast<double>(p.wins) / p.matches));
   }
   out += "\"/>\n";
 }
 
-// The longest run as a band over the matches it spans, labelled with its length.
+// A series in two strokes: dashed while it is the running rate of the matches so far, before
+// the window has filled, and solid once it is the rate of the latest TREND_WINDOW matches. The
+// first few matches are left out: a rate of one match is 0% or 100%, a spike that says
+// nothing; a series too short to reach them is drawn whole.
+void trend_line(std::string& out, const Trend& t, const Axis& axis, std::string_view colour,
+                std::string_view series) {
+  if (t.count == 0) return;
+  const std::span<const TrendPoint> points(t.points.data(), t.count);
+  const int first_shown = t.matches >= FEW_MATCHES ? static_cast<int>(FEW_MATCHES) : 1;
+  const auto from = std::find_if(points.begin(), points.end(),
+                                 [&](const TrendPoint& p) { return p.matches >= first_shown; });
+  const auto full = std::find_if(from, points.end(),
+                                 [](const TrendPoint& p) { return p.matches >= TREND_WINDOW; });
+  const std::string stroke = "stroke=\"" + std::string(colour) + "\"";
+  out += "<g class=\"" + std::string(series) + "\">\n";
+  // The dashed stroke runs on to the first point of the solid one, so that the two join.
+  const auto running_end = full == points.end() ? full : full + 1;
+  polyline(out, {from, running_end}, axis,
+           "class=\"running\" stroke-width=\"1.5\" stroke-dasharray=\"5 4\" " + stroke);
+  polyline(out, {full, points.end()}, axis, "class=\"moving\" stroke-width=\"2\" " + stroke);
+  out += "</g>\n";
+}
+
+// The longest run as a band over the matches it spans, labelled with its length, and a strip
+// of full colour along the plot's top: on a long log a run is a sliver of the axis, and the
+// band alone would vanish on a small screen or a printed sheet.
 void run_mark(std::string& out, const RunSpan& run, const Axis& axis, bool won) {
   if (run.length == 0) return;
-  // A run too short to see on a long log still gets a band a few units wide, centred on it.
-  constexpr double NARROWEST = 3;
+  constexpr double NARROWEST = 6;
   double left = axis.x(run.first);
   double w = axis.x(run.last) - left;
   if (w < NARROWEST) {
@@ -243,9 +351,11 @@ void run_mark(std::string& out, const RunSpan& run, const Axis& axis, bool won) 
     w = NARROWEST;
   }
   const std::string_view colour = won ? WIN_HEX : LOSS_HEX;
+  const std::string kind = won ? "longest-win" : "longest-loss";
   rect(out, left, PLOT_TOP, w, PLOT_BOTTOM - PLOT_TOP,
-       "class=\"" + std::string(won ? "longest-win" : "longest-loss") + "\" fill=\"" +
-           std::string(colour) + "\" fill-opacity=\"0.18\"");
+       "class=\"" + kind + "\" fill=\"" + std::string(colour) + "\" fill-opacity=\"0.2\"");
+  rect(out, left, won ? PLOT_TOP - 5 : PLOT_BOTTOM, w, 5,
+       "class=\"" + kind + "-edge\" fill=\"" + std::string(colour) + "\"");
   std::string label(won ? utf8<u8"最長連勝 "> : utf8<u8"最長連敗 ">);
   label += std::to_string(run.length);
   const bool right_half = left > (PLOT_LEFT + PLOT_RIGHT) / 2;
@@ -264,31 +374,25 @@ void trend(std::string& out, const PageFigures& f) {
   const Axis axis{f.all.matches};
   for (int i = 0; i <= 4; ++i) {
     const double y = Axis::y(i / 4.0);
-    out += "<line x1=\"" + number(PLOT_LEFT) + "\" x2=\"" + number(PLOT_RIGHT) + "\" y1=\"" +
-           number(y) + "\" y2=\"" + number(y) + "\" stroke=\"" +
-           (i == 2 ? "#888888\" stroke-dasharray=\"4 3" : "#e4e4e4") + "\"/>\n";
+    line(out, PLOT_LEFT, y, PLOT_RIGHT, y,
+         i == 2 ? "stroke=\"#888888\" stroke-dasharray=\"4 3\"" : "stroke=\"#e4e4e4\"");
     text(out, PLOT_LEFT - 6, y + 4, "text-anchor=\"end\" font-size=\"11\"",
          std::to_string(i * 25) + "%");
   }
-  if (f.all.matches == 0) {
-    text(out, (PLOT_LEFT + PLOT_RIGHT) / 2, (PLOT_TOP + PLOT_BOTTOM) / 2,
-         "text-anchor=\"middle\" font-size=\"14\"", utf8<u8"試合がありません">);
-  } else {
-    const std::int64_t step = tick_step(f.all.matches);
-    text(out, axis.x(1), PLOT_BOTTOM + 16, "text-anchor=\"middle\" font-size=\"11\"", "1");
-    for (std::int64_t m = step; m <= f.all.matches; m += step) {
-      if (m == 1) continue;
-      text(out, axis.x(m), PLOT_BOTTOM + 16, "text-anchor=\"middle\" font-size=\"11\"",
-           std::to_string(m));
-    }
-    run_mark(out, f.runs.longest_win, axis, true);
-    run_mark(out, f.runs.longest_loss, axis, false);
-    trend_line(out, f.all, axis, one ? "#8a8a8a" : "#1a1a1a", "all");
-    if (one) trend_line(out, f.own, axis, WIN_HEX, "own");
+  const std::int64_t step = tick_step(f.all.matches);
+  text(out, axis.x(1), PLOT_BOTTOM + 16, "text-anchor=\"middle\" font-size=\"11\"", "1");
+  for (std::int64_t m = step; m <= f.all.matches; m += step) {
+    if (m == 1) continue;
+    text(out, axis.x(m), PLOT_BOTTOM + 16, "text-anchor=\"middle\" font-size=\"11\"",
+         std::to_string(m));
   }
+  run_mark(out, f.runs.longest_win, axis, true);
+  run_mark(out, f.runs.longest_loss, axis, false);
+  trend_line(out, f.all, axis, one ? "#8a8a8a" : INK_HEX, "all");
+  if (one) trend_line(out, f.own, axis, WIN_HEX, "own");
   std::string caption(utf8<u8"試合番号 (対象内)。直近">);
   caption += std::to_string(TREND_WINDOW);
-  caption += utf8<u8"試合の勝率。">;
+  caption += utf8<u8"試合の勝率、それまでは点線で通算の勝率。">;
   caption += one ? std::string(utf8<u8"灰: 全キャラ、青: ">) +
                        std::string(name_of(static_cast<std::size_t>(roster_index(f.selection))))
                  : std::string(utf8<u8"全キャラ">);
@@ -298,8 +402,10 @@ void trend(std::string& out, const PageFigures& f) {
 
 // The bars ---------------------------------------------------------------------------------
 
-constexpr double BARS_W = 900, BAR_H = 22, BAR_LEFT = 96, BAR_SPAN = 620;
+constexpr double BARS_W = 900, BAR_H = 22, BAR_LEFT = 96, BAR_SPAN = 560;
 
+// Each bar is the matches against one opponent, wins then losses; the whisker spans where the
+// border between them could lie, the interval of the rate times the matches.
 void bars(std::string& out, const TallyTable& against) {
   std::array<std::size_t, ROSTER_SIZE> order{};
   for (std::size_t i = 0; i < ROSTER_SIZE; ++i) order[i] = i;
@@ -330,12 +436,57 @@ void bars(std::string& out, const TallyTable& against) {
       rect(out, BAR_LEFT + win_w, y + 3, loss_w, BAR_H - 6,
            "fill=\"" + std::string(LOSS_HEX) + "\"");
     }
-    const std::string label =
-        t.matches() > 0 ? counts(t) + "  " + percent(t) : std::string(utf8<u8"未遭遇">);
+    if (t.matches() > 0) {
+      const Interval i = wilson_interval(t.wins, t.losses);
+      const double span = scale * static_cast<double>(t.matches()) / 10000;
+      const double low = BAR_LEFT + span * static_cast<double>(i.low);
+      const double high = BAR_LEFT + span * static_cast<double>(i.high);
+      const double mid = y + BAR_H / 2;
+      const std::string ink = "class=\"whisker\" stroke=\"" + std::string(INK_HEX) +
+                              "\" stroke-width=\"1.5\"";
+      line(out, low, mid, high, mid, ink);
+      line(out, low, mid - 5, low, mid + 5, ink);
+      line(out, high, mid - 5, high, mid + 5, ink);
+    }
+    const std::string label = t.matches() > 0 ? counts(t) + "  " + rate_and_interval(t)
+                                              : std::string(utf8<u8"未遭遇">);
     text(out, BAR_LEFT + win_w + loss_w + 8, y + 15, "font-size=\"12\"", label);
     out += "</g>\n";
   }
   out += "</svg>\n";
+}
+
+// The summary ------------------------------------------------------------------------------
+
+// "得意: 咲夜 62.50% (30.57–86.32%)、…": each named with its rate and interval, which decided
+// its place.
+void standing(std::string& out, std::string_view kind, std::string_view head,
+              const TallyTable& against, const std::vector<std::size_t>& places) {
+  out += "<span class=\"" + std::string(kind) + "\">";
+  out += head;
+  if (places.empty()) out += utf8<u8"なし">;
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    if (i > 0) out += utf8<u8"、">;
+    out += name_of(places[i]);
+    out += ' ';
+    out += rate_and_interval(against[places[i]]);
+  }
+  out += "</span>";
+}
+
+void summary(std::string& out, const PageFigures& f) {
+  const Standings s = rank_opponents(f.against, f.least_matches);
+  out += "<p class=\"standings\">";
+  standing(out, "best", utf8<u8"得意: ">, f.against, s.best);
+  out += utf8<u8"　">;
+  standing(out, "worst", utf8<u8"苦手: ">, f.against, s.worst);
+  out += utf8<u8"　(">;
+  out += std::to_string(std::max<std::int64_t>(f.least_matches, 1));
+  out += utf8<u8"試合以上の相手を95%区間で比べて: 得意は下限の高い順、苦手は上限の低い順)</p>\n">;
+  const RecentForm form = page_form(f);
+  out += utf8<u8"<p>最近の試合 (左が古い): <span class=\"form\">">;
+  out += form.matches > 0 ? form_text(form, utf8<u8"○">, utf8<u8"●">) : "-";
+  out += "</span></p>\n";
 }
 
 constexpr std::string_view STYLE = R"(<style>
@@ -345,15 +496,16 @@ h1 { font-size: 20px; margin: 0 0 4px; }
 h2 { font-size: 15px; margin: 18px 0 6px; }
 p { font-size: 13px; margin: 2px 0; }
 svg { display: block; width: 100%; height: auto; font-family: inherit; }
-.key-win { color: #2166ac; font-weight: bold; }
-.key-loss { color: #b35806; font-weight: bold; }
+.key-win, .best { color: #2166ac; font-weight: bold; }
+.key-loss, .worst { color: #b35806; font-weight: bold; }
+.form { letter-spacing: 2px; }
+.empty { font-size: 15px; margin: 24px 0; line-height: 1.6; }
 @page { size: A4; margin: 10mm; }
 @media print {
   body { padding: 0; max-width: none; }
   h1 { font-size: 15px; }
-  h2 { font-size: 12px; margin: 8px 0 3px; }
+  h2 { font-size: 12px; margin: 6px 0 2px; }
   p { font-size: 10px; }
-  .pair { display: grid; grid-template-columns: 1fr 1fr; gap: 6mm; }
   section { break-inside: avoid; }
 }
 </style>
@@ -448,6 +600,19 @@ bool build_page_figures(const ScoreFile& file, CharacterCode selection, LogWindo
   return true;
 }
 
+RecentForm page_form(const PageFigures& f) {
+  // The trend's window holds the series' latest outcomes, oldest first, all of them while the
+  // series is shorter than the window.
+  const Trend& series = f.selection == ALL_CHARACTERS ? f.all : f.own;
+  const auto kept = static_cast<std::size_t>(
+      std::min<std::int64_t>(series.matches, static_cast<std::int64_t>(TREND_WINDOW)));
+  const std::size_t shown = std::min(kept, FORM_LENGTH);
+  RecentForm form;
+  for (std::size_t i = kept - shown; i < kept; ++i) add_to_form(form, series.ring[i]);
+  form.matches = series.matches;
+  return form;
+}
+
 std::string report_html(const PageFigures& f, std::string_view log_name) {
   const bool one = f.selection != ALL_CHARACTERS;
   const std::string who =
@@ -455,23 +620,34 @@ std::string report_html(const PageFigures& f, std::string_view log_name) {
           : std::string(utf8<u8"全キャラ">);
   std::string out = "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n";
   out += "<title>";
-  append_escaped(out, log_name);
+  append_escaped(out, who);
+  out += utf8<u8"の勝敗・">;
+  append_escaped(out, window_words(f.window, true));
   out += " — ";
-  append_escaped(out, window_words(f.window));
-  out += utf8<u8" の勝敗</title>\n">;
+  append_escaped(out, log_name);
+  out += "</title>\n";
   out += STYLE;
   out += "</head>\n<body>\n<h1>";
   out += utf8<u8"勝敗: ">;
   append_escaped(out, log_name);
   out += "</h1>\n<p>";
-  out += utf8<u8"対象: ">;
-  append_escaped(out, window_words(f.window));
-  out += " (" + std::to_string(f.all.matches) + std::string(utf8<u8"試合)　自キャラ: ">);
+  out += utf8<u8"対象: <span class=\"counted\">">;
+  append_escaped(out, counted_words(f.window, f.total.matches(), true));
+  out += utf8<u8"</span>　自キャラ: ">;
   append_escaped(out, who);
   if (!one) out += utf8<u8" (指定なし: 推移と相手別は全キャラで集計)">;
-  out += "</p>\n<p>";
+  out += "</p>\n";
+  if (f.all.matches == 0) {
+    out += utf8<u8"<p class=\"empty\">まだ試合がありません。試合のあとに "
+                 u8"<code>matchup record 自キャラ 相手 win</code> (負けは <code>loss</code>、"
+                 u8"例: <code>matchup record a b win</code>) と打つか、"
+                 u8"<code>matchup</code> のメニューの「1:勝敗カウント」で記録すると、"
+                 u8"ここに相性表と勝率の推移が出ます。</p>\n</body>\n</html>\n">;
+    return out;
+  }
+  out += "<p>";
   if (f.total.matches() > 0) {
-    out += counts(f.total) + "  " + percent(f.total);
+    out += counts(f.total) + "  " + rate_and_interval(f.total);
   } else {
     out += utf8<u8"試合なし">;
   }
@@ -479,11 +655,13 @@ std::string report_html(const PageFigures& f, std::string_view log_name) {
   out += std::to_string(f.runs.longest_win.length);
   out += utf8<u8"</span>　<span class=\"key-loss\">最長連敗 ">;
   out += std::to_string(f.runs.longest_loss.length);
-  out += "</span></p>\n<section>\n<h2>";
+  out += "</span></p>\n";
+  summary(out, f);
+  out += "<section>\n<h2>";
   out += utf8<u8"相性表 (行: 自キャラ、列: 相手)">;
   out += "</h2>\n";
-  chart(out, f.matrix);
-  out += "</section>\n<div class=\"pair\">\n<section>\n<h2>";
+  chart(out, f.matrix, f.selection);
+  out += "</section>\n<section>\n<h2>";
   out += utf8<u8"勝率の推移: ">;
   append_escaped(out, who);
   out += "</h2>\n";
@@ -491,10 +669,10 @@ std::string report_html(const PageFigures& f, std::string_view log_name) {
   out += "</section>\n<section>\n<h2>";
   out += utf8<u8"相手ごとの勝敗: ">;
   append_escaped(out, who);
-  out +=
-      utf8<u8" (<span class=\"key-win\">勝</span>・<span class=\"key-loss\">負</span>、試合数順)">;
+  out += utf8<u8" (<span class=\"key-win\">勝</span>・<span class=\"key-loss\">負</span>、"
+              u8"試合数順、ひげは勝率の95%区間)">;
   out += "</h2>\n";
   bars(out, f.against);
-  out += "</section>\n</div>\n</body>\n</html>\n";
+  out += "</section>\n</body>\n</html>\n";
   return out;
 }

@@ -30,7 +30,9 @@ TEST_F(PageFiguresAgreement, WithTheReportAndTheMatrix) {
             std::optional<std::int64_t>{1}, std::optional<std::int64_t>{777}}) {
         SCOPED_TRACE(testing::Message() << "round " << round << " own " << selection << " last "
                                         << latest.value_or(-1));
-        const LogWindow window{latest};
+        // The latest 777 within a range, so that ranges are met here too.
+        const LogWindow window =
+            latest == 777 ? LogWindow{latest, 100, 4000} : LogWindow{latest};
         const auto page = std::make_unique<PageFigures>();
         ASSERT_TRUE(build_page_figures(file_, selection, window, *page));
         ReportFigures report;
@@ -38,6 +40,7 @@ TEST_F(PageFiguresAgreement, WithTheReportAndTheMatrix) {
         ASSERT_TRUE(build_report_figures(file_, selection, window, report));
         ASSERT_TRUE(build_matrix_figures(file_, window, matrix));
         EXPECT_EQ(page->total, report.total);
+        EXPECT_EQ(form_text(page_form(*page), "W", "L"), form_text(report.form, "W", "L"));
         for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
           EXPECT_EQ(page->against[i], report.against[i].tally);
           EXPECT_EQ(page->matrix.cells[i], matrix.cells[i]);
@@ -283,10 +286,10 @@ TEST_F(Page, NamesTheLogAndWindowAndSaysWhenAllAreCounted) {
   const std::string page =
       page_of(matches("霊夢", "魔理沙", 3, 1), ALL_CHARACTERS, {2}, "my <log> & \"score\".txt");
   EXPECT_NE(
-      page.find("<title>my &lt;log&gt; &amp; &quot;score&quot;.txt — 最新2試合 の勝敗</title>"),
+      page.find("<title>全キャラの勝敗・最新2試合 — my &lt;log&gt; &amp; &quot;score&quot;.txt</title>"),
       std::string::npos);
   EXPECT_NE(page.find("全キャラ (指定なし: 推移と相手別は全キャラで集計)"), std::string::npos);
-  EXPECT_NE(page.find("(2試合)"), std::string::npos);
+  EXPECT_NE(page.find("<span class=\"counted\">最新2試合中 2試合</span>"), std::string::npos);
   EXPECT_EQ(page.find("class=\"own\""), std::string::npos) << "a second line for all";
   EXPECT_NE(page.find("class=\"all\""), std::string::npos);
 }

@@ -1,6 +1,8 @@
 #include "stats/report_json.h"
 
+#include "stats/interval.h"
 #include "stats/percentage.h"
+#include "stats/standings.h"
 
 namespace {
 
@@ -12,20 +14,32 @@ void append_name(std::string& out, CharacterCode code) {
   append_json_string(out, ROSTER_NAMES_UTF8[static_cast<std::size_t>(roster_index(code))]);
 }
 
-void append_last(std::string& out, LogWindow window) {
-  out += "\"last\": ";
-  out += window.latest ? std::to_string(*window.latest) : "null";
+std::string number_or_null(const std::optional<std::int64_t>& n) {
+  return n ? std::to_string(*n) : "null";
+}
+
+// The window's lines and the matches counted in them, without braces.
+void append_window(std::string& out, const LogWindow& window, std::int64_t counted) {
+  out += "\"last\": " + number_or_null(window.latest) + ", \"from\": " +
+         number_or_null(window.from) + ", \"to\": " + number_or_null(window.to) +
+         ", \"counted\": " + std::to_string(counted);
 }
 
 // "wins": W, "losses": L, "rate": R, without braces.
 void append_counts(std::string& out, const Tally& t) {
   out += "\"wins\": " + std::to_string(t.wins) + ", \"losses\": " + std::to_string(t.losses) +
          ", \"rate\": ";
-  if (t.matches() > 0) {
-    append_json_string(out, format_percentage(t.wins, t.losses));
-  } else {
-    out += "null";
+  if (t.matches() == 0) {
+    out += "null, \"interval\": null";
+    return;
   }
+  append_json_string(out, format_percentage(t.wins, t.losses));
+  const Interval interval = wilson_interval(t.wins, t.losses);
+  out += ", \"interval\": {\"low\": ";
+  append_json_string(out, format_low(interval));
+  out += ", \"high\": ";
+  append_json_string(out, format_high(interval));
+  out += '}';
 }
 
 void append_run(std::string& out, const Run& run) {
@@ -64,6 +78,29 @@ void append_totals(std::string& out, std::string_view key, const TallyTable& tot
   out += "\n  ]";
 }
 
+// {"opponent", "wins", "losses", "rate", "interval", "streaks"}, without a line end.
+void append_opponent(std::string& out, const ReportFigures& f, std::size_t i) {
+  out += "{\"opponent\": ";
+  append_json_string(out, ROSTER_NAMES_UTF8[i]);
+  out += ", ";
+  append_counts(out, f.against[i].tally);
+  out += ", \"streaks\": ";
+  append_streaks(out, f.against[i].streaks);
+  out += '}';
+}
+
+void append_standing(std::string& out, std::string_view key, const ReportFigures& f,
+                     const std::vector<std::size_t>& places) {
+  out += ",\n  \"";
+  out += key;
+  out += "\": [";
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    out += i == 0 ? "\n    " : ",\n    ";
+    append_opponent(out, f, places[i]);
+  }
+  out += places.empty() ? "]" : "\n  ]";
+}
+
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view text) {
@@ -93,20 +130,20 @@ std::string report_json(const ReportFigures& f) {
     append_name(out, f.selection);
   }
   out += ",\n  ";
-  append_last(out, f.window);
+  append_window(out, f.window, f.total.matches());
   out += ",\n  \"total\": {";
   append_counts(out, f.total);
   out += "},\n  \"streaks\": ";
   append_streaks(out, f.streaks);
+  out += ",\n  \"form\": \"" + form_text(f.form, "W", "L") + "\"";
+  const Standings standings = rank_opponents(opponent_tallies(f), f.least_matches);
+  out += ",\n  \"least_matches\": " + std::to_string(f.least_matches);
+  append_standing(out, "best", f, standings.best);
+  append_standing(out, "worst", f, standings.worst);
   out += ",\n  \"opponents\": [";
   for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
-    out += i == 0 ? "\n    {\"opponent\": " : ",\n    {\"opponent\": ";
-    append_json_string(out, ROSTER_NAMES_UTF8[i]);
-    out += ", ";
-    append_counts(out, f.against[i].tally);
-    out += ", \"streaks\": ";
-    append_streaks(out, f.against[i].streaks);
-    out += '}';
+    out += i == 0 ? "\n    " : ",\n    ";
+    append_opponent(out, f, i);
   }
   out += "\n  ]\n}\n";
   return out;
@@ -114,7 +151,7 @@ std::string report_json(const ReportFigures& f) {
 
 std::string matrix_json(const MatrixFigures& f) {
   std::string out = "{\n  ";
-  append_last(out, f.window);
+  append_window(out, f.window, f.total.matches());
   out += ",\n  \"cells\": [";
   for (std::size_t own = 0; own < ROSTER_SIZE; ++own) {
     for (std::size_t opponent = 0; opponent < ROSTER_SIZE; ++opponent) {

@@ -13,11 +13,14 @@
 /// control characters escaped.
 void append_json_string(std::string& out, std::string_view text);
 
-/// {"own": NAME or "all", "last": N or null, "total": {...}, "streaks": {...},
-///  "opponents": [{"opponent", "wins", "losses", "rate", "streaks"}, ...]}
+/// {"own": NAME or "all", "last", "from", "to": N or null, "counted": N, "total": {...},
+///  "streaks": {...}, "form": "WWLWL", "least_matches": N, "best": [...], "worst": [...],
+///  "opponents": [{"opponent", "wins", "losses", "rate", "interval", "streaks"}, ...]};
+/// "interval" is {"low": "38.21", "high": "61.79"}, or null beside a null rate.
 std::string report_json(const ReportFigures& figures);
 
-/// {"last": N or null, "cells": [{"own", "opponent", "wins", "losses", "rate"}, ...],
+/// {"last", "from", "to", "counted", "cells": [{"own", "opponent", "wins", "losses", "rate",
+///  "interval"}, ...],
 ///  "own_totals": [...], "opponent_totals": [...], "total": {...}}
 std::string matrix_json(const MatrixFigures& figures);
 

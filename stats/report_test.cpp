@@ -41,7 +41,12 @@ std::string mixed_log(int lines, unsigned seed = 7) {
   return raw;
 }
 
+// The form as a player would write it down: "W" or "L" for each of the selection's matches in
+// the window, the latest ten of them.
+std::string plain_form;
+
 ReportFigures plain_report(const ScoreFile& file, CharacterCode selection, LogWindow window) {
+  plain_form.clear();
   ReportFigures figures;
   figures.selection = selection;
   figures.window = window;
@@ -59,6 +64,7 @@ ReportFigures plain_report(const ScoreFile& file, CharacterCode selection, LogWi
       add_match(against.streaks, won, line);
       ++(won ? figures.total.wins : figures.total.losses);
       add_match(figures.streaks, won, line);
+      plain_form += won ? 'W' : 'L';
     }
   }
   return figures;
@@ -70,13 +76,18 @@ class ReportFiguresTest : public LogFolder {
   // reading in one part.
   void expect_agreement(CharacterCode selection, LogWindow window, std::int64_t part_bytes) {
     SCOPED_TRACE(std::string("selection ") + selection + ", latest " +
-                 std::to_string(window.latest.value_or(-1)) + ", parts of " +
+                 std::to_string(window.latest.value_or(-1)) + ", lines " +
+                 std::to_string(window.from.value_or(-1)) + " to " +
+                 std::to_string(window.to.value_or(-1)) + ", parts of " +
                  std::to_string(part_bytes));
     ReportFigures figures;
     ASSERT_TRUE(build_report_figures(file_, selection, window, figures, part_bytes));
     ReportFigures in_one;
     ASSERT_TRUE(build_report_figures(file_, selection, window, in_one, 0));
     const ReportFigures plain = plain_report(file_, selection, window);
+    EXPECT_EQ(form_text(figures.form, "W", "L"),
+              plain_form.substr(plain_form.size() - std::min<std::size_t>(plain_form.size(), 10)));
+    EXPECT_EQ(form_text(in_one.form, "W", "L"), form_text(figures.form, "W", "L"));
     for (const ReportFigures* other : {&plain, static_cast<const ReportFigures*>(&in_one)}) {
       EXPECT_EQ(figures.total, other->total);
       EXPECT_EQ(figures.streaks, other->streaks);
@@ -107,7 +118,9 @@ constexpr std::array<std::int64_t, 4> PART_SIZES = {0, 64, 1024, PART_BYTES};
 TEST_F(ReportFiguresTest, AgreeWithThePlainCount) {
   open_log(mixed_log(30000));
   for (const CharacterCode selection : {ALL_CHARACTERS, 'a', 'c', 'k'}) {
-    for (const LogWindow window : {LogWindow{}, LogWindow{1000}, LogWindow{1}, LogWindow{0}}) {
+    for (const LogWindow window :
+         {LogWindow{}, LogWindow{1000}, LogWindow{1}, LogWindow{0}, LogWindow{std::nullopt, 9000},
+          LogWindow{std::nullopt, 700, 23456}, LogWindow{3, std::nullopt, 28000}}) {
       for (const std::int64_t part_bytes : PART_SIZES) {
         expect_agreement(selection, window, part_bytes);
       }

@@ -1,4 +1,4 @@
-// The report and the matrix as text for people: aligned columns of Shift_JIS, in which every
+// The report as text for people: aligned columns of Shift_JIS, in which every
 // character is as wide on the screen as it has bytes, so padding by bytes aligns them.
 #pragma once
 
@@ -11,10 +11,6 @@
 
 // Beside the menu report's words (stats/win_rate.h), which the text forms use as well.
 inline constexpr TextForms TEXT_ALL = text_forms<u8"全キャラ">;
-inline constexpr TextForms TEXT_WINDOW = text_forms<u8"対象 ">;
-inline constexpr TextForms TEXT_WHOLE_LOG = text_forms<u8"全試合">;
-inline constexpr TextForms TEXT_LATEST = text_forms<u8"最新">;
-inline constexpr TextForms TEXT_MATCHES = text_forms<u8"試合">;
 inline constexpr TextForms TEXT_OPPONENT = text_forms<u8"相手">;
 inline constexpr TextForms TEXT_LOSSES = text_forms<u8"敗">;
 inline constexpr TextForms TEXT_CURRENT = text_forms<u8"現在">;
@@ -24,9 +20,16 @@ inline constexpr TextForms TEXT_TOTAL = text_forms<u8"合計">;
 inline constexpr TextForms TEXT_UNMET = text_forms<u8"未遭遇">;
 inline constexpr TextForms TEXT_WIN_RUN = text_forms<u8"連勝">;
 inline constexpr TextForms TEXT_LOSS_RUN = text_forms<u8"連敗">;
-inline constexpr TextForms TEXT_OWN_VS = text_forms<u8"使用＼相手">;
+inline constexpr TextForms TEXT_INTERVAL = text_forms<u8"95%区間">;
+inline constexpr TextForms TEXT_BEST = text_forms<u8"得意 (">;
+inline constexpr TextForms TEXT_WORST = text_forms<u8"苦手 (">;
+inline constexpr TextForms TEXT_BEST_RULE = text_forms<u8"試合以上、下限の高い順):">;
+inline constexpr TextForms TEXT_WORST_RULE = text_forms<u8"試合以上、上限の低い順):">;
+inline constexpr TextForms TEXT_NONE = text_forms<u8" なし">;
+inline constexpr TextForms TEXT_FORM = text_forms<u8"最近 (左が古い): ">;
+inline constexpr TextForms TEXT_WIN_MARK = text_forms<u8"○">;
+inline constexpr TextForms TEXT_LOSS_MARK = text_forms<u8"●">;
 
+/// The table per opponent with each rate's interval, the best and worst opponents under it,
+/// and the form.
 std::string report_text(const ReportFigures& figures);
-
-/// With `colour`, each cell's background follows its win rate, red below 50% and green above.
-std::string matrix_text(const MatrixFigures& figures, bool colour);

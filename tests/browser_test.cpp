@@ -11,18 +11,19 @@
 
 #include "log/score_file.h"
 #include "session.h"
+#include "tests/plain_reading.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// 600 matches: the player mostly as 魔理沙 in streaky runs, some pairings never met, some met
-// only a few times.
-std::string fixture_log() {
-  std::mt19937 random(42);
+// 600 matches (by default): the player mostly as 魔理沙 in streaky runs, some pairings never
+// met, some met only a few times.
+std::string fixture_log(int matches = 600, unsigned seed = 42) {
+  std::mt19937 random(seed);
   std::string log;
   bool won = true;
-  for (int n = 1; n <= 600; ++n) {
+  for (int n = 1; n <= matches; ++n) {
     const char own = random() % 3 == 0 ? static_cast<char>('a' + random() % 11) : 'b';
     char opponent = static_cast<char>('a' + random() % 11);
     if ((own - 'a') * 3 % 11 == opponent - 'a' && own != 'b') opponent = 'k';  // never met
@@ -52,13 +53,28 @@ bool chromium(const fs::path& page, const std::string& what, const fs::path& out
   return status == 0;
 }
 
-// What the test script writes into the DOM: whether the page fits the window's width, then one
-// line per chart cell: own|opponent|texts...
+// What the test script writes into the DOM: facts as "name=value" lines (whether the page fits
+// the window's width, what the summary says, what is marked and how wide the streak bands are
+// drawn), then one line per chart cell: cell|own|opponent|texts...
 constexpr std::string_view CHECK_SCRIPT = R"(<script>
-const lines = ['fits=' + (document.documentElement.scrollWidth <= window.innerWidth)];
+const text = selector => Array.from(document.querySelectorAll(selector), e => e.textContent).join('/');
+const widths = selector =>
+  Array.from(document.querySelectorAll(selector), e => e.getBoundingClientRect().width.toFixed(1)).join('/');
+const running = document.querySelector('svg.trend g:last-of-type polyline.running');
+const lines = ['fits=' + (document.documentElement.scrollWidth <= window.innerWidth),
+  'empty=' + text('p.empty'), 'drawings=' + document.querySelectorAll('svg').length,
+  'counted=' + text('.counted'), 'form=' + text('.form'), 'best=' + text('.best'),
+  'worst=' + text('.worst'), 'own heads=' + text('svg.chart .head.own'),
+  'own row=' + Array.from(document.querySelectorAll('rect.own-row'), r => r.getAttribute('y')).join('/'),
+  'own column=' + Array.from(document.querySelectorAll('rect.own-column'), r => r.getAttribute('x')).join('/'),
+  'tooltips=' + document.querySelectorAll('svg.chart g title').length,
+  'with figures=' + Array.from(document.querySelectorAll('svg.chart g'), g => g.querySelector('text') ? 1 : 0).reduce((a, b) => a + b, 0),
+  'whiskers=' + document.querySelectorAll('line.whisker').length,
+  'bands=' + widths('rect.longest-win') + '|' + widths('rect.longest-loss'),
+  'running from=' + (running ? running.points[0].x.toFixed(1) : 'none')];
 for (const g of document.querySelectorAll('svg.chart g.cell')) {
   const texts = Array.from(g.querySelectorAll('text'), t => t.textContent);
-  lines.push([g.dataset.own, g.dataset.opponent, ...texts].join('|'));
+  lines.push(['cell', g.dataset.own, g.dataset.opponent, ...texts].join('|'));
 }
 const pre = document.createElement('pre');
 pre.id = 'check';
@@ -89,7 +105,7 @@ std::vector<std::string> check_lines(const std::string& dom) {
 std::map<std::string, std::string> matrix_cells(const std::string& json) {
   std::map<std::string, std::string> cells;
   static const std::regex cell(
-      R"re(\{"own": "([^"]+)", "opponent": "([^"]+)", "wins": (\d+), "losses": (\d+), "rate": (null|"([0-9.]+)")\})re");
+      R"re(\{"own": "([^"]+)", "opponent": "([^"]+)", "wins": (\d+), "losses": (\d+), "rate": (null|"([0-9.]+)"), "interval": [^}]*\}?\})re");
   for (std::sregex_iterator it(json.begin(), json.end(), cell), end; it != end; ++it) {
     const std::smatch& m = *it;
     cells[m[1].str() + "|" + m[2].str()] =
@@ -117,6 +133,60 @@ std::size_t pdf_pages(const std::string& pdf) {
   return pages;
 }
 
+struct Checked {
+  std::map<std::string, std::string> facts;
+  std::vector<std::string> cells;  ///< own|opponent|texts...
+};
+
+// The page in `dir`/page.html with the check put in, rendered at `width`.
+Checked check_page(const Scratch& dir, int width) {
+  std::string page = read_file(dir.path() / "page.html");
+  page.insert(page.rfind("</body>"), CHECK_SCRIPT);
+  write_file(dir.path() / "check.html", page);
+  Checked checked;
+  EXPECT_TRUE(chromium(dir.path() / "check.html", "--dump-dom", dir.path() / "dom.html", width));
+  for (const std::string& line : check_lines(read_file(dir.path() / "dom.html"))) {
+    if (line.starts_with("cell|")) {
+      checked.cells.push_back(line.substr(5));
+    } else if (const std::size_t equals = line.find('='); equals != std::string::npos) {
+      checked.facts[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+  }
+  return checked;
+}
+
+// Every cell the page draws shows what `matchup matrix --format json` says of it.
+void expect_matrix_figures(const Checked& checked, const std::map<std::string, std::string>& expected) {
+  EXPECT_EQ(checked.cells.size(), 121u);
+  for (const std::string& line : checked.cells) {
+    const std::size_t bar = line.find('|', line.find('|') + 1);
+    const std::string key = line.substr(0, bar);
+    const std::string shown = bar == std::string::npos ? "" : line.substr(bar + 1);
+    ASSERT_TRUE(expected.count(key)) << line;
+    EXPECT_EQ(shown, expected.at(key)) << key;
+  }
+}
+
+fs::path output_folder() {
+  const fs::path output = BROWSER_OUTPUT_DIR;
+  fs::create_directories(output);
+  return output;
+}
+
+// A screenshot of the page as it opens, kept with the page beside it; its size and that it is
+// not blank.
+void keep_screenshot(const Scratch& dir, const std::string& name) {
+  const fs::path screenshot = output_folder() / (name + ".png");
+  fs::remove(screenshot);
+  ASSERT_TRUE(chromium(dir.path() / "page.html", "--screenshot='" + screenshot.string() + "'",
+                       dir.path() / "shot.log"));
+  fs::copy_file(dir.path() / "page.html", output_folder() / (name + ".html"),
+                fs::copy_options::overwrite_existing);
+  const std::string png = read_file(screenshot);
+  EXPECT_EQ(png_size(png), std::make_pair(1280u, 900u));
+  EXPECT_GT(png.size(), 15000u) << "an almost empty picture";
+}
+
 TEST(PageInABrowser, ShowsTheMatrixFiguresFitsTheWindowAndPrintsOnOneSheet) {
   if (!have_chromium()) SKIP_OR_FAIL_IN_CI("chromium is not installed (apt-get install chromium)");
   const Scratch dir;
@@ -127,43 +197,22 @@ TEST(PageInABrowser, ShowsTheMatrixFiguresFitsTheWindowAndPrintsOnOneSheet) {
   ASSERT_EQ(json.status, 0) << json.err;
   const std::map<std::string, std::string> expected = matrix_cells(json.out);
   ASSERT_EQ(expected.size(), 121u);
-
-  // The screenshot, kept where it can be looked at.
-  const fs::path output = BROWSER_OUTPUT_DIR;
-  fs::create_directories(output);
-  const fs::path screenshot = output / "matchup-html.png";
-  fs::remove(screenshot);
-  ASSERT_TRUE(chromium(dir.path() / "page.html", "--screenshot='" + screenshot.string() + "'",
-                       dir.path() / "shot.log"));
-  fs::copy_file(dir.path() / "page.html", output / "matchup-html.html",
-                fs::copy_options::overwrite_existing);
-  const std::string png = read_file(screenshot);
-  EXPECT_EQ(png_size(png), std::make_pair(1280u, 900u));
-  EXPECT_GT(png.size(), 40000u) << "an almost empty picture";
+  keep_screenshot(dir, "matchup-html");
 
   // The shipped page holds no script; a copy with the check in it is rendered instead.
-  std::string page = read_file(dir.path() / "page.html");
-  EXPECT_EQ(page.find("<script"), std::string::npos);
-  page.insert(page.rfind("</body>"), CHECK_SCRIPT);
-  write_file(dir.path() / "check.html", page);
+  EXPECT_EQ(read_file(dir.path() / "page.html").find("<script"), std::string::npos);
   for (const int width : {1280, 1024, 800}) {
     SCOPED_TRACE(testing::Message() << "window width " << width);
-    ASSERT_TRUE(chromium(dir.path() / "check.html", "--dump-dom", dir.path() / "dom.html", width));
-    const std::vector<std::string> lines = check_lines(read_file(dir.path() / "dom.html"));
-    ASSERT_FALSE(lines.empty()) << "the check did not run";
-    EXPECT_EQ(lines[0], "fits=true");
-    EXPECT_EQ(lines.size(), 1 + 121u);
+    const Checked checked = check_page(dir, width);
+    ASSERT_FALSE(checked.facts.empty()) << "the check did not run";
+    EXPECT_EQ(checked.facts.at("fits"), "true");
+    expect_matrix_figures(checked, expected);
     std::size_t met = 0;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-      const std::size_t bar = lines[i].find('|', lines[i].find('|') + 1);
-      const std::string key = lines[i].substr(0, bar);
-      const std::string shown = bar == std::string::npos ? "" : lines[i].substr(bar + 1);
-      ASSERT_TRUE(expected.count(key)) << lines[i];
-      EXPECT_EQ(shown, expected.at(key)) << key;
-      met += !shown.empty();
-    }
+    for (const std::string& line : checked.cells) met += line.find("%") != std::string::npos;
     EXPECT_GT(met, 60u) << "the fixture meets most pairings";
     EXPECT_LT(met, 121u) << "the fixture leaves some pairings unmet";
+    // A tooltip for every cell and total with figures, none for a blank one.
+    EXPECT_EQ(checked.facts.at("tooltips"), checked.facts.at("with figures"));
   }
 
   ASSERT_TRUE(
@@ -175,5 +224,95 @@ TEST(PageInABrowser, ShowsTheMatrixFiguresFitsTheWindowAndPrintsOnOneSheet) {
   EXPECT_EQ(pdf_pages(pdf), 1u) << "the page prints on more than one sheet";
   EXPECT_NE(pdf.find("/MediaBox [0 0 594.9"), std::string::npos) << "not A4";
 }
+
+struct PageCase {
+  const char* name;
+  std::string log;
+  std::vector<std::string> args;
+  std::map<std::string, std::string> facts;  ///< what the check must find, fact by fact
+  bool spike_left_out = false;  ///< the series has five matches or more: drawn from its fifth
+  friend void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PageAsAPlayerMeetsIt : public testing::TestWithParam<PageCase> {};
+
+// Each page in the window a player opens it in: the facts the check finds, every cell's figures
+// against the matrix's JSON, the page within the window's width; a screenshot of each is kept.
+TEST_P(PageAsAPlayerMeetsIt, ShowsWhatThePlayerActsOn) {
+  if (!have_chromium()) SKIP_OR_FAIL_IN_CI("chromium is not installed (apt-get install chromium)");
+  const PageCase& c = GetParam();
+  const Scratch dir;
+  dir.write_log(c.log);
+  std::vector<std::string> args = {"html", "-o", "page.html"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const CommandResult html = run_command(dir, args);
+  ASSERT_EQ(html.status, 0) << html.err;
+  keep_screenshot(dir, std::string("page-") + c.name);
+  const Checked checked = check_page(dir, 800);
+  ASSERT_FALSE(checked.facts.empty()) << "the check did not run";
+  EXPECT_EQ(checked.facts.at("fits"), "true");
+  for (const auto& [fact, value] : c.facts) EXPECT_EQ(checked.facts.at(fact), value) << fact;
+  if (c.log.empty()) {
+    EXPECT_TRUE(checked.cells.empty());
+    return;
+  }
+  std::vector<std::string> matrix = {"matrix", "--format", "json"};
+  matrix.insert(matrix.end(), c.args.begin(), c.args.end());
+  std::erase(matrix, "--own");
+  std::erase_if(matrix, [](const std::string& a) { return a.size() == 1; });
+  expect_matrix_figures(checked, matrix_cells(run_command(dir, matrix).out));
+  if (c.spike_left_out) {
+    EXPECT_GT(std::stod(checked.facts.at("running from")), 52.5) << "drawn from the first match";
+  }
+  // The longest runs stay visible on a window of 800 pixels, however long the log.
+  const std::string bands = checked.facts.at("bands");
+  for (std::size_t at = 0; at < bands.size();) {
+    const std::size_t end = std::min(bands.find_first_of("/|", at), bands.size());
+    if (end > at) {
+      EXPECT_GE(std::stod(bands.substr(at, end - at)), 3.0) << bands;
+    }
+    at = end + 1;
+  }
+}
+
+// The lines from `from` to `to` whose own character is `own`, as the plain reading finds them.
+int own_lines(const std::string& log, CharacterCode own, std::size_t from, std::size_t to) {
+  const std::vector<LineFields> lines = plain_lines(log);
+  int count = 0;
+  for (std::size_t n = from; n <= std::min(to, lines.size()); ++n) count += lines[n - 1].own == own;
+  return count;
+}
+
+std::string three_matches() {
+  return to_file_text(format_score_line(1, 'a', 'b', WIN_CODE)) +
+         to_file_text(format_score_line(2, 'a', 'c', LOSS_CODE)) +
+         to_file_text(format_score_line(3, 'k', 'a', WIN_CODE));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, PageAsAPlayerMeetsIt,
+    testing::Values(
+        // Nothing to draw: the page says how to record the first match instead.
+        PageCase{"empty", "", {},
+                 {{"drawings", "0"}, {"counted", "全試合中 0試合"},
+                  {"empty",
+                   "まだ試合がありません。試合のあとに matchup record 自キャラ 相手 win "
+                   "(負けは loss、例: matchup record a b win) と打つか、matchup のメニューの"
+                   "「1:勝敗カウント」で記録すると、ここに相性表と勝率の推移が出ます。"}}},
+        // Too few matches for a best or a worst; a series this short is drawn from its first
+        // match, at the plot's left edge.
+        PageCase{"three", three_matches(), {},
+                 {{"drawings", "3"}, {"counted", "全試合中 3試合"}, {"form", "○●○"},
+                  {"best", "得意: なし"}, {"worst", "苦手: なし"}, {"whiskers", "9"},
+                  {"running from", "52.0"}, {"own heads", ""}}},
+        // --own marks its row and column: 魔理沙's row at y 80, column at x 162.
+        PageCase{"own", fixture_log(), {"--own", "b"},
+                 {{"own heads", "魔理沙/魔理沙"}, {"own row", "80.0"}, {"own column", "162.0"}}},
+        // A thousand matches: the line starts at the series' fifth match, not at a spike of
+        // 0% or 100% at its first.
+        PageCase{"thousand", fixture_log(1000, 7), {"--own", "b", "--from", "101", "--to", "1000"},
+                 {{"counted", "101～1000行目中 " + std::to_string(own_lines(fixture_log(1000, 7), 'b', 101, 1000)) + "試合"}},
+                 true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The command line on a real terminal, through tmux: the matrix is coloured there, and not with
-# NO_COLOR set, --color=never nor into a pipe; Japanese under the C locale; html refuses to dump
-# the page on the screen; undo shows the last match, asks, and removes it only on "y",
+# NO_COLOR set, --color=never nor into a pipe, and fits terminals of 80 and 120 columns;
+# Japanese under the C locale; html refuses to dump the page on the screen; undo shows the last
+# match, asks, and removes it only on "y",
 # and refuses when a match was recorded while it was asking.
 #   command_line_terminal_test.sh PROGRAM
 set -euo pipefail
@@ -12,13 +13,14 @@ source "$(dirname "${BASH_SOURCE[0]}")/tmux.sh" command-line
 unset LC_ALL LC_CTYPE MATCHUP_ENCODING NO_COLOR
 export LANG=C.UTF-8
 
-# A session of its own for each run, in the log's folder: start NAME COMMAND. The command runs
-# once "go" is typed, with echo off, so that what is recorded from the pane is its output alone.
+# A session of its own for each run, in the log's folder: [folder=F] [width=W] start NAME
+# COMMAND. The command runs once "go" is typed, with echo off, so that what is recorded from the
+# pane is its output alone.
 start() {
   local config=()
   tmux_ has-session 2>/dev/null || config=(-f /dev/null)
-  tmux_ "${config[@]}" new-session -d -s "$1" -x 160 -y 40 \
-    "cd '$work/log' && stty -echo; read go; $2; echo status=\$?; sleep 60"
+  tmux_ "${config[@]}" new-session -d -s "$1" -x "${width:-160}" -y 40 \
+    "cd '${folder:-$work/log}' && stty -echo; read go; $2; echo status=\$?; sleep 60"
   tmux_ pipe-pane -t "$1" -O "cat >'$work/$1.out'"
   tmux_ send-keys -t "$1" go Enter
 }
@@ -59,6 +61,30 @@ wait_for page "status=2"
 wait_for page "ページ (HTML) は画面に出しません: -o FILE でファイルに書き出すか、matchup html > FILE として下さい"
 if grep -qF "<html" "$work/page.out"; then fail "the page went to the terminal" page; fi
 
+# --- The matrix fits the terminal: a log where every own character has met most opponents,
+# at 80 and 120 columns (COLUMNS unset, so the terminal's own size counts), no line reaches the
+# last column and the figures of a cell are there.
+mkdir -p "$work/many"
+(
+  cd "$work/many"
+  for i in $(seq 0 329); do
+    own=$(printf "\\x$(printf %x $((97 + i % 11)))")
+    opponent=$(printf "\\x$(printf %x $((97 + (i * 7 / 11) % 11)))")
+    outcome=win
+    [ $((i % 3)) = 0 ] && outcome=loss
+    "$program" record "$own" "$opponent" "$outcome" >/dev/null
+  done
+)
+for w in 80 120; do
+  folder="$work/many" width=$w start "fits_$w" "unset COLUMNS; '$program' matrix"
+  wait_for "fits_$w" "status=0"
+  widest=$(screen "fits_$w" | LC_ALL=C.UTF-8 wc -L)
+  [ "$widest" -lt "$w" ] || fail "the matrix is $widest columns wide on a terminal of $w" "fits_$w"
+  grep -qF "$esc" "$work/fits_$w.out" || fail "the fitted matrix has no colour" "fits_$w"
+done
+wait_for fits_120 "パチュリー"
+wait_for fits_80 "a:霊夢"
+
 # --- Undo: shows the last match and asks; "n" and a bare Enter keep it, "y" removes it.
 # undo_answer NAME KEYS... : starts undo, waits for the question, answers.
 undo_answer() {
@@ -94,4 +120,4 @@ wait_for changed "確認の間に記録が変わったので取り消しませ�
 wait_for changed "status=1"
 cmp -s score.txt "$work/four_matches.txt" || fail "undo removed a line it had not shown" changed
 
-echo "the matrix is coloured on a terminal alone; undo asks, and removes only the line it showed"
+echo "the matrix is coloured on a terminal alone and fits it; undo asks, and removes only the line it showed"

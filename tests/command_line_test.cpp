@@ -6,6 +6,7 @@
 #include <chrono>
 #include <iostream>
 #include <optional>
+#include <random>
 #include <thread>
 
 #include "session.h"
@@ -51,15 +52,20 @@ const std::string HELP =
     "  matchup [--log PATH]                  メニューで記録と勝率表示\n"
     "  matchup record 自キャラ 相手 win|loss  1試合を記録し、その行を表示\n"
     "  matchup undo [--yes|-y]               最後に記録した1試合を取り消す\n"
-    "  matchup report [--own C] [--last N] [--format text|csv|json]\n"
-    "                                        相手ごとの勝敗、勝率、連勝と連敗\n"
-    "  matchup matrix [--last N] [--format text|csv|json] [--color auto|always|never]\n"
+    "  matchup report [--own C] [範囲] [--min N] [--format text|csv|json]\n"
+    "                                        相手ごとの勝敗、勝率と95%区間、得意と苦手、\n"
+    "                                        連勝と連敗、最近の10試合\n"
+    "  matchup matrix [範囲] [--all] [--format text|csv|json]\n"
+    "                 [--color auto|always|never]\n"
     "                                        全キャラ対全キャラの勝敗表\n"
-    "  matchup export [--format csv|json]    全試合を記録順に書き出す\n"
-    "  matchup html [--own C] [--last N] [-o FILE]\n"
+    "  matchup export [--from N] [--to M] [--format csv|json]\n"
+    "                                        試合を記録順に書き出す\n"
+    "  matchup html [--own C] [範囲] [--min N] [-o FILE]\n"
     "                                        相性表と勝率の推移のページ (HTML)\n"
     "  matchup completions bash|zsh|fish|powershell\n"
     "                                        シェルの補完スクリプトを表示\n"
+    "  matchup serve [--port N] [--open] [--files DIR]\n"
+    "                                        ブラウザで記録と成績、配信用のオーバーレイ\n"
     "  matchup --help | -h                   この説明\n"
     "  matchup --version                     版を表示\n"
     "\n"
@@ -68,9 +74,13 @@ const std::string HELP =
     "キャラはa～kか名前: a:霊夢 b:魔理沙 c:咲夜 d:アリス e:パチュリー f:妖夢\n"
     "g:レミリア h:幽々子 i:紫 j:萃香 k:美鈴。--own にはlかall (全キャラ) も使えます。\n"
     "勝敗はwin、w、1、勝ちかloss、l、2、負け。\n"
-    "--last N は最新N試合だけを計算の対象にします (既定は全試合)。\n";
+    "範囲は [--from N] [--to M] [--last K]: N行目からM行目まで (exportの番号)、\n"
+    "そのうち最新K試合だけを計算の対象にします (既定は全試合)。\n"
+    "--min N は得意と苦手に挙げる相手の最少試合数 (既定は5)。\n"
+    "--all は試合のない行と列も表に出します (端末の幅に合わせた表で)。\n";
 
-const std::string REPORT_HEAD = "相手           勝     敗     勝率      現在  最長連勝  最長連敗\n";
+const std::string REPORT_HEAD =
+    "相手           勝     敗     勝率       95%区間      現在  最長連勝  最長連敗\n";
 const std::string UNMET_AFTER_SAKUYA =
     "アリス     未遭遇\n"
     "パチュリー 未遭遇\n"
@@ -81,26 +91,37 @@ const std::string UNMET_AFTER_SAKUYA =
     "萃香       未遭遇\n"
     "美鈴       未遭遇\n";
 
+// Too few matches for any opponent to be named best or worst; the form oldest first.
 const std::string REPORT_A =
-    "使用キャラ 霊夢\n対象 全試合\n" + REPORT_HEAD +
+    "使用キャラ 霊夢\n対象 全試合中 4試合\n" + REPORT_HEAD +
     "霊夢       未遭遇\n"
-    "魔理沙          1      1   50.00%     1連敗         1         1\n"
-    "咲夜            2      0  100.00%     2連勝         2         0\n" +
+    "魔理沙          1      1   50.00%    9.45-90.55     1連敗         1         1\n"
+    "咲夜            2      0  100.00%  34.23-100.00     2連勝         2         0\n" +
     UNMET_AFTER_SAKUYA +
-    "合計            3      1   75.00%     2連勝         2         1\n";
+    "合計            3      1   75.00%   30.06-95.45     2連勝         2         1\n"
+    "得意 (5試合以上、下限の高い順): なし\n"
+    "苦手 (5試合以上、上限の低い順): なし\n"
+    "最近 (左が古い): ○●○○\n";
 
 // The latest three lines: 4, 5 and 6, of which 5 and 6 are the player's as 霊夢.
 const std::string REPORT_A_LAST_3 =
-    "使用キャラ 霊夢\n対象 最新3試合\n" + REPORT_HEAD +
+    "使用キャラ 霊夢\n対象 最新3試合中 2試合\n" + REPORT_HEAD +
     "霊夢       未遭遇\n"
     "魔理沙     未遭遇\n"
-    "咲夜            2      0  100.00%     2連勝         2         0\n" +
+    "咲夜            2      0  100.00%  34.23-100.00     2連勝         2         0\n" +
     UNMET_AFTER_SAKUYA +
-    "合計            2      0  100.00%     2連勝         2         0\n";
+    "合計            2      0  100.00%  34.23-100.00     2連勝         2         0\n"
+    "得意 (5試合以上、下限の高い順): なし\n"
+    "苦手 (5試合以上、上限の低い順): なし\n"
+    "最近 (左が古い): ○○\n";
 
-const std::string REPORT_ALL_EMPTY = "使用キャラ 全キャラ\n対象 全試合\n" + REPORT_HEAD +
-                                     "霊夢       未遭遇\n魔理沙     未遭遇\n咲夜       未遭遇\n" +
-                                     UNMET_AFTER_SAKUYA + "合計       未遭遇\n";
+const std::string REPORT_ALL_EMPTY =
+    "使用キャラ 全キャラ\n対象 全試合中 0試合\n" + REPORT_HEAD +
+    "霊夢       未遭遇\n魔理沙     未遭遇\n咲夜       未遭遇\n" + UNMET_AFTER_SAKUYA +
+    "合計       未遭遇\n"
+    "得意 (5試合以上、下限の高い順): なし\n"
+    "苦手 (5試合以上、上限の低い順): なし\n"
+    "最近 (左が古い): -\n";
 
 const std::string EXPORT_CSV =
     "\xEF\xBB\xBFnumber,own,opponent,outcome\n1,霊夢,魔理沙,win\n2,霊夢,魔理沙,loss\n"
@@ -185,12 +206,19 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CommandCase{"ReportOneOwn", {"report", "--own", "a"}, LOG, REPORT_A},
         CommandCase{"ReportOwnByName", {"report", "--own=霊夢"}, LOG, REPORT_A},
+        // Two opponents met twice each: the surer winning matchup best, the other worst.
+        CommandCase{"ReportBestAndWorst", {"report", "--own", "a", "--min", "2"}, LOG,
+                    REPORT_A.substr(0, REPORT_A.find("得意")) +
+                        "得意 (2試合以上、下限の高い順): 咲夜\n"
+                        "苦手 (2試合以上、上限の低い順): 魔理沙\n"
+                        "最近 (左が古い): ○●○○\n"},
         CommandCase{"ReportLatest", {"report", "--own", "a", "--last", "3"}, LOG, REPORT_A_LAST_3},
         CommandCase{"ReportEmptyLog", {"report", "--own", "all"}, "", REPORT_ALL_EMPTY},
         CommandCase{"ReportCsv", {"report", "--own", "a", "--format", "csv"}, LOG,
-                    "\xEF\xBB\xBFopponent,wins,losses,rate\n霊夢,0,0,\n魔理沙,1,1,50.00\n"
-                    "咲夜,2,0,100.00\nアリス,0,0,\nパチュリー,0,0,\n妖夢,0,0,\nレミリア,0,0,\n"
-                    "幽々子,0,0,\n紫,0,0,\n萃香,0,0,\n美鈴,0,0,\n",
+                    "\xEF\xBB\xBFopponent,wins,losses,rate,low,high\n霊夢,0,0,,,\n"
+                    "魔理沙,1,1,50.00,9.45,90.55\n咲夜,2,0,100.00,34.23,100.00\nアリス,0,0,,,\n"
+                    "パチュリー,0,0,,,\n妖夢,0,0,,,\nレミリア,0,0,,,\n幽々子,0,0,,,\n紫,0,0,,,\n"
+                    "萃香,0,0,,,\n美鈴,0,0,,,\n",
                     Form::bytes},
         CommandCase{"ExportCsvByDefault", {"export"}, LOG, EXPORT_CSV, Form::bytes},
         CommandCase{"ExportJson", {"export", "--format", "json"}, LOG, EXPORT_JSON, Form::bytes},
@@ -247,7 +275,26 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"LogPathEmptyInline", {"record", "a", "b", "win", "--log="}, LOG, "",
                     Form::text, usage_error("値がありません: --log"), 2},
         CommandCase{"ShortOptionElsewhere", {"report", "-o", "x"}, std::nullopt, "", Form::text,
-                    usage_error("このコマンドにないオプションです: -o"), 2}),
+                    usage_error("このコマンドにないオプションです: -o"), 2},
+        // Lines are numbered from 1; a range that ends before it starts is no range.
+        CommandCase{"LineZero", {"report", "--from", "0"}, LOG, "", Form::text,
+                    usage_error("--from には1以上の行番号を指定して下さい: 0"), 2},
+        CommandCase{"LineNotANumber", {"export", "--to=last"}, LOG, "", Form::text,
+                    usage_error("--to には1以上の行番号を指定して下さい: last"), 2},
+        CommandCase{"RangeBackwards", {"html", "--to", "3", "--from", "9"}, LOG, "", Form::text,
+                    usage_error("--from の行番号が --to より後ろです: 9 > 3"), 2},
+        CommandCase{"NegativeLeast", {"report", "--min", "-1"}, LOG, "", Form::text,
+                    usage_error("--min には0以上の整数を指定して下さい: -1"), 2},
+        CommandCase{"AllIsTheMatrixAlone", {"report", "--all"}, LOG, "", Form::text,
+                    usage_error("このコマンドにないオプションです: --all"), 2},
+        CommandCase{"PortBeyondTheLast", {"serve", "--port", "65536"}, std::nullopt, "",
+                    Form::text, usage_error("--port には0～65535の整数を指定して下さい: 65536"), 2},
+        CommandCase{"PortNotANumber", {"serve", "--port=http"}, std::nullopt, "", Form::text,
+                    usage_error("--port には0～65535の整数を指定して下さい: http"), 2},
+        CommandCase{"FilesFolderEmpty", {"serve", "--files="}, std::nullopt, "", Form::text,
+                    usage_error("値がありません: --files"), 2},
+        CommandCase{"ServeTakesNoOwn", {"serve", "--own", "a"}, std::nullopt, "", Form::text,
+                    usage_error("このコマンドにないオプションです: --own"), 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -292,10 +339,11 @@ TEST(CommandLineHtml, WritesThePageToStandardOutputOrTheFile) {
   EXPECT_EQ(shown.status, 0);
   EXPECT_EQ(shown.err, "");
   EXPECT_TRUE(shown.out.starts_with("<!DOCTYPE html>"));
-  EXPECT_NE(shown.out.find("<title>score.txt — 最新3試合 の勝敗</title>"), std::string::npos);
+  EXPECT_NE(shown.out.find("<title>霊夢の勝敗・最新3試合 — score.txt</title>"), std::string::npos);
   EXPECT_NE(shown.out.find("自キャラ: 霊夢"), std::string::npos);
   // 霊夢's two wins over 咲夜 are all the window holds for 霊夢.
-  EXPECT_NE(shown.out.find("2-0  100.00%"), std::string::npos);
+  EXPECT_NE(shown.out.find("最新3試合中 2試合"), std::string::npos);
+  EXPECT_NE(shown.out.find("2-0  100.00% (34.23–100.00%)"), std::string::npos);
 
   const CommandResult written =
       run_command(dir, {"html", "--own", "a", "--last", "3", "-o", "page.html"});
@@ -578,7 +626,7 @@ TEST(CommandLineMatrix, ShowsWinsLossesAndRatesWithTotals) {
     return name + top + "\n" + std::string(10, ' ') + bottom + "\n";
   };
   std::string expected =
-      "対象 全試合\n"
+      "対象 全試合中 4試合\n"
       "使用＼相手       霊夢     魔理沙       咲夜     アリス パチュリー       妖夢   レミリア"
       "     幽々子         紫       萃香       美鈴       合計\n";
   expected += rows("霊夢      ", blank + "        2-1" + blank + blank + blank + blank + blank +
@@ -594,6 +642,136 @@ TEST(CommandLineMatrix, ShowsWinsLossesAndRatesWithTotals) {
   expected += rows("合計      ", "        0-1        2-1" + blank_row.substr(33) + "        2-2",
                    "      0.00%     66.67%" + blank_row.substr(33) + "     50.00%");
   EXPECT_TRUE(same_bytes(run.out, console(expected)));
+}
+
+// The lines of `text` without CR, each without its line end.
+std::vector<std::string> text_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (const char c : text) {
+    if (c == '\r') continue;
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  return lines;
+}
+
+struct Count {
+  int wins = 0;
+  int losses = 0;
+  int matches() const { return wins + losses; }
+};
+
+struct RangeCase {
+  std::vector<std::string> options;
+  int from;  ///< the first line counted
+  int to;    ///< the last line counted
+  std::string words;  ///< what the window line calls it
+};
+
+// A log of 400 lines, notes among them, read by ranges: every form gives the figures of a plain
+// tally of the slice the range names (the latest N of it counted back from its end), and names
+// the range. Under Wine too, where the Windows build reads the same log.
+TEST(CommandLineRange, EveryFormHasTheFiguresOfThePlainSlice) {
+  struct Match {
+    int own, opponent;
+    bool won;
+  };
+  std::vector<std::optional<Match>> by_line(1);  // by line number, from 1
+  std::mt19937 random(20);
+  std::string log;
+  for (int n = 1; n <= 400; ++n) {
+    if (random() % 13 == 0) {
+      log += "note\n";
+      by_line.push_back(std::nullopt);
+      continue;
+    }
+    const Match m{static_cast<int>(random() % 4), static_cast<int>(random() % 11),
+                  random() % 3 != 0};
+    log += line(n, NAMES[static_cast<std::size_t>(m.own)], NAMES[static_cast<std::size_t>(m.opponent)], m.won);
+    by_line.push_back(m);
+  }
+  const Scratch dir;
+  dir.write_log(stored(log));
+  for (const RangeCase& c :
+       {RangeCase{{"--from", "50", "--to", "300"}, 50, 300, "50～300行目"},
+        RangeCase{{"--from=333"}, 333, 400, "333行目以降"},
+        RangeCase{{"--to", "77", "--last", "30"}, 48, 77, "77行目までの最新30試合"},
+        RangeCase{{"--from", "10", "--to", "200", "--last", "5000"}, 10, 200,
+                  "10～200行目の最新5000試合"},
+        RangeCase{{"--from", "390", "--to", "9999999"}, 390, 400, "390～9999999行目"}}) {
+    SCOPED_TRACE(c.words);
+    // The plain tally: as 咲夜 (own 2) against each opponent, and own × opponent.
+    std::array<std::array<Count, 11>, 11> cells{};
+    std::vector<int> numbers;
+    for (int n = c.from; n <= c.to; ++n) {
+      if (!by_line[static_cast<std::size_t>(n)]) continue;
+      const Match& m = *by_line[static_cast<std::size_t>(n)];
+      Count& t = cells[static_cast<std::size_t>(m.own)][static_cast<std::size_t>(m.opponent)];
+      ++(m.won ? t.wins : t.losses);
+      numbers.push_back(n);
+    }
+    Count sakuya;
+    for (const Count& t : cells[2]) sakuya = {sakuya.wins + t.wins, sakuya.losses + t.losses};
+    auto run = [&](std::vector<std::string> args) {
+      args.insert(args.end(), c.options.begin(), c.options.end());
+      CommandResult result = run_command(dir, args);
+      EXPECT_EQ(result.status, 0) << result.err;
+      return result;
+    };
+
+    const std::vector<std::string> csv = text_lines(run({"report", "--own", "c", "--format", "csv"}).out);
+    ASSERT_EQ(csv.size(), 12u);
+    for (std::size_t o = 0; o < 11; ++o) {
+      const Count& t = cells[2][o];
+      EXPECT_TRUE(csv[o + 1].starts_with(std::string(NAMES[o]) + "," + std::to_string(t.wins) +
+                                         "," + std::to_string(t.losses) + ","))
+          << csv[o + 1];
+    }
+    const std::string json = run({"report", "--own", "c", "--format", "json"}).out;
+    EXPECT_NE(json.find("\"from\": " + (c.options[0].starts_with("--from") ? std::to_string(c.from) : "null")),
+              std::string::npos) << json;
+    EXPECT_NE(json.find("\"counted\": " + std::to_string(sakuya.matches())), std::string::npos);
+    EXPECT_NE(json.find("\"total\": {\"wins\": " + std::to_string(sakuya.wins) +
+                        ", \"losses\": " + std::to_string(sakuya.losses)),
+              std::string::npos);
+    const std::string text = run({"report", "--own", "c"}).out;
+    EXPECT_NE(text.find(console("対象 " + c.words + "中 " + std::to_string(sakuya.matches()) + "試合\n")),
+              std::string::npos) << readable(text);
+
+    const std::vector<std::string> matrix = text_lines(run({"matrix", "--format", "csv"}).out);
+    ASSERT_EQ(matrix.size(), 1 + 121u);
+    for (std::size_t own = 0; own < 11; ++own) {
+      for (std::size_t o = 0; o < 11; ++o) {
+        const Count& t = cells[own][o];
+        EXPECT_TRUE(matrix[1 + own * 11 + o].starts_with(
+            std::string(NAMES[own]) + "," + std::string(NAMES[o]) + "," + std::to_string(t.wins) +
+            "," + std::to_string(t.losses) + ","))
+            << matrix[1 + own * 11 + o];
+      }
+    }
+    EXPECT_NE(run({"matrix", "--format", "json"}).out.find("\"counted\": " + std::to_string(numbers.size())),
+              std::string::npos);
+    EXPECT_TRUE(run({"matrix"}).out.starts_with(
+        console("対象 " + c.words + "中 " + std::to_string(numbers.size()) + "試合\n")));
+    EXPECT_NE(run({"html", "--own", "c"}).out.find("<span class=\"counted\">" + c.words + "中 " +
+                                                  std::to_string(sakuya.matches()) + "試合</span>"),
+              std::string::npos);
+    if (std::find(c.options.begin(), c.options.end(), "--last") != c.options.end()) continue;
+    // The export reads ranges alone, and numbers each match by its line.
+    const std::vector<std::string> exported = text_lines(run({"export"}).out);
+    ASSERT_EQ(exported.size(), 1 + numbers.size());
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+      EXPECT_TRUE(exported[1 + i].starts_with(std::to_string(numbers[i]) + ",")) << exported[1 + i];
+    }
+    const std::string exported_json = run({"export", "--format", "json"}).out;
+    EXPECT_EQ(static_cast<std::size_t>(std::count(exported_json.begin(), exported_json.end(), '{')),
+              numbers.size());
+  }
 }
 
 constexpr const char* NATIVE_TERMINAL =
@@ -731,5 +909,77 @@ TEST(CommandLineUndo, NeverRemovesALineItDidNotShowWhileOthersRecord) {
   std::cout << "undo removed the last line " << removed_last << " times, the new match "
             << removed_new << " times, and refused " << refused << " times\n";
 }
+
+struct FailingCallCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string inject;  ///< strace's -e inject= for the call that fails
+  std::string out;
+  std::string err;
+  int status;
+  std::string log_after;
+  friend void PrintTo(const FailingCallCase& c, std::ostream* os) { *os << c.name; }
+};
+
+// The last match of LOG, its removal and the log without it.
+const std::string LAST = line(6, "霊夢", "咲夜", true);
+const std::string UNDONE = "取り消しました:\n" + LAST;
+const std::string WITHOUT_LAST = LOG.substr(0, LOG.size() - LAST.size());
+
+class FailingCall : public testing::TestWithParam<FailingCallCase> {};
+
+// A call on the log fails (its error injected by strace, which works on the static program as
+// it ships): the command says what failed and leaves the log as it was, or, for a call cut short
+// by a signal, tries again and succeeds. After a failed undo, the next one, on a disk that works,
+// removes that same match and not the one before it.
+TEST_P(FailingCall, SaysWhatFailedOrTriesAgain) {
+  const FailingCallCase& c = GetParam();
+  if (!native_build()) GTEST_SKIP() << "strace injects errors into a native build only";
+  if (std::system("strace -V >/dev/null 2>&1") != 0) {
+    SKIP_OR_FAIL_IN_CI("strace is not installed (strace)");
+  }
+  const Scratch dir;
+  dir.write_log(stored(LOG));
+  const std::string strace = "strace -qq -o /dev/null -e inject=" + c.inject + " " MATCHUP_EXE;
+  Environment environment = shift_jis_locale();
+  environment.push_back("MATCHUP_COMMAND=" + strace);
+#ifdef MATCHUP_SANITIZED
+  // The leak checker cannot work in a traced process; the rest of the sanitizers can.
+  const char* options = std::getenv("ASAN_OPTIONS");
+  environment.push_back(std::string("ASAN_OPTIONS=") + (options ? options : "") +
+                        ":detect_leaks=0");
+#endif
+  const CommandResult run = run_command(dir, c.args, "", environment);
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_TRUE(same_bytes(run.out, console(c.out)));
+  EXPECT_TRUE(same_bytes(run.err, console(c.err)));
+  EXPECT_TRUE(same_bytes(dir.read_log(), stored(c.log_after)));
+  if (c.status == 0) return;
+  const CommandResult again = run_command(dir, {"undo", "--yes"});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_TRUE(same_bytes(again.out, console(UNDONE)));
+  EXPECT_TRUE(same_bytes(dir.read_log(), stored(WITHOUT_LAST)));
+}
+
+const std::string NOT_DURABLE =
+    "score.txt: 書き込みを確定できなかったので取り消せませんでした (試合はそのままです)\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailingCall,
+    testing::Values(
+        FailingCallCase{"UndoWhoseSyncFailsWithEio", {"undo", "--yes"}, "fsync:error=EIO", "",
+                        NOT_DURABLE, 1, LOG},
+        FailingCallCase{"UndoWhoseSyncFailsWithEnospc", {"undo", "--yes"}, "fsync:error=ENOSPC",
+                        "", NOT_DURABLE, 1, LOG},
+        FailingCallCase{"UndoWhoseCutFails", {"undo", "--yes"}, "ftruncate:error=EIO", "",
+                        "score.txt: 最後の行を消せなかったので取り消せませんでした\n", 1, LOG},
+        FailingCallCase{"UndoWhoseSyncIsInterrupted", {"undo", "--yes"},
+                        "fsync:error=EINTR:when=1", UNDONE, "", 0, WITHOUT_LAST},
+        FailingCallCase{"UndoWhoseCutIsInterrupted", {"undo", "--yes"},
+                        "ftruncate:error=EINTR:when=1", UNDONE, "", 0, WITHOUT_LAST},
+        FailingCallCase{"RecordWhoseSyncIsInterrupted", {"record", "k", "e", "loss"},
+                        "fsync:error=EINTR:when=1", line(7, "美鈴", "パチュリー", false), "", 0,
+                        LOG + line(7, "美鈴", "パチュリー", false)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -92,7 +92,7 @@ tmux_ new-session -d -s characters -x 160 -y 60 \
    wine '$exe' report --own a && wine '$exe'; echo status=\$?; sleep 60"
 wait_for characters "    1戦目       霊夢 vs 魔理沙      勝"
 wait_for characters "キャラはa～kか名前: a:霊夢 b:魔理沙 c:咲夜 d:アリス e:パチュリー f:妖夢"
-wait_for characters "魔理沙          1      0  100.00%     1連勝         1         0"
+wait_for characters "魔理沙          1      0  100.00%  20.65-100.00     1連勝         1         0"
 wait_for characters "1:勝敗カウント　2:勝率出力　3:終了"
 tmux_ send-keys -t characters 3 Enter
 wait_for characters "終了します"

@@ -1,0 +1,34 @@
+#include "stats/interval.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "stats/percentage.h"
+
+// In doubles, without fused multiply-adds (ISO C++ mode), and with the correctly rounded
+// square root IEEE 754 requires: g++ and MinGW-w64 give the same bits, so the same bounds.
+// Only a bound that falls within rounding error of an exact hundredth could differ from the
+// exact one, and the only exact ones are the ends of the scale, which are taken exactly.
+Interval wilson_interval(std::int64_t wins, std::int64_t losses) {
+  const double n = static_cast<double>(wins) + static_cast<double>(losses);
+  const double p = static_cast<double>(wins) / n;
+  const double z2 = WILSON_Z * WILSON_Z;
+  const double scale = 1 + z2 / n;
+  const double centre = (p + z2 / (2 * n)) / scale;
+  const double half = WILSON_Z / scale * std::sqrt(p * (1 - p) / n + z2 / (4 * n * n));
+  Interval interval;
+  interval.low = wins == 0 ? 0 : static_cast<std::int64_t>(std::floor((centre - half) * 10000));
+  interval.high =
+      losses == 0 ? 10000 : static_cast<std::int64_t>(std::ceil((centre + half) * 10000));
+  interval.low = std::clamp<std::int64_t>(interval.low, 0, 10000);
+  interval.high = std::clamp<std::int64_t>(interval.high, 0, 10000);
+  return interval;
+}
+
+std::string format_low(const Interval& interval) {
+  return format_hundredths(static_cast<std::uint64_t>(interval.low));
+}
+
+std::string format_high(const Interval& interval) {
+  return format_hundredths(static_cast<std::uint64_t>(interval.high));
+}
