@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/console.h"
+#include "app/arguments.h"
 #include "app/completions.h"
 #include "app/console_setup.h"
 #include "app/main_menu.h"
@@ -349,13 +350,10 @@ int run_command(const Command& command) {
   return EXIT_USAGE;
 }
 
-std::string_view default_log() {
-  const char* named = std::getenv("MATCHUP_LOG");
-  return named && *named ? named : SCORE_FILE_NAME;
-}
-
 int run_command_line(std::span<const std::string_view> args) {
-  const ParsedCommand parsed = parse_command_line(args, default_log());
+  const std::string named = environment_value("MATCHUP_LOG");
+  const ParsedCommand parsed =
+      parse_command_line(args, named.empty() ? std::string_view(SCORE_FILE_NAME) : named);
   // The menus keep their own rule for where their bytes go; the error of a command line that
   // meant them is still the command line's.
   decide_console_encoding(parsed.ok && parsed.command.kind == CommandKind::menus

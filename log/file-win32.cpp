@@ -35,10 +35,6 @@ bool identity_of(HANDLE handle, FileIdentity& identity) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // Appending without write access: every write lands at the end of the file as it is at that
 // moment, in one step, wherever the file pointer is; a seek to the end and a write after it
 // would let another writer's line land between the two. Shared as the C runtime's own open

@@ -334,6 +334,7 @@ struct LockWaitCase {
   std::string err;
   int status;
   std::optional<std::string> log_after;  ///< none: no log at the path
+  std::string input = "";                 ///< the answers, for the menus (no arguments)
   friend void PrintTo(const LockWaitCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -353,7 +354,7 @@ TEST_P(LockWait, ActsOnTheFileAtThePathOnceTheLockIsFree) {
   HeldLock lock(dir.log_path());
   ASSERT_TRUE(lock.held());
   CommandResult run;
-  std::thread waiting([&] { run = run_command(dir, c.args); });
+  std::thread waiting([&] { run = run_command(dir, c.args, c.input); });
   if (native_build()) {
     bool seen = false;
     for (int i = 0; i < 1000 && !(seen = lock.awaited()); ++i) {
@@ -392,6 +393,11 @@ INSTANTIATE_TEST_SUITE_P(
         LockWaitCase{"RecordIntoADeletedLog", {"record", "e", "f", "win"}, Meanwhile::deleted,
                      "    1戦目 パチュリー vs 妖夢        勝\n", "", 0,
                      "    1戦目 パチュリー vs 妖夢        勝\n"},
+        // The menus opened the log before the wait, and record into the file at the path after.
+        LockWaitCase{"MenusRecordIntoAReplacedLog", {}, Meanwhile::replaced,
+                     text::MAIN_MENU + text::ASK_MATCH + text::echo(THIRD) + text::ASK_OWN +
+                         text::BACK + text::MAIN_MENU + text::FAREWELL,
+                     "", 0, FIRST + "\n" + SECOND + "\n" + THIRD + "\n", "1\ne\nf\n1\nl\n3\n"},
         LockWaitCase{"UndoInAReplacedLog", {"undo", "--yes"}, Meanwhile::replaced,
                      "取り消しました:\n" + SECOND + "\n", "", 0, FIRST + "\n"},
         LockWaitCase{"UndoInADeletedLog", {"undo", "--yes"}, Meanwhile::deleted, "",
