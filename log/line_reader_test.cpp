@@ -376,7 +376,7 @@ TEST_F(LineReaderTest, InOrderALongLineCostsItsOwnBytes) {
   open_log(log);
   const std::atomic<std::int64_t>& bytes_read = count_bytes_read();
   InOrder o;
-  ASSERT_TRUE(read_in_order(file_, take_in_order, deliver_in_order, &o, PART_BYTES));
+  ASSERT_TRUE(read_in_order(file_, {}, take_in_order, deliver_in_order, &o, PART_BYTES));
   EXPECT_EQ(o.delivered, plain_lines(log));
   EXPECT_LT(bytes_read.load(), 6 * static_cast<std::int64_t>(log.size()));
 }
