@@ -25,6 +25,8 @@ int open_file(const char* path, int flags) {
   return _wopen(wide_path(path).c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
 }
 
+HANDLE os_handle(FileHandle file) { return reinterpret_cast<HANDLE>(_get_osfhandle(file.fd)); }
+
 bool identity_of(HANDLE handle, FileIdentity& identity) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(handle, &info)) return false;
@@ -33,21 +35,50 @@ bool identity_of(HANDLE handle, FileIdentity& identity) {
   return true;
 }
 
+// Appending without write access: every write lands at the end of the file as it is at that
+// moment, in one step, wherever the file pointer is; a seek to the end and a write after it
+// would let another writer's line land between the two. Shared as the C runtime's own open
+// shares a file.
+constexpr DWORD APPEND_ACCESS = GENERIC_READ | FILE_APPEND_DATA;
+constexpr DWORD SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+HANDLE open_handle(const std::wstring& path, DWORD access, DWORD disposition) {
+  return CreateFileW(path.c_str(), access, SHARING, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                     nullptr);
+}
+
+bool not_found(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// The errors the C runtime took for "no permission", where reading may still be allowed.
+bool not_permitted(DWORD error) {
+  return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+         error == ERROR_LOCK_VIOLATION || error == ERROR_WRITE_PROTECT;
+}
+
 }  // namespace
 
 // A new name needs no folder sync here: the file system commits it with the file.
 FileAccess file_open(const char* path, bool create, FileHandle& file) {
+  const std::wstring wide = wide_path(path);
   FileAccess access = FileAccess::read_write;
-  file.fd = open_file(path, _O_RDWR | _O_APPEND);
-  if (file.fd < 0 && errno == ENOENT) {
+  HANDLE handle = open_handle(wide, APPEND_ACCESS, OPEN_EXISTING);
+  if (handle == INVALID_HANDLE_VALUE && not_found(GetLastError())) {
     if (!create) return FileAccess::missing;
-    file.fd = open_file(path, _O_RDWR | _O_APPEND | _O_CREAT);
+    handle = open_handle(wide, APPEND_ACCESS, OPEN_ALWAYS);
   }
-  if (file.fd < 0 && errno == EACCES) {
+  if (handle == INVALID_HANDLE_VALUE && not_permitted(GetLastError())) {
     access = FileAccess::read_only;
-    file.fd = open_file(path, _O_RDONLY);
+    handle = open_handle(wide, GENERIC_READ, OPEN_EXISTING);
   }
-  if (file.fd < 0) return FileAccess::refused;
+  if (handle == INVALID_HANDLE_VALUE) return FileAccess::refused;
+  file.fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle),
+                            _O_BINARY | (access == FileAccess::read_only ? _O_RDONLY : 0));
+  if (file.fd < 0) {
+    CloseHandle(handle);
+    return FileAccess::refused;
+  }
   struct _stat64 st;
   if (_fstat64(file.fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) {
     file_close(file);
@@ -62,33 +93,72 @@ void file_close(FileHandle& file) {
 }
 
 bool file_identity(FileHandle file, FileIdentity& identity) {
-  return identity_of(reinterpret_cast<HANDLE>(_get_osfhandle(file.fd)), identity);
+  return identity_of(os_handle(file), identity);
 }
 
-bool path_identity(const char* path, FileIdentity& identity) {
-  const HANDLE handle = CreateFileW(wide_path(path).c_str(), 0,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+namespace {
+
+// Opens a file or a folder (backup semantics) for asking about it alone.
+HANDLE open_to_ask(const std::wstring& path) {
+  return CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+bool wide_identity(const std::wstring& path, FileIdentity& identity) {
+  const HANDLE handle = open_to_ask(path);
   if (handle == INVALID_HANDLE_VALUE) return false;
   const bool known = identity_of(handle, identity);
   CloseHandle(handle);
   return known;
 }
 
+struct Split {
+  std::wstring folder;
+  std::wstring name;
+};
+
+Split split_path(const std::wstring& path) {
+  const std::size_t slash = path.find_last_of(L"\\/:");
+  if (slash == std::wstring::npos) return {L".", path};
+  // "C:" alone is the current folder of that drive, and "C:\\" (like "\\") the root.
+  const std::size_t folder_end = slash == 0 || path[slash] == L':' ? slash + 1 : slash;
+  return {path.substr(0, folder_end), path.substr(slash + 1)};
+}
+
+}  // namespace
+
+bool path_identity(const char* path, FileIdentity& identity) {
+  return wide_identity(wide_path(path), identity);
+}
+
+// Names are compared as the file system compares them: without regard to case.
+bool same_file(const char* a, const char* b) {
+  FileIdentity at_a;
+  FileIdentity at_b;
+  const bool a_exists = path_identity(a, at_a);
+  const bool b_exists = path_identity(b, at_b);
+  if (a_exists || b_exists) return a_exists && b_exists && at_a == at_b;
+  const Split in_a = split_path(wide_path(a));
+  const Split in_b = split_path(wide_path(b));
+  return CompareStringOrdinal(in_a.name.c_str(), -1, in_b.name.c_str(), -1, TRUE) == CSTR_EQUAL &&
+         wide_identity(in_a.folder, at_a) && wide_identity(in_b.folder, at_b) && at_a == at_b;
+}
+
 std::int64_t file_read_at(FileHandle file, std::int64_t offset, std::span<char> into) {
   if (offset + static_cast<std::int64_t>(into.size()) > file.failing_reads_from) return -1;
   // The CRT has no positioned read, and a seek followed by a read would let two threads reading
   // parts of the log at once each read at the other's place. ReadFile takes the offset with the
-  // call; that it also moves the file pointer is harmless, since every write seeks to the end.
+  // call; that it also moves the file pointer is harmless, since every append goes to the end.
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset));
   at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
   const DWORD chunk =
       into.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(into.size());
   DWORD read = 0;
-  if (!ReadFile(reinterpret_cast<HANDLE>(_get_osfhandle(file.fd)), into.data(), chunk, &read, &at)) {
+  if (!ReadFile(os_handle(file), into.data(), chunk, &read, &at)) {
     return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
   }
+  if (read > 0 && file.bytes_read) *file.bytes_read += read;
   return static_cast<std::int64_t>(read);
 }
 
@@ -97,17 +167,22 @@ std::int64_t file_size(FileHandle file) {
   return _fstat64(file.fd, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
 }
 
+// Straight to WriteFile: the C runtime's write would seek to the end first on a descriptor it
+// opened for appending, and split a line it converts; neither has any place here.
 bool file_append(FileHandle file, std::string_view bytes) {
-  return _write(file.fd, bytes.data(), static_cast<unsigned>(bytes.size())) ==
-         static_cast<int>(bytes.size());
+  if (bytes.size() > 0xffffffffu) return false;
+  DWORD written = 0;
+  return WriteFile(os_handle(file), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                   nullptr) != 0 &&
+         written == bytes.size();
 }
 
 namespace {
 
-// A byte range far past any real log: locking it blocks no read or write of the data itself.
 OVERLAPPED lock_range() {
   OVERLAPPED range{};
-  range.OffsetHigh = 0x7fffffff;
+  range.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(LOCK_OFFSET));
+  range.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(LOCK_OFFSET) >> 32);
   return range;
 }
 
@@ -115,28 +190,100 @@ OVERLAPPED lock_range() {
 
 bool file_lock(FileHandle file) {
   OVERLAPPED range = lock_range();
-  return LockFileEx(reinterpret_cast<HANDLE>(_get_osfhandle(file.fd)), LOCKFILE_EXCLUSIVE_LOCK, 0,
-                    1, 0, &range) != 0;
+  return LockFileEx(os_handle(file), LOCKFILE_EXCLUSIVE_LOCK, 0, LOCK_LENGTH, 0, &range) != 0;
 }
 
 void file_unlock(FileHandle file) {
   OVERLAPPED range = lock_range();
-  UnlockFileEx(reinterpret_cast<HANDLE>(_get_osfhandle(file.fd)), 0, 1, 0, &range);
+  UnlockFileEx(os_handle(file), 0, LOCK_LENGTH, 0, &range);
 }
 
-bool file_sync(FileHandle file) { return _commit(file.fd) == 0; }
+bool file_sync(FileHandle file) { return FlushFileBuffers(os_handle(file)) != 0; }
 
-bool file_truncate(FileHandle file, std::int64_t size) { return _chsize_s(file.fd, size) == 0; }
+// The log's own handle may only append, so the cut takes a second handle with write access.
+// Reopened from the handle rather than from the path, it is the very file the lock is on, even
+// if another file has taken the name meanwhile.
+bool file_truncate(FileHandle file, std::int64_t size) {
+  const HANDLE writer = ReOpenFile(os_handle(file), GENERIC_WRITE, SHARING, 0);
+  if (writer == INVALID_HANDLE_VALUE) return false;
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = size;
+  const bool cut = SetFileInformationByHandle(writer, FileEndOfFileInfo, &end, sizeof end) != 0;
+  return CloseHandle(writer) != 0 && cut;
+}
 
-bool file_write_whole(const char* path, std::string_view bytes) {
-  const int fd = open_file(path, _O_WRONLY | _O_CREAT | _O_TRUNC);
-  if (fd < 0) return false;
-  bool written = true;
-  while (written && !bytes.empty()) {
+namespace {
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
     const int n = _write(fd, bytes.data(),
                          static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1 << 30)));
-    written = n > 0;
-    if (written) bytes.remove_prefix(static_cast<std::size_t>(n));
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  return _close(fd) == 0 && written;
+  return true;
+}
+
+}  // namespace
+
+bool output_file_open(const char* path, OutputFile& out) {
+  out = {};
+  out.target = path;
+  const std::wstring target = wide_path(path);
+  // A device (NUL, CON) or a pipe cannot be replaced; nor can a name beside it be made, since
+  // "NUL.anything" is the device again.
+  const HANDLE existing = open_to_ask(target);
+  if (existing != INVALID_HANDLE_VALUE) {
+    const DWORD type = GetFileType(existing);
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool folder = GetFileInformationByHandle(existing, &info) &&
+                        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    CloseHandle(existing);
+    if (folder) return false;
+    if (type != FILE_TYPE_DISK) {
+      out.file.fd = open_file(path, _O_WRONLY | _O_TRUNC);
+      return out.file.fd >= 0;
+    }
+  }
+  // The new file beside the target, so that the rename stays within one volume; named for this
+  // process, and made anew, so that it is never one left by another run.
+  for (int attempt = 0; attempt < 100 && out.file.fd < 0; ++attempt) {
+    out.temporary = out.target + "." + std::to_string(GetCurrentProcessId()) + "-" +
+                    std::to_string(attempt) + ".tmp";
+    out.file.fd = open_file(out.temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL);
+    if (out.file.fd < 0 && errno != EEXIST) break;
+  }
+  return out.file.fd >= 0;
+}
+
+bool output_file_write(OutputFile& out, std::string_view bytes) {
+  if (!out.failed && !write_all(out.file.fd, bytes)) out.failed = true;
+  return !out.failed;
+}
+
+bool output_file_commit(OutputFile& out) {
+  if (out.temporary.empty()) {
+    const bool closed = _close(out.file.fd) == 0;
+    out.file.fd = -1;
+    return closed && !out.failed;
+  }
+  if (out.failed || _commit(out.file.fd) != 0) {
+    output_file_discard(out);
+    return false;
+  }
+  const bool closed = _close(out.file.fd) == 0;
+  out.file.fd = -1;
+  if (!closed || !MoveFileExW(wide_path(out.temporary.c_str()).c_str(), wide_path(out.target.c_str()).c_str(),
+                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    output_file_discard(out);
+    return false;
+  }
+  out.temporary.clear();
+  return true;
+}
+
+void output_file_discard(OutputFile& out) {
+  file_close(out.file);
+  if (!out.temporary.empty()) _wunlink(wide_path(out.temporary.c_str()).c_str());
+  out.temporary.clear();
 }

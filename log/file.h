@@ -2,10 +2,12 @@
 // score.txt is opened in binary; text_mode.h supplies the line ends.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 struct FileHandle {
@@ -13,6 +15,9 @@ struct FileHandle {
   /// Reads that reach this offset fail as a failing disk's would: lets a test show what every
   /// reader does on a read error without needing a broken disk.
   std::int64_t failing_reads_from = std::numeric_limits<std::int64_t>::max();
+  /// When set, every byte read is counted here: lets a test show what a reading costs, which a
+  /// timing could not show reliably.
+  std::atomic<std::int64_t>* bytes_read = nullptr;
 };
 
 enum class FileAccess {
@@ -37,8 +42,13 @@ struct FileIdentity {
 
 /// The identity of the open file; false on error.
 bool file_identity(FileHandle file, FileIdentity& identity);
-/// The identity of the file now at `path`; false when there is none.
+/// The identity of the file now at `path` (or the folder); false when there is none.
 bool path_identity(const char* path, FileIdentity& identity);
+
+/// True when `a` and `b` name one file: the same identity where both exist (whatever names lead
+/// there: "./", a symbolic or a hard link), or the same name in the same folder where neither
+/// exists yet, which the first to be created would then make one.
+bool same_file(const char* a, const char* b);
 
 /// Reads up to `into.size()` bytes at `offset`; the count read, 0 at the end, -1 on error.
 /// Does not disturb where appends go.
@@ -58,20 +68,47 @@ inline char* page_aligned_buffer(std::unique_ptr<char[]>& storage, std::size_t b
 std::int64_t file_size(FileHandle file);
 
 /// Appends `bytes` at the end in one write call, so that another process appending to the same
-/// file cannot land in the middle; true only when every byte was written.
+/// file cannot land in the middle; true only when every byte was written. The handle can write
+/// at the end only (O_APPEND, or on Windows append access without write access), so no write
+/// lands where the file ended before another one's append.
 bool file_append(FileHandle file, std::string_view bytes);
 
-/// Holds off other processes' file_lock on the same file until file_unlock; appends that
-/// happen under the lock are seen whole by the next holder.
+/// The bytes file_lock locks: far past any real log, so that locking them blocks no read or write
+/// of the data itself. The Windows build locks them with LockFileEx, which Wine turns into a POSIX
+/// record lock on the same range; the Linux build takes a record lock on the same range, so that
+/// both builds on one log, the Windows one under Wine, hold each other off.
+inline constexpr std::int64_t LOCK_OFFSET = std::int64_t{0x7fffffff} << 32;
+inline constexpr std::int64_t LOCK_LENGTH = 1;
+
+/// Holds off other processes' file_lock on the same file until file_unlock, whichever build
+/// they are; appends that happen under the lock are seen whole by the next holder. Needs a
+/// handle that can write.
 bool file_lock(FileHandle file);
 void file_unlock(FileHandle file);
 
 /// Pushes everything written so far to the disk itself.
 bool file_sync(FileHandle file);
 
-/// Cuts the file back to `size` bytes.
+/// Cuts the file back to `size` bytes; on Windows through a handle of its own with write access
+/// to the same open file, closed again before returning.
 bool file_truncate(FileHandle file, std::int64_t size);
 
-/// Creates `path`, or empties it, and writes `bytes` into it: for an output file, never the log.
-/// True only when every byte was written and the file closed without error.
-bool file_write_whole(const char* path, std::string_view bytes);
+/// An output file (never the log) being written: into a new file beside the one it replaces,
+/// which takes that one's place only once every byte is written and on the disk, so that a
+/// failure at any point leaves the earlier file whole. A target that exists and is not a regular
+/// file (a device, a pipe) cannot be replaced, and is written in place.
+struct OutputFile {
+  FileHandle file;
+  std::string temporary;  ///< the new file's name; empty when written in place
+  std::string target;     ///< what it replaces: the path, or the file a symbolic link names
+  bool failed = false;    ///< a write failed: it must not take the target's place
+};
+
+/// Creates the file that is to take `path`'s place; false when it cannot be created.
+bool output_file_open(const char* path, OutputFile& out);
+/// Writes every byte of `bytes`; false, and `failed` set, when not all of them could be.
+bool output_file_write(OutputFile& out, std::string_view bytes);
+/// Syncs it, closes it and puts it in place; false on failure, the earlier file then as it was.
+bool output_file_commit(OutputFile& out);
+/// Closes it and removes the new file, leaving the earlier one as it was.
+void output_file_discard(OutputFile& out);

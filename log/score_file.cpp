@@ -217,10 +217,47 @@ std::string format_score_line(std::int64_t number, CharacterCode own, CharacterC
   return line;
 }
 
+namespace {
+
+// How often the lock is taken again when the file at the path keeps changing under it: far more
+// than any editor or sync tool replaces a file, yet a bound, so that recording ends.
+constexpr int LOCK_ATTEMPTS = 100;
+
+enum class Locked {
+  yes,       ///< the lock is held, on the file now at the path
+  unlocked,  ///< the file at the path is open, but it cannot be locked
+  no_file,   ///< the path holds no file that could be opened
+};
+
+// Takes the lock on the file now at the path. The wait for the lock may be long, and another copy
+// may replace or delete the log meanwhile: a match appended to, or cut from, the file left open
+// would be lost or misreported, so the file is compared with the path once the lock is held, and
+// the one at the path opened and locked instead.
+Locked lock_at_path(ScoreFile& file) {
+  for (int attempt = 0; attempt < LOCK_ATTEMPTS; ++attempt) {
+    if (!follow_path(file) || !file.present) return Locked::no_file;
+    // Only a handle that can write can take the lock; one that cannot takes none, nor needs it.
+    if (!file.writable || !file_lock(file.handle)) return Locked::unlocked;
+    FileIdentity open_one;
+    FileIdentity at_path;
+    if (file_identity(file.handle, open_one) && path_identity(file.path.c_str(), at_path) &&
+        open_one == at_path) {
+      return Locked::yes;
+    }
+    file_unlock(file.handle);
+  }
+  return Locked::no_file;
+}
+
+}  // namespace
+
 RecordedMatch record_match(ScoreFile& file, CharacterCode own, CharacterCode opponent,
                            OutcomeCode outcome) {
   RecordedMatch match{"", false};
-  if (!follow_path(file) || !file.writable) {
+  // A log deleted while this copy waited is made anew, as the first match after a deletion
+  // always makes it: the player who deleted it starts a fresh log with this match.
+  const Locked locked = lock_at_path(file);
+  if (locked == Locked::no_file || !file.writable) {
     // Numbered all the same, so the player sees which match did not go in.
     if (file.present) {
       if (const std::optional<std::int64_t> lines = count_lines(file)) {
@@ -232,7 +269,6 @@ RecordedMatch record_match(ScoreFile& file, CharacterCode own, CharacterCode opp
   // Counting, the look at the last byte and the append happen under one lock: another copy of
   // matchup cannot slip a line in between (two matches with one number), nor be seen halfway
   // through its own append (a half-written line taken for one an editor left open).
-  const bool locked = file_lock(file.handle);
   const std::optional<LogScan> scan = scan_log(file);
   const std::int64_t size = file_size(file.handle);
   char last = LF;
@@ -255,7 +291,7 @@ RecordedMatch record_match(ScoreFile& file, CharacterCode own, CharacterCode opp
       file_sync(file.handle);
     }
   }
-  if (locked) file_unlock(file.handle);
+  if (locked == Locked::yes) file_unlock(file.handle);
   return match;
 }
 
@@ -279,12 +315,18 @@ std::int64_t padded_number(std::string_view text) {
   return number;
 }
 
-bool tail_matches(const ScoreFile& file, const LastMatch& last) {
-  if (file_size(file.handle) != last.size) return false;
+enum class Tail { same, other, unreadable };
+
+Tail tail_matches(const ScoreFile& file, const LastMatch& last) {
+  const std::int64_t size = file_size(file.handle);
+  if (size < 0) return Tail::unreadable;
+  if (size != last.size) return Tail::other;
   std::string now(last.stored.size(), '\0');
-  return file_read_at(file.handle, last.offset, {now.data(), now.size()}) ==
-             static_cast<std::int64_t>(now.size()) &&
-         now == last.stored;
+  if (file_read_at(file.handle, last.offset, {now.data(), now.size()}) !=
+      static_cast<std::int64_t>(now.size())) {
+    return Tail::unreadable;
+  }
+  return now == last.stored ? Tail::same : Tail::other;
 }
 
 }  // namespace
@@ -323,13 +365,27 @@ LastLine last_match(const ScoreFile& file, LastMatch& last) {
 }
 
 Removal remove_last_match(ScoreFile& file, const LastMatch& last) {
-  if (!follow_path(file) || !file.writable) return Removal::failed;
-  const bool locked = file_lock(file.handle);
-  Removal result = Removal::changed;
-  if (tail_matches(file, last)) {
-    result = file_truncate(file.handle, last.offset) && file_sync(file.handle) ? Removal::removed
-                                                                               : Removal::failed;
-  }
-  if (locked) file_unlock(file.handle);
+  const Locked locked = lock_at_path(file);
+  if (locked == Locked::no_file) return file.present ? Removal::not_cut : Removal::missing;
+  if (!file.writable) return Removal::read_only;
+  const Removal result = [&] {
+    switch (tail_matches(file, last)) {
+      case Tail::other:
+        return Removal::changed;
+      case Tail::unreadable:
+        return Removal::unreadable;
+      case Tail::same:
+        break;
+    }
+    if (!file_truncate(file.handle, last.offset)) return Removal::not_cut;
+    if (file_sync(file.handle)) return Removal::removed;
+    // Undone in the page cache but perhaps not on the disk: a crash could bring the line back,
+    // or not, and the player would not know which. Put back, the log holds what it held, as
+    // durable as it was before; the append goes to the end, where the cut left it.
+    if (!file_append(file.handle, last.stored)) return Removal::cut_not_durable;
+    file_sync(file.handle);
+    return Removal::not_durable;
+  }();
+  if (locked == Locked::yes) file_unlock(file.handle);
   return result;
 }

@@ -123,8 +123,9 @@ struct RecordedMatch {
   bool stored;       ///< false when the log could not take it; the log is then as it was
 };
 
-/// Numbers a new match after the lines already in the log and appends it, synced to disk
-/// before returning.
+/// Numbers a new match after the lines already in the log at the path and appends it, synced to
+/// disk before returning. A log replaced while this copy waited for the lock is followed to the
+/// file now at the path; one deleted meanwhile is made anew.
 RecordedMatch record_match(ScoreFile& file, CharacterCode own, CharacterCode opponent,
                            OutcomeCode outcome);
 
@@ -148,9 +149,19 @@ enum class LastLine {
 /// with CR LF. Fills `last` only for LastLine::match.
 LastLine last_match(const ScoreFile& file, LastMatch& last);
 
-enum class Removal { removed, changed, failed };
+enum class Removal {
+  removed,          ///< cut and synced
+  changed,          ///< the log no longer ends with the line shown; left as it is
+  missing,          ///< no log at the path any more
+  read_only,        ///< the log cannot be written; left as it is
+  unreadable,       ///< the log's end could not be read back; left as it is
+  not_cut,          ///< the cut failed; left as it was
+  not_durable,      ///< the cut could not be synced, so the line was put back
+  cut_not_durable,  ///< the cut could not be synced, nor the line put back
+};
 
-/// Cuts `last` off the log, under the same lock as record_match, synced before returning; only
-/// while the log still has the same size and ends with the same bytes (`changed` otherwise, and
-/// the log is left as it is). `failed` when the log could not be read, cut or synced.
+/// Cuts `last` off the log at the path, under the same lock as record_match, synced before
+/// returning; only while the log still has the same size and ends with the same bytes. All or
+/// nothing: a cut that cannot be synced is undone, so that the line is either gone for good or
+/// still there, and a second removal never takes the line before it.
 Removal remove_last_match(ScoreFile& file, const LastMatch& last);

@@ -24,10 +24,13 @@ struct WatchedSyncs {
   dev_t device = 0;
   ino_t inode = 0;
   bool watching = false;
-  bool failing = false;
+  int failing = 0;  ///< the error each sync fails with; 0: none fails
   std::vector<off_t> sizes;
 };
 WatchedSyncs watched;
+// The cuts and writes into a regular file that fail, with this error; 0: none fails.
+int failing_truncate = 0;
+int failing_write = 0;
 
 extern "C" int fsync(int fd) {
   struct stat st;
@@ -35,13 +38,29 @@ extern "C" int fsync(int fd) {
     if (S_ISDIR(st.st_mode)) ++folder_syncs;
     if (watched.watching && st.st_dev == watched.device && st.st_ino == watched.inode) {
       watched.sizes.push_back(st.st_size);
-      if (watched.failing) {
-        errno = EIO;
+      if (watched.failing != 0) {
+        errno = watched.failing;
         return -1;
       }
     }
   }
   return static_cast<int>(syscall(SYS_fsync, fd));
+}
+extern "C" int ftruncate(int fd, off_t size) {
+  if (failing_truncate != 0) {
+    errno = failing_truncate;
+    return -1;
+  }
+  return static_cast<int>(syscall(SYS_ftruncate, fd, size));
+}
+// Only into a regular file: the test's own output goes on.
+extern "C" ssize_t write(int fd, const void* bytes, size_t size) {
+  struct stat st;
+  if (failing_write != 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    errno = failing_write;
+    return -1;
+  }
+  return syscall(SYS_write, fd, bytes, size);
 }
 
 namespace {
@@ -395,7 +414,7 @@ namespace {
 // Watches the syncs of score.txt from the moment the test asks.
 class SyncedLog : public LogFolder {
  protected:
-  void watch(bool failing = false) {
+  void watch(int failing = 0) {
     struct stat st;
     ASSERT_EQ(stat(SCORE_FILE_NAME, &st), 0);
     watched = {st.st_dev, st.st_ino, true, failing, {}};
@@ -429,14 +448,88 @@ TEST_F(SyncedLog, UndoSyncsTheLogOnceCut) {
 // Written but not synced is not stored: the player is told so, and the log keeps what it had.
 TEST_F(SyncedLog, FailingSyncIsAMatchNotStoredNorRemoved) {
   open_log(FIRST);
-  watch(true);
+  watch(EIO);
   const RecordedMatch match = record_match(file_, 'c', 'd', '2');
   EXPECT_FALSE(match.stored);
   EXPECT_EQ(match.line, format_score_line(2, 'c', 'd', '2'));
   EXPECT_EQ(read_log(), FIRST);
   LastMatch last;
   ASSERT_EQ(last_match(file_, last), LastLine::match);
-  EXPECT_EQ(remove_last_match(file_, last), Removal::failed);
+  EXPECT_EQ(remove_last_match(file_, last), Removal::not_durable);
+  EXPECT_EQ(read_log(), FIRST);
+}
+
+struct FailingDisk {
+  const char* name;
+  int sync = 0;
+  int truncate = 0;
+  int write = 0;
+  Removal expected;
+  bool line_kept;  ///< the log still ends with the line afterwards
+  friend void PrintTo(const FailingDisk& c, std::ostream* os) { *os << c.name; }
+};
+
+class RemovalOnAFailingDisk : public SyncedLog, public testing::WithParamInterface<FailingDisk> {
+ protected:
+  void TearDown() override {
+    failing_truncate = failing_write = 0;
+    SyncedLog::TearDown();
+  }
+};
+
+// Undo is all or nothing: a cut that cannot be made durable is put back, and a second try, once
+// the disk works again, removes that same line and not the one before it.
+TEST_P(RemovalOnAFailingDisk, LeavesTheLineOrRemovesItForGood) {
+  const FailingDisk& c = GetParam();
+  open_log(FIRST + LINE_2);
+  LastMatch last;
+  ASSERT_EQ(last_match(file_, last), LastLine::match);
+  watch(c.sync);
+  failing_truncate = c.truncate;
+  failing_write = c.write;
+  EXPECT_EQ(remove_last_match(file_, last), c.expected);
+  watched = {};
+  failing_truncate = failing_write = 0;
+  EXPECT_EQ(read_log(), c.line_kept ? FIRST + LINE_2 : FIRST);
+  if (!c.line_kept) return;
+  ASSERT_EQ(last_match(file_, last), LastLine::match);
+  EXPECT_EQ(last.stored, LINE_2);
+  EXPECT_EQ(remove_last_match(file_, last), Removal::removed);
+  EXPECT_EQ(read_log(), FIRST);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RemovalOnAFailingDisk,
+    testing::Values(
+        FailingDisk{.name = "SyncFailsWithEio", .sync = EIO, .expected = Removal::not_durable,
+                    .line_kept = true},
+        FailingDisk{.name = "SyncFailsWithEnospc", .sync = ENOSPC,
+                    .expected = Removal::not_durable, .line_kept = true},
+        FailingDisk{.name = "CutFails", .truncate = EIO, .expected = Removal::not_cut,
+                    .line_kept = true},
+        // Neither durable nor put back: said so, since the line may yet come back after a crash.
+        FailingDisk{.name = "SyncAndPuttingBackFail", .sync = EIO, .write = ENOSPC,
+                    .expected = Removal::cut_not_durable, .line_kept = false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Deleted or replaced by a copy between the look and the removal: the line is cut from the file
+// at the path, or the removal says there is none; a log is never made for it.
+TEST_F(ScoreFileTest, RemovalActsOnTheFileAtThePath) {
+  open_log(FIRST + LINE_2);
+  LastMatch last;
+  ASSERT_EQ(last_match(file_, last), LastLine::match);
+  write_file("copy.txt", FIRST + LINE_2);
+  std::filesystem::rename("copy.txt", SCORE_FILE_NAME);
+  EXPECT_EQ(remove_last_match(file_, last), Removal::removed);
+  EXPECT_EQ(read_log(), FIRST);
+
+  ScoreFile reading;
+  ASSERT_TRUE(open_score_file(reading, SCORE_FILE_NAME, false));
+  ASSERT_EQ(last_match(reading, last), LastLine::match);
+  std::filesystem::remove(SCORE_FILE_NAME);
+  EXPECT_EQ(remove_last_match(reading, last), Removal::missing);
+  EXPECT_FALSE(std::filesystem::exists(SCORE_FILE_NAME));
+  close_score_file(reading);
 }
 
 }  // namespace
