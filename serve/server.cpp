@@ -239,9 +239,10 @@ void Connection::start_stream() {
                                   });
 }
 
+// Through the stream, so that a client that stops taking events meets the deadline and goes.
 void Connection::write_next() {
   stream.expires_after(std::chrono::seconds(REQUEST_SECONDS));
-  asio::async_write(stream.socket(), asio::buffer(output),
+  asio::async_write(stream, asio::buffer(output),
                     [self = shared_from_this()](beast::error_code error, std::size_t) {
                       if (error) return self->close();
                       if (self->next_event.empty()) {
