@@ -38,6 +38,9 @@ fi
 # Now and then Wine fails to start a program at all (status 1, no output, a few milliseconds),
 # whatever the program. The tests that failed run once more: a fault of matchup's fails again.
 export MATCHUP_COMMAND="wine $src/build-windows/matchup.exe" MATCHUP_CONSOLE_CRLF=1
+# What the Windows build skips is in this test's output; the list of reasons ctest prints is for
+# the tests it runs itself.
+unset MATCHUP_SKIP_REASONS
 if ! "$session_tests" | tee "$work/sessions.log"; then
   failed=$(sed -n 's/^\[  FAILED  \] \([A-Za-z][^ ,]*\.[^ ,]*\).*/\1/p' "$work/sessions.log" | sort -u | paste -sd: -)
   [ -n "$failed" ] || exit 1
