@@ -207,6 +207,8 @@ std::optional<ParsedCommand> apply_option(Option option, std::string_view value,
                                           const CommandRow& row, Command& command) {
   switch (option) {
     case LOG:
+      // An empty path names no file; read as a log it would pass for an empty one.
+      if (value.empty()) return failure(MISSING_VALUE, "--log");
       command.log_path = value;
       break;
     case YES:
@@ -373,6 +375,17 @@ std::optional<OutcomeCode> parse_outcome(std::string_view typed) {
 
 std::span<const std::string_view> command_names() { return NAMES; }
 
+std::vector<std::string_view> command_options(std::string_view command) {
+  std::vector<std::string_view> names;
+  for (const CommandRow& row : COMMANDS) {
+    if (row.name != command) continue;
+    for (const OptionName& o : OPTIONS) {
+      if (row.options & o.option) names.push_back(o.name);
+    }
+  }
+  return names;
+}
+
 ParsedCommand parse_command_line(std::span<const std::string_view> args,
                                  std::string_view default_log) {
   ParsedCommand parsed;
@@ -393,6 +406,7 @@ ParsedCommand parse_command_line(std::span<const std::string_view> args,
       log = args[0].substr(6);
       args = args.subspan(1);
     }
+    if (log.empty()) return failure(MISSING_VALUE, "--log");
   }
   if (args.empty()) {
     parsed.command.kind = CommandKind::menus;

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "log/line_reader.h"
 #include "log/roster.h"
@@ -81,3 +82,7 @@ std::optional<OutcomeCode> parse_outcome(std::string_view typed);
 
 /// The command names, in the order help lists them, for the completions.
 std::span<const std::string_view> command_names();
+
+/// The options `command` takes, long and short, as they are typed; none for a word that is no
+/// command. The completions are held against it.
+std::vector<std::string_view> command_options(std::string_view command);

@@ -1,9 +1,9 @@
 #include "app/completions.h"
 
 // Each script is written out whole in the shell's own language, which reads more plainly than
-// one generated from the parser's table; tests/completions_test.sh runs them in their shells and
-// holds the commands they offer against the help's, so a command added to the parser and
-// missing here fails there.
+// one generated from the parser's table; completions_test.cpp holds the commands and options
+// each offers against that table, so an option added to the parser and missing here fails
+// there, and tests/completions_test.sh runs the scripts in their shells.
 
 namespace {
 
@@ -72,6 +72,7 @@ _matchup() {
     'completions:シェルの補完スクリプト'
   )
   local log='--log[記録ファイル]:log file:_files'
+  local -a range=('--from[N行目から]:line:' '--to[M行目まで]:line:' '--last[最新N試合]:count:')
   local curcontext=$curcontext state line
   _arguments -C "$log" '(- *)'{-h,--help}'[説明]' '(- *)--version[版]' \
     '1: :->command' '*:: :->operands' && return
@@ -152,6 +153,10 @@ complete -c matchup -n "__fish_seen_subcommand_from record; and test (__matchup_
 complete -c matchup -n "__fish_seen_subcommand_from undo" -s y -l yes -d 確認なしで取り消す
 complete -c matchup -n "__fish_seen_subcommand_from report html" -l own -x -a "l all $characters" -d 自キャラ
 complete -c matchup -n "__fish_seen_subcommand_from report matrix html" -l last -x -d 最新N試合
+complete -c matchup -n "__fish_seen_subcommand_from report matrix export html" -l from -x -d N行目から
+complete -c matchup -n "__fish_seen_subcommand_from report matrix export html" -l to -x -d M行目まで
+complete -c matchup -n "__fish_seen_subcommand_from report html" -l min -x -d 得意と苦手の最少試合数
+complete -c matchup -n "__fish_seen_subcommand_from matrix" -l all -d 試合のない行と列も
 complete -c matchup -n "__fish_seen_subcommand_from report matrix export html" -l from -x -d N行目から
 complete -c matchup -n "__fish_seen_subcommand_from report matrix export html" -l to -x -d M行目まで
 complete -c matchup -n "__fish_seen_subcommand_from report html" -l min -x -d 得意と苦手の最少試合数

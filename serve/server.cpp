@@ -381,10 +381,18 @@ std::string respond_to_bytes(ServeState& state, std::string_view bytes) {
   parser.eager(true);
   beast::error_code error;
   std::size_t used = 0;
-  while (!error && !parser.is_done() && used < bytes.size()) {
-    used += parser.put(asio::buffer(bytes.data() + used, bytes.size() - used), error);
-    if (error == http::error::need_more) error = {};
-    else if (!error && used == 0) break;
+  // The parser takes nothing of a piece it cannot finish: once it asks for more while holding
+  // all there is, the bytes have run out.
+  while (!parser.is_done()) {
+    const std::size_t taken =
+        parser.put(asio::buffer(bytes.data() + used, bytes.size() - used), error);
+    used += taken;
+    if (error == http::error::need_more) {
+      error = {};
+      if (taken == 0) break;
+    } else if (error || taken == 0) {
+      break;
+    }
   }
   if (!error && !parser.is_done()) {
     parser.put_eof(error);

@@ -198,6 +198,13 @@ describe('doors that stay shut', () => {
     }
   });
 
+  test('a port already taken ends the second server with status 1, saying so', () => {
+    const run = cli(['serve', '--port', String(server.port)], scratch());
+    assert.equal(run.status, 1);
+    assert.equal(run.stdout.length, 0);
+    assert.match(run.stderr.toString('utf8'), new RegExp(`: ${server.port}\n$`));
+  });
+
   test('slow and idle clients do not hold up a record', async () => {
     // More connections than the server keeps, each sending its request a byte at a time.
     const sockets = [];
