@@ -274,8 +274,16 @@ void print_address(std::string_view address) {
   flush_console();
 }
 
+// The server goes on when the text files fail; the player learns of it on its console.
+void print_files_failed(std::string_view dir) {
+  print_error("matchup: ");
+  print_error(SERVE_NO_FILES);
+  print_error_typed(std::string(dir) + "\n");
+}
+
 int serve(const Command& command) {
-  const ServeOptions options{command.log_path, command.port, command.open, command.files_dir};
+  const ServeOptions options{command.log_path, utf8_name(command.log_path), command.port,
+                             command.open, command.files_dir, print_files_failed};
   switch (serve_log(options, print_address)) {
     case ServeEnd::stopped:
       return EXIT_DONE;

@@ -235,7 +235,7 @@ class HeldLock {
   /// does; Wine's server waits for the Windows build's lock in its own way, unseen here.
   bool awaited() const {
     std::ifstream locks("/proc/locks");
-    const std::string file = ":" + std::to_string(inode_) + " ";
+    const std::string file = std::string(":").append(std::to_string(inode_)).append(" ");
     for (std::string line; std::getline(locks, line);) {
       if (line.find("->") != std::string::npos && line.find(file) != std::string::npos) return true;
     }
