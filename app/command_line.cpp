@@ -207,6 +207,8 @@ std::optional<ParsedCommand> apply_option(Option option, std::string_view value,
                                           const CommandRow& row, Command& command) {
   switch (option) {
     case LOG:
+      // An empty path names no file; read as a log it would pass for an empty one.
+      if (value.empty()) return failure(MISSING_VALUE, "--log");
       command.log_path = value;
       break;
     case YES:

@@ -126,6 +126,19 @@ inline constexpr TextForms LOG_IN_UTF16 = text_forms<
 inline constexpr TextForms READ_FAILED = text_forms<u8"読めませんでした\n">;
 inline constexpr TextForms NO_LOG = text_forms<u8"記録ファイルがありません\n">;
 inline constexpr TextForms PAGE_NOT_WRITTEN = text_forms<u8"ページを書き込めませんでした\n">;
+/// Behind the path typed after -o.
+inline constexpr TextForms OUTPUT_IS_LOG =
+    text_forms<u8"記録ファイルそのものなので出力先にできません\n">;
+/// Behind the log's path.
+inline constexpr TextForms OUTPUT_INTO_LOG =
+    text_forms<u8"標準出力が記録ファイルそのものなので出力しません\n">;
+/// Alone: standard output took not all of what was written to it.
+inline constexpr TextForms OUTPUT_CUT = text_forms<u8"標準出力に最後まで書き込めませんでした\n">;
+/// Behind the log's path, for a command that did what it was asked.
+inline constexpr TextForms RECORDED_NOT_SHOWN =
+    text_forms<u8"記録しましたが、記録した行を表示できませんでした\n">;
+inline constexpr TextForms UNDONE_NOT_SHOWN =
+    text_forms<u8"取り消しましたが、取り消した行を表示できませんでした\n">;
 inline constexpr TextForms WRITE_FAILED = text_forms<u8"記録できませんでした\n">;
 
 // Serve, behind the program's name and ": ".

@@ -100,9 +100,11 @@ inline constexpr std::size_t MOST_CHUNKS_IN_HAND = MOST_PARTS + SPARE_SLOTS;
 /// chunk can go out as the log's next piece while later chunks are read. take(context, slot,
 /// batch) gets a chunk's batches in log order with their positions in the log, on the thread
 /// that reads it; `slot`, below MOST_CHUNKS_IN_HAND, is the chunk's until deliver(context, slot)
-/// has returned. Chunks are a block's worth of a part, so little is in hand at once. False when a read
-/// failed: what was delivered is then the leading lines of the log, not all of them.
+/// has returned. Chunks are a block's worth of a part, so little is in hand at once. deliver gives
+/// false when the rest is not wanted (its output failed): no chunk is delivered after it, and
+/// reading stops as soon as it can. False when a read failed: what was delivered is then the
+/// leading lines of the log, not all of them.
 bool read_in_order(const ScoreFile& file, LogWindow window,
                    void (*take)(void* context, std::size_t slot, const LineBatch& batch),
-                   void (*deliver)(void* context, std::size_t slot), void* context,
+                   bool (*deliver)(void* context, std::size_t slot), void* context,
                    std::int64_t part_bytes = PART_BYTES);

@@ -100,7 +100,7 @@ TEST(CommandLineWords, AMistypedCommandGetsTheNearestOne) {
 TEST(CommandLineWords, ReadingCommandsRefuseALogThatIsNotThere) {
   const Scratch dir;
   std::filesystem::create_symlink(dir.path() / "gone.txt", dir.path() / "dangling.txt");
-  for (const std::string& log : {"score.txt", "dangling.txt"}) {
+  for (const std::string log : {"score.txt", "dangling.txt"}) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"report"}, {"report", "--format", "json"}, {"matrix"},
           {"export"}, {"html", "-o", "page.html"}}) {

@@ -2,6 +2,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -234,7 +235,7 @@ class HeldLock {
   /// does; Wine's server waits for the Windows build's lock in its own way, unseen here.
   bool awaited() const {
     std::ifstream locks("/proc/locks");
-    const std::string file = ":" + std::to_string(inode_) + " ";
+    const std::string file = std::string(":").append(std::to_string(inode_)).append(" ");
     for (std::string line; std::getline(locks, line);) {
       if (line.find("->") != std::string::npos && line.find(file) != std::string::npos) return true;
     }
@@ -414,9 +415,17 @@ TEST(ReadOnlyLog, ShowsTheReportAndRefusesToRecord) {
                                                    std::filesystem::perms::group_read |
                                                    std::filesystem::perms::others_read);
   std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
-  // Root writes to any file, so the program runs as nobody there.
+  // Root writes to any file, so the program runs as nobody there, from a copy in the scratch
+  // folder, which nobody may then run only where its file system runs programs.
+  const bool as_nobody = geteuid() == 0;
+  struct statvfs volume;
+  if (as_nobody && statvfs(dir.path().c_str(), &volume) == 0 && (volume.f_flag & ST_NOEXEC)) {
+    SKIP_OR_FAIL_IN_CI("the temporary folder's file system runs no programs (noexec), and root "
+                       "needs the program run there as nobody");
+  }
   const SessionResult run =
-      run_session(dir, "2\na\na\n1\nc\nd\n2\nl\n3\n", {.as_nobody = geteuid() == 0});
+      run_session(dir, "2\na\na\n1\nc\nd\n2\nl\n3\n", {.as_nobody = as_nobody});
+  if (run.status == 125) SKIP_OR_FAIL_IN_CI("root cannot become the user nobody here");
   EXPECT_EQ(run.status, 0);
   const std::string report = "使用キャラ 霊夢\n霊夢 未遭遇\n魔理沙 1勝0敗 勝率100.00%\n"
                              "咲夜 未遭遇\nアリス 未遭遇\nパチュリー 未遭遇\n妖夢 未遭遇\n"

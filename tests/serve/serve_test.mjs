@@ -198,6 +198,13 @@ describe('doors that stay shut', () => {
     }
   });
 
+  test('a port already taken ends the second server with status 1, saying so', () => {
+    const run = cli(['serve', '--port', String(server.port)], scratch());
+    assert.equal(run.status, 1);
+    assert.equal(run.stdout.length, 0);
+    assert.match(run.stderr.toString('utf8'), new RegExp(`: ${server.port}\n$`));
+  });
+
   test('slow and idle clients do not hold up a record', async () => {
     // More connections than the server keeps, each sending its request a byte at a time.
     const sockets = [];
@@ -221,6 +228,19 @@ describe('doors that stay shut', () => {
     // Still serving after all of it.
     assert.equal((await getText(server, '/api/report')).status, 200);
   });
+});
+
+test('--open hands the address it printed to the desktop\'s opener', async () => {
+  // A stand-in for xdg-open, first on the PATH, that notes what it was asked to open.
+  const dir = scratch();
+  const bin = path.join(dir, 'bin');
+  fs.mkdirSync(bin);
+  fs.writeFileSync(path.join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s' "$1" > '${dir}/opened'\n`,
+                   { mode: 0o755 });
+  const server = await startServe(dir, ['--open'], { ...process.env, PATH: `${bin}:${process.env.PATH}` });
+  await until(() => fs.existsSync(path.join(dir, 'opened')), 5000, 'xdg-open started');
+  assert.equal(fs.readFileSync(path.join(dir, 'opened'), 'utf8'), server.url);
+  assert.deepEqual(await stopServe(server), { code: 0, signal: null });
 });
 
 describe('the text files', () => {
