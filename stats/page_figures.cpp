@@ -12,7 +12,7 @@ struct alignas(64) PagePart {
   MatchTable table;
   Trend all;
   Trend own;
-  TrendRuns runs;
+  Runs runs;
 };
 
 struct PageReading {
@@ -31,7 +31,7 @@ void take_page_batch(void* context, std::size_t index, const LineBatch& batch) {
       if (!is_match(f)) continue;
       const bool won = f.outcome == WIN_CODE;
       add_to_trend(part.all, won, part.all.matches + 1);
-      add_to_runs(part.runs, won, part.all.matches);
+      add_outcome(part.runs, won, part.all.matches);
     }
     return;
   }
@@ -41,7 +41,7 @@ void take_page_batch(void* context, std::size_t index, const LineBatch& batch) {
     add_to_trend(part.all, won, part.all.matches + 1);
     if (f.own != selection) continue;
     add_to_trend(part.own, won, part.all.matches);
-    add_to_runs(part.runs, won, part.all.matches);
+    add_outcome(part.runs, won, part.all.matches);
   }
 }
 

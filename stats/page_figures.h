@@ -6,6 +6,7 @@
 #include "log/line_reader.h"
 #include "stats/recent_form.h"
 #include "stats/report.h"
+#include "stats/runs.h"
 #include "stats/standings.h"
 #include "stats/trend.h"
 
@@ -21,7 +22,7 @@ struct PageFigures {
   MatrixFigures matrix;
   Trend all;       ///< every match of the window, whoever played it
   Trend own;       ///< the selected character's matches; empty when all are selected
-  TrendRuns runs;  ///< of the selection's matches: of `own`, or of `all` when all are selected
+  Runs runs;  ///< of the selection's matches: of `own`, or of `all` when all are selected
   /// How many matches an opponent needs to be named best or worst (rank_opponents).
   std::int64_t least_matches = DEFAULT_LEAST_MATCHES;
 };

@@ -52,9 +52,9 @@ TEST_F(PageFiguresAgreement, WithTheReportAndTheMatrix) {
         // are the report's, ending at the same match; the trend of all over every match.
         const Trend& marked = selection == ALL_CHARACTERS ? page->all : page->own;
         EXPECT_EQ(marked.matches, report.total.matches());
-        EXPECT_EQ(page->runs.longest_win.length, report.streaks.longest_win.length);
-        EXPECT_EQ(page->runs.longest_loss.length, report.streaks.longest_loss.length);
-        EXPECT_EQ(page->runs.current.length, report.streaks.current.length);
+        EXPECT_EQ(page->runs.longest_win.length, report.runs.longest_win.length);
+        EXPECT_EQ(page->runs.longest_loss.length, report.runs.longest_loss.length);
+        EXPECT_EQ(page->runs.current.length, report.runs.current.length);
         ReportFigures all;
         ASSERT_TRUE(build_report_figures(file_, ALL_CHARACTERS, window, all));
         EXPECT_EQ(page->all.matches, all.total.matches());
@@ -101,13 +101,6 @@ void expect_plain_trend(const std::vector<LineFields>& window_lines, const Trend
   if (!outcomes.empty()) {
     EXPECT_EQ(trend.points[trend.count - 1].match, axis.back());
   }
-}
-
-void expect_same_runs(const TrendRuns& parts, const TrendRuns& one) {
-  EXPECT_EQ(parts.longest_win, one.longest_win);
-  EXPECT_EQ(parts.longest_loss, one.longest_loss);
-  EXPECT_EQ(parts.current, one.current);
-  EXPECT_EQ(parts.current_won, one.current_won);
 }
 
 // Lines of `own` against `opponent`, `wins` wins then `losses` losses.
@@ -166,7 +159,7 @@ TEST_F(PageInParts, AgreeWithOneReadingAndWithARecount) {
           EXPECT_EQ(parts->matrix.own_totals, one->matrix.own_totals);
           EXPECT_EQ(parts->matrix.opponent_totals, one->matrix.opponent_totals);
           EXPECT_EQ(parts->matrix.total, one->matrix.total);
-          expect_same_runs(parts->runs, one->runs);
+          EXPECT_EQ(parts->runs, one->runs);
           expect_plain_trend(in_window, parts->all, ALL_CHARACTERS);
           if (selection != ALL_CHARACTERS) expect_plain_trend(in_window, parts->own, selection);
         }

@@ -42,12 +42,12 @@ void append_counts(std::string& out, const Tally& t) {
   out += '}';
 }
 
-void append_run(std::string& out, const Run& run) {
+void append_run(std::string& out, const RunSpan& run) {
   out += "{\"length\": " + std::to_string(run.length) +
-         ", \"last_line\": " + (run.length > 0 ? std::to_string(run.last_line) : "null") + "}";
+         ", \"last_line\": " + (run.length > 0 ? std::to_string(run.last) : "null") + "}";
 }
 
-void append_streaks(std::string& out, const Streaks& s) {
+void append_runs(std::string& out, const Runs& s) {
   out += "{\"current\": ";
   if (s.current.length == 0) {
     out += "null";
@@ -55,7 +55,7 @@ void append_streaks(std::string& out, const Streaks& s) {
     out += "{\"outcome\": \"";
     out += outcome_word(s.current_won);
     out += "\", \"length\": " + std::to_string(s.current.length) +
-           ", \"last_line\": " + std::to_string(s.current.last_line) + "}";
+           ", \"last_line\": " + std::to_string(s.current.last) + "}";
   }
   out += ", \"longest_win\": ";
   append_run(out, s.longest_win);
@@ -85,7 +85,7 @@ void append_opponent(std::string& out, const ReportFigures& f, std::size_t i) {
   out += ", ";
   append_counts(out, f.against[i].tally);
   out += ", \"streaks\": ";
-  append_streaks(out, f.against[i].streaks);
+  append_runs(out, f.against[i].runs);
   out += '}';
 }
 
@@ -134,7 +134,7 @@ std::string report_json(const ReportFigures& f) {
   out += ",\n  \"total\": {";
   append_counts(out, f.total);
   out += "},\n  \"streaks\": ";
-  append_streaks(out, f.streaks);
+  append_runs(out, f.runs);
   out += ",\n  \"form\": \"" + form_text(f.form, "W", "L") + "\"";
   const Standings standings = rank_opponents(opponent_tallies(f), f.least_matches);
   out += ",\n  \"least_matches\": " + std::to_string(f.least_matches);

@@ -19,12 +19,12 @@ constexpr std::size_t RUN_WIDTH = 10;
 
 std::string_view name_of(std::size_t index) { return ROSTER_NAMES[index]; }
 
-std::string current_run(const Streaks& s) {
+std::string current_run(const Runs& s) {
   if (s.current.length == 0) return "-";
   return std::to_string(s.current.length) + std::string(s.current_won ? TEXT_WIN_RUN : TEXT_LOSS_RUN);
 }
 
-void report_row(std::string& out, std::string_view name, const Tally& t, const Streaks& s) {
+void report_row(std::string& out, std::string_view name, const Tally& t, const Runs& s) {
   pad_right(out, name, NAME_WIDTH);
   if (t.matches() == 0) {
     out += ' ';
@@ -75,9 +75,9 @@ std::string report_text(const ReportFigures& f) {
   pad_left(out, TEXT_LONGEST_LOSS, RUN_WIDTH);
   out += '\n';
   for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
-    report_row(out, name_of(i), f.against[i].tally, f.against[i].streaks);
+    report_row(out, name_of(i), f.against[i].tally, f.against[i].runs);
   }
-  report_row(out, TEXT_TOTAL, f.total, f.streaks);
+  report_row(out, TEXT_TOTAL, f.total, f.runs);
   const Standings standings = rank_opponents(opponent_tallies(f), f.least_matches);
   standing_line(out, TEXT_BEST, TEXT_BEST_RULE, f.least_matches, standings.best);
   standing_line(out, TEXT_WORST, TEXT_WORST_RULE, f.least_matches, standings.worst);

@@ -19,15 +19,6 @@ struct TrendPoint {
   bool operator==(const TrendPoint&) const = default;
 };
 
-/// A run of equal outcomes by the match numbers of its first and last match; empty while
-/// `length` is 0.
-struct RunSpan {
-  std::int64_t first = 0;
-  std::int64_t last = 0;
-  std::int64_t length = 0;
-  bool operator==(const RunSpan&) const = default;
-};
-
 struct Trend {
   /// The moving rate at every `step`-th match of this series, and at its last match.
   std::array<TrendPoint, TREND_POINTS + 1> points{};
@@ -41,21 +32,6 @@ struct Trend {
   std::size_t slot = 0;  ///< where the next outcome goes, the oldest one once the ring is full
   int wins_in_window = 0;
   std::int64_t last_match = 0;  ///< the axis position of the latest match
-};
-
-/// Runs of one series as match numbers on the chart's axis, so that the chart can mark where
-/// they lie; the first of the longest where two are as long, as the report's streaks take
-/// them. Apart from the trend, since only the series whose runs are marked needs them.
-struct TrendRuns {
-  RunSpan current;
-  bool current_won = false;
-  RunSpan longest_win;
-  RunSpan longest_loss;
-  // The run the series opened with, once another has followed it (till then it is `current`):
-  // what a reading in parts needs to carry the run of the parts before into this one.
-  RunSpan opening;
-  bool opening_won = false;
-  bool broken = false;
 };
 
 /// Takes the point of the match just added; add_to_trend calls it at every step.
@@ -75,29 +51,8 @@ inline void add_to_trend(Trend& t, bool won, std::int64_t match) {
   if (--t.until_sample == 0) take_trend_point(t, match);
 }
 
-/// Adds the next match of the series to its runs, at `match` on the chart's axis.
-inline void add_to_runs(TrendRuns& r, bool won, std::int64_t match) {
-  const bool same = r.current_won == won && r.current.length > 0;
-  // The opening run ends once in a series, so this branch is nearly always skipped.
-  if (!r.broken && r.current.length > 0 && !same) {
-    r.opening = r.current;
-    r.opening_won = r.current_won;
-    r.broken = true;
-  }
-  r.current.first = same ? r.current.first : match;
-  r.current.length = same ? r.current.length + 1 : 1;
-  r.current.last = match;
-  r.current_won = won;
-  RunSpan& longest = won ? r.longest_win : r.longest_loss;
-  if (r.current.length > longest.length) longest = r.current;
-}
-
 /// Takes the last match in as a point, when the sampling passed it by. Call once at the end.
 void finish_trend(Trend& trend);
-
-/// Adds the runs of a series read after those in `joined` (the next part of the log), whose
-/// match numbers lie `offset` behind the axis, as if its matches had been added one by one.
-void join_runs(TrendRuns& joined, const TrendRuns& part, std::int64_t offset);
 
 /// Joins the trends of consecutive parts of one series, each counted on its own (from match 1
 /// of its part, its match numbers `offsets[i]` behind the axis), into `joined`: every point

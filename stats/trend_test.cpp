@@ -21,23 +21,6 @@ TrendPoint plain_point(const std::vector<bool>& outcomes, std::int64_t n, std::i
   return p;
 }
 
-// The first of the longest runs of `won`, as match numbers 3, 6, 9...
-RunSpan plain_longest(const std::vector<bool>& outcomes, bool won) {
-  RunSpan best, run;
-  for (std::size_t i = 0; i < outcomes.size(); ++i) {
-    const std::int64_t match = 3 * static_cast<std::int64_t>(i + 1);
-    if (outcomes[i] != won) {
-      run = {};
-      continue;
-    }
-    if (run.length == 0) run.first = match;
-    run.last = match;
-    ++run.length;
-    if (run.length > best.length) best = run;
-  }
-  return best;
-}
-
 class MovingRate : public testing::TestWithParam<std::int64_t> {};
 
 TEST_P(MovingRate, KeepsEveryStepthPointAndTheLastWithinTheLimit) {
@@ -45,13 +28,10 @@ TEST_P(MovingRate, KeepsEveryStepthPointAndTheLastWithinTheLimit) {
   std::mt19937 random(static_cast<unsigned>(n));
   std::vector<bool> outcomes;
   const auto trend = std::make_unique<Trend>();
-  TrendRuns runs;
   for (std::int64_t i = 1; i <= n; ++i) {
-    // Streaky, so that runs are long enough to tell the first of the longest apart.
     const bool won = outcomes.empty() || random() % 4 == 0 ? random() % 2 == 0 : outcomes.back();
     outcomes.push_back(won);
     add_to_trend(*trend, won, 3 * i);
-    add_to_runs(runs, won, 3 * i);
   }
   finish_trend(*trend);
 
@@ -67,8 +47,6 @@ TEST_P(MovingRate, KeepsEveryStepthPointAndTheLastWithinTheLimit) {
   EXPECT_EQ(std::vector<TrendPoint>(trend->points.begin(), trend->points.begin() + trend->count),
             expected);
   EXPECT_EQ(trend->matches, n);
-  EXPECT_EQ(runs.longest_win, plain_longest(outcomes, true));
-  EXPECT_EQ(runs.longest_loss, plain_longest(outcomes, false));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, MovingRate,
@@ -86,7 +64,7 @@ struct PartsCase {
 
 class JoinedParts : public testing::TestWithParam<PartsCase> {};
 
-TEST_P(JoinedParts, GiveThePlainRateAtEveryPointAndTheRunsOfOneReading) {
+TEST_P(JoinedParts, GiveThePlainRateAtEveryPoint) {
   const PartsCase& c = GetParam();
   const std::int64_t n = std::accumulate(c.lengths.begin(), c.lengths.end(), std::int64_t{0});
   std::mt19937 random(static_cast<unsigned>(n + c.lengths.size()));
@@ -100,28 +78,20 @@ TEST_P(JoinedParts, GiveThePlainRateAtEveryPointAndTheRunsOfOneReading) {
     if (c.kind == Outcomes::alternating) won = i % 2 == 0;
     outcomes.push_back(won);
   }
-  // The one reading, for the runs; the parts, at match numbers 3, 6, 9... of their own.
-  TrendRuns whole;
-  for (std::size_t i = 0; i < outcomes.size(); ++i) {
-    add_to_runs(whole, outcomes[i], 3 * static_cast<std::int64_t>(i + 1));
-  }
+  // The parts, at match numbers 3, 6, 9... of their own.
   std::vector<std::unique_ptr<Trend>> parts;
   std::vector<const Trend*> pointers;
   std::vector<std::int64_t> offsets;
-  TrendRuns joined_runs;
   std::int64_t before = 0;
   for (std::int64_t length : c.lengths) {
     parts.push_back(std::make_unique<Trend>());
-    TrendRuns runs;
     for (std::int64_t i = 1; i <= length; ++i) {
       const bool won = outcomes[static_cast<std::size_t>(before + i - 1)];
       add_to_trend(*parts.back(), won, 3 * i);
-      add_to_runs(runs, won, 3 * i);
     }
     finish_trend(*parts.back());
     pointers.push_back(parts.back().get());
     offsets.push_back(3 * before);
-    join_runs(joined_runs, runs, 3 * before);
     before += length;
   }
   const auto joined = std::make_unique<Trend>();
@@ -148,15 +118,6 @@ TEST_P(JoinedParts, GiveThePlainRateAtEveryPointAndTheRunsOfOneReading) {
               std::min<std::int64_t>(n, static_cast<std::int64_t>(TREND_POINTS) / 2));
   } else {
     EXPECT_EQ(joined->count, 0u);
-  }
-  EXPECT_EQ(joined_runs.longest_win, whole.longest_win);
-  EXPECT_EQ(joined_runs.longest_loss, whole.longest_loss);
-  EXPECT_EQ(joined_runs.current, whole.current);
-  EXPECT_EQ(joined_runs.current_won, whole.current_won);
-  EXPECT_EQ(joined_runs.broken, whole.broken);
-  if (whole.broken) {
-    EXPECT_EQ(joined_runs.opening, whole.opening);
-    EXPECT_EQ(joined_runs.opening_won, whole.opening_won);
   }
   if (c.lengths.size() == 1) {
     // One part joins to itself.
