@@ -102,4 +102,3 @@ RecentForm page_form(const PageFigures& f) {
   form.matches = series.matches;
   return form;
 }
-

@@ -20,8 +20,8 @@ struct PageFigures {
   TallyTable against{};  ///< the selection against each opponent
   Tally total;           ///< the selection over every opponent
   MatrixFigures matrix;
-  Trend all;       ///< every match of the window, whoever played it
-  Trend own;       ///< the selected character's matches; empty when all are selected
+  Trend all;  ///< every match of the window, whoever played it
+  Trend own;  ///< the selected character's matches; empty when all are selected
   Runs runs;  ///< of the selection's matches: of `own`, or of `all` when all are selected
   /// How many matches an opponent needs to be named best or worst (rank_opponents).
   std::int64_t least_matches = DEFAULT_LEAST_MATCHES;

@@ -31,8 +31,7 @@ TEST_F(PageFiguresAgreement, WithTheReportAndTheMatrix) {
         SCOPED_TRACE(testing::Message() << "round " << round << " own " << selection << " last "
                                         << latest.value_or(-1));
         // The latest 777 within a range, so that ranges are met here too.
-        const LogWindow window =
-            latest == 777 ? LogWindow{latest, 100, 4000} : LogWindow{latest};
+        const LogWindow window = latest == 777 ? LogWindow{latest, 100, 4000} : LogWindow{latest};
         const auto page = std::make_unique<PageFigures>();
         ASSERT_TRUE(build_page_figures(file_, selection, window, *page));
         ReportFigures report;
@@ -124,7 +123,8 @@ TEST_F(PageInParts, AgreeWithOneReadingAndWithARecount) {
   for (int round = 0; round < 6; ++round) logs.push_back(random_log(random));
   logs.push_back(crafted('a', 'b', 120, 3) + crafted('a', 'c', 200, 1) + crafted('d', 'a', 5, 90) +
                  crafted('a', 'e', 2, 130));
-  logs.push_back(crafted('b', 'c', 30, 10) + crafted('c', 'd', 400, 400) + crafted('b', 'a', 7, 25));
+  logs.push_back(crafted('b', 'c', 30, 10) + crafted('c', 'd', 400, 400) +
+                 crafted('b', 'a', 7, 25));
   std::string short_parts;
   for (int i = 0; i < 160; ++i) {
     short_parts += crafted(static_cast<char>('a' + random() % 3), 'b', random() % 2, 1);

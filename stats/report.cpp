@@ -23,17 +23,15 @@ constexpr std::size_t SLOTS = ROSTER_SIZE + UNCOUNTED_SLOTS;
 // What the loop keeps of one slot: its counts and its runs, packed for the loop, from which
 // settled() makes the slot's Runs. The run in hand is one signed length, a run of wins above 0
 // and of losses below, so that a line reads and writes a single word of it where a length and
-// an outcome apart would be two, each waiting on the line before. What every line touches
-// comes first, in one cache line; the longest runs' ends, written rarely, after it.
+// an outcome apart would be two, each waiting on the line before. One cache line.
 struct alignas(64) SlotState {
   std::int64_t run = 0;
-  std::int64_t first_line = 0;  ///< of the run in hand
   std::int64_t last_line = 0;
   std::array<std::int64_t, 2> count{};    ///< [lost, won]
   std::array<std::int64_t, 2> longest{};  ///< the lengths, [lost, won]
-  std::array<std::int64_t, 2> longest_first{};
-  std::array<std::int64_t, 2> longest_last{};
+  std::int64_t first_line = 0;            ///< of the run in hand
 };
+static_assert(sizeof(SlotState) == 64);
 
 // A part's opening run of each slot and of the total, kept apart from the loop's state: it is
 // written once a slot, when its first run ends.
@@ -51,6 +49,9 @@ constexpr std::size_t TOTAL_BIT = SLOTS;
 struct alignas(64) ReportPart {
   std::array<SlotState, SLOTS> against{};
   SlotState total;
+  // Each slot's longest runs, and the total's at TOTAL_BIT, [lost, won]: written as one grows,
+  // which past the first lines is rare, so kept out of the slots' cache lines.
+  std::array<std::array<RunSpan, 2>, SLOTS + 1> longest{};
   Openings openings;
   // A bit for each slot, and the total, whose opening run has not ended yet: held in a
   // register by the loop, where a flag in each slot's state would be one more load a line.
@@ -67,7 +68,7 @@ struct Reading {
 
 std::int64_t magnitude(std::int64_t run) { return run < 0 ? -run : run; }
 
-// All ones where `yes`, else zero: a choice made by masking, which no branch predictor meets.
+// All ones where `yes`, else none.
 std::int64_t mask(bool yes) { return -static_cast<std::int64_t>(yes); }
 
 // The last line of the part that counted: the last one of some opponent, as every line that
@@ -135,10 +136,13 @@ inline void count_line(ReportPart& part, Carried& c, CharacterCode selection, co
   // to test `counted` here. Past the first lines a longest run grows rarely, so this branch and
   // the one below are nearly always skipped.
   if ((c.total_run > c.longest_win) | (-c.total_run > c.longest_loss)) {
-    const std::size_t side = c.total_run > 0;
-    (side ? c.longest_win : c.longest_loss) = magnitude(c.total_run);
-    part.total.longest_first[side] = c.total_first;
-    part.total.longest_last[side] = line;
+    if (c.total_run > 0) {
+      c.longest_win = c.total_run;
+      part.longest[TOTAL_BIT][1] = {c.total_first, line, c.total_run};
+    } else {
+      c.longest_loss = -c.total_run;
+      part.longest[TOTAL_BIT][0] = {c.total_first, line, -c.total_run};
+    }
   }
   const std::int64_t now = step + (run & ~((run ^ step) >> 63));
   s.run = now;
@@ -148,15 +152,14 @@ inline void count_line(ReportPart& part, Carried& c, CharacterCode selection, co
   const std::int64_t length = magnitude(now);
   if (length > s.longest[won]) {
     s.longest[won] = length;
-    s.longest_first[won] = s.first_line;
-    s.longest_last[won] = line;
+    part.longest[slot][won] = {s.first_line, line, length};
   }
 }
 
 template <bool EVERYONE>
 void count_lines(ReportPart& part, CharacterCode selection, const LineBatch& batch) {
-  Carried c{part.total.run,      part.total.first_line, part.total.longest[0],
-            part.total.longest[1], part.unbroken,       part.form};
+  Carried c{part.total.run,        part.total.first_line, part.total.longest[0],
+            part.total.longest[1], part.unbroken,         part.form};
   std::int64_t line = batch.first_line;
   const LineFields* f = batch.lines.data();
   const LineFields* const end = f + batch.lines.size();
@@ -185,18 +188,17 @@ void take_batch(void* context, std::size_t index, const LineBatch& batch) {
 }
 
 // The runs of one slot of a part, or of its total at TOTAL_BIT, as join_runs takes them.
-Runs settled(const SlotState& s, const Openings& openings, std::uint32_t unbroken,
-             std::size_t bit) {
+Runs settled(const ReportPart& part, const SlotState& s, std::size_t bit) {
   Runs runs;
   if (s.run == 0) return runs;
   runs.current = {s.first_line, s.last_line, magnitude(s.run)};
   runs.current_won = s.run > 0;
-  runs.longest_loss = {s.longest_first[0], s.longest_last[0], s.longest[0]};
-  runs.longest_win = {s.longest_first[1], s.longest_last[1], s.longest[1]};
-  runs.broken = ((unbroken >> bit) & 1) == 0;
+  runs.longest_loss = part.longest[bit][0];
+  runs.longest_win = part.longest[bit][1];
+  runs.broken = ((part.unbroken >> bit) & 1) == 0;
   if (runs.broken) {
-    runs.opening = openings.run[bit];
-    runs.opening_won = openings.won[bit];
+    runs.opening = part.openings.run[bit];
+    runs.opening_won = part.openings.won[bit];
   }
   return runs;
 }
@@ -226,12 +228,11 @@ bool build_report_figures(const ScoreFile& file, CharacterCode selection, LogWin
     Tally part_total;
     for (std::size_t slot = 0; slot < ROSTER_SIZE; ++slot) {
       OpponentFigures& against = figures.against[slot];
-      join_runs(against.runs, settled(part.against[slot], part.openings, part.unbroken, slot),
-                offset);
+      join_runs(against.runs, settled(part, part.against[slot], slot), offset);
       add_counts(against.tally, part.against[slot]);
       add_counts(part_total, part.against[slot]);
     }
-    join_runs(figures.runs, settled(part.total, part.openings, part.unbroken, TOTAL_BIT), offset);
+    join_runs(figures.runs, settled(part, part.total, TOTAL_BIT), offset);
     figures.total.wins += part_total.wins;
     figures.total.losses += part_total.losses;
     figures.form = join_forms(figures.form, {part.form, part_total.matches()});

@@ -55,8 +55,8 @@ struct AddCase {
 // the opening run where another has followed it.
 Runs runs(RunSpan current, bool current_won, RunSpan longest_win, RunSpan longest_loss,
           RunSpan opening = {}, bool opening_won = false) {
-  return {current, current_won, longest_win, longest_loss, opening, opening_won,
-          opening.length > 0};
+  return {current, current_won, longest_win,       longest_loss,
+          opening, opening_won, opening.length > 0};
 }
 
 TEST(Runs, AddingKeepsTheCurrentTheFirstLongestAndTheOpening) {
@@ -109,13 +109,25 @@ TEST(Runs, AddingFindsTheLongestOfALongStreakySeries) {
 TEST(Runs, JoiningPartsGivesTheRunsOfAddingTheWhole) {
   const std::string_view cases[] = {
       // One run through every part, and one that fills the inner parts whole.
-      "w|w|w", "l|wwww|wwww|l", "ll|wwww|ll",
+      "w|w|w",
+      "l|wwww|wwww|l",
+      "ll|wwww|ll",
       // Edges at a run's end, within one, and empty parts anywhere.
-      "ww|ll", "wl|lw", "|ww", "ww|", "w||w", "||", "wl||lw|",
+      "ww|ll",
+      "wl|lw",
+      "|ww",
+      "ww|",
+      "w||w",
+      "||",
+      "wl||lw|",
       // Equal runs either side of an edge, and one made equal across it: the first stays.
-      "ww|ww|l|ll|w", "www|l|ww|w", "lll|w|l|ll", "w|l|w|l|w",
+      "ww|ww|l|ll|w",
+      "www|l|ww|w",
+      "lll|w|l|ll",
+      "w|l|w|l|w",
       // The part before ends broken while the next one opens with the same outcome.
-      "wlw|wl", "lwl|lll|w",
+      "wlw|wl",
+      "lwl|lll|w",
   };
   for (const std::string_view c : cases) {
     EXPECT_EQ(joined(c), added(without_edges(c))) << c;
