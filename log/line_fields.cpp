@@ -37,21 +37,21 @@ namespace {
 
 void search_names(FieldScanner::NameSearch& search, std::string_view text) {
   if (text.empty()) return;
-  // A name cut by the boundary lies in the old tail and the first bytes of the new text.
-  constexpr std::size_t TAIL = std::tuple_size_v<decltype(search.tail)>;
-  std::array<char, 2 * TAIL> seam;
-  const std::size_t head = std::min(text.size(), TAIL);
-  std::copy_n(search.tail.begin(), search.tail_size, seam.begin());
-  std::copy_n(text.begin(), head, seam.begin() + static_cast<std::ptrdiff_t>(search.tail_size));
-  const std::string_view joined(seam.data(), search.tail_size + head);
+  // A name cut by the boundary lies in the bytes carried and the first bytes of the new text.
+  constexpr std::size_t CARRIED = std::tuple_size_v<decltype(search.carried)>;
+  std::array<char, 2 * CARRIED> seam;
+  const std::size_t head = std::min(text.size(), CARRIED);
+  std::copy_n(search.carried.begin(), search.carried_size, seam.begin());
+  std::copy_n(text.begin(), head, seam.begin() + static_cast<std::ptrdiff_t>(search.carried_size));
+  const std::string_view joined(seam.data(), search.carried_size + head);
   search.best = lowest_name_index(joined, search.best);
   search.best = lowest_name_index(text, search.best);
-  // The new tail: the last bytes of the old tail and the text together.
-  const std::string_view last = text.size() >= TAIL
-                                    ? text.substr(text.size() - TAIL)
-                                    : joined.substr(joined.size() - std::min(joined.size(), TAIL));
-  std::copy(last.begin(), last.end(), search.tail.begin());
-  search.tail_size = last.size();
+  // The bytes carried on: the last ones of those carried and the text together.
+  const std::string_view last = text.size() >= CARRIED
+                                    ? text.substr(text.size() - CARRIED)
+                                    : joined.substr(joined.size() - std::min(joined.size(), CARRIED));
+  std::copy(last.begin(), last.end(), search.carried.begin());
+  search.carried_size = last.size();
 }
 
 // Whether `pattern` occurs in the text so far: in the piece, or cut by its boundary, where it

@@ -47,11 +47,11 @@ LineFields parse_fields(std::string_view line);
 /// line, while holding only the last few bytes of it: a line of any length costs no more memory
 /// than the piece in hand.
 struct FieldScanner {
-  /// The tail of the text searched so far, where a name cut by a piece boundary begins.
+  /// The last bytes of the text searched so far, where a name cut by a piece boundary begins.
   struct NameSearch {
     int best = ROSTER_SIZE;
-    std::array<char, LONGEST_NAME_BYTES - 1> tail{};
-    std::size_t tail_size = 0;
+    std::array<char, LONGEST_NAME_BYTES_EITHER_ENCODING - 1> carried{};
+    std::size_t carried_size = 0;
   };
   NameSearch own;
   NameSearch opponent;

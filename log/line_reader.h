@@ -48,7 +48,7 @@ struct LineReader {
   /// Where this reader's part of the file ends; reading in parts gives each its own.
   std::int64_t stop_offset = INT64_MAX;
   bool last_block = false;      ///< the file or the part ended, or a 0x1A hid the rest
-  bool hidden_tail = false;     ///< a 0x1A hid the rest
+  bool hidden_rest = false;     ///< a 0x1A hid the rest
   bool searched = true;         ///< the unread bytes of the block are known to hold no 0x1A
   bool failed = false;          ///< a read failed: what was handed out is not the whole log
   std::size_t line_so_far = 0;  ///< bytes of the current line already read in pieces

@@ -17,9 +17,11 @@ inline constexpr CharacterCode FIRST_CHARACTER = 'a';
 inline constexpr CharacterCode LAST_CHARACTER = 'k';
 /// The selection of every character together, where a report allows it.
 inline constexpr CharacterCode ALL_CHARACTERS = 'l';
-/// What a name search gives when the text holds no roster name; the same letter as
-/// ALL_CHARACTERS, which is why the report for all characters counts such lines too.
-inline constexpr CharacterCode NO_NAME = 'l';
+/// What a name search gives when the text holds no roster name, and what the command line's
+/// parse of a character gives for a word that names none: no letter of the roster nor
+/// ALL_CHARACTERS, so that no selection takes such a line for its own. The report for all
+/// characters counts such lines because it tests no own character at all.
+inline constexpr CharacterCode NO_NAME = '?';
 inline constexpr OutcomeCode WIN_CODE = '1';
 inline constexpr OutcomeCode LOSS_CODE = '2';
 
@@ -39,6 +41,14 @@ inline constexpr std::array<TextForms, ROSTER_SIZE> ROSTER = {
     text_forms<u8"美鈴">,        // k
 };
 
+enum class Encoding { shift_jis, utf8 };
+
+/// The name of the character at `place` in roster order (0 to 10), in `encoding`: the one way
+/// every form names a character.
+constexpr std::string_view roster_name(std::size_t place, Encoding encoding) {
+  return encoding == Encoding::utf8 ? ROSTER[place].utf8 : ROSTER[place].shift_jis;
+}
+
 /// The names in Shift_JIS, as the log and the console have them.
 inline constexpr std::array<std::string_view, ROSTER_SIZE> ROSTER_NAMES = [] {
   std::array<std::string_view, ROSTER_SIZE> names{};
@@ -53,8 +63,9 @@ inline constexpr std::array<std::string_view, ROSTER_SIZE> ROSTER_NAMES_UTF8 = [
   return names;
 }();
 
-/// Longest name in bytes; the score-line layout pads names to fit it.
-inline constexpr std::size_t MAX_NAME_BYTES = [] {
+/// The longest name in Shift_JIS, in bytes, which are its columns on the screen: the text tables
+/// pad names to it.
+inline constexpr std::size_t LONGEST_SHIFT_JIS_NAME_BYTES = [] {
   std::size_t longest = 0;
   for (std::string_view name : ROSTER_NAMES)
     longest = name.size() > longest ? name.size() : longest;
@@ -79,8 +90,9 @@ inline constexpr TextForms LOSS = text_forms<u8"負">;
 inline constexpr std::string_view WIN_NAME = WIN.shift_jis;
 inline constexpr std::string_view LOSS_NAME = LOSS.shift_jis;
 
-/// The longest name in either encoding: how much of a text a search fed in pieces must keep.
-inline constexpr std::size_t LONGEST_NAME_BYTES = [] {
+/// The longest name in Shift_JIS or UTF-8, in bytes: how much of a text a search fed in pieces
+/// must keep.
+inline constexpr std::size_t LONGEST_NAME_BYTES_EITHER_ENCODING = [] {
   std::size_t longest = 0;
   for (const TextForms& name : ROSTER) {
     longest = name.utf8.size() > longest ? name.utf8.size() : longest;
@@ -101,8 +113,6 @@ inline constexpr std::array<signed char, 256> UTF8_NAME_BY_THIRD_BYTE = [] {
   }
   return table;
 }();
-
-enum class Encoding { shift_jis, utf8 };
 
 /// True for the codes of the eleven characters, 'a' to 'k'.
 constexpr bool is_character(int code) { return code >= FIRST_CHARACTER && code <= LAST_CHARACTER; }

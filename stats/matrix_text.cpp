@@ -202,10 +202,10 @@ std::string matrix_text(const MatrixFigures& f, const MatrixLayout& layout) {
   if (!fitted) {
     // The whole table as it always was: every name over a column as wide as the widest name,
     // two decimals.
-    t.label_width = MAX_NAME_BYTES;
+    t.label_width = LONGEST_SHIFT_JIS_NAME_BYTES;
     measure(f, t);
     const std::size_t widest = *std::max_element(t.widths.begin(), t.widths.end());
-    t.widths.assign(t.columns.size(), std::max(MAX_NAME_BYTES, widest));
+    t.widths.assign(t.columns.size(), std::max(LONGEST_SHIFT_JIS_NAME_BYTES, widest));
     block(out, f, t, 0, t.columns.size(), layout.colour);
     return out;
   }

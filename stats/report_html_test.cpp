@@ -32,7 +32,7 @@ std::string matches(std::string_view own, std::string_view opponent, int wins, i
     for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
       if (ROSTER_NAMES_UTF8[i] == name) return static_cast<char>('a' + i);
     }
-    return 'l';
+    return NO_NAME;
   };
   for (int i = 0; i < wins + losses; ++i) {
     out += to_file_text(

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr std::size_t NAME_WIDTH = MAX_NAME_BYTES;
+constexpr std::size_t NAME_WIDTH = LONGEST_SHIFT_JIS_NAME_BYTES;
 constexpr std::size_t COUNT_WIDTH = 7;
 constexpr std::size_t RATE_WIDTH = 9;
 // "99.99-100.00" with two spaces before it: the table stays within 80 columns (77).

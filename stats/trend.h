@@ -34,8 +34,8 @@ struct Trend {
   std::int64_t last_match = 0;  ///< the axis position of the latest match
 };
 
-/// Takes the point of the match just added; add_to_trend calls it at every step.
-void take_trend_point(Trend& trend, std::int64_t match);
+/// Samples the point of the match just added; add_to_trend calls it at every step.
+void sample_trend(Trend& trend, std::int64_t match);
 
 /// Adds the next match of the series, which is match `match` on the chart's axis (for one
 /// character's series, its place among all the matches, so that both series share the axis).
@@ -48,7 +48,7 @@ inline void add_to_trend(Trend& t, bool won, std::int64_t match) {
   t.slot = t.slot + 1 == TREND_WINDOW ? 0 : t.slot + 1;
   ++t.matches;
   t.last_match = match;
-  if (--t.until_sample == 0) take_trend_point(t, match);
+  if (--t.until_sample == 0) sample_trend(t, match);
 }
 
 /// Takes the last match in as a point, when the sampling passed it by. Call once at the end.
