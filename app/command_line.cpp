@@ -182,9 +182,10 @@ std::optional<std::int64_t> parse_line_number(std::string_view typed) {
   return parsed->latest;
 }
 
-// Applies one option with its value; the message of what was wrong otherwise.
-std::optional<ParsedCommand> apply_option(Option option, std::string_view value,
-                                          const CommandRow& row, Command& command) {
+// Applies one option, typed as `word`, with its value; the message of what was wrong otherwise.
+std::optional<ParsedCommand> apply_option(Option option, std::string_view word,
+                                          std::string_view value, const CommandRow& row,
+                                          Command& command) {
   switch (option) {
     case LOG:
       command.log_path = value;
@@ -224,7 +225,7 @@ std::optional<ParsedCommand> apply_option(Option option, std::string_view value,
       if (!parse_form(value, row, command.form)) return failure(BAD_FORMAT, value);
       break;
     case OUTPUT:
-      if (value.empty()) return failure(MISSING_VALUE, "-o");
+      if (value.empty()) return failure(MISSING_VALUE, word);
       command.output_path = value;
       break;
     case COLOUR:
@@ -295,7 +296,9 @@ ParsedCommand parse_command(const CommandRow& row, std::span<const std::string_v
         return failure(MISSING_VALUE, word);
       }
     }
-    if (auto wrong = apply_option(found->option, value, row, parsed.command)) return *wrong;
+    if (auto wrong = apply_option(found->option, word, value, row, parsed.command)) {
+      return *wrong;
+    }
   }
   if (operand_count < row.operands) {
     return failure(row.kind == CommandKind::record ? MISSING_RECORD_ARGUMENTS : MISSING_SHELL, "");
@@ -318,7 +321,7 @@ bool asks_for_help(std::string_view word) { return word == "--help" || word == "
 CharacterCode parse_character(std::string_view typed) {
   if (typed.size() == 1 && is_character(lower(typed[0]))) return lower(typed[0]);
   for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
-    if (typed == ROSTER_NAMES_UTF8[i] || typed == ROSTER_NAMES[i]) {
+    if (typed == roster_name(i, Encoding::utf8) || typed == roster_name(i, Encoding::shift_jis)) {
       return static_cast<CharacterCode>(FIRST_CHARACTER + i);
     }
   }

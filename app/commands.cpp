@@ -189,7 +189,7 @@ int export_matches(const Command& command) {
 
 // The log's name for the page's title, in UTF-8: a path typed on a UTF-8 system as it is, one
 // in the Windows code page through Shift_JIS.
-std::string utf8_name(std::string_view path) {
+std::string utf8_path(std::string_view path) {
   return is_valid_utf8(path) ? std::string(path) : utf8_from_shift_jis(path);
 }
 
@@ -208,7 +208,7 @@ int html(const Command& command) {
     return fail(command, READ_FAILED);
   }
   figures->least_matches = command.least_matches;
-  const std::string page = report_html(*figures, utf8_name(command.log_path));
+  const std::string page = report_html(*figures, utf8_path(command.log_path));
   if (command.output_path.empty()) {
     print_bytes(page);
     return EXIT_DONE;

@@ -3,7 +3,7 @@
 std::string_view code_to_name(char code) {
   if (code == WIN_CODE) return WIN_NAME;
   if (code == LOSS_CODE) return LOSS_NAME;
-  return ROSTER_NAMES[static_cast<std::size_t>(roster_index(code))];
+  return roster_name(static_cast<std::size_t>(roster_index(code)), Encoding::shift_jis);
 }
 
 namespace {

@@ -49,17 +49,11 @@ constexpr std::string_view roster_name(std::size_t place, Encoding encoding) {
   return encoding == Encoding::utf8 ? ROSTER[place].utf8 : ROSTER[place].shift_jis;
 }
 
-/// The names in Shift_JIS, as the log and the console have them.
+/// The names in Shift_JIS, as the log has them: for the tables of the line's layout and the
+/// name search, which are made when the program is compiled.
 inline constexpr std::array<std::string_view, ROSTER_SIZE> ROSTER_NAMES = [] {
   std::array<std::string_view, ROSTER_SIZE> names{};
   for (std::size_t i = 0; i < ROSTER_SIZE; ++i) names[i] = ROSTER[i].shift_jis;
-  return names;
-}();
-
-/// The names in UTF-8, for CSV and JSON and for names typed on a UTF-8 terminal.
-inline constexpr std::array<std::string_view, ROSTER_SIZE> ROSTER_NAMES_UTF8 = [] {
-  std::array<std::string_view, ROSTER_SIZE> names{};
-  for (std::size_t i = 0; i < ROSTER_SIZE; ++i) names[i] = ROSTER[i].utf8;
   return names;
 }();
 

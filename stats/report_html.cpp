@@ -101,8 +101,6 @@ void append_escaped(std::string& out, std::string_view text) {
   }
 }
 
-std::string_view name_of(std::size_t index) { return ROSTER_NAMES_UTF8[index]; }
-
 std::string counts(const Tally& t) {
   return std::to_string(t.wins) + "-" + std::to_string(t.losses);
 }
@@ -223,25 +221,25 @@ void chart(std::string& out, const MatrixFigures& m, CharacterCode selection) {
        utf8<u8"自キャラ＼相手">);
   for (std::size_t o = 0; o < ROSTER_SIZE; ++o) {
     text(out, LABEL_W + CELL_W * (o + 0.5), HEADER_H - 8,
-         "text-anchor=\"middle\" font-size=\"12\" " + head(o), name_of(o));
+         "text-anchor=\"middle\" font-size=\"12\" " + head(o), roster_name(o, Encoding::utf8));
   }
   text(out, total_x + TOTAL_W / 2, HEADER_H - 8,
        "text-anchor=\"middle\" font-size=\"12\" font-weight=\"bold\"", utf8<u8"合計">);
   for (std::size_t own = 0; own < ROSTER_SIZE; ++own) {
     const double y = HEADER_H + CELL_H * own;
     text(out, LABEL_W - 8, y + CELL_H / 2 + 4, "text-anchor=\"end\" font-size=\"12\" " + head(own),
-         name_of(own));
+         roster_name(own, Encoding::utf8));
     for (std::size_t o = 0; o < ROSTER_SIZE; ++o) {
-      chart_cell(out, LABEL_W + CELL_W * o, y, CELL_W, m.cells[own][o], "cell", name_of(own),
-                 name_of(o));
+      chart_cell(out, LABEL_W + CELL_W * o, y, CELL_W, m.cells[own][o], "cell", roster_name(own, Encoding::utf8),
+                 roster_name(o, Encoding::utf8));
     }
-    chart_cell(out, total_x, y, TOTAL_W, m.own_totals[own], "total", name_of(own), "");
+    chart_cell(out, total_x, y, TOTAL_W, m.own_totals[own], "total", roster_name(own, Encoding::utf8), "");
   }
   text(out, LABEL_W - 8, total_y + CELL_H / 2 + 4,
        "text-anchor=\"end\" font-size=\"12\" font-weight=\"bold\"", utf8<u8"合計">);
   for (std::size_t o = 0; o < ROSTER_SIZE; ++o) {
     chart_cell(out, LABEL_W + CELL_W * o, total_y, CELL_W, m.opponent_totals[o], "total", "",
-               name_of(o));
+               roster_name(o, Encoding::utf8));
   }
   chart_cell(out, total_x, total_y, TOTAL_W, m.total, "total", "", "");
   if (own_place < ROSTER_SIZE) {
@@ -393,7 +391,7 @@ void trend(std::string& out, const PageFigures& f) {
   caption += std::to_string(TREND_WINDOW);
   caption += utf8<u8"試合の勝率、それまでは点線で通算の勝率。">;
   caption += one ? std::string(utf8<u8"灰: 全キャラ、青: ">) +
-                       std::string(name_of(static_cast<std::size_t>(roster_index(f.selection))))
+                       std::string(roster_name(static_cast<std::size_t>(roster_index(f.selection)), Encoding::utf8))
                  : std::string(utf8<u8"全キャラ">);
   text(out, PLOT_LEFT, TREND_H - 6, "font-size=\"11\" fill=\"#333\"", caption);
   out += "</svg>\n";
@@ -423,9 +421,9 @@ void bars(std::string& out, const TallyTable& against) {
     const Tally& t = against[o];
     const double y = 4 + BAR_H * row;
     out += "<g class=\"bar\" data-opponent=\"";
-    append_escaped(out, name_of(o));
+    append_escaped(out, roster_name(o, Encoding::utf8));
     out += "\">\n";
-    text(out, BAR_LEFT - 8, y + 15, "text-anchor=\"end\" font-size=\"12\"", name_of(o));
+    text(out, BAR_LEFT - 8, y + 15, "text-anchor=\"end\" font-size=\"12\"", roster_name(o, Encoding::utf8));
     const double scale = BAR_SPAN / static_cast<double>(most);
     const double win_w = scale * static_cast<double>(t.wins);
     const double loss_w = scale * static_cast<double>(t.losses);
@@ -466,7 +464,7 @@ void standing(std::string& out, std::string_view kind, std::string_view head,
   if (places.empty()) out += utf8<u8"なし">;
   for (std::size_t i = 0; i < places.size(); ++i) {
     if (i > 0) out += utf8<u8"、">;
-    out += name_of(places[i]);
+    out += roster_name(places[i], Encoding::utf8);
     out += ' ';
     out += rate_and_interval(against[places[i]]);
   }
@@ -515,7 +513,7 @@ svg { display: block; width: 100%; height: auto; font-family: inherit; }
 std::string report_html(const PageFigures& f, std::string_view log_name) {
   const bool one = f.selection != ALL_CHARACTERS;
   const std::string who =
-      one ? std::string(name_of(static_cast<std::size_t>(roster_index(f.selection))))
+      one ? std::string(roster_name(static_cast<std::size_t>(roster_index(f.selection)), Encoding::utf8))
           : std::string(utf8<u8"全キャラ">);
   std::string out = "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n";
   out += "<title>";

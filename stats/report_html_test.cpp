@@ -26,26 +26,24 @@ class Page : public LogFolder {
   }
 };
 
-std::string matches(std::string_view own, std::string_view opponent, int wins, int losses) {
+// Lines of `own` against `opponent`, `wins` wins then `losses` losses.
+std::string matches(CharacterCode own, CharacterCode opponent, int wins, int losses) {
   std::string out;
-  auto code = [](std::string_view name) {
-    for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
-      if (ROSTER_NAMES_UTF8[i] == name) return static_cast<char>('a' + i);
-    }
-    return NO_NAME;
-  };
   for (int i = 0; i < wins + losses; ++i) {
-    out += to_file_text(
-        format_score_line(i + 1, code(own), code(opponent), i < wins ? WIN_CODE : LOSS_CODE));
+    out += to_file_text(format_score_line(i + 1, own, opponent, i < wins ? WIN_CODE : LOSS_CODE));
   }
   return out;
 }
 
+// A character's name as the page shows it.
+std::string name(CharacterCode code) {
+  return std::string(roster_name(static_cast<std::size_t>(roster_index(code)), Encoding::utf8));
+}
+
 // The text of one cell of the chart, from its group to the group's end.
-std::string cell_of(const std::string& page, std::string_view own, std::string_view opponent) {
+std::string cell_of(const std::string& page, CharacterCode own, CharacterCode opponent) {
   const std::string key = "<g class=\"cell";
-  const std::string names =
-      "data-own=\"" + std::string(own) + "\" data-opponent=\"" + std::string(opponent) + "\">";
+  const std::string names = "data-own=\"" + name(own) + "\" data-opponent=\"" + name(opponent) + "\">";
   const std::size_t at = page.find(names);
   if (at == std::string::npos) return "(none)";
   const std::size_t start = page.rfind(key, at);
@@ -53,65 +51,64 @@ std::string cell_of(const std::string& page, std::string_view own, std::string_v
 }
 
 // The text of the total cell in an opponent's column.
-std::string total_of(const std::string& page, std::string_view opponent) {
+std::string total_of(const std::string& page, CharacterCode opponent) {
   const std::size_t at = page.find("<g class=\"total");
-  const std::size_t names = page.find("data-own=\"\" data-opponent=\"" + std::string(opponent) + "\">", at);
+  const std::size_t names = page.find("data-own=\"\" data-opponent=\"" + name(opponent) + "\">", at);
   if (at == std::string::npos || names == std::string::npos) return "(none)";
   const std::size_t start = page.rfind("<g ", names);
   return page.substr(start, page.find("</g>", names) - start);
 }
 
 TEST_F(Page, ShowsEachCellsFiguresFadedWhereFewAndBlankWhereNeverMet) {
-  const std::string page = page_of(matches("霊夢", "魔理沙", 2, 1) + matches("霊夢", "咲夜", 5, 3) +
-                                       matches("美鈴", "霊夢", 0, 6),
+  const std::string page = page_of(matches('a', 'b', 2, 1) + matches('a', 'c', 5, 3) +
+                                       matches('k', 'a', 0, 6),
                                    'a');
   std::size_t cells = 0;
   for (std::size_t at = 0; (at = page.find("<g class=\"cell", at)) != std::string::npos; ++at) {
     ++cells;
   }
   EXPECT_EQ(cells, 121u);
-  const std::string few = cell_of(page, "霊夢", "魔理沙");
+  const std::string few = cell_of(page, 'a', 'b');
   EXPECT_NE(few.find("class=\"cell few\""), std::string::npos) << few;
   EXPECT_NE(few.find(">2-1</text>"), std::string::npos) << few;
   EXPECT_NE(few.find(">66.67%</text>"), std::string::npos) << few;
-  const std::string enough = cell_of(page, "霊夢", "咲夜");
+  const std::string enough = cell_of(page, 'a', 'c');
   EXPECT_EQ(enough.find("few"), std::string::npos) << enough;
   EXPECT_NE(enough.find(">5-3</text>"), std::string::npos) << enough;
   EXPECT_NE(enough.find(">62.50%</text>"), std::string::npos) << enough;
-  // Above 50% blue, below orange: 霊夢 won 62.50% against 咲夜, 美鈴 lost every match.
-  const std::string lost = cell_of(page, "美鈴", "霊夢");
+  // Above 50% blue, below orange: a won 62.50% against c, k lost every match.
+  const std::string lost = cell_of(page, 'k', 'a');
   EXPECT_NE(lost.find("fill=\"#b35806\""), std::string::npos) << lost;
   EXPECT_NE(enough.find("fill=\"#"), std::string::npos);
-  const std::string blank = cell_of(page, "咲夜", "霊夢");
+  const std::string blank = cell_of(page, 'c', 'a');
   EXPECT_EQ(blank.find("<text"), std::string::npos) << blank;
-  // The bars for 霊夢: 咲夜 (8 matches) before 魔理沙 (3), then the rest unmet.
+  // The bars for a: c (8 matches) before b (3), then the rest unmet.
   const std::size_t bars = page.find("<svg class=\"bars\"");
   ASSERT_NE(bars, std::string::npos);
-  const std::size_t sakuya = page.find(">5-3  62.50%", bars);
-  const std::size_t marisa = page.find(">2-1  66.67%", bars);
-  ASSERT_NE(sakuya, std::string::npos);
-  ASSERT_NE(marisa, std::string::npos);
-  EXPECT_LT(sakuya, marisa);
-  EXPECT_LT(marisa, page.find("未遭遇", bars));
+  const std::size_t against_c = page.find(">5-3  62.50%", bars);
+  const std::size_t against_b = page.find(">2-1  66.67%", bars);
+  ASSERT_NE(against_c, std::string::npos);
+  ASSERT_NE(against_b, std::string::npos);
+  EXPECT_LT(against_c, against_b);
+  EXPECT_LT(against_b, page.find("未遭遇", bars));
   EXPECT_NE(page.find("最長連勝 5"), std::string::npos);
 }
 
-// A cell is faded below FEW_MATCHES matches and only there: the rows of 霊夢 hold one to six
+// A cell is faded below FEW_MATCHES matches and only there: the row of a holds one to six
 // matches against one opponent each, and their totals as many.
 TEST_F(Page, FadesTheCellsBelowTheThresholdAlone) {
   ASSERT_EQ(FEW_MATCHES, 5);
-  constexpr std::array<std::string_view, 6> OPPONENTS = {"魔理沙", "咲夜",     "アリス",
-                                                         "妖夢",   "レミリア", "紫"};
+  constexpr std::array<CharacterCode, 6> OPPONENTS = {'b', 'c', 'd', 'f', 'g', 'i'};
   std::string log;
   for (int matches = 1; matches <= 6; ++matches) {
-    log += ::matches("霊夢", OPPONENTS[static_cast<std::size_t>(matches - 1)], matches - 1, 1);
+    log += ::matches('a', OPPONENTS[static_cast<std::size_t>(matches - 1)], matches - 1, 1);
   }
   const std::string page = page_of(log, 'a');
   for (int matches = 1; matches <= 6; ++matches) {
     SCOPED_TRACE(testing::Message() << matches << " matches");
-    const std::string_view opponent = OPPONENTS[static_cast<std::size_t>(matches - 1)];
+    const CharacterCode opponent = OPPONENTS[static_cast<std::size_t>(matches - 1)];
     const bool few = matches < 5;
-    for (const std::string& cell : {cell_of(page, "霊夢", opponent), total_of(page, opponent)}) {
+    for (const std::string& cell : {cell_of(page, 'a', opponent), total_of(page, opponent)}) {
       EXPECT_EQ(cell.find(" few\"") != std::string::npos, few) << cell;
       EXPECT_EQ(cell.find("fill-opacity=\"0.3\"") != std::string::npos, few) << cell;
       EXPECT_EQ(cell.find("fill=\"#6b6b6b\"") != std::string::npos, few) << cell;
@@ -123,7 +120,7 @@ TEST_F(Page, FadesTheCellsBelowTheThresholdAlone) {
 
 TEST_F(Page, NamesTheLogAndWindowAndSaysWhenAllAreCounted) {
   const std::string page =
-      page_of(matches("霊夢", "魔理沙", 3, 1), ALL_CHARACTERS, {2}, "my <log> & \"score\".txt");
+      page_of(matches('a', 'b', 3, 1), ALL_CHARACTERS, {2}, "my <log> & \"score\".txt");
   EXPECT_NE(
       page.find("<title>全キャラの勝敗・最新2試合 — my &lt;log&gt; &amp; &quot;score&quot;.txt</title>"),
       std::string::npos);
