@@ -4,6 +4,8 @@
 
 #include "app/arguments.h"
 
+#include <cstdlib>
+
 namespace {
 
 std::string utf8(const wchar_t* wide) {
@@ -25,4 +27,11 @@ std::vector<std::string> command_arguments(int argc, char** argv) {
   for (int i = 1; i < count; ++i) words.push_back(utf8(wide[i]));
   LocalFree(wide);
   return words;
+}
+
+std::string environment_value(const char* name) {
+  std::wstring wide_name;
+  for (const char* c = name; *c; ++c) wide_name += static_cast<wchar_t>(*c);
+  const wchar_t* value = _wgetenv(wide_name.c_str());
+  return value ? utf8(value) : "";
 }

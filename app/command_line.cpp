@@ -21,6 +21,9 @@ enum Option : unsigned {
   TO = 256,
   LEAST = 512,
   ALL = 1024,
+  PORT = 2048,
+  OPEN = 4096,
+  FILES = 8192,
 };
 constexpr unsigned RANGE = FROM | TO;
 
@@ -37,7 +40,7 @@ constexpr std::array<bool, 3> ALL_FORMS = {true, true, true};
 constexpr std::array<bool, 3> DATA_FORMS = {false, true, true};
 constexpr std::array<bool, 3> NO_FORMS = {false, false, false};
 
-constexpr std::array<CommandRow, 7> COMMANDS = {{
+constexpr std::array<CommandRow, 8> COMMANDS = {{
     {"record", CommandKind::record, LOG, NO_FORMS, OutputForm::text, 3},
     {"undo", CommandKind::undo, LOG | YES, NO_FORMS, OutputForm::text, 0},
     {"report", CommandKind::report, LOG | OWN | LAST | RANGE | LEAST | FORMAT, ALL_FORMS,
@@ -49,6 +52,7 @@ constexpr std::array<CommandRow, 7> COMMANDS = {{
     {"html", CommandKind::html, LOG | OWN | LAST | RANGE | LEAST | OUTPUT, NO_FORMS,
      OutputForm::text, 0},
     {"completions", CommandKind::completions, 0, NO_FORMS, OutputForm::text, 1},
+    {"serve", CommandKind::serve, LOG | PORT | OPEN | FILES, NO_FORMS, OutputForm::text, 0},
 }};
 
 constexpr std::array<std::string_view, COMMANDS.size()> NAMES = [] {
@@ -63,7 +67,7 @@ struct OptionName {
   bool takes_value;
 };
 
-constexpr std::array<OptionName, 13> OPTIONS = {{
+constexpr std::array<OptionName, 16> OPTIONS = {{
     {"--log", LOG, true},
     {"--yes", YES, false},
     {"-y", YES, false},
@@ -77,6 +81,9 @@ constexpr std::array<OptionName, 13> OPTIONS = {{
     {"--format", FORMAT, true},
     {"--output", OUTPUT, true},
     {"-o", OUTPUT, true},
+    {"--port", PORT, true},
+    {"--open", OPEN, false},
+    {"--files", FILES, true},
 }};
 
 ParsedCommand failure(std::string_view message, std::string_view argument) {
@@ -182,12 +189,27 @@ std::optional<std::int64_t> parse_line_number(std::string_view typed) {
   return parsed->latest;
 }
 
+// Digits only, up to the last port there is.
+bool parse_port(std::string_view typed, unsigned short& port) {
+  if (typed.empty() || typed.size() > 5) return false;
+  unsigned value = 0;
+  for (char c : typed) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (value > 65535) return false;
+  port = static_cast<unsigned short>(value);
+  return true;
+}
+
 // Applies one option, typed as `word`, with its value; the message of what was wrong otherwise.
 std::optional<ParsedCommand> apply_option(Option option, std::string_view word,
                                           std::string_view value, const CommandRow& row,
                                           Command& command) {
   switch (option) {
     case LOG:
+      // An empty path names no file; read as a log it would pass for an empty one.
+      if (value.empty()) return failure(MISSING_VALUE, "--log");
       command.log_path = value;
       break;
     case YES:
@@ -230,6 +252,16 @@ std::optional<ParsedCommand> apply_option(Option option, std::string_view word,
       break;
     case COLOUR:
       if (!parse_colour(value, command.colour)) return failure(BAD_COLOUR, value);
+      break;
+    case PORT:
+      if (!parse_port(value, command.port)) return failure(BAD_PORT, value);
+      break;
+    case OPEN:
+      command.open = true;
+      break;
+    case FILES:
+      if (value.empty()) return failure(MISSING_VALUE, "--files");
+      command.files_dir = value;
       break;
   }
   return std::nullopt;
@@ -346,6 +378,17 @@ std::optional<OutcomeCode> parse_outcome(std::string_view typed) {
 
 std::span<const std::string_view> command_names() { return NAMES; }
 
+std::vector<std::string_view> command_options(std::string_view command) {
+  std::vector<std::string_view> names;
+  for (const CommandRow& row : COMMANDS) {
+    if (row.name != command) continue;
+    for (const OptionName& o : OPTIONS) {
+      if (row.options & o.option) names.push_back(o.name);
+    }
+  }
+  return names;
+}
+
 ParsedCommand parse_command_line(std::span<const std::string_view> args,
                                  std::string_view default_log) {
   ParsedCommand parsed;
@@ -366,6 +409,7 @@ ParsedCommand parse_command_line(std::span<const std::string_view> args,
       log = args[0].substr(6);
       args = args.subspan(1);
     }
+    if (log.empty()) return failure(MISSING_VALUE, "--log");
   }
   if (args.empty()) {
     parsed.command.kind = CommandKind::menus;

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "log/line_reader.h"
 #include "log/roster.h"
@@ -26,6 +27,7 @@ enum class CommandKind {
   export_matches,
   html,
   completions,
+  serve,
 };
 
 enum class OutputForm { text, csv, json };
@@ -49,6 +51,9 @@ struct Command {
   std::string output_path;  ///< html: the file for the page; standard output when empty
   ColourChoice colour = ColourChoice::automatic;
   CompletionShell shell = CompletionShell::bash;
+  unsigned short port = 8932;  ///< serve: the loopback port, 0 for any free one
+  bool open = false;           ///< serve: open the app in the default browser
+  std::string files_dir;       ///< serve: where the text files go; none when empty
 };
 
 struct ParsedCommand {
@@ -77,3 +82,7 @@ std::optional<OutcomeCode> parse_outcome(std::string_view typed);
 
 /// The command names, in the order help lists them, for the completions.
 std::span<const std::string_view> command_names();
+
+/// The options `command` takes, long and short, as they are typed; none for a word that is no
+/// command. The completions are held against it.
+std::vector<std::string_view> command_options(std::string_view command);

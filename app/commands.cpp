@@ -5,11 +5,13 @@
 #include <optional>
 
 #include "app/console.h"
+#include "app/arguments.h"
 #include "app/completions.h"
 #include "app/console_setup.h"
 #include "app/main_menu.h"
+#include "app/output.h"
 #include "app/texts.h"
-#include "log/file.h"
+#include "serve/server.h"
 #include "stats/export.h"
 #include "stats/matrix_text.h"
 #include "stats/report_csv.h"
@@ -36,13 +38,30 @@ std::optional<int> open_for_reading(const Command& command, ScoreFile& file) {
   return std::nullopt;
 }
 
+// For what only shows a text: done once it is out.
+int shown() {
+  if (flush_console()) return EXIT_DONE;
+  print_error(OUTPUT_CUT);
+  return EXIT_FAILED;
+}
+
 int help() {
   print(HELP);
-  return EXIT_DONE;
+  return shown();
 }
 
 int version() {
   print("matchup " MATCHUP_VERSION "\n");
+  return shown();
+}
+
+// Done is done once the log holds it: a status that said otherwise would have a tool that retries
+// on failure record the match twice, or undo twice. A line that could not be shown is noted.
+int done_but_not_shown(const Command& command, std::string_view note) {
+  if (flush_console()) return EXIT_DONE;
+  print_error_typed(command.log_path);
+  print_error(": ");
+  print_error(note);
   return EXIT_DONE;
 }
 
@@ -53,7 +72,7 @@ int record(const Command& command) {
   close_score_file(file);
   if (!match.stored) return fail(command, WRITE_FAILED);
   print(match.line);
-  return EXIT_DONE;
+  return done_but_not_shown(command, RECORDED_NOT_SHOWN);
 }
 
 bool confirmed(const LastMatch& last) {
@@ -92,7 +111,7 @@ int undo(const Command& command) {
     case Removal::removed:
       print(UNDO_DONE);
       print(last.line);
-      return EXIT_DONE;
+      return done_but_not_shown(command, UNDONE_NOT_SHOWN);
     case Removal::changed:
       return fail(command, UNDO_CHANGED);
     case Removal::missing:
@@ -111,6 +130,26 @@ int undo(const Command& command) {
   return fail(command, UNDO_NOT_CUT);
 }
 
+// What a command that writes an output does when the output was cut: says which, with the
+// status of a failure. A file named with -o is then as it was before.
+int output_cut(const Command& command, Output& out) {
+  discard_output(out);
+  if (out.to_file) {
+    print_error_typed(command.output_path);
+    print_error(": ");
+    print_error(PAGE_NOT_WRITTEN);
+  } else {
+    print_error(OUTPUT_CUT);
+  }
+  return EXIT_FAILED;
+}
+
+// Ends the output: put in place whole, or said to be cut.
+int finish(const Command& command, Output& out, bool written) {
+  if (written && close_output(out)) return EXIT_DONE;
+  return output_cut(command, out);
+}
+
 int report(const Command& command) {
   ScoreFile file;
   ReportFigures figures;
@@ -119,16 +158,15 @@ int report(const Command& command) {
     return fail(command, READ_FAILED);
   }
   figures.least_matches = command.least_matches;
+  Output out;
+  if (!open_output(command, out)) return output_cut(command, out);
   switch (command.form) {
     case OutputForm::text:
-      print(report_text(figures));
-      break;
+      return finish(command, out, output_text(out, report_text(figures)));
     case OutputForm::csv:
-      print_bytes(report_csv(figures));
-      break;
+      return finish(command, out, output_bytes(out, report_csv(figures)));
     case OutputForm::json:
-      print_bytes(report_json(figures));
-      break;
+      return finish(command, out, output_bytes(out, report_json(figures)));
   }
   return EXIT_DONE;
 }
@@ -165,26 +203,41 @@ int matrix(const Command& command) {
   MatrixFigures figures;
   if (const auto failed = open_for_reading(command, file)) return *failed;
   if (!build_matrix_figures(file, command.window, figures)) return fail(command, READ_FAILED);
+  Output out;
+  if (!open_output(command, out)) return output_cut(command, out);
   switch (command.form) {
     case OutputForm::text:
-      print(matrix_text(figures, {colour_wanted(command), matrix_width(), command.all}));
-      break;
+      return finish(command, out,
+                    output_text(out, matrix_text(figures, {colour_wanted(command), matrix_width(),
+                                                           command.all})));
     case OutputForm::csv:
-      print_bytes(matrix_csv(figures));
-      break;
+      return finish(command, out, output_bytes(out, matrix_csv(figures)));
     case OutputForm::json:
-      print_bytes(matrix_json(figures));
-      break;
+      return finish(command, out, output_bytes(out, matrix_json(figures)));
   }
   return EXIT_DONE;
+}
+
+bool write_to_output(void* context, std::string_view piece) {
+  return output_bytes(*static_cast<Output*>(context), piece);
 }
 
 int export_matches(const Command& command) {
   ScoreFile file;
   if (const auto failed = open_for_reading(command, file)) return *failed;
+  Output out;
+  if (!open_output(command, out)) return output_cut(command, out);
   const ExportForm form = command.form == OutputForm::json ? ExportForm::json : ExportForm::csv;
-  if (!export_log(file, command.window, form, print_bytes)) return fail(command, READ_FAILED);
-  return EXIT_DONE;
+  switch (export_log(file, command.window, form, {write_to_output, &out})) {
+    case ExportEnd::whole:
+      return finish(command, out, true);
+    case ExportEnd::read_failed:
+      discard_output(out);
+      return fail(command, READ_FAILED);
+    case ExportEnd::write_failed:
+      break;
+  }
+  return output_cut(command, out);
 }
 
 // The log's name for the page's title, in UTF-8: a path typed on a UTF-8 system as it is, one
@@ -209,23 +262,74 @@ int html(const Command& command) {
   }
   figures->least_matches = command.least_matches;
   const std::string page = report_html(*figures, utf8_path(command.log_path));
-  if (command.output_path.empty()) {
-    print_bytes(page);
-    return EXIT_DONE;
+  Output out;
+  if (!open_output(command, out)) return output_cut(command, out);
+  return finish(command, out, output_bytes(out, page));
+}
+
+// The address goes out at once, on its own line, for a script or a person to pick up.
+void print_address(std::string_view address) {
+  print_bytes(address);
+  print_bytes("\n");
+  flush_console();
+}
+
+// The server goes on when the text files fail; the player learns of it on its console.
+void print_files_failed(std::string_view dir) {
+  print_error("matchup: ");
+  print_error(SERVE_NO_FILES);
+  print_error_typed(std::string(dir) + "\n");
+}
+
+int serve(const Command& command) {
+  const ServeOptions options{command.log_path, utf8_path(command.log_path), command.port,
+                             command.open, command.files_dir, print_files_failed};
+  switch (serve_log(options, print_address)) {
+    case ServeEnd::stopped:
+      return EXIT_DONE;
+    case ServeEnd::no_secret:
+      print_error("matchup: ");
+      print_error(SERVE_NO_SECRET);
+      return EXIT_FAILED;
+    case ServeEnd::no_port:
+      print_error("matchup: ");
+      print_error(SERVE_NO_PORT);
+      print_error_typed(std::to_string(command.port) + "\n");
+      return EXIT_FAILED;
+    case ServeEnd::unreadable:
+      return fail(command, READ_FAILED);
+    case ServeEnd::no_files:
+      print_error("matchup: ");
+      print_error(SERVE_NO_FILES);
+      print_error_typed(command.files_dir + "\n");
+      return EXIT_FAILED;
+    case ServeEnd::files_on_log:
+      print_error("matchup: ");
+      print_error(SERVE_FILES_ON_LOG);
+      print_error_typed(command.files_dir + "\n");
+      return EXIT_FAILED;
   }
-  if (!file_write_whole(command.output_path.c_str(), page)) {
-    flush_console();
-    print_error_typed(command.output_path);
-    print_error(": ");
-    print_error(PAGE_NOT_WRITTEN);
-    return EXIT_FAILED;
-  }
-  return EXIT_DONE;
+  return EXIT_FAILED;
 }
 
 }  // namespace
 
 int run_command(const Command& command) {
+  // Checked before anything is read or written: output into the log would overwrite its matches
+  // (-o) or be read back as lines of it (standard output appended to it). The menus stay as
+  // they have always been.
+  if (command.kind != CommandKind::menus && output_is_log(command)) {
+    if (command.output_path.empty()) {
+      print_error_typed(command.log_path);
+      print_error(": ");
+      print_error(OUTPUT_INTO_LOG);
+    } else {
+      print_error_typed(command.output_path);
+      print_error(": ");
+      print_error(OUTPUT_IS_LOG);
+    }
+    return EXIT_USAGE;
+  }
   switch (command.kind) {
     case CommandKind::help:
       return help();
@@ -235,7 +339,7 @@ int run_command(const Command& command) {
       return run_main_menu(command.log_path);
     case CommandKind::completions:
       print_bytes(completion_script(command.shell));
-      return EXIT_DONE;
+      return shown();
     case CommandKind::record:
       return record(command);
     case CommandKind::undo:
@@ -248,17 +352,16 @@ int run_command(const Command& command) {
       return export_matches(command);
     case CommandKind::html:
       return html(command);
+    case CommandKind::serve:
+      return serve(command);
   }
   return EXIT_USAGE;
 }
 
-std::string_view default_log() {
-  const char* named = std::getenv("MATCHUP_LOG");
-  return named && *named ? named : SCORE_FILE_NAME;
-}
-
 int run_command_line(std::span<const std::string_view> args) {
-  const ParsedCommand parsed = parse_command_line(args, default_log());
+  const std::string named = environment_value("MATCHUP_LOG");
+  const ParsedCommand parsed =
+      parse_command_line(args, named.empty() ? std::string_view(SCORE_FILE_NAME) : named);
   // The menus keep their own rule for where their bytes go; the error of a command line that
   // meant them is still the command line's.
   decide_console_encoding(parsed.ok && parsed.command.kind == CommandKind::menus
@@ -276,6 +379,7 @@ int run_command_line(std::span<const std::string_view> args) {
     print_error(SEE_HELP);
     return EXIT_USAGE;
   }
+  if (parsed.command.kind != CommandKind::menus) report_closed_pipes();
   const int status = run_command(parsed.command);
   flush_console();
   return status;

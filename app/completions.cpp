@@ -1,9 +1,9 @@
 #include "app/completions.h"
 
 // Each script is written out whole in the shell's own language, which reads more plainly than
-// one generated from the parser's table; tests/completions_test.sh runs them in their shells and
-// holds the commands they offer against the help's, so a command added to the parser and
-// missing here fails there.
+// one generated from the parser's table; completions_test.cpp holds the commands and options
+// each offers against that table, so an option added to the parser and missing here fails
+// there, and tests/completions_test.sh runs the scripts in their shells.
 
 namespace {
 
@@ -36,7 +36,7 @@ _matchup() {
   esac
   local words
   case $command in
-    "") words="record undo report matrix export html completions --log --help --version" ;;
+    "") words="record undo report matrix export html serve completions --log --help --version" ;;
     record)
       if [[ $cur == -* ]]; then words="--log --help"
       elif ((operands < 2)); then words=$characters
@@ -47,6 +47,7 @@ _matchup() {
     matrix) words="--last --from --to --all --format --color --log --help" ;;
     export) words="--from --to --format --log --help" ;;
     html) words="--own --last --from --to --min --output -o --log --help" ;;
+    serve) words="--port --open --files --log --help" ;;
     completions) ((operands == 0)) && words="bash zsh fish powershell" ;;
   esac
   COMPREPLY=($(compgen -W "$words" -- "$cur"))
@@ -67,9 +68,11 @@ _matchup() {
     'matrix:全キャラ対全キャラの勝敗表'
     'export:全試合を書き出す'
     'html:相性表と勝率の推移のページ'
+    'serve:ブラウザで記録と成績、配信用のオーバーレイ'
     'completions:シェルの補完スクリプト'
   )
   local log='--log[記録ファイル]:log file:_files'
+  local -a range=('--from[N行目から]:line:' '--to[M行目まで]:line:' '--last[最新N試合]:count:')
   local curcontext=$curcontext state line
   _arguments -C "$log" '(- *)'{-h,--help}'[説明]' '(- *)--version[版]' \
     '1: :->command' '*:: :->operands' && return
@@ -92,6 +95,8 @@ _matchup() {
           '--last[最新N試合]:count:' '--from[N行目から]:line:' '--to[M行目まで]:line:' \
           '--min[得意と苦手の最少試合数]:count:' \
           '(-o --output)'{-o,--output}'[ページのファイル]:file:_files' ;;
+        serve) _arguments "$log" '--port[ポート]:port:' '--open[ブラウザで開く]' \
+          '--files[テキストファイルのフォルダ]:folder:_files -/' ;;
         completions) _arguments '1:shell:(bash zsh fish powershell)' ;;
       esac ;;
   esac
@@ -106,7 +111,7 @@ fi
 constexpr std::string_view FISH = R"script(# matchup's completion for fish: `matchup completions fish | source`, or saved as
 # matchup.fish in a completions folder (Debian's package puts it in
 # /usr/share/fish/vendor_completions.d).
-set -l commands record undo report matrix export html completions
+set -l commands record undo report matrix export html serve completions
 set -l characters a b c d e f g h i j k 霊夢 魔理沙 咲夜 アリス パチュリー 妖夢 レミリア 幽々子 紫 萃香 美鈴
 
 # How many words before the cursor are not options or their values, the command included.
@@ -121,7 +126,7 @@ function __matchup_operands
             continue
         end
         switch $word
-            case --log --own --last --from --to --min --format --output -o --color
+            case --log --own --last --from --to --min --format --output -o --color --port --files
                 set skip 1
             case '-*'
             case '*'
@@ -138,6 +143,7 @@ complete -c matchup -n "not __fish_seen_subcommand_from $commands" -a report -d 
 complete -c matchup -n "not __fish_seen_subcommand_from $commands" -a matrix -d 全キャラ対全キャラの勝敗表
 complete -c matchup -n "not __fish_seen_subcommand_from $commands" -a export -d 全試合を書き出す
 complete -c matchup -n "not __fish_seen_subcommand_from $commands" -a html -d 相性表と勝率の推移のページ
+complete -c matchup -n "not __fish_seen_subcommand_from $commands" -a serve -d ブラウザで記録と成績、配信用のオーバーレイ
 complete -c matchup -n "not __fish_seen_subcommand_from $commands" -a completions -d シェルの補完スクリプト
 complete -c matchup -n "not __fish_seen_subcommand_from $commands" -l version -d 版を表示
 complete -c matchup -s h -l help -d この説明
@@ -151,10 +157,17 @@ complete -c matchup -n "__fish_seen_subcommand_from report matrix export html" -
 complete -c matchup -n "__fish_seen_subcommand_from report matrix export html" -l to -x -d M行目まで
 complete -c matchup -n "__fish_seen_subcommand_from report html" -l min -x -d 得意と苦手の最少試合数
 complete -c matchup -n "__fish_seen_subcommand_from matrix" -l all -d 試合のない行と列も
+complete -c matchup -n "__fish_seen_subcommand_from report matrix export html" -l from -x -d N行目から
+complete -c matchup -n "__fish_seen_subcommand_from report matrix export html" -l to -x -d M行目まで
+complete -c matchup -n "__fish_seen_subcommand_from report html" -l min -x -d 得意と苦手の最少試合数
+complete -c matchup -n "__fish_seen_subcommand_from matrix" -l all -d 試合のない行と列も
 complete -c matchup -n "__fish_seen_subcommand_from report matrix" -l format -x -a "text csv json" -d 形式
 complete -c matchup -n "__fish_seen_subcommand_from export" -l format -x -a "csv json" -d 形式
 complete -c matchup -n "__fish_seen_subcommand_from matrix" -l color -x -a "auto always never" -d 色
 complete -c matchup -n "__fish_seen_subcommand_from html" -s o -l output -r -F -d ページのファイル
+complete -c matchup -n "__fish_seen_subcommand_from serve" -l port -x -d ポート
+complete -c matchup -n "__fish_seen_subcommand_from serve" -l open -d ブラウザで開く
+complete -c matchup -n "__fish_seen_subcommand_from serve" -l files -r -a "(__fish_complete_directories)" -d テキストファイルのフォルダ
 complete -c matchup -n "__fish_seen_subcommand_from completions; and test (__matchup_operands) -eq 1" -a "bash zsh fish powershell"
 )script";
 
@@ -171,7 +184,7 @@ Register-ArgumentCompleter -Native -CommandName matchup, matchup.exe -ScriptBloc
     $operands = 0
     for ($i = 0; $i -lt $words.Count; $i++) {
         $word = $words[$i]
-        if ($word -in '--log', '--own', '--last', '--from', '--to', '--min', '--format', '--output', '-o', '--color') { $i++ }
+        if ($word -in '--log', '--own', '--last', '--from', '--to', '--min', '--format', '--output', '-o', '--color', '--port', '--files') { $i++ }
         elseif ($word.StartsWith('-')) { }
         elseif ($null -eq $command) { $command = $word }
         else { $operands++ }
@@ -183,13 +196,14 @@ Register-ArgumentCompleter -Native -CommandName matchup, matchup.exe -ScriptBloc
         '--format' { if ($command -eq 'export') { 'csv', 'json' } else { 'text', 'csv', 'json' } }
         default {
             switch ($command) {
-                $null { 'record', 'undo', 'report', 'matrix', 'export', 'html', 'completions', '--log', '--help', '--version' }
+                $null { 'record', 'undo', 'report', 'matrix', 'export', 'html', 'serve', 'completions', '--log', '--help', '--version' }
                 'record' { if ($operands -lt 2) { $characters } elseif ($operands -eq 2) { 'win', 'loss', 'w', 'l', '1', '2', '勝ち', '負け' } }
                 'undo' { '--yes', '-y', '--log' }
                 'report' { '--own', '--last', '--from', '--to', '--min', '--format', '--log' }
                 'matrix' { '--last', '--from', '--to', '--all', '--format', '--color', '--log' }
                 'export' { '--from', '--to', '--format', '--log' }
                 'html' { '--own', '--last', '--from', '--to', '--min', '--output', '-o', '--log' }
+                'serve' { '--port', '--open', '--files', '--log' }
                 'completions' { if ($operands -eq 0) { 'bash', 'zsh', 'fish', 'powershell' } }
             }
         }

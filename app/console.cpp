@@ -44,16 +44,29 @@ bool takes_characters(ConsoleStream stream) {
   return stream == ConsoleStream::output ? output : error;
 }
 
+// Set once a write to standard output fell short: a full disk, a closed pipe. What followed it
+// would leave a gap in the output, so nothing more goes out, and the command says so at the end
+// (flush_console). Standard error has nowhere to say it.
+bool output_failed = false;
+
+// True when `stream` is standard output and has failed; then nothing more is written to it.
+bool failed(ConsoleStream stream) { return stream == ConsoleStream::output && output_failed; }
+
+void note(ConsoleStream stream, bool written) {
+  if (stream == ConsoleStream::output && !written) output_failed = true;
+}
+
 void write(ConsoleStream stream, std::string_view bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), file_of(stream));
+  if (failed(stream)) return;
+  note(stream, std::fwrite(bytes.data(), 1, bytes.size(), file_of(stream)) == bytes.size());
 }
 
 // A console that takes characters is given them, after whatever waits in the C library's
 // buffer for it.
 void write_utf8(ConsoleStream stream, std::string_view utf8, bool stream_utf8) {
   if (takes_characters(stream)) {
-    std::fflush(file_of(stream));
-    write_characters(stream, utf8);
+    if (failed(stream)) return;
+    note(stream, std::fflush(file_of(stream)) == 0 && write_characters(stream, utf8));
   } else {
     write(stream, stream_utf8 ? std::string(utf8) : shift_jis_from_utf8(utf8));
   }
@@ -85,8 +98,9 @@ void decide_console_encoding(ConsoleUse use) { console_use = use; }
 
 bool console_is_utf8() { return output_is_utf8(); }
 
-void print(std::string_view shift_jis) {
+bool print(std::string_view shift_jis) {
   write_text(ConsoleStream::output, shift_jis, output_is_utf8());
+  return !output_failed;
 }
 
 void print_error(std::string_view shift_jis) {
@@ -94,7 +108,10 @@ void print_error(std::string_view shift_jis) {
 }
 
 // Already UTF-8 whatever the console reads: a file or a pipe gets it as it is.
-void print_bytes(std::string_view utf8) { write_utf8(ConsoleStream::output, utf8, true); }
+bool print_bytes(std::string_view utf8) {
+  write_utf8(ConsoleStream::output, utf8, true);
+  return !output_failed;
+}
 
 void print_typed(std::string_view typed) {
   write_typed(ConsoleStream::output, typed, output_is_utf8());
@@ -104,7 +121,14 @@ void print_error_typed(std::string_view typed) {
   write_typed(ConsoleStream::error, typed, error_is_utf8());
 }
 
-void flush_console() { std::fflush(stdout); }
+bool flush_console() {
+  if (!output_failed && std::fflush(stdout) != 0) output_failed = true;
+  return !output_failed;
+}
+
+std::string text_for_files(std::string_view shift_jis) {
+  return output_is_utf8() ? utf8_from_shift_jis(shift_jis) : std::string(shift_jis);
+}
 
 int read_byte() {
   int c;

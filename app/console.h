@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 /// What a read gives at the end of standard input.
@@ -24,15 +25,16 @@ enum class ConsoleUse { menus, command_line };
 /// call the console is the menus'.
 void decide_console_encoding(ConsoleUse use);
 
-/// Writes the program's own Shift_JIS text to standard output, in the console's encoding.
-void print(std::string_view shift_jis);
+/// Writes the program's own Shift_JIS text to standard output, in the console's encoding. False
+/// once a write to standard output has failed: then nothing more goes out.
+bool print(std::string_view shift_jis);
 
 /// The same for standard error, whose encoding is decided from standard error alone.
 void print_error(std::string_view shift_jis);
 
 /// Writes UTF-8 to standard output as it is, for output that is UTF-8 whatever the console
-/// reads (CSV, JSON, HTML); a Windows console is still given its characters.
-void print_bytes(std::string_view utf8);
+/// reads (CSV, JSON, HTML); a Windows console is still given its characters. False as for print.
+bool print_bytes(std::string_view utf8);
 
 /// Writes a path or an argument as it was typed, in UTF-8 or Shift_JIS, converted to the
 /// stream's encoding: standard output's, standard error's.
@@ -43,7 +45,12 @@ void print_error_typed(std::string_view typed);
 bool console_is_utf8();
 
 /// Makes sure everything printed has reached the console; call before waiting for an answer.
-void flush_console();
+/// False when some of it could not be written (a full disk, a closed pipe): the output is cut.
+bool flush_console();
+
+/// The program's own text for a file the command line names, in the encoding standard output
+/// has.
+std::string text_for_files(std::string_view shift_jis);
 
 /// The next byte of standard input, CR bytes skipped; END_OF_INPUT at its end.
 int read_byte();

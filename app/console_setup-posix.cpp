@@ -2,6 +2,7 @@
 #include <iconv.h>
 #include <sys/ioctl.h>
 #include <langinfo.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,6 +45,8 @@ void open_standard_streams() {
     }
   }
 }
+
+void report_closed_pipes() { signal(SIGPIPE, SIG_IGN); }
 
 bool stream_is_terminal(ConsoleStream stream) {
   return isatty(stream == ConsoleStream::output ? STDOUT_FILENO : STDERR_FILENO);

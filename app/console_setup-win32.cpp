@@ -29,6 +29,9 @@ std::wstring wide_from_utf8(std::string_view utf8) {
 // handle, so a file opened later never takes their place.
 void open_standard_streams() {}
 
+// Windows has no signal for a closed pipe: the write fails, and is reported.
+void report_closed_pipes() {}
+
 bool stream_is_terminal(ConsoleStream stream) {
   DWORD mode;
   return GetConsoleMode(handle_of(stream), &mode);

@@ -11,6 +11,10 @@
 /// closed; call before opening any file, which would otherwise take their place.
 void open_standard_streams();
 
+/// For the command line: a write into a pipe whose reader has gone fails (and is reported) rather
+/// than ending the program, which would give a match it has stored a failing status.
+void report_closed_pipes();
+
 enum class ConsoleStream { output, error };
 
 /// True when `stream` is a terminal (a console on Windows) rather than a file or a pipe.

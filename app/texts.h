@@ -62,6 +62,8 @@ inline constexpr TextForms HELP = text_forms<
     u8"                                        相性表と勝率の推移のページ (HTML)\n"
     u8"  matchup completions bash|zsh|fish|powershell\n"
     u8"                                        シェルの補完スクリプトを表示\n"
+    u8"  matchup serve [--port N] [--open] [--files DIR]\n"
+    u8"                                        ブラウザで記録と成績、配信用のオーバーレイ\n"
     u8"  matchup --help | -h                   この説明\n"
     u8"  matchup --version                     版を表示\n"
     u8"\n"
@@ -96,6 +98,7 @@ inline constexpr TextForms BAD_SHELL =
 /// After UNKNOWN_COMMAND, on a line of its own, followed by the command's name.
 inline constexpr TextForms DID_YOU_MEAN = text_forms<u8"もしかして: ">;
 inline constexpr TextForms BAD_FORMAT = text_forms<u8"このコマンドにない形式です: ">;
+inline constexpr TextForms BAD_PORT = text_forms<u8"--port には0～65535の整数を指定して下さい: ">;
 inline constexpr TextForms EXTRA_ARGUMENT = text_forms<u8"余分な引数です: ">;
 // Whole messages, with nothing typed to show after them.
 inline constexpr TextForms MISSING_RECORD_ARGUMENTS =
@@ -117,7 +120,29 @@ inline constexpr TextForms OPEN_FAILED = text_forms<u8"開けませんでした\
 inline constexpr TextForms READ_FAILED = text_forms<u8"読めませんでした\n">;
 inline constexpr TextForms NO_LOG = text_forms<u8"記録ファイルがありません\n">;
 inline constexpr TextForms PAGE_NOT_WRITTEN = text_forms<u8"ページを書き込めませんでした\n">;
+/// Behind the path typed after -o.
+inline constexpr TextForms OUTPUT_IS_LOG =
+    text_forms<u8"記録ファイルそのものなので出力先にできません\n">;
+/// Behind the log's path.
+inline constexpr TextForms OUTPUT_INTO_LOG =
+    text_forms<u8"標準出力が記録ファイルそのものなので出力しません\n">;
+/// Alone: standard output took not all of what was written to it.
+inline constexpr TextForms OUTPUT_CUT = text_forms<u8"標準出力に最後まで書き込めませんでした\n">;
+/// Behind the log's path, for a command that did what it was asked.
+inline constexpr TextForms RECORDED_NOT_SHOWN =
+    text_forms<u8"記録しましたが、記録した行を表示できませんでした\n">;
+inline constexpr TextForms UNDONE_NOT_SHOWN =
+    text_forms<u8"取り消しましたが、取り消した行を表示できませんでした\n">;
 inline constexpr TextForms WRITE_FAILED = text_forms<u8"記録できませんでした\n">;
+
+// Serve, behind the program's name and ": ".
+inline constexpr TextForms SERVE_NO_SECRET =
+    text_forms<u8"乱数が得られないので合言葉を作れませんでした\n">;
+inline constexpr TextForms SERVE_NO_PORT = text_forms<u8"このポートで待ち受けできませんでした: ">;
+inline constexpr TextForms SERVE_NO_FILES =
+    text_forms<u8"テキストファイルを書き込めませんでした: ">;
+inline constexpr TextForms SERVE_FILES_ON_LOG =
+    text_forms<u8"テキストファイルが記録ファイルと同じになるので書き込みません: ">;
 
 // Undo.
 inline constexpr TextForms UNDO_EMPTY = text_forms<u8"試合の記録がありません\n">;

@@ -99,7 +99,8 @@ void BM_export(benchmark::State& state) {
   LogOnDisk& log = log_on_disk();
   const std::int64_t part_bytes = state.range(0) == 0 ? 0 : PART_BYTES;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(export_log(log.file, {}, ExportForm::csv, [](std::string_view) {}, part_bytes));
+    benchmark::DoNotOptimize(
+        export_log(log.file, {}, ExportForm::csv, {[](void*, std::string_view) { return true; }}, part_bytes));
   }
   state.SetBytesProcessed(state.iterations() * log.bytes);
 }

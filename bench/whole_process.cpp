@@ -5,6 +5,8 @@
 // sides of a ratio alike.
 //
 //   whole_process [MATCHES...]      default: 10000 100000 1000000 10000000
+//
+// Then the same for a log of one long line, the export against the report.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -167,6 +169,40 @@ void measure(const std::string& matchup, long matches) {
   fs::remove_all(dir);
 }
 
+// One line of `mib` MiB of NUL bytes, what a crash can leave in a log: the export reads it in
+// chunks, each of which must cost what its own bytes cost, so it keeps within a small factor of
+// the report, which reads the line once.
+void measure_long_line(const std::string& matchup, long mib) {
+  const fs::path dir = fs::temp_directory_path() / ("matchup-bench-line-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  fs::current_path(dir);
+  write_file("score.txt", std::string(static_cast<std::size_t>(mib) << 20, '\0') + "\r\n", true);
+  write_file(".input", "", false);
+  std::vector<Command> commands = {
+      {"wc -l", {"wc", "-l", "score.txt"}, "", false, {}, 0},
+      {"command report, all", {matchup, "report"}, "", false, {}, 0},
+      {"command export csv", {matchup, "export"}, "", false, {}, 0},
+  };
+  for (int round = -1; round < ROUNDS; ++round) {
+    for (Command& c : commands) {
+      if (round < 0)
+        measure_peak(c);
+      else
+        time_run(c);
+    }
+  }
+  std::printf("one line of %ld MiB of NUL bytes, wc -l takes %.1f ms\n", mib,
+              median(commands[0].seconds) * 1e3);
+  for (const Command& c : commands) {
+    std::printf("  %-27s %6.2fx wc -l   %5.2fx command report   peak RSS %5.2f MiB\n", c.label,
+                median_ratio(c, commands[0]), median_ratio(c, commands[1]),
+                static_cast<double>(c.peak_kib) / 1024.0);
+  }
+  std::fflush(stdout);
+  fs::current_path(fs::temp_directory_path());
+  fs::remove_all(dir);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -177,5 +213,6 @@ int main(int argc, char** argv) {
   if (sizes.empty()) sizes = {10000, 100000, 1000000, 10000000};
   std::printf("median of %d interleaved rounds, each run as a whole process\n", ROUNDS);
   for (long n : sizes) measure(matchup, n);
+  measure_long_line(matchup, 64);
   return 0;
 }

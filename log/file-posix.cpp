@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <string>
 
 #include "log/file.h"
@@ -81,6 +83,33 @@ bool path_identity(const char* path, FileIdentity& identity) {
   return true;
 }
 
+namespace {
+
+struct Split {
+  std::string folder;
+  std::string name;
+};
+
+Split split_path(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {".", std::string(path)};
+  return {slash == 0 ? "/" : std::string(path.substr(0, slash)), std::string(path.substr(slash + 1))};
+}
+
+}  // namespace
+
+bool same_file(const char* a, const char* b) {
+  FileIdentity at_a;
+  FileIdentity at_b;
+  const bool a_exists = path_identity(a, at_a);
+  const bool b_exists = path_identity(b, at_b);
+  if (a_exists || b_exists) return a_exists && b_exists && at_a == at_b;
+  const Split in_a = split_path(a);
+  const Split in_b = split_path(b);
+  return in_a.name == in_b.name && path_identity(in_a.folder.c_str(), at_a) &&
+         path_identity(in_b.folder.c_str(), at_b) && at_a == at_b;
+}
+
 std::int64_t file_read_at(FileHandle file, std::int64_t offset, std::span<char> into) {
   if (offset + static_cast<std::int64_t>(into.size()) > file.failing_reads_from) {
     errno = EIO;
@@ -90,6 +119,7 @@ std::int64_t file_read_at(FileHandle file, std::int64_t offset, std::span<char> 
   do {
     n = pread(file.fd, into.data(), into.size(), static_cast<off_t>(offset));
   } while (n < 0 && errno == EINTR);
+  if (n > 0 && file.bytes_read) *file.bytes_read += n;
   return n;
 }
 
@@ -148,18 +178,79 @@ bool file_truncate(FileHandle file, std::int64_t size) {
   return r == 0;
 }
 
-bool file_write_whole(const char* path, std::string_view bytes) {
-  int fd;
-  do {
-    fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
-  bool written = true;
-  while (written && !bytes.empty()) {
+namespace {
+
+// Every byte, over as many calls as the system takes; false at the first that fails.
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
     const ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    written = n > 0;
-    if (written) bytes.remove_prefix(static_cast<std::size_t>(n));
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  return close(fd) == 0 && written;
+  return true;
+}
+
+}  // namespace
+
+bool output_file_open(const char* path, OutputFile& out) {
+  // Past a file size limit the write should fail and say so, not kill us with the page half
+  // written.
+  signal(SIGXFSZ, SIG_IGN);
+  out = {};
+  out.target = path;
+  // Through a symbolic link the page goes where the link leads, as writing into it would.
+  struct stat st;
+  if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
+    char resolved[PATH_MAX];
+    if (realpath(path, resolved)) out.target = resolved;
+  }
+  const bool exists = stat(out.target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    out.file.fd = open_retrying(out.target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    return out.file.fd >= 0;
+  }
+  // The new file beside the target, so that the rename stays within one file system; named
+  // for this process, and made anew, so that it is never one left by another run.
+  for (int attempt = 0; attempt < 100 && out.file.fd < 0; ++attempt) {
+    out.temporary = out.target + "." + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".tmp";
+    out.file.fd = open_retrying(out.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC);
+    if (out.file.fd < 0 && errno != EEXIST) break;
+  }
+  if (out.file.fd < 0) return false;
+  // A page replaced keeps who may read it.
+  if (exists) fchmod(out.file.fd, st.st_mode & 07777);
+  return true;
+}
+
+bool output_file_write(OutputFile& out, std::string_view bytes) {
+  if (!out.failed && !write_all(out.file.fd, bytes)) out.failed = true;
+  return !out.failed;
+}
+
+bool output_file_commit(OutputFile& out) {
+  if (out.temporary.empty()) {
+    const bool closed = close(out.file.fd) == 0;
+    out.file.fd = -1;
+    return closed && !out.failed;
+  }
+  if (out.failed || fsync(out.file.fd) != 0) {
+    output_file_discard(out);
+    return false;
+  }
+  const bool closed = close(out.file.fd) == 0;
+  out.file.fd = -1;
+  if (!closed || rename(out.temporary.c_str(), out.target.c_str()) != 0) {
+    output_file_discard(out);
+    return false;
+  }
+  out.temporary.clear();
+  sync_folder_of(out.target.c_str());
+  return true;
+}
+
+void output_file_discard(OutputFile& out) {
+  file_close(out.file);
+  if (!out.temporary.empty()) unlink(out.temporary.c_str());
+  out.temporary.clear();
 }

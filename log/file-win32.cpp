@@ -35,10 +35,6 @@ bool identity_of(HANDLE handle, FileIdentity& identity) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // Appending without write access: every write lands at the end of the file as it is at that
 // moment, in one step, wherever the file pointer is; a seek to the end and a write after it
 // would let another writer's line land between the two. Shared as the C runtime's own open
@@ -100,14 +96,52 @@ bool file_identity(FileHandle file, FileIdentity& identity) {
   return identity_of(os_handle(file), identity);
 }
 
-bool path_identity(const char* path, FileIdentity& identity) {
-  const HANDLE handle = CreateFileW(wide_path(path).c_str(), 0,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+namespace {
+
+// Opens a file or a folder (backup semantics) for asking about it alone.
+HANDLE open_to_ask(const std::wstring& path) {
+  return CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+bool wide_identity(const std::wstring& path, FileIdentity& identity) {
+  const HANDLE handle = open_to_ask(path);
   if (handle == INVALID_HANDLE_VALUE) return false;
   const bool known = identity_of(handle, identity);
   CloseHandle(handle);
   return known;
+}
+
+struct Split {
+  std::wstring folder;
+  std::wstring name;
+};
+
+Split split_path(const std::wstring& path) {
+  const std::size_t slash = path.find_last_of(L"\\/:");
+  if (slash == std::wstring::npos) return {L".", path};
+  // "C:" alone is the current folder of that drive, and "C:\\" (like "\\") the root.
+  const std::size_t folder_end = slash == 0 || path[slash] == L':' ? slash + 1 : slash;
+  return {path.substr(0, folder_end), path.substr(slash + 1)};
+}
+
+}  // namespace
+
+bool path_identity(const char* path, FileIdentity& identity) {
+  return wide_identity(wide_path(path), identity);
+}
+
+// Names are compared as the file system compares them: without regard to case.
+bool same_file(const char* a, const char* b) {
+  FileIdentity at_a;
+  FileIdentity at_b;
+  const bool a_exists = path_identity(a, at_a);
+  const bool b_exists = path_identity(b, at_b);
+  if (a_exists || b_exists) return a_exists && b_exists && at_a == at_b;
+  const Split in_a = split_path(wide_path(a));
+  const Split in_b = split_path(wide_path(b));
+  return CompareStringOrdinal(in_a.name.c_str(), -1, in_b.name.c_str(), -1, TRUE) == CSTR_EQUAL &&
+         wide_identity(in_a.folder, at_a) && wide_identity(in_b.folder, at_b) && at_a == at_b;
 }
 
 std::int64_t file_read_at(FileHandle file, std::int64_t offset, std::span<char> into) {
@@ -124,6 +158,7 @@ std::int64_t file_read_at(FileHandle file, std::int64_t offset, std::span<char> 
   if (!ReadFile(os_handle(file), into.data(), chunk, &read, &at)) {
     return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
   }
+  if (read > 0 && file.bytes_read) *file.bytes_read += read;
   return static_cast<std::int64_t>(read);
 }
 
@@ -177,15 +212,78 @@ bool file_truncate(FileHandle file, std::int64_t size) {
   return CloseHandle(writer) != 0 && cut;
 }
 
-bool file_write_whole(const char* path, std::string_view bytes) {
-  const int fd = open_file(path, _O_WRONLY | _O_CREAT | _O_TRUNC);
-  if (fd < 0) return false;
-  bool written = true;
-  while (written && !bytes.empty()) {
+namespace {
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
     const int n = _write(fd, bytes.data(),
                          static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1 << 30)));
-    written = n > 0;
-    if (written) bytes.remove_prefix(static_cast<std::size_t>(n));
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  return _close(fd) == 0 && written;
+  return true;
+}
+
+}  // namespace
+
+bool output_file_open(const char* path, OutputFile& out) {
+  out = {};
+  out.target = path;
+  const std::wstring target = wide_path(path);
+  // A device (NUL, CON) or a pipe cannot be replaced; nor can a name beside it be made, since
+  // "NUL.anything" is the device again.
+  const HANDLE existing = open_to_ask(target);
+  if (existing != INVALID_HANDLE_VALUE) {
+    const DWORD type = GetFileType(existing);
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool folder = GetFileInformationByHandle(existing, &info) &&
+                        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    CloseHandle(existing);
+    if (folder) return false;
+    if (type != FILE_TYPE_DISK) {
+      out.file.fd = open_file(path, _O_WRONLY | _O_TRUNC);
+      return out.file.fd >= 0;
+    }
+  }
+  // The new file beside the target, so that the rename stays within one volume; named for this
+  // process, and made anew, so that it is never one left by another run.
+  for (int attempt = 0; attempt < 100 && out.file.fd < 0; ++attempt) {
+    out.temporary = out.target + "." + std::to_string(GetCurrentProcessId()) + "-" +
+                    std::to_string(attempt) + ".tmp";
+    out.file.fd = open_file(out.temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL);
+    if (out.file.fd < 0 && errno != EEXIST) break;
+  }
+  return out.file.fd >= 0;
+}
+
+bool output_file_write(OutputFile& out, std::string_view bytes) {
+  if (!out.failed && !write_all(out.file.fd, bytes)) out.failed = true;
+  return !out.failed;
+}
+
+bool output_file_commit(OutputFile& out) {
+  if (out.temporary.empty()) {
+    const bool closed = _close(out.file.fd) == 0;
+    out.file.fd = -1;
+    return closed && !out.failed;
+  }
+  if (out.failed || _commit(out.file.fd) != 0) {
+    output_file_discard(out);
+    return false;
+  }
+  const bool closed = _close(out.file.fd) == 0;
+  out.file.fd = -1;
+  if (!closed || !MoveFileExW(wide_path(out.temporary.c_str()).c_str(), wide_path(out.target.c_str()).c_str(),
+                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    output_file_discard(out);
+    return false;
+  }
+  out.temporary.clear();
+  return true;
+}
+
+void output_file_discard(OutputFile& out) {
+  file_close(out.file);
+  if (!out.temporary.empty()) _wunlink(wide_path(out.temporary.c_str()).c_str());
+  out.temporary.clear();
 }

@@ -2,10 +2,12 @@
 // score.txt is opened in binary; text_mode.h supplies the line ends.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 struct FileHandle {
@@ -13,6 +15,9 @@ struct FileHandle {
   /// Reads that reach this offset fail as a failing disk's would: lets a test show what every
   /// reader does on a read error without needing a broken disk.
   std::int64_t failing_reads_from = std::numeric_limits<std::int64_t>::max();
+  /// When set, every byte read is counted here: lets a test show what a reading costs, which a
+  /// timing could not show reliably.
+  std::atomic<std::int64_t>* bytes_read = nullptr;
 };
 
 enum class FileAccess {
@@ -37,8 +42,13 @@ struct FileIdentity {
 
 /// The identity of the open file; false on error.
 bool file_identity(FileHandle file, FileIdentity& identity);
-/// The identity of the file now at `path`; false when there is none.
+/// The identity of the file now at `path` (or the folder); false when there is none.
 bool path_identity(const char* path, FileIdentity& identity);
+
+/// True when `a` and `b` name one file: the same identity where both exist (whatever names lead
+/// there: "./", a symbolic or a hard link), or the same name in the same folder where neither
+/// exists yet, which the first to be created would then make one.
+bool same_file(const char* a, const char* b);
 
 /// Reads up to `into.size()` bytes at `offset`; the count read, 0 at the end, -1 on error.
 /// Does not disturb where appends go.
@@ -83,6 +93,22 @@ bool file_sync(FileHandle file);
 /// to the same open file, closed again before returning.
 bool file_truncate(FileHandle file, std::int64_t size);
 
-/// Creates `path`, or empties it, and writes `bytes` into it: for an output file, never the log.
-/// True only when every byte was written and the file closed without error.
-bool file_write_whole(const char* path, std::string_view bytes);
+/// An output file (never the log) being written: into a new file beside the one it replaces,
+/// which takes that one's place only once every byte is written and on the disk, so that a
+/// failure at any point leaves the earlier file whole. A target that exists and is not a regular
+/// file (a device, a pipe) cannot be replaced, and is written in place.
+struct OutputFile {
+  FileHandle file;
+  std::string temporary;  ///< the new file's name; empty when written in place
+  std::string target;     ///< what it replaces: the path, or the file a symbolic link names
+  bool failed = false;    ///< a write failed: it must not take the target's place
+};
+
+/// Creates the file that is to take `path`'s place; false when it cannot be created.
+bool output_file_open(const char* path, OutputFile& out);
+/// Writes every byte of `bytes`; false, and `failed` set, when not all of them could be.
+bool output_file_write(OutputFile& out, std::string_view bytes);
+/// Syncs it, closes it and puts it in place; false on failure, the earlier file then as it was.
+bool output_file_commit(OutputFile& out);
+/// Closes it and removes the new file, leaving the earlier one as it was.
+void output_file_discard(OutputFile& out);

@@ -367,6 +367,14 @@ bool read_batch(LineReader& r, LineBatch& batch) {
 
 bool read_failed(const LineReader& reader) { return reader.failed; }
 
+bool start_reading_range(LineReader& r, const ScoreFile& file, std::int64_t offset,
+                         std::int64_t stop, std::int64_t first_line) {
+  start_at(r, file, offset, stop, first_line);
+  return !r.failed;
+}
+
+bool reached_hidden_rest(const LineReader& reader) { return reader.hidden_rest; }
+
 namespace {
 
 struct Parts {
@@ -473,7 +481,7 @@ constexpr std::int64_t MOST_CHUNKS = std::int64_t{1} << 31;
 struct Ordered {
   const ScoreFile* file = nullptr;
   void (*take)(void*, std::size_t, const LineBatch&) = nullptr;
-  void (*deliver)(void*, std::size_t) = nullptr;
+  bool (*deliver)(void*, std::size_t) = nullptr;
   void* context = nullptr;
   std::int64_t start = 0;  ///< where the range starts: the first chunk's first line
   std::int64_t size = 0;  ///< where the range ends, or the log's size when reading began: chunks
@@ -492,18 +500,23 @@ struct Ordered {
   std::array<std::atomic<std::int64_t>, MOST_CHUNKS_IN_HAND> ready{};
   std::array<bool, MOST_CHUNKS_IN_HAND> dropped{};
   std::atomic<bool> delivering{false};
+  bool unwanted = false;  ///< deliver asked for no more; only the thread delivering looks
   // Written in the first turn alone, by the chunk whose turn it is.
   std::int64_t next_line = 1;
   bool ended = false;   ///< the chunks after this one hold nothing of the readable data
   bool failed = false;  ///< a read failed
-  /// What `ended` says, for a chunk that has not begun reading: it may spare the reading. Only a
-  /// hint; the first turn decides.
+  /// What `ended` says, or that nothing more is wanted, for a chunk that has not begun reading:
+  /// it may spare the reading. Only a hint; the first turn decides.
   std::atomic<bool> over{false};
 };
 
+// What line_start_from gives when no line end comes before its limit.
+constexpr std::int64_t NO_LINE_END = -1;
+
 // Where the first line wholly behind `offset` starts: just behind the first line end from there
-// on; `limit` when none comes before it. A short read first: a written line is some forty bytes.
-// Each chunk finds its own start and end, and the chunks each side of a cut find the same one.
+// on; NO_LINE_END when none comes before `limit`. A short read first: a written line is some
+// forty bytes. Each chunk finds its own start and end, and the chunks each side of a cut find
+// the same one.
 std::optional<std::int64_t> line_start_from(const ScoreFile& file, std::int64_t offset,
                                             std::int64_t limit, std::span<char> block) {
   std::size_t want = std::min<std::size_t>(256, block.size());
@@ -518,7 +531,7 @@ std::optional<std::int64_t> line_start_from(const ScoreFile& file, std::int64_t 
     offset += n;
     want = block.size();
   }
-  return limit;
+  return NO_LINE_END;
 }
 
 // The bytes read past a chunk's nominal end, to find the line end it stops at in the same read:
@@ -563,10 +576,12 @@ bool read_chunk_at_once(const Ordered& o, LineReader& r, std::int64_t chunk) {
   return true;
 }
 
-std::optional<std::int64_t> chunk_start(const Ordered& o, std::int64_t chunk, char* block) {
+// Where chunk `chunk` starts, searched up to `limit`: NO_LINE_END when no line end comes before.
+std::optional<std::int64_t> chunk_start(const Ordered& o, std::int64_t chunk, std::int64_t limit,
+                                        char* block) {
   if (chunk == 0) return o.start;
   if (chunk >= o.chunks) return o.size;
-  return line_start_from(*o.file, o.start + chunk * o.chunk_bytes, o.size, {block, o.block_size});
+  return line_start_from(*o.file, o.start + chunk * o.chunk_bytes, limit, {block, o.block_size});
 }
 
 void hand_in_batches(const Ordered& o, std::size_t slot, std::span<const LineFields> lines,
@@ -595,7 +610,11 @@ void deliver_ready(Ordered& o) {
       const std::int64_t next = o.delivered.ended.load(std::memory_order_relaxed);
       const std::size_t slot = static_cast<std::size_t>(next) % o.slots;
       if (next >= o.chunks || o.ready[slot].load(std::memory_order_acquire) != next + 1) break;
-      if (!o.dropped[slot]) o.deliver(o.context, slot);
+      if (!o.dropped[slot] && !o.unwanted && !o.deliver(o.context, slot)) {
+        // The chunks not yet begun are spared their reading; those in hand end as they are.
+        o.unwanted = true;
+        o.over.store(true, std::memory_order_relaxed);
+      }
       end_turn(o.delivered, static_cast<std::uint32_t>(next));
     }
     o.delivering.store(false, std::memory_order_seq_cst);
@@ -654,6 +673,7 @@ void read_chunk(Ordered& o, std::size_t thread, std::int64_t chunk) {
   // Taken early when the chunk holds more lines than a thread can hold.
   bool in_turn = false;
   bool dropped = false;
+  bool inside_a_line = false;
   std::int64_t line = 0;
   if (!o.over.load(std::memory_order_relaxed)) {
     start_at(r, *o.file, 0, 0, 1);
@@ -661,18 +681,25 @@ void read_chunk(Ordered& o, std::size_t thread, std::int64_t chunk) {
       read_counted_chunk(o, chunk, r);
       return;
     }
-    const std::optional<std::int64_t> start = chunk_start(o, chunk, r.block);
-    const std::optional<std::int64_t> stop = chunk_start(o, chunk + 1, r.block);
+    // A chunk whose own bytes hold no line end lies inside a line, which the chunk where that
+    // line starts reads whole: it has no lines, and looks no further than its own bytes. Each
+    // chunk inside a long line searching on to the line's end cost the square of its length.
+    const std::int64_t own_end = std::min(o.start + (chunk + 1) * o.chunk_bytes, o.size);
+    const std::optional<std::int64_t> start = chunk_start(o, chunk, own_end, r.block);
+    inside_a_line = start == NO_LINE_END;
+    std::optional<std::int64_t> stop = o.size;
+    if (start && !inside_a_line) stop = chunk_start(o, chunk + 1, o.size, r.block);
     failed = !start || !stop;
-    if (!failed) {
-      start_at(r, *o.file, *start, std::max(*start, *stop), 1);
+    if (!failed && !inside_a_line) {
+      const std::int64_t end = *stop == NO_LINE_END ? o.size : *stop;
+      start_at(r, *o.file, *start, std::max(*start, end), 1);
       refill(r);
       if (!r.failed && r.next_offset >= r.stop_offset) {
         read_counted_chunk(o, chunk, r);
         return;
       }
     }
-    for (LineBatch batch; !failed && !r.failed && read_batch(r, batch);) {
+    for (LineBatch batch; !failed && !inside_a_line && !r.failed && read_batch(r, batch);) {
       if (!in_turn && count + batch.lines.size() <= o.held_lines) {
         std::copy(batch.lines.begin(), batch.lines.end(), held + count);
         count += batch.lines.size();
@@ -727,7 +754,7 @@ void read_chunks(void* context, std::size_t thread) {
 
 bool read_in_order(const ScoreFile& file, LogWindow window,
                    void (*take)(void*, std::size_t, const LineBatch&),
-                   void (*deliver)(void*, std::size_t), void* context, std::int64_t part_bytes) {
+                   bool (*deliver)(void*, std::size_t), void* context, std::int64_t part_bytes) {
   window.latest.reset();
   // The range's first line is found as every reading finds it; the chunks share out the bytes
   // from there to its end.
@@ -742,7 +769,7 @@ bool read_in_order(const ScoreFile& file, LogWindow window,
   if (threads == 1) {
     for (LineBatch batch; read_batch(reader, batch);) {
       take(context, 0, batch);
-      deliver(context, 0);
+      if (!deliver(context, 0)) return true;
     }
     return !read_failed(reader);
   }

@@ -63,6 +63,15 @@ bool start_reading(LineReader& reader, const ScoreFile& file, LogWindow window =
 /// read fails (then read_failed tells). The batch stays valid until the next call.
 bool read_batch(LineReader& reader, LineBatch& batch);
 
+/// Starts reading `file` at `offset`, where a line starts, up to `stop`, the line there at log
+/// position `first_line`: for a reader that follows the log as it grows and reads only what was
+/// appended since it last looked. False when the log could not be read.
+bool start_reading_range(LineReader& reader, const ScoreFile& file, std::int64_t offset,
+                         std::int64_t stop, std::int64_t first_line);
+
+/// True when a 0x1A ended the reading: nothing behind it is read, however the file grows.
+bool reached_hidden_rest(const LineReader& reader);
+
 /// True when reading stopped at a read error: the lines handed out are not the whole window, and
 /// nothing built from them may pass for the log's figures.
 bool read_failed(const LineReader& reader);
@@ -91,9 +100,11 @@ inline constexpr std::size_t MOST_CHUNKS_IN_HAND = MOST_PARTS + SPARE_SLOTS;
 /// chunk can go out as the log's next piece while later chunks are read. take(context, slot,
 /// batch) gets a chunk's batches in log order with their positions in the log, on the thread
 /// that reads it; `slot`, below MOST_CHUNKS_IN_HAND, is the chunk's until deliver(context, slot)
-/// has returned. Chunks are a block's worth of a part, so little is in hand at once. False when a read
-/// failed: what was delivered is then the leading lines of the log, not all of them.
+/// has returned. Chunks are a block's worth of a part, so little is in hand at once. deliver gives
+/// false when the rest is not wanted (its output failed): no chunk is delivered after it, and
+/// reading stops as soon as it can. False when a read failed: what was delivered is then the
+/// leading lines of the log, not all of them.
 bool read_in_order(const ScoreFile& file, LogWindow window,
                    void (*take)(void* context, std::size_t slot, const LineBatch& batch),
-                   void (*deliver)(void* context, std::size_t slot), void* context,
+                   bool (*deliver)(void* context, std::size_t slot), void* context,
                    std::int64_t part_bytes = PART_BYTES);

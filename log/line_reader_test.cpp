@@ -333,7 +333,7 @@ void take_in_order(void* context, std::size_t slot, const LineBatch& batch) {
   lines.insert(lines.end(), batch.lines.begin(), batch.lines.end());
 }
 
-void deliver_in_order(void* context, std::size_t slot) {
+bool deliver_in_order(void* context, std::size_t slot) {
   InOrder& o = *static_cast<InOrder*>(context);
   std::vector<LineFields>& lines = o.in_hand[slot];
   if (!lines.empty() &&
@@ -342,6 +342,7 @@ void deliver_in_order(void* context, std::size_t slot) {
   }
   o.delivered.insert(o.delivered.end(), lines.begin(), lines.end());
   lines.clear();
+  return true;
 }
 
 }  // namespace
@@ -362,6 +363,22 @@ TEST_F(LineReaderTest, InOrderDeliversTheLogAsOneReaderReadsIt) {
       ASSERT_EQ(o.delivered, plain_lines(log)) << "round " << round << ", parts of " << part_bytes;
     }
   }
+}
+
+// A chunk that lies inside a long line costs what its own bytes cost: one line of 8 MiB (a run of
+// NUL bytes, as a crash leaves) is read a few times over in all. Each chunk inside it searching on
+// to the line's end read it some 64 times over.
+TEST_F(LineReaderTest, InOrderALongLineCostsItsOwnBytes) {
+  const std::string log = std::string(std::size_t{8} << 20, '\0') + "\r\n" + lines(100);
+  if (parts_for(static_cast<std::int64_t>(log.size()), PART_BYTES) == 1) {
+    GTEST_SKIP() << "one core here: the log is read in one piece, with no chunks to cost more";
+  }
+  open_log(log);
+  const std::atomic<std::int64_t>& bytes_read = count_bytes_read();
+  InOrder o;
+  ASSERT_TRUE(read_in_order(file_, {}, take_in_order, deliver_in_order, &o, PART_BYTES));
+  EXPECT_EQ(o.delivered, plain_lines(log));
+  EXPECT_LT(bytes_read.load(), 6 * static_cast<std::int64_t>(log.size()));
 }
 
 TEST_F(LineReaderTest, InOrderAReadErrorIsNotTheEnd) {

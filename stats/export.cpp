@@ -131,7 +131,8 @@ struct Written {
 
 template <std::size_t SLOT>
 struct Writing {
-  void (*out)(std::string_view);
+  ExportOutput out;
+  bool write_failed = false;
   Tails<SLOT> tails;
   std::array<Written, MOST_CHUNKS_IN_HAND> written;
   bool first = true;  ///< nothing has gone out yet
@@ -179,8 +180,16 @@ void write_batch(void* context, std::size_t slot, const LineBatch& batch) {
   w.size = static_cast<std::size_t>(at - w.bytes.get());
 }
 
+template <std::size_t SLOT>
+bool write(Writing<SLOT>& writing, std::string_view piece) {
+  if (!writing.write_failed && !writing.out.write(writing.out.context, piece)) {
+    writing.write_failed = true;
+  }
+  return !writing.write_failed;
+}
+
 template <ExportForm FORM, std::size_t SLOT>
-void send(void* context, std::size_t slot) {
+bool send(void* context, std::size_t slot) {
   Writing<SLOT>& writing = *static_cast<Writing<SLOT>*>(context);
   Written& w = writing.written[slot];
   std::string_view piece(w.bytes.get(), w.size);
@@ -190,29 +199,35 @@ void send(void* context, std::size_t slot) {
     if (FORM == ExportForm::json) piece.remove_prefix(1);
     writing.first = false;
   }
-  writing.out(piece);
+  // Once the output has failed, the rest of the log is not worth reading.
+  return write(writing, piece);
 }
 
 template <ExportForm FORM, std::size_t SLOT>
-bool write_records(const ScoreFile& file, LogWindow window, void (*out)(std::string_view),
-                   std::int64_t part_bytes) {
+ExportEnd write_records(const ScoreFile& file, LogWindow window, ExportOutput out,
+                        std::int64_t part_bytes) {
   // Tails for every thread to share, and room for a batch on each, made before any reading.
   auto writing = std::make_unique<Writing<SLOT>>();
   writing->out = out;
   make_tails(FORM, writing->tails);
   for (Written& w : writing->written) make_room(w, BATCH_LINES * RECORD_BYTES<FORM, SLOT>);
-  out(FORM == ExportForm::csv ? export_csv_start() : EXPORT_JSON_START);
-  if (!read_in_order(file, window, write_batch<FORM, SLOT>, send<FORM, SLOT>, writing.get(), part_bytes)) {
-    return false;
+  if (!write(*writing, FORM == ExportForm::csv ? export_csv_start() : EXPORT_JSON_START)) {
+    return ExportEnd::write_failed;
   }
-  if (FORM == ExportForm::json) out(writing->first ? "]\n" : EXPORT_JSON_END);
-  return true;
+  const bool read = read_in_order(file, window, write_batch<FORM, SLOT>, send<FORM, SLOT>,
+                                  writing.get(), part_bytes);
+  if (writing->write_failed) return ExportEnd::write_failed;
+  if (!read) return ExportEnd::read_failed;
+  if (FORM == ExportForm::json && !write(*writing, writing->first ? "]\n" : EXPORT_JSON_END)) {
+    return ExportEnd::write_failed;
+  }
+  return ExportEnd::whole;
 }
 
 }  // namespace
 
-bool export_log(const ScoreFile& file, LogWindow window, ExportForm form,
-                void (*out)(std::string_view), std::int64_t part_bytes) {
+ExportEnd export_log(const ScoreFile& file, LogWindow window, ExportForm form, ExportOutput out,
+                     std::int64_t part_bytes) {
   // A CSV record's tail is at most 38 bytes, a JSON one's 77.
   return form == ExportForm::csv
              ? write_records<ExportForm::csv, 48>(file, window, out, part_bytes)

@@ -8,10 +8,23 @@
 
 enum class ExportForm { csv, json };
 
-/// Streams the match lines of the window's range (the whole log unless it has one) to `out` in `form`, a chunk at a time, so that a log
-/// of any length needs the same memory; read in chunks on several threads where parts of
-/// `part_bytes` are worth it (read_in_order), in one piece at a time otherwise, with the same
-/// bytes either way. False on a read error: what was written is then cut off (a JSON document
-/// left open, so that it cannot pass for the whole log).
-bool export_log(const ScoreFile& file, LogWindow window, ExportForm form,
-                void (*out)(std::string_view), std::int64_t part_bytes = PART_BYTES);
+/// Where the export goes, a piece at a time: write(context, piece) gives false when the piece did
+/// not get out whole (a full disk, a closed pipe), which ends the export.
+struct ExportOutput {
+  bool (*write)(void* context, std::string_view piece) = nullptr;
+  void* context = nullptr;
+};
+
+enum class ExportEnd {
+  whole,         ///< every match of the range went out
+  read_failed,   ///< the log could not be read to its end
+  write_failed,  ///< the output took not all of it
+};
+
+/// Streams the match lines of the window's range (the whole log unless it has one) to `out` in
+/// `form`, a chunk at a time, so that a log of any length needs the same memory; read in chunks
+/// on several threads where parts of `part_bytes` are worth it (read_in_order), in one piece at a
+/// time otherwise, with the same bytes either way. Unless whole, what was written is cut off (a
+/// JSON document left open, so that it cannot pass for the whole log).
+ExportEnd export_log(const ScoreFile& file, LogWindow window, ExportForm form, ExportOutput out,
+                     std::int64_t part_bytes = PART_BYTES);

@@ -112,8 +112,9 @@ TEST_F(Page, FadesTheCellsBelowTheThresholdAlone) {
       EXPECT_EQ(cell.find(" few\"") != std::string::npos, few) << cell;
       EXPECT_EQ(cell.find("fill-opacity=\"0.3\"") != std::string::npos, few) << cell;
       EXPECT_EQ(cell.find("fill=\"#6b6b6b\"") != std::string::npos, few) << cell;
-      EXPECT_NE(cell.find(">" + std::to_string(matches - 1) + "-1</text>"), std::string::npos)
-          << cell;
+      const std::string counts =
+          std::string(">").append(std::to_string(matches - 1)).append("-1</text>");
+      EXPECT_NE(cell.find(counts), std::string::npos) << cell;
     }
   }
 }

@@ -64,6 +64,8 @@ const std::string HELP =
     "                                        相性表と勝率の推移のページ (HTML)\n"
     "  matchup completions bash|zsh|fish|powershell\n"
     "                                        シェルの補完スクリプトを表示\n"
+    "  matchup serve [--port N] [--open] [--files DIR]\n"
+    "                                        ブラウザで記録と成績、配信用のオーバーレイ\n"
     "  matchup --help | -h                   この説明\n"
     "  matchup --version                     版を表示\n"
     "\n"
@@ -263,6 +265,10 @@ INSTANTIATE_TEST_SUITE_P(
                     usage_error("このコマンドにない形式です: text"), 2},
         CommandCase{"PageHasNoFormat", {"html", "--format", "json"}, std::nullopt, "",
                     Form::text, usage_error("このコマンドにないオプションです: --format"), 2},
+        CommandCase{"MenusLogEmpty", {"--log="}, std::nullopt, "", Form::text,
+                    usage_error("値がありません: --log"), 2},
+        CommandCase{"MenusLogMissing", {"--log"}, std::nullopt, "", Form::text,
+                    usage_error("値がありません: --log"), 2},
         CommandCase{"PageFileMissing", {"html", "-o"}, std::nullopt, "", Form::text,
                     usage_error("値がありません: -o"), 2},
         // An empty value is no value, named as the option was typed.
@@ -272,6 +278,11 @@ INSTANTIATE_TEST_SUITE_P(
                     usage_error("値がありません: --output"), 2},
         CommandCase{"PageFileEmptyShort", {"html", "-o", ""}, std::nullopt, "", Form::text,
                     usage_error("値がありません: -o"), 2},
+        // An empty path names no file at all, not a log with no matches.
+        CommandCase{"LogPathEmpty", {"report", "--log", ""}, LOG, "", Form::text,
+                    usage_error("値がありません: --log"), 2},
+        CommandCase{"LogPathEmptyInline", {"record", "a", "b", "win", "--log="}, LOG, "",
+                    Form::text, usage_error("値がありません: --log"), 2},
         CommandCase{"ShortOptionElsewhere", {"report", "-o", "x"}, std::nullopt, "", Form::text,
                     usage_error("このコマンドにないオプションです: -o"), 2},
         // Lines are numbered from 1; a range that ends before it starts is no range.
@@ -284,7 +295,15 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"NegativeLeast", {"report", "--min", "-1"}, LOG, "", Form::text,
                     usage_error("--min には0以上の整数を指定して下さい: -1"), 2},
         CommandCase{"AllIsTheMatrixAlone", {"report", "--all"}, LOG, "", Form::text,
-                    usage_error("このコマンドにないオプションです: --all"), 2}),
+                    usage_error("このコマンドにないオプションです: --all"), 2},
+        CommandCase{"PortBeyondTheLast", {"serve", "--port", "65536"}, std::nullopt, "",
+                    Form::text, usage_error("--port には0～65535の整数を指定して下さい: 65536"), 2},
+        CommandCase{"PortNotANumber", {"serve", "--port=http"}, std::nullopt, "", Form::text,
+                    usage_error("--port には0～65535の整数を指定して下さい: http"), 2},
+        CommandCase{"FilesFolderEmpty", {"serve", "--files="}, std::nullopt, "", Form::text,
+                    usage_error("値がありません: --files"), 2},
+        CommandCase{"ServeTakesNoOwn", {"serve", "--own", "a"}, std::nullopt, "", Form::text,
+                    usage_error("このコマンドにないオプションです: --own"), 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -361,6 +380,201 @@ TEST(CommandLineHtml, WritesThePageToStandardOutputOrTheFile) {
   EXPECT_EQ(folder.status, 1);
   EXPECT_TRUE(same_bytes(folder.err, console("logs: 開けませんでした\n")));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "other.html"));
+}
+
+// The files in `dir` other than the log, by name.
+std::vector<std::string> other_files(const Scratch& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    if (entry.path().filename() != "score.txt") names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+enum class LogName { itself, symbolic_link, hard_link };
+
+CommandSetting output_into(const std::filesystem::path& file) {
+  CommandSetting setting;
+  setting.output = file;
+  return setting;
+}
+
+struct OutputAtLogCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string output;  ///< the -o path as typed, which the message names
+  LogName made = LogName::itself;  ///< a link to the log made at `output` first
+  std::vector<std::string> files_after;  ///< besides the log
+  const char* windows_only = nullptr;  ///< why the name is the log's only on Windows
+  friend void PrintTo(const OutputAtLogCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class OutputAtTheLog : public testing::TestWithParam<OutputAtLogCase> {};
+
+// Any name for the log as the page's file is refused before anything is written: the log as it
+// was, and no file made.
+TEST_P(OutputAtTheLog, IsRefusedAndTheLogKept) {
+  const OutputAtLogCase& c = GetParam();
+  if (c.windows_only && native_build()) GTEST_SKIP() << c.windows_only;
+  const Scratch dir;
+  dir.write_log(stored(LOG));
+  const std::filesystem::path link = dir.path() / c.output;
+  if (c.made == LogName::symbolic_link) std::filesystem::create_symlink("score.txt", link);
+  if (c.made == LogName::hard_link) std::filesystem::create_hard_link(dir.log_path(), link);
+  const CommandResult run = run_command(dir, c.args);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(same_bytes(run.err, console(c.output + ": 記録ファイルそのものなので出力先にできません\n")));
+  EXPECT_TRUE(same_bytes(dir.read_log(), stored(LOG)));
+  EXPECT_EQ(other_files(dir), c.files_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, OutputAtTheLog,
+    testing::Values(
+        OutputAtLogCase{"SameName", {"html", "-o", "score.txt"}, "score.txt", LogName::itself, {}},
+        OutputAtLogCase{"ThroughTheFolder", {"html", "--output", "./score.txt"}, "./score.txt",
+                        LogName::itself, {}},
+        OutputAtLogCase{"SymbolicLink", {"html", "-o", "link.html"}, "link.html",
+                        LogName::symbolic_link, {"link.html"}},
+        OutputAtLogCase{"HardLink", {"html", "--output=linked.html"}, "linked.html",
+                        LogName::hard_link, {"linked.html"}},
+        // Neither there yet: the page would become the log the next match is appended to.
+        OutputAtLogCase{"MissingLog", {"html", "--log", "new.txt", "-o", "./new.txt"}, "./new.txt",
+                        LogName::itself, {}},
+        OutputAtLogCase{"OtherCase", {"html", "-o", "SCORE.TXT"}, "SCORE.TXT", LogName::itself, {},
+                        "only Windows takes names without regard to case"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Standard output appended to the log: what a command shows would be read back as lines of the
+// log, an echoed match as a second one. Refused before anything is stored.
+TEST(OutputAtTheLog, StandardOutputIntoTheLogIsRefused) {
+  if (!native_build()) {
+    GTEST_SKIP() << "Wine gives a redirected standard output no file identity to compare";
+  }
+  const Scratch dir;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"record", "a", "b", "win"}, std::vector<std::string>{"report"},
+        std::vector<std::string>{"export"}, std::vector<std::string>{"undo", "--yes"}}) {
+    dir.write_log(stored(LOG));
+    const CommandResult run = run_command_as(dir, args, output_into(dir.log_path()));
+    EXPECT_EQ(run.status, 2) << args[0];
+    EXPECT_TRUE(same_bytes(run.err, console("score.txt: 標準出力が記録ファイルそのものなので出力しません\n")))
+        << args[0];
+    EXPECT_TRUE(same_bytes(dir.read_log(), stored(LOG))) << args[0];
+  }
+}
+
+// A log other than the one the output goes to is not refused: standard output into a file
+// beside it, a page beside it.
+TEST(OutputAtTheLog, AFileBesideTheLogIsNotIt) {
+  const Scratch dir;
+  dir.write_log(stored(LOG));
+  const CommandResult into_file = run_command_as(dir, {"export"}, output_into(dir.path() / "out.csv"));
+  EXPECT_EQ(into_file.status, 0) << into_file.err;
+  EXPECT_TRUE(same_bytes(read_file(dir.path() / "out.csv"), console_bytes(EXPORT_CSV)));
+  const CommandResult page = run_command(dir, {"html", "--log", "score.txt", "-o", "score.html"});
+  EXPECT_EQ(page.status, 0) << page.err;
+  EXPECT_EQ(other_files(dir), (std::vector<std::string>{"out.csv", "score.html"}));
+}
+
+enum class Sink { full_device, closed_pipe };
+
+struct CutCase {
+  const char* name;
+  std::vector<std::string> args;
+  Sink sink;
+  int status;
+  std::string err;
+  std::optional<std::string> log_after = std::nullopt;  ///< none: as before
+  friend void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CutOutput : public testing::TestWithParam<CutCase> {};
+
+// Output that did not get out is a failure, said on standard error; but a match stored (or
+// taken back) is done, and says only that its line could not be shown.
+TEST_P(CutOutput, FailsUnlessTheLogChanged) {
+  const CutCase& c = GetParam();
+  const Scratch dir;
+  dir.write_log(stored(LOG));
+  CommandSetting setting;
+  if (c.sink == Sink::full_device) setting.output = "/dev/full";
+  setting.output_closed = c.sink == Sink::closed_pipe;
+  const CommandResult run = run_command_as(dir, c.args, setting);
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_TRUE(same_bytes(run.err, console(c.err)));
+  EXPECT_TRUE(same_bytes(dir.read_log(), stored(c.log_after.value_or(LOG))));
+}
+
+const std::string CUT = "標準出力に最後まで書き込めませんでした\n";
+const std::string RECORDED_NOT_SHOWN =
+    "score.txt: 記録しましたが、記録した行を表示できませんでした\n";
+const std::string LOG_AND_A_LOSS = LOG + line(7, "咲夜", "美鈴", false);
+const std::string LOG_UNDONE = LOG.substr(0, LOG.size() - line(6, "霊夢", "咲夜", true).size());
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, CutOutput,
+    testing::Values(
+        CutCase{"Report", {"report"}, Sink::full_device, 1, CUT},
+        CutCase{"ReportCsv", {"report", "--format", "csv"}, Sink::full_device, 1, CUT},
+        CutCase{"ReportJson", {"report", "--format=json"}, Sink::full_device, 1, CUT},
+        CutCase{"Matrix", {"matrix"}, Sink::full_device, 1, CUT},
+        CutCase{"MatrixJson", {"matrix", "--format", "json"}, Sink::closed_pipe, 1, CUT},
+        CutCase{"ExportCsv", {"export"}, Sink::full_device, 1, CUT},
+        CutCase{"ExportJson", {"export", "--format", "json"}, Sink::full_device, 1, CUT},
+        CutCase{"ExportIntoAClosedPipe", {"export"}, Sink::closed_pipe, 1, CUT},
+        CutCase{"Page", {"html"}, Sink::full_device, 1, CUT},
+        CutCase{"Help", {"--help"}, Sink::full_device, 1, CUT},
+        CutCase{"Version", {"--version"}, Sink::closed_pipe, 1, CUT},
+        CutCase{"RecordStoredIsDone", {"record", "c", "k", "loss"}, Sink::full_device, 0,
+                RECORDED_NOT_SHOWN, LOG_AND_A_LOSS},
+        CutCase{"RecordIntoAClosedPipeIsDone", {"record", "c", "k", "loss"}, Sink::closed_pipe, 0,
+                RECORDED_NOT_SHOWN, LOG_AND_A_LOSS},
+        CutCase{"UndoneIsDone", {"undo", "--yes"}, Sink::closed_pipe, 0,
+                "score.txt: 取り消しましたが、取り消した行を表示できませんでした\n", LOG_UNDONE},
+        // Nothing is printed before the failure, so its message is all there is.
+        CutCase{"FailedRecordSaysSo", {"record", "a", "b", "win", "--log", "."}, Sink::closed_pipe,
+                1, ".: 開けませんでした\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A page that cannot be written whole leaves the earlier one as it was, and no file beside it:
+// the page goes into a new file that replaces the earlier one only once it is whole.
+TEST(CommandLineHtml, APageCutShortLeavesTheEarlierPageWhole) {
+  if (!native_build()) GTEST_SKIP() << "process limits apply only to a native build";
+  const Scratch dir;
+  dir.write_log(stored(LOG));
+  const std::string earlier = "<!DOCTYPE html>\n<p>the page of yesterday</p>\n";
+  write_file(dir.path() / "page.html", earlier);
+  // Room for 4 KiB in any file: the log is read, the page is larger.
+  CommandSetting small_files;
+  small_files.limits.file_size = 4096;
+  const CommandResult run = run_command_as(dir, {"html", "-o", "page.html"}, small_files);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(same_bytes(run.err, console("page.html: ページを書き込めませんでした\n")));
+  EXPECT_EQ(read_file(dir.path() / "page.html"), earlier);
+  EXPECT_EQ(other_files(dir), std::vector<std::string>{"page.html"});
+  EXPECT_TRUE(same_bytes(dir.read_log(), stored(LOG)));
+
+  // A device cannot be replaced, and is written in place.
+  const CommandResult device = run_command(dir, {"html", "-o", "/dev/full"});
+  EXPECT_EQ(device.status, 1);
+  EXPECT_TRUE(same_bytes(device.err, console("/dev/full: ページを書き込めませんでした\n")));
+}
+
+// Through a symbolic link the page replaces the file the link leads to; the link stays.
+TEST(CommandLineHtml, APageThroughALinkReplacesWhatItLeadsTo) {
+  if (!native_build()) GTEST_SKIP() << "the link is made for a native build";
+  const Scratch dir;
+  dir.write_log(stored(LOG));
+  std::filesystem::create_directory(dir.path() / "site");
+  write_file(dir.path() / "site" / "page.html", "earlier");
+  std::filesystem::create_symlink("site/page.html", dir.path() / "page.html");
+  const CommandResult run = run_command(dir, {"html", "-o", "page.html"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "page.html"));
+  EXPECT_TRUE(read_file(dir.path() / "site" / "page.html").starts_with("<!DOCTYPE html>\n"));
 }
 
 // A log named in Japanese opens for writing, again for the next match, and for reading: on

@@ -100,7 +100,7 @@ TEST(CommandLineWords, AMistypedCommandGetsTheNearestOne) {
 TEST(CommandLineWords, ReadingCommandsRefuseALogThatIsNotThere) {
   const Scratch dir;
   std::filesystem::create_symlink(dir.path() / "gone.txt", dir.path() / "dangling.txt");
-  for (const std::string& log : {"score.txt", "dangling.txt"}) {
+  for (const std::string log : {"score.txt", "dangling.txt"}) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"report"}, {"report", "--format", "json"}, {"matrix"},
           {"export"}, {"html", "-o", "page.html"}}) {
@@ -130,6 +130,12 @@ TEST(CommandLineWords, TheLogFromTheEnvironmentOrBeforeTheCommand) {
   EXPECT_TRUE(same_bytes(read_file(dir.path() / "named.txt"), stored(LOSS_1)));
   EXPECT_TRUE(same_bytes(read_file(dir.path() / "elsewhere.txt"), stored(LINE_1)));
   EXPECT_FALSE(std::filesystem::exists(dir.log_path()));
+  // A name in Japanese reaches the file calls whole, on Windows too.
+  EXPECT_EQ(run_command(dir, {"record", "a", "b", "win"}, "",
+                        with(shift_jis_locale(), "MATCHUP_LOG=記録.txt"))
+                .status,
+            0);
+  EXPECT_TRUE(same_bytes(read_file(dir.path() / "記録.txt"), stored(LINE_1)));
 
   // The menus, on the log named either way; into a pipe they stay byte for byte the menus.
   const std::string one_match = "1\na\nb\n1\nl\n3\n";

@@ -2,6 +2,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -234,7 +235,7 @@ class HeldLock {
   /// does; Wine's server waits for the Windows build's lock in its own way, unseen here.
   bool awaited() const {
     std::ifstream locks("/proc/locks");
-    const std::string file = ":" + std::to_string(inode_) + " ";
+    const std::string file = std::string(":").append(std::to_string(inode_)).append(" ");
     for (std::string line; std::getline(locks, line);) {
       if (line.find("->") != std::string::npos && line.find(file) != std::string::npos) return true;
     }
@@ -333,6 +334,7 @@ struct LockWaitCase {
   std::string err;
   int status;
   std::optional<std::string> log_after;  ///< none: no log at the path
+  std::string input = "";                 ///< the answers, for the menus (no arguments)
   friend void PrintTo(const LockWaitCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -352,7 +354,7 @@ TEST_P(LockWait, ActsOnTheFileAtThePathOnceTheLockIsFree) {
   HeldLock lock(dir.log_path());
   ASSERT_TRUE(lock.held());
   CommandResult run;
-  std::thread waiting([&] { run = run_command(dir, c.args); });
+  std::thread waiting([&] { run = run_command(dir, c.args, c.input); });
   if (native_build()) {
     bool seen = false;
     for (int i = 0; i < 1000 && !(seen = lock.awaited()); ++i) {
@@ -391,6 +393,11 @@ INSTANTIATE_TEST_SUITE_P(
         LockWaitCase{"RecordIntoADeletedLog", {"record", "e", "f", "win"}, Meanwhile::deleted,
                      "    1戦目 パチュリー vs 妖夢        勝\n", "", 0,
                      "    1戦目 パチュリー vs 妖夢        勝\n"},
+        // The menus opened the log before the wait, and record into the file at the path after.
+        LockWaitCase{"MenusRecordIntoAReplacedLog", {}, Meanwhile::replaced,
+                     text::MAIN_MENU + text::ASK_MATCH + text::echo(THIRD) + text::ASK_OWN +
+                         text::BACK + text::MAIN_MENU + text::FAREWELL,
+                     "", 0, FIRST + "\n" + SECOND + "\n" + THIRD + "\n", "1\ne\nf\n1\nl\n3\n"},
         LockWaitCase{"UndoInAReplacedLog", {"undo", "--yes"}, Meanwhile::replaced,
                      "取り消しました:\n" + SECOND + "\n", "", 0, FIRST + "\n"},
         LockWaitCase{"UndoInADeletedLog", {"undo", "--yes"}, Meanwhile::deleted, "",
@@ -408,9 +415,17 @@ TEST(ReadOnlyLog, ShowsTheReportAndRefusesToRecord) {
                                                    std::filesystem::perms::group_read |
                                                    std::filesystem::perms::others_read);
   std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
-  // Root writes to any file, so the program runs as nobody there.
+  // Root writes to any file, so the program runs as nobody there, from a copy in the scratch
+  // folder, which nobody may then run only where its file system runs programs.
+  const bool as_nobody = geteuid() == 0;
+  struct statvfs volume;
+  if (as_nobody && statvfs(dir.path().c_str(), &volume) == 0 && (volume.f_flag & ST_NOEXEC)) {
+    SKIP_OR_FAIL_IN_CI("the temporary folder's file system runs no programs (noexec), and root "
+                       "needs the program run there as nobody");
+  }
   const SessionResult run =
-      run_session(dir, "2\na\na\n1\nc\nd\n2\nl\n3\n", {.as_nobody = geteuid() == 0});
+      run_session(dir, "2\na\na\n1\nc\nd\n2\nl\n3\n", {.as_nobody = as_nobody});
+  if (run.status == 125) SKIP_OR_FAIL_IN_CI("root cannot become the user nobody here");
   EXPECT_EQ(run.status, 0);
   const std::string report = "使用キャラ 霊夢\n霊夢 未遭遇\n魔理沙 1勝0敗 勝率100.00%\n"
                              "咲夜 未遭遇\nアリス 未遭遇\nパチュリー 未遭遇\n妖夢 未遭遇\n"

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -31,7 +33,15 @@ class LogFolder : public testing::Test {
 
   std::string read_log() const { return read_file(SCORE_FILE_NAME); }
 
+  /// Counts the bytes read from the open log from now on, until it is opened again.
+  std::atomic<std::int64_t>& count_bytes_read() {
+    bytes_read_ = 0;
+    file_.handle.bytes_read = &bytes_read_;
+    return bytes_read_;
+  }
+
   Scratch dir_;
+  std::atomic<std::int64_t> bytes_read_{0};
   ScoreFile file_;
 
  private:

@@ -29,6 +29,11 @@ std::string crlf(std::string_view text) {
   return out;
 }
 
+// The name a run as nobody starts the program by: a copy in the scratch folder, its current
+// folder, so that the user nobody reaches only that folder, never the build folder (a clone in
+// root's home, or in a folder of mktemp -d, is closed to others) nor any folder above it.
+constexpr const char* NOBODYS_COPY = "./matchup";
+
 std::vector<std::string> command() {
   std::vector<std::string> words;
   if (const char* custom = std::getenv("MATCHUP_COMMAND"); custom && *custom) {
@@ -65,6 +70,7 @@ void exec_matchup(const std::filesystem::path& dir, Limits limits,
   constexpr uid_t NOBODY = 65534;
   if (limits.as_nobody && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) _exit(125);
   std::vector<std::string> words = command();
+  if (limits.as_nobody && native_build()) words = {NOBODYS_COPY};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
@@ -74,6 +80,12 @@ void exec_matchup(const std::filesystem::path& dir, Limits limits,
 }
 
 namespace {
+
+// Before a run as nobody: the copy of the program it starts.
+void copy_program_for(const Scratch& dir, Limits limits) {
+  if (!limits.as_nobody || !native_build()) return;
+  fs::copy_file(MATCHUP_EXE, dir.path() / NOBODYS_COPY, fs::copy_options::overwrite_existing);
+}
 
 int exit_status(pid_t pid) {
   int status = 0;
@@ -130,7 +142,8 @@ namespace {
 // otherwise goes where the test's own goes.
 CommandResult run_to_exit(const Scratch& dir, const std::vector<std::string>& args,
                           std::string_view input, Limits limits, const Environment& environment,
-                          bool capture_errors) {
+                          bool capture_errors, const CommandSetting& setting = {}) {
+  copy_program_for(dir, limits);
   std::string in_name = (dir.path() / ".input-XXXXXX").string();
   const int made = mkstemp(in_name.data());
   if (made < 0) throw std::runtime_error("mkstemp failed");
@@ -140,16 +153,28 @@ CommandResult run_to_exit(const Scratch& dir, const std::vector<std::string>& ar
   int out[2];
   int err[2] = {-1, -1};
   if (pipe(out) != 0 || (capture_errors && pipe(err) != 0)) throw std::runtime_error("pipe failed");
+  // A pipe whose reading end is closed before matchup starts, so that its first write fails.
+  int unread[2] = {-1, -1};
+  if (setting.output_closed) {
+    if (pipe(unread) != 0) throw std::runtime_error("pipe failed");
+    close(unread[0]);
+  }
   const pid_t pid = fork();
   if (pid == 0) {
     const int in = open(in_path.c_str(), O_RDONLY);
     if (in < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0) _exit(126);
+    if (!setting.output.empty()) {
+      const int to = open(setting.output.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0666);
+      if (to < 0 || dup2(to, 1) < 0) _exit(126);
+    }
+    if (setting.output_closed && dup2(unread[1], 1) < 0) _exit(126);
     if (capture_errors && dup2(err[1], 2) < 0) _exit(126);
     close(out[0]);
     if (capture_errors) close(err[0]);
     exec_matchup(dir.path(), limits, args, environment);
   }
   close(out[1]);
+  if (setting.output_closed) close(unread[1]);
   if (capture_errors) close(err[1]);
   CommandResult result;
   std::string* into[2] = {&result.out, &result.err};
@@ -276,7 +301,13 @@ CommandResult run_on_terminal(const Scratch& dir, const std::vector<std::string>
   return result;
 }
 
+CommandResult run_command_as(const Scratch& dir, const std::vector<std::string>& args,
+                             const CommandSetting& setting) {
+  return run_to_exit(dir, args, "", setting.limits, shift_jis_locale(), true, setting);
+}
+
 Running::Running(const Scratch& dir, Limits limits) {
+  copy_program_for(dir, limits);
   int to_child[2];
   int from_child[2];
   if (pipe(to_child) != 0 || pipe(from_child) != 0) throw std::runtime_error("pipe failed");

@@ -30,7 +30,9 @@ testing::AssertionResult same_bytes(std::string_view actual, std::string_view ex
 struct Limits {
   long file_size = -1;      ///< RLIMIT_FSIZE in bytes
   long address_space = -1;  ///< RLIMIT_AS in bytes
-  bool as_nobody = false;   ///< run as the unprivileged user nobody (the test must be root)
+  /// Run as the unprivileged user nobody (the test must be root), from a copy of the program in
+  /// the scratch folder; exit status 125 when this process cannot become nobody.
+  bool as_nobody = false;
 };
 
 /// A limit on memory that shows a run needs only a little of it; none for a sanitizer build,
@@ -80,6 +82,20 @@ CommandResult run_command(const Scratch& dir, const std::vector<std::string>& ar
 /// unless `environment` says otherwise. For a native build only.
 CommandResult run_on_terminal(const Scratch& dir, const std::vector<std::string>& args,
                               std::string_view input, const Environment& environment = {});
+
+/// Where standard output goes, and the limits, for run_command_as.
+struct CommandSetting {
+  Limits limits;
+  /// Standard output appended to this file (/dev/full, say, or the log) instead of captured.
+  std::filesystem::path output;
+  /// Standard output a pipe whose reader has gone before matchup starts.
+  bool output_closed = false;
+};
+
+/// run_command (in its Shift_JIS locale) with standard output and limits as `setting` says; `out`
+/// stays empty unless standard output is captured.
+CommandResult run_command_as(const Scratch& dir, const std::vector<std::string>& args,
+                             const CommandSetting& setting);
 
 /// A matchup process driven through pipes, for tests that act while it runs.
 class Running {

@@ -6,5 +6,10 @@ skip() {
     exit 1
   fi
   echo "skipped: $1" >&2
+  # For the list of reasons ctest prints at the end (tests/skip_reasons.cmake).
+  if [ -n "${MATCHUP_SKIP_REASONS:-}" ] && [ -n "${MATCHUP_SKIP_TEST:-}" ]; then
+    mkdir -p "$MATCHUP_SKIP_REASONS"
+    printf '%s: %s\n' "$MATCHUP_SKIP_TEST" "$1" >"$MATCHUP_SKIP_REASONS/$MATCHUP_SKIP_TEST.txt"
+  fi
   exit 77
 }

@@ -38,6 +38,9 @@ fi
 # Now and then Wine fails to start a program at all (status 1, no output, a few milliseconds),
 # whatever the program. The tests that failed run once more: a fault of matchup's fails again.
 export MATCHUP_COMMAND="wine $src/build-windows/matchup.exe" MATCHUP_CONSOLE_CRLF=1
+# What the Windows build skips is in this test's output; the list of reasons ctest prints is for
+# the tests it runs itself.
+unset MATCHUP_SKIP_REASONS
 if ! "$session_tests" | tee "$work/sessions.log"; then
   failed=$(sed -n 's/^\[  FAILED  \] \([A-Za-z][^ ,]*\.[^ ,]*\).*/\1/p' "$work/sessions.log" | sort -u | paste -sd: -)
   [ -n "$failed" ] || exit 1
@@ -94,4 +97,23 @@ wait_for characters "1:勝敗カウント　2:勝率出力　3:終了"
 tmux_ send-keys -t characters 3 Enter
 wait_for characters "終了します"
 wait_for characters "status=0"
+
+# Into a file, the command line follows the console's output code page: UTF-8 after chcp 65001,
+# Shift_JIS under 932.
+config=()
+tmux_ has-session 2>/dev/null || config=(-f /dev/null)
+tmux_ "${config[@]}" new-session -d -s code_pages -x 160 -y 30 \
+  "cd '$folder' && wine cmd /c 'chcp 65001 & $exe report --own a > utf8.txt & chcp 932 & $exe report --own a > sjis.txt'; echo status=\$?; sleep 60"
+wait_for code_pages "status=0"
+head=$(printf '使用キャラ 霊夢\r\n')
+[ "$(head -n 1 "$folder/utf8.txt")" = "$head" ] || {
+  echo "after chcp 65001 the report in a file is not UTF-8" >&2
+  od -c "$folder/utf8.txt" | head -3 >&2
+  exit 1
+}
+[ "$(head -n 1 "$folder/sjis.txt")" = "$(printf '%s' "$head" | iconv -f UTF-8 -t CP932)" ] || {
+  echo "under code page 932 the report in a file is not Shift_JIS" >&2
+  od -c "$folder/sjis.txt" | head -3 >&2
+  exit 1
+}
 echo "a stop on an error waits for Enter only in a console of its own; a console shows Japanese"

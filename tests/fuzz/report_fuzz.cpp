@@ -56,11 +56,14 @@ bool same_figures(const ReportFigures& a, const ReportFigures& b) {
 
 std::string exported;
 
-void keep(std::string_view piece) { exported += piece; }
+bool keep(void*, std::string_view piece) {
+  exported += piece;
+  return true;
+}
 
 std::string export_of(const ScoreFile& file, ExportForm form, std::int64_t part_bytes) {
   exported.clear();
-  if (!export_log(file, {}, form, keep, part_bytes)) fail("no export", 'l', 0);
+  if (export_log(file, {}, form, {keep}, part_bytes) != ExportEnd::whole) fail("no export", 'l', 0);
   return exported;
 }
 

@@ -9,7 +9,7 @@ build="$src/build-fuzz"
 CXX=clang++ cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMATCHUP_FUZZ=ON \
   -DMATCHUP_TESTS=OFF --log-level=WARNING
 cmake --build "$build" -j 4
-for target in report session; do
+for target in report session serve; do
   corpus="$build/corpus-$target"
   mkdir -p "$corpus"
   echo "== $target: ${seconds}s"

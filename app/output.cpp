@@ -1,0 +1,39 @@
+#include "app/output.h"
+
+#include "app/console.h"
+
+bool output_is_log(const Command& command) {
+  const char* log = command.log_path.c_str();
+  if (!command.output_path.empty()) return same_file(command.output_path.c_str(), log);
+  // Appended to the log (`>> score.txt`), the output would read as lines of it: an echoed match
+  // as a second match. A log that is not there yet cannot be where standard output goes.
+  FileIdentity output;
+  FileIdentity at_log;
+  return file_identity(FileHandle{.fd = 1}, output) && path_identity(log, at_log) &&
+         output == at_log;
+}
+
+bool open_output(const Command& command, Output& out) {
+  out.to_file = !command.output_path.empty();
+  return !out.to_file || output_file_open(command.output_path.c_str(), out.file);
+}
+
+bool output_bytes(Output& out, std::string_view bytes) {
+  return out.to_file ? output_file_write(out.file, bytes) : print_bytes(bytes);
+}
+
+bool output_text(Output& out, std::string_view shift_jis) {
+  return out.to_file ? output_file_write(out.file, text_for_files(shift_jis)) : print(shift_jis);
+}
+
+bool close_output(Output& out) {
+  return out.to_file ? output_file_commit(out.file) : flush_console();
+}
+
+void discard_output(Output& out) {
+  if (out.to_file) {
+    output_file_discard(out.file);
+  } else {
+    flush_console();
+  }
+}

@@ -1,0 +1,5 @@
+@echo off
+rem Starts the app in the default browser, with the score.txt of this folder; close this
+rem window (or press Ctrl+C in it) to stop.
+cd /d "%~dp0"
+matchup.exe serve --open

@@ -1,0 +1,34 @@
+// One request and its response as the routes see them, apart from the HTTP library: the routes
+// can be tested and fuzzed without a socket, and only serve/server.cpp knows the library.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "serve/live_figures.h"
+
+struct Request {
+  std::string method;
+  std::string target;  ///< path and query, as sent
+  std::string host;
+  std::optional<std::string> origin;
+  std::optional<std::string> token;  ///< the X-Matchup-Token header
+  std::string body;
+};
+
+/// What an event stream sends: the report of one selection over one window.
+struct EventSelection {
+  CharacterCode own = ALL_CHARACTERS;
+  LiveWindow window;
+};
+
+struct Response {
+  int status = 200;
+  std::string content_type = "application/json";
+  std::string body;
+  /// A request for the event stream: the server keeps the connection and sends `body`, the
+  /// first event, and one more after every change of the log.
+  std::optional<EventSelection> events;
+  /// The log or the session was changed: the server looks at the log and sends events now.
+  bool changed = false;
+};

@@ -1,0 +1,108 @@
+#include "serve/live_figures.h"
+
+#include "stats/recent_form.h"
+
+namespace {
+
+std::size_t selection_slot(CharacterCode selection) {
+  return is_character(selection) ? static_cast<std::size_t>(roster_index(selection))
+                                 : static_cast<std::size_t>(ROSTER_SIZE);
+}
+
+CharacterCode slot_selection(std::size_t slot) {
+  return slot < ROSTER_SIZE ? static_cast<CharacterCode>(FIRST_CHARACTER + slot) : ALL_CHARACTERS;
+}
+
+void clear(SelectionFigures& figures, std::optional<std::int64_t> latest) {
+  for (std::size_t slot = 0; slot < figures.size(); ++slot) {
+    figures[slot] = {};
+    figures[slot].selection = slot_selection(slot);
+    figures[slot].window.latest = latest;
+  }
+}
+
+void add_to_all(SelectionFigures& figures, const LineFields& fields, std::int64_t line) {
+  if (!is_match(fields)) return;
+  add_report_line(figures[ROSTER_SIZE], fields, line);
+  if (is_character(fields.own)) add_report_line(figures[selection_slot(fields.own)], fields, line);
+}
+
+// The session as a count of the latest lines, the window `--last` would give it: counted in line
+// ends, so a last line without one is in it, as it is in every such window.
+std::int64_t session_lines(const LiveFigures& live) { return live.lines - (live.session_from - 1); }
+
+}  // namespace
+
+void add_report_line(ReportFigures& figures, const LineFields& fields, std::int64_t line) {
+  if (!is_match(fields)) return;
+  if (figures.selection != ALL_CHARACTERS && fields.own != figures.selection) return;
+  const bool won = fields.outcome == WIN_CODE;
+  OpponentFigures& against = figures.against[static_cast<std::size_t>(roster_index(fields.opponent))];
+  for (Tally* tally : {&figures.total, &against.tally}) ++(won ? tally->wins : tally->losses);
+  add_outcome(figures.runs, won, line);
+  add_outcome(against.runs, won, line);
+  add_to_form(figures.form, won);
+}
+
+void reset_live_figures(LiveFigures& live) {
+  live.lines = 0;
+  clear(live.whole, std::nullopt);
+  clear(live.session, 0);
+  live.recent_start = live.recent_count = 0;
+  live.last_match.reset();
+}
+
+void add_live_line(LiveFigures& live, const LineFields& fields) {
+  const std::int64_t line = ++live.lines;
+  add_to_all(live.whole, fields, line);
+  if (line >= live.session_from) add_to_all(live.session, fields, line);
+  if (is_match(fields)) live.last_match = fields;
+  if (live.recent_count < RECENT_LINES) {
+    live.recent[(live.recent_start + live.recent_count++) % RECENT_LINES] = fields;
+  } else {
+    live.recent[live.recent_start] = fields;
+    live.recent_start = (live.recent_start + 1) % RECENT_LINES;
+  }
+}
+
+void start_session(LiveFigures& live) {
+  live.session_from = live.lines + 1;
+  clear(live.session, 0);
+}
+
+std::optional<ReportFigures> live_report(const LiveFigures& live, CharacterCode selection,
+                                         LiveWindow window,
+                                         const std::optional<LineFields>& pending) {
+  const std::size_t slot = selection_slot(selection);
+  const std::int64_t pending_line = live.lines + 1;
+  std::optional<ReportFigures> figures;
+  switch (window.span) {
+    case LiveSpan::whole:
+      figures = live.whole[slot];
+      break;
+    case LiveSpan::session:
+      figures = live.session[slot];
+      figures->window.latest = session_lines(live);
+      break;
+    case LiveSpan::latest: {
+      // A count beyond the log keeps the whole log, as the command line keeps it.
+      if (window.latest >= live.lines) {
+        figures = live.whole[slot];
+        figures->window.latest = window.latest;
+        break;
+      }
+      if (static_cast<std::uint64_t>(window.latest) > live.recent_count) return std::nullopt;
+      figures.emplace();
+      figures->selection = selection;
+      figures->window.latest = window.latest;
+      const auto count = static_cast<std::size_t>(window.latest);
+      std::int64_t line = live.lines - window.latest + 1;
+      for (std::size_t i = live.recent_count - count; i < live.recent_count; ++i, ++line) {
+        add_report_line(*figures, live.recent[(live.recent_start + i) % RECENT_LINES], line);
+      }
+      break;
+    }
+  }
+  if (pending) add_report_line(*figures, *pending, pending_line);
+  return figures;
+}

@@ -1,0 +1,14 @@
+// The path and the query of a request's target, decoded as a browser encodes them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+/// The path of `target`, before any "?".
+std::string_view target_path(std::string_view target);
+
+/// The decoded value of `key` in the query of `target`; none when absent or badly encoded.
+/// A key given twice is refused as well, so that no two readers could take different values.
+std::optional<std::string> query_value(std::string_view target, std::string_view key,
+                                       bool& malformed);

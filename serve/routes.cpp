@@ -1,0 +1,354 @@
+#include "serve/routes.h"
+
+#include <array>
+#include <memory>
+
+#include "app/command_line.h"
+#include "app/texts.h"
+#include "app/win_rate_dialog.h"
+#include "serve/app_page.h"
+#include "serve/overlay_page.h"
+#include "serve/query.h"
+#include "serve/request_body.h"
+#include "serve/secret.h"
+#include "serve/serve_texts.h"
+#include "stats/report_html.h"
+#include "stats/report_json.h"
+
+// The doors come first, in route_request, so that no route can forget one; each route below
+// then reads its query or body and answers with the same functions the command line prints
+// from.
+
+namespace {
+
+// A message of the command line, Shift_JIS with a line end, as one line of UTF-8.
+std::string utf8_line(std::string_view shift_jis) {
+  std::string text = utf8_from_shift_jis(shift_jis);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+Response json_response(std::string body) {
+  Response response;
+  response.body = std::move(body);
+  return response;
+}
+
+Response page_response(std::string_view body) {
+  Response response;
+  response.content_type = "text/html; charset=utf-8";
+  response.body = body;
+  return response;
+}
+
+// The addresses this server answers to; any other Host is a page elsewhere that had its own
+// name resolve to the loopback.
+bool own_host(const ServeState& state, std::string_view host) {
+  const std::size_t colon = host.rfind(':');
+  if (colon == std::string_view::npos || host.substr(colon + 1) != std::to_string(state.port)) {
+    return false;
+  }
+  const std::string_view name = host.substr(0, colon);
+  return name == "127.0.0.1" || name == "localhost" || name == "[::1]";
+}
+
+bool own_origin(const ServeState& state, std::string_view origin) {
+  constexpr std::string_view SCHEME = "http://";
+  return origin.starts_with(SCHEME) && own_host(state, origin.substr(SCHEME.size()));
+}
+
+// "own": a letter, a name, "l" or "all"; absent, all characters.
+std::optional<CharacterCode> own_selection(const std::string& target, bool& malformed) {
+  const std::optional<std::string> own = query_value(target, "own", malformed);
+  if (!own || *own == "l" || *own == "all") return ALL_CHARACTERS;
+  const CharacterCode code = parse_character(*own);
+  if (code == NO_NAME) return std::nullopt;
+  return code;
+}
+
+// "last": digits as `--last` takes them; absent, the whole log.
+std::optional<LogWindow> last_window(const std::string& target, bool& malformed) {
+  const std::optional<std::string> last = query_value(target, "last", malformed);
+  if (!last) return LogWindow{};
+  if (last->empty()) return std::nullopt;
+  return parse_count_entry(*last);
+}
+
+std::optional<Response> bad_query(bool malformed, const std::string& target) {
+  if (!malformed) return std::nullopt;
+  return refusal(400, std::string(BAD_QUERY) + target);
+}
+
+Response report(const ServeState& state, const Request& request) {
+  bool malformed = false;
+  const std::optional<CharacterCode> own = own_selection(request.target, malformed);
+  const std::optional<LogWindow> window = last_window(request.target, malformed);
+  if (auto bad = bad_query(malformed, request.target)) return *bad;
+  if (!own) return refusal(400, utf8_line(BAD_SELECTION));
+  if (!window) return refusal(400, utf8_line(BAD_COUNT));
+  ScoreFile file;
+  ReportFigures figures;
+  if (!open_score_file(file, state.log_path, false)) return refusal(500, utf8_line(OPEN_FAILED));
+  if (!build_report_figures(file, *own, *window, figures)) {
+    return refusal(500, utf8_line(READ_FAILED));
+  }
+  return json_response(report_json(figures));
+}
+
+Response matrix(const ServeState& state, const Request& request) {
+  bool malformed = false;
+  const std::optional<LogWindow> window = last_window(request.target, malformed);
+  if (auto bad = bad_query(malformed, request.target)) return *bad;
+  if (!window) return refusal(400, utf8_line(BAD_COUNT));
+  ScoreFile file;
+  MatrixFigures figures;
+  if (!open_score_file(file, state.log_path, false)) return refusal(500, utf8_line(OPEN_FAILED));
+  if (!build_matrix_figures(file, *window, figures)) return refusal(500, utf8_line(READ_FAILED));
+  return json_response(matrix_json(figures));
+}
+
+Response page(const ServeState& state, const Request& request) {
+  bool malformed = false;
+  const std::optional<CharacterCode> own = own_selection(request.target, malformed);
+  const std::optional<LogWindow> window = last_window(request.target, malformed);
+  if (auto bad = bad_query(malformed, request.target)) return *bad;
+  if (!own) return refusal(400, utf8_line(BAD_SELECTION));
+  if (!window) return refusal(400, utf8_line(BAD_COUNT));
+  ScoreFile file;
+  if (!open_score_file(file, state.log_path, false)) return refusal(500, utf8_line(OPEN_FAILED));
+  // Two trends of a thousand points each: too much for the stack of every platform.
+  const auto figures = std::make_unique<PageFigures>();
+  if (!build_page_figures(file, *own, *window, *figures)) {
+    return refusal(500, utf8_line(READ_FAILED));
+  }
+  return page_response(report_html(*figures, state.log_name));
+}
+
+// The stored line as a browser shows it: UTF-8, without its line end.
+std::string shown_line(std::string_view line) { return utf8_line(line); }
+
+std::string line_json(std::string_view line) {
+  std::string out = "{\"line\": ";
+  append_json_string(out, shown_line(line));
+  return out;
+}
+
+Response last(const ServeState& state) {
+  ScoreFile file;
+  if (!open_score_file(file, state.log_path, false)) return refusal(500, utf8_line(OPEN_FAILED));
+  LastMatch match;
+  switch (last_match(file, match)) {
+    case LastLine::match:
+      return json_response(line_json(match.line) + "}");
+    case LastLine::empty:
+      return refusal(409, utf8_line(UNDO_EMPTY));
+    case LastLine::unreadable:
+      return refusal(500, utf8_line(READ_FAILED));
+    case LastLine::not_a_match:
+      return refusal(409, utf8_line(UNDO_NOT_MATCH));
+    case LastLine::hidden:
+      return refusal(409, utf8_line(UNDO_HIDDEN));
+  }
+  return refusal(500, utf8_line(READ_FAILED));
+}
+
+Response record(ServeState& state, const Request& request) {
+  const std::optional<BodyFields> body = parse_body(request.body);
+  if (!body || !body->own || !body->opponent || !body->outcome) {
+    return refusal(400, BAD_BODY);
+  }
+  const CharacterCode own = parse_character(*body->own);
+  if (own == NO_NAME) return refusal(400, std::string(BAD_CHARACTER.utf8) + *body->own);
+  const CharacterCode opponent = parse_character(*body->opponent);
+  if (opponent == NO_NAME) return refusal(400, std::string(BAD_CHARACTER.utf8) + *body->opponent);
+  OutcomeCode outcome = WIN_CODE;
+  if (*body->outcome == "loss") {
+    outcome = LOSS_CODE;
+  } else if (*body->outcome != "win") {
+    return refusal(400, std::string(BAD_OUTCOME.utf8) + *body->outcome);
+  }
+  // As `matchup record` records: its own opening of the log, its lock, count and sync.
+  ScoreFile file;
+  if (!open_score_file(file, state.log_path, true)) return refusal(500, utf8_line(OPEN_FAILED));
+  const RecordedMatch match = record_match(file, own, opponent, outcome);
+  close_score_file(file);
+  if (!match.stored) return refusal(500, utf8_line(WRITE_FAILED));
+  // The number leads the line, right-aligned.
+  std::int64_t number = 0;
+  for (char c : match.line) {
+    if (c >= '0' && c <= '9') number = number * 10 + (c - '0');
+    else if (c != ' ') break;
+  }
+  Response response = json_response(line_json(match.line) + ", \"number\": " +
+                                    std::to_string(number) + "}");
+  response.changed = true;
+  return response;
+}
+
+Response undo(ServeState& state, const Request& request) {
+  const std::optional<BodyFields> body = parse_body(request.body);
+  if (!body) return refusal(400, BAD_BODY);
+  if (!body->line) return refusal(400, UNDO_NO_LINE);
+  ScoreFile file;
+  if (!open_score_file(file, state.log_path, false)) return refusal(500, utf8_line(OPEN_FAILED));
+  LastMatch match;
+  switch (last_match(file, match)) {
+    case LastLine::match:
+      break;
+    case LastLine::empty:
+      return refusal(409, utf8_line(UNDO_EMPTY));
+    case LastLine::unreadable:
+      return refusal(500, utf8_line(READ_FAILED));
+    case LastLine::not_a_match:
+      return refusal(409, utf8_line(UNDO_NOT_MATCH));
+    case LastLine::hidden:
+      return refusal(409, utf8_line(UNDO_HIDDEN));
+  }
+  // The player confirmed the line the app showed; a match recorded since is not the one.
+  if (shown_line(match.line) != *body->line) return refusal(409, utf8_line(UNDO_CHANGED));
+  switch (remove_last_match(file, match)) {
+    case Removal::removed: {
+      Response response = json_response(line_json(match.line) + "}");
+      response.changed = true;
+      return response;
+    }
+    case Removal::changed:
+      return refusal(409, utf8_line(UNDO_CHANGED));
+    case Removal::missing:
+      return refusal(409, utf8_line(UNDO_LOG_GONE));
+    case Removal::read_only:
+      return refusal(409, utf8_line(UNDO_READ_ONLY));
+    case Removal::unreadable:
+      return refusal(500, utf8_line(READ_FAILED));
+    case Removal::not_cut:
+      return refusal(500, utf8_line(UNDO_NOT_CUT));
+    case Removal::not_durable:
+      return refusal(500, utf8_line(UNDO_NOT_DURABLE));
+    case Removal::cut_not_durable:
+      return refusal(500, utf8_line(UNDO_UNSURE));
+  }
+  return refusal(500, utf8_line(UNDO_NOT_CUT));
+}
+
+Response new_session(ServeState& state) {
+  start_session(state.followed.live);
+  Response response = json_response("{\"session_from\": " +
+                                    std::to_string(state.followed.live.session_from) + "}");
+  response.changed = true;
+  return response;
+}
+
+// "window": session, all or last:N; else "last": N, as the report takes it.
+std::optional<EventSelection> event_selection(const std::string& target, bool& malformed,
+                                              std::optional<Response>& wrong) {
+  EventSelection selection;
+  const std::optional<CharacterCode> own = own_selection(target, malformed);
+  if (!own) {
+    wrong = refusal(400, utf8_line(BAD_SELECTION));
+    return std::nullopt;
+  }
+  selection.own = *own;
+  if (const std::optional<std::string> window = query_value(target, "window", malformed)) {
+    if (*window == "session") {
+      selection.window.span = LiveSpan::session;
+    } else if (*window == "all") {
+      selection.window.span = LiveSpan::whole;
+    } else if (std::optional<LogWindow> last;
+               window->starts_with("last:") && window->size() > 5 &&
+               (last = parse_count_entry(std::string_view(*window).substr(5))) && last->latest) {
+      selection.window = {LiveSpan::latest, *last->latest};
+    } else {
+      wrong = refusal(400, std::string(BAD_WINDOW) + *window);
+      return std::nullopt;
+    }
+    return selection;
+  }
+  const std::optional<LogWindow> last = last_window(target, malformed);
+  if (!last) {
+    wrong = refusal(400, utf8_line(BAD_COUNT));
+    return std::nullopt;
+  }
+  if (last->latest) selection.window = {LiveSpan::latest, *last->latest};
+  return selection;
+}
+
+Response events(ServeState& state, const Request& request) {
+  bool malformed = false;
+  std::optional<Response> wrong;
+  const std::optional<EventSelection> selection = event_selection(request.target, malformed, wrong);
+  if (auto bad = bad_query(malformed, request.target)) return *bad;
+  if (!selection) return *wrong;
+  Response response;
+  response.content_type = "text/event-stream";
+  response.body = event_report(state, *selection);
+  response.events = selection;
+  return response;
+}
+
+struct Route {
+  std::string_view path;
+  bool changes;  ///< a POST behind the secret; else a GET that changes nothing
+  Response (*answer)(ServeState&, const Request&);
+};
+
+const std::array<Route, 10> ROUTES = {{
+    {"/", false, [](ServeState&, const Request&) { return page_response(APP_PAGE); }},
+    {"/overlay", false, [](ServeState&, const Request&) { return page_response(OVERLAY_PAGE); }},
+    {"/page", false, [](ServeState& s, const Request& r) { return page(s, r); }},
+    {"/api/report", false, [](ServeState& s, const Request& r) { return report(s, r); }},
+    {"/api/matrix", false, [](ServeState& s, const Request& r) { return matrix(s, r); }},
+    {"/api/last", false, [](ServeState& s, const Request&) { return last(s); }},
+    {"/api/events", false, events},
+    {"/api/record", true, record},
+    {"/api/undo", true, undo},
+    {"/api/session", true, [](ServeState& s, const Request&) { return new_session(s); }},
+}};
+
+}  // namespace
+
+Response refusal(int status, std::string_view message_utf8) {
+  std::string body = "{\"error\": ";
+  append_json_string(body, message_utf8);
+  body += "}";
+  Response response;
+  response.status = status;
+  response.body = std::move(body);
+  return response;
+}
+
+std::string event_report(ServeState& state, const EventSelection& selection) {
+  const FollowedLog& followed = state.followed;
+  if (const std::optional<ReportFigures> live =
+          live_report(followed.live, selection.own, selection.window, followed.pending)) {
+    return report_json(*live);
+  }
+  // A window longer than the lines kept in memory: read from the log, as the report reads it.
+  ScoreFile file;
+  ReportFigures figures;
+  if (!open_score_file(file, state.log_path, false) ||
+      !build_report_figures(file, selection.own, LogWindow{selection.window.latest}, figures)) {
+    return refusal(500, utf8_line(READ_FAILED)).body;
+  }
+  return report_json(figures);
+}
+
+Response route_request(ServeState& state, const Request& request) {
+  if (!own_host(state, request.host)) return refusal(403, WRONG_HOST);
+  const std::string_view path = target_path(request.target);
+  for (const Route& route : ROUTES) {
+    if (path != route.path) continue;
+    if (route.changes) {
+      if (request.method != "POST") return refusal(405, WRONG_METHOD);
+      if (!request.token || !same_secret(*request.token, state.secret)) {
+        return refusal(403, WRONG_TOKEN);
+      }
+      if (request.origin && !own_origin(state, *request.origin)) {
+        return refusal(403, WRONG_ORIGIN);
+      }
+    } else if (request.method != "GET") {
+      return refusal(405, WRONG_METHOD);
+    }
+    return route.answer(state, request);
+  }
+  return refusal(404, NO_SUCH_ROUTE);
+}

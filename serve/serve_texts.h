@@ -1,0 +1,22 @@
+// What the server says to a browser, in UTF-8: the refusals of its doors. The refusals it shares
+// with the command line (a wrong character, an undo refused) are the command line's own texts.
+#pragma once
+
+#include <string_view>
+
+inline constexpr std::string_view WRONG_HOST = "このアドレスの要求は受け付けません";
+inline constexpr std::string_view WRONG_TOKEN =
+    "記録を変える要求には起動時に表示した合言葉 (token) が要ります";
+inline constexpr std::string_view WRONG_ORIGIN = "ほかのページからの要求は受け付けません";
+inline constexpr std::string_view NO_SUCH_ROUTE = "そのページはありません";
+inline constexpr std::string_view WRONG_METHOD = "その方法 (method) では受け付けません";
+inline constexpr std::string_view BAD_BODY =
+    "本文は文字列だけのJSONのオブジェクトで送って下さい";
+inline constexpr std::string_view BAD_QUERY = "アドレスの指定が読めません: ";
+inline constexpr std::string_view UNDO_NO_LINE = "取り消す行 (line) を送って下さい";
+inline constexpr std::string_view HEADER_TOO_LARGE = "要求のヘッダーが大きすぎます";
+inline constexpr std::string_view BODY_TOO_LARGE = "要求の本文が大きすぎます";
+inline constexpr std::string_view MALFORMED = "HTTPの要求として読めません";
+inline constexpr std::string_view TOO_MANY_STREAMS = "更新の通知を受けている接続が多すぎます";
+inline constexpr std::string_view TOO_MANY_CONNECTIONS = "接続が多すぎます";
+inline constexpr std::string_view BAD_WINDOW = "window はsession、allかlast:Nで指定して下さい: ";

@@ -1,0 +1,47 @@
+// `matchup serve`: the HTTP server on the loopback, its limits, and its loop, which follows the
+// log and sends events. The one file that knows the HTTP library (Boost.Beast on Boost.Asio).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "serve/exchange.h"
+#include "serve/serve_state.h"
+
+inline constexpr unsigned short DEFAULT_PORT = 8932;
+
+/// The limits that keep a slow, idle or hostile client from holding up a record.
+inline constexpr std::size_t HEADER_LIMIT = 8 * 1024;  ///< larger headers: 431
+inline constexpr std::size_t BODY_LIMIT = 4 * 1024;    ///< larger bodies: 413
+inline constexpr std::size_t MOST_CONNECTIONS = 64;    ///< the one waiting longest makes room
+inline constexpr std::size_t MOST_STREAMS = 32;        ///< event streams among them
+inline constexpr int REQUEST_SECONDS = 10;  ///< to send a whole request, or to take a response
+inline constexpr int LOOK_MILLISECONDS = 250;  ///< between looks at the log, when idle
+
+struct ServeOptions {
+  std::string log_path;
+  std::string log_name;     ///< the log's path in UTF-8, for the page's title
+  unsigned short port = DEFAULT_PORT;
+  bool open = false;        ///< open the app in the default browser
+  std::string files_dir;    ///< the text files for streaming programs; none when empty
+  /// Told when the text files could not be written, once until they can be again: the server
+  /// goes on serving, with the files as they last were.
+  void (*files_failed)(std::string_view dir) = nullptr;
+};
+
+enum class ServeEnd {
+  stopped,      ///< Ctrl-C or the like: a clean end
+  no_secret,    ///< the system gave no random bytes
+  no_port,      ///< the port could not be listened on
+  unreadable,   ///< the log could not be opened or read
+  no_files,     ///< the text files' folder could not be written
+  files_on_log, ///< a text file would be the log itself
+};
+
+/// Serves until stopped; `ready` gets the app's address, secret included, once it listens.
+ServeEnd serve_log(const ServeOptions& options, void (*ready)(std::string_view address));
+
+/// What the server answers to `bytes` taken as one request off a connection, by the same parser
+/// with the same limits and the same routes: for the fuzz target and the tests of the doors.
+std::string respond_to_bytes(ServeState& state, std::string_view bytes);

@@ -1,0 +1,105 @@
+// What the tests of `matchup serve` share: a scratch folder, the server started on a free port
+// with its address read from its first line, the command line beside it, raw requests, and
+// Debian's chromium driven by puppeteer-core (never a downloaded browser).
+import { spawn, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+
+export const EXE = process.env.MATCHUP_EXE;
+// A command to put in front of the program, as "wine" for the Windows build.
+const WRAPPER = process.env.MATCHUP_WRAPPER ? process.env.MATCHUP_WRAPPER.split(' ') : [];
+
+export function scratch() {
+  return fs.mkdtempSync(path.join(os.tmpdir(), 'matchup-serve-'));
+}
+
+function command(args) {
+  return WRAPPER.length ? [WRAPPER[0], [...WRAPPER.slice(1), EXE, ...args]] : [EXE, args];
+}
+
+export function cli(args, cwd) {
+  const [program, words] = command(args);
+  const run = spawnSync(program, words, { cwd, encoding: 'buffer' });
+  if (run.error) throw run.error;
+  return { status: run.status, stdout: run.stdout, stderr: run.stderr };
+}
+
+// Starts `matchup serve` and resolves once it printed its address.
+export function startServe(cwd, args = [], env = process.env) {
+  const [program, words] = command(['serve', '--port', '0', ...args]);
+  const child = spawn(program, words, { cwd, env, stdio: ['ignore', 'pipe', 'pipe'] });
+  return new Promise((resolve, reject) => {
+    let out = '';
+    let err = '';
+    child.stderr.on('data', d => { err += d; });
+    child.on('exit', code => reject(new Error(`serve ended with ${code} before its address: ${err}`)));
+    child.stdout.on('data', d => {
+      out += d;
+      const match = out.match(/^http:\/\/127\.0\.0\.1:(\d+)\/\?token=([A-Za-z0-9_-]+)\r?\n/);
+      if (!match) return;
+      child.removeAllListeners('exit');
+      const exited = new Promise(done => child.on('exit', (code, signal) => done({ code, signal })));
+      resolve({ child, url: match[0].trim(), port: Number(match[1]), token: match[2], exited,
+                stderr: () => err });
+    });
+  });
+}
+
+export async function stopServe(server) {
+  server.child.kill('SIGINT');
+  return server.exited;
+}
+
+// Sends `bytes` as they are and resolves with everything the server sent back before it closed
+// the connection or `ms` passed.
+export function rawRequest(port, bytes, ms = 3000) {
+  return new Promise(resolve => {
+    const socket = net.connect(port, '127.0.0.1');
+    const chunks = [];
+    const done = () => { socket.destroy(); resolve(Buffer.concat(chunks).toString('latin1')); };
+    const timer = setTimeout(done, ms);
+    socket.on('data', d => chunks.push(d));
+    socket.on('error', () => {});
+    socket.on('close', () => { clearTimeout(timer); done(); });
+    socket.write(bytes);
+  });
+}
+
+export function statusOf(response) {
+  const match = response.match(/^HTTP\/1\.1 (\d{3})/);
+  return match ? Number(match[1]) : null;
+}
+
+export async function record(server, body, headers = {}) {
+  const response = await fetch(`http://127.0.0.1:${server.port}/api/record`, {
+    method: 'POST',
+    headers: { 'X-Matchup-Token': server.token, 'Content-Type': 'application/json', ...headers },
+    body: JSON.stringify(body),
+  });
+  return { status: response.status, body: await response.json() };
+}
+
+export function haveBrowser() {
+  return fs.existsSync('/usr/bin/chromium');
+}
+
+export async function launchBrowser(puppeteer) {
+  const profile = scratch();
+  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--disable-quic', `--user-data-dir=${profile}`];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // the sandbox refuses root
+  return puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args,
+                            userDataDir: profile });
+}
+
+export async function until(check, ms, what) {
+  const start = Date.now();
+  for (;;) {
+    const value = await check();
+    if (value) return Date.now() - start;
+    if (Date.now() - start > ms) throw new Error(`not within ${ms} ms: ${what}`);
+    await new Promise(r => setTimeout(r, 20));
+  }
+}

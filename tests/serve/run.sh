@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs the tests of `matchup serve` in node against one build of the program:
+#   run.sh MATCHUP_EXE [SCREENSHOT_DIR]
+# MATCHUP_WRAPPER in the environment runs it under another command ("wine" for the Windows build).
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/../skip.sh"
+command -v node >/dev/null || skip "node is not installed (nodejs)"
+[ -d "$here/../node_modules/puppeteer-core" ] ||
+  skip "puppeteer-core is not installed: run npm ci --ignore-scripts in tests/"
+export MATCHUP_EXE=$1
+if [ -n "${2:-}" ]; then
+  mkdir -p "$2"
+  export MATCHUP_SCREENSHOT_DIR=$2
+fi
+cd "$here"
+exec node --test --test-reporter=spec "${MATCHUP_SERVE_TESTS:-serve_test.mjs}"

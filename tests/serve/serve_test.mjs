@@ -1,0 +1,293 @@
+// `matchup serve` as a player and a streaming program meet it: the app in a real browser records
+// by clicks and keys and undoes, an overlay follows a record made by another process, hostile
+// requests are refused while a record still goes through, and the text files are never seen
+// empty or cut. Every stored byte is compared with what `matchup record` stores.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import net from 'node:net';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { cli, haveBrowser, launchBrowser, rawRequest, record, scratch, startServe, statusOf,
+         stopServe, until } from './harness.mjs';
+
+const SCREENSHOTS = process.env.MATCHUP_SCREENSHOT_DIR;
+
+// The bytes `matchup record` stores for the same matches, in a log of its own.
+function recordedByCommandLine(matches) {
+  const dir = scratch();
+  for (const [own, opponent, outcome] of matches) {
+    assert.equal(cli(['record', own, opponent, outcome], dir).status, 0);
+  }
+  return fs.readFileSync(path.join(dir, 'score.txt'));
+}
+
+function commandLineJson(dir, args) {
+  const run = cli(args, dir);
+  assert.equal(run.status, 0, run.stderr.toString());
+  return run.stdout.toString('utf8');
+}
+
+async function getText(server, route) {
+  const response = await fetch(`http://127.0.0.1:${server.port}${route}`);
+  return { status: response.status, text: await response.text() };
+}
+
+describe('the app', { skip: !haveBrowser() && 'chromium is not installed' }, () => {
+  let puppeteer, browser, dir, server;
+  before(async () => {
+    puppeteer = (await import('puppeteer-core')).default;
+    browser = await launchBrowser(puppeteer);
+    dir = scratch();
+    server = await startServe(dir);
+  });
+  after(async () => {
+    await browser?.close();
+    if (server) assert.deepEqual(await stopServe(server), { code: 0, signal: null });
+  });
+
+  test('records by clicking and by keys, the same bytes as the command line, the figures live',
+       async () => {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 390, height: 844 });  // a phone's width
+    await page.goto(server.url);
+    await page.waitForFunction(() => document.getElementById('summary').textContent !== '');
+    assert.equal(await page.$eval('#summary', e => e.textContent), '全キャラ  0勝 0敗 -');
+
+    await page.click('[data-own="a"]');
+    await page.click('[data-opponent="b"]');
+    await page.click('#win');
+    await page.waitForFunction(() => document.getElementById('stored').textContent !== '');
+    const expected = recordedByCommandLine([['a', 'b', 'win']]);
+    assert.deepEqual(fs.readFileSync(path.join(dir, 'score.txt')), expected);
+    // The line shown is the stored one, read back from Shift_JIS.
+    const storedLine = new TextDecoder('shift_jis').decode(expected).replace(/\r\n$/, '');
+    assert.equal(storedLine, '    1戦目       霊夢 vs 魔理沙      勝');
+    assert.equal(await page.$eval('#stored', e => e.textContent), storedLine);
+    await page.waitForFunction(() => document.getElementById('summary').textContent.includes('1勝 0敗'));
+    assert.equal(await page.$eval('#summary', e => e.textContent), '霊夢  1勝 0敗 100.00%  1連勝中');
+    // The chart, trend and bars: the page of `matchup html` for the same selection, its charts drawn.
+    await until(async () => {
+      const frame = page.frames().find(f => f.url().endsWith('/page?own=a'));
+      return frame && await frame.evaluate(() => document.querySelectorAll('svg').length >= 2).catch(() => false);
+    }, 5000, 'the page of the figures in the app');
+
+    // Own character kept: a letter chooses the opponent, "l" records a loss.
+    await page.keyboard.press('c');
+    await page.keyboard.press('l');
+    await page.waitForFunction(() => document.getElementById('summary').textContent.includes('1勝 1敗'));
+    assert.deepEqual(fs.readFileSync(path.join(dir, 'score.txt')),
+                     recordedByCommandLine([['a', 'b', 'win'], ['a', 'c', 'loss']]));
+    const fits = await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth);
+    assert.ok(fits, 'the app fits a phone\'s width');
+    if (SCREENSHOTS) {
+      await page.setViewport({ width: 900, height: 1000 });
+      await page.screenshot({ path: path.join(SCREENSHOTS, 'matchup-serve-app.png') });
+    }
+  });
+
+  test('the JSON routes are the command line\'s documents', async () => {
+    for (const [route, args] of [
+      ['/api/report', ['report', '--format', 'json']],
+      ['/api/report?own=a&last=1', ['report', '--own', 'a', '--last', '1', '--format', 'json']],
+      ['/api/report?own=%E9%AD%94%E7%90%86%E6%B2%99', ['report', '--own', 'b', '--format', 'json']],
+      ['/api/matrix', ['matrix', '--format', 'json']],
+      ['/api/matrix?last=1', ['matrix', '--last', '1', '--format', 'json']],
+    ]) {
+      const { status, text } = await getText(server, route);
+      assert.equal(status, 200, route);
+      assert.equal(text, commandLineJson(dir, args), route);
+    }
+  });
+
+  test('undo shows the line, asks, and takes back only that line', async () => {
+    const page = await browser.newPage();
+    await page.goto(server.url);
+    await page.click('#undo');
+    await page.waitForSelector('#confirm.open');
+    assert.equal(await page.$eval('#confirm-line', e => e.textContent),
+                 '    2戦目       霊夢 vs 咲夜        負');
+    await page.click('#yes');
+    await page.waitForFunction(() => document.getElementById('message').textContent.startsWith('取り消しました'));
+    assert.deepEqual(fs.readFileSync(path.join(dir, 'score.txt')),
+                     recordedByCommandLine([['a', 'b', 'win']]));
+    // A line no longer last is refused, the log left as it is.
+    const stale = await fetch(`http://127.0.0.1:${server.port}/api/undo`, {
+      method: 'POST', headers: { 'X-Matchup-Token': server.token },
+      body: JSON.stringify({ line: '    2戦目       霊夢 vs 咲夜        負' }),
+    });
+    assert.equal(stale.status, 409);
+    assert.deepEqual(fs.readFileSync(path.join(dir, 'score.txt')),
+                     recordedByCommandLine([['a', 'b', 'win']]));
+  });
+
+  test('an overlay follows a record made by another process within 2 s', async () => {
+    const page = await browser.newPage();
+    await page.goto(`http://127.0.0.1:${server.port}/overlay?own=a&opponent=b&window=all&size=40`);
+    await page.waitForFunction(() => document.getElementById('line').textContent !== '');
+    assert.equal(await page.$eval('#line', e => e.textContent), '霊夢 vs 魔理沙  1勝 0敗 100.00%');
+    const background = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+    assert.equal(background, 'rgba(0, 0, 0, 0)');
+    assert.equal(cli(['record', 'a', 'b', 'loss'], dir).status, 0);
+    const took = await until(() => page.$eval('#line', e => e.textContent === '霊夢 vs 魔理沙  1勝 1敗 50.00%'),
+                             2000, 'the overlay shows the match recorded by the command line');
+    assert.ok(took <= 2000);
+    if (SCREENSHOTS) {
+      await page.setViewport({ width: 800, height: 80 });
+      await page.screenshot({ path: path.join(SCREENSHOTS, 'matchup-serve-overlay.png'),
+                              omitBackground: true });
+    }
+  });
+
+  test('a session counts the matches since "new session"', async () => {
+    const page = await browser.newPage();
+    await page.goto(`http://127.0.0.1:${server.port}/overlay?own=all`);
+    await page.waitForFunction(() => document.getElementById('line').textContent !== '');
+    const reset = await fetch(`http://127.0.0.1:${server.port}/api/session`, {
+      method: 'POST', headers: { 'X-Matchup-Token': server.token } });
+    assert.equal(reset.status, 200);
+    await until(() => page.$eval('#line', e => e.textContent === '全キャラ  0勝 0敗 -'), 2000, 'a new session');
+    assert.equal((await record(server, { own: '咲夜', opponent: 'k', outcome: 'win' })).status, 200);
+    await until(() => page.$eval('#line', e => e.textContent === '全キャラ  1勝 0敗 100.00%'), 2000,
+                'the session\'s first match');
+  });
+});
+
+describe('doors that stay shut', () => {
+  let dir, server, log;
+  before(async () => {
+    dir = scratch();
+    server = await startServe(dir);
+    log = path.join(dir, 'score.txt');
+  });
+  after(async () => {
+    if (server) assert.deepEqual(await stopServe(server), { code: 0, signal: null });
+  });
+
+  const post = (host, token, extra = '', body = '{"own":"a","opponent":"b","outcome":"win"}') =>
+    `POST /api/record HTTP/1.1\r\nHost: ${host}\r\n${token ? `X-Matchup-Token: ${token}\r\n` : ''}` +
+    `${extra}Content-Type: application/json\r\nContent-Length: ${Buffer.byteLength(body)}\r\n` +
+    `Connection: close\r\n\r\n${body}`;
+  const get = (target, host) => `GET ${target} HTTP/1.1\r\nHost: ${host}\r\nConnection: close\r\n\r\n`;
+
+  test('hostile requests are refused and change nothing', async () => {
+    const own = `127.0.0.1:${server.port}`;
+    const cases = [
+      ['another host (DNS rebinding)', () => get('/', `attacker.example:${server.port}`), 403],
+      ['the right name on another port', () => get('/', '127.0.0.1:1'), 403],
+      ['no Host at all', () => `GET / HTTP/1.1\r\nConnection: close\r\n\r\n`, 403],
+      ['a record without the token', () => post(own, null), 403],
+      ['a record with a wrong token', () => post(own, 'A'.repeat(server.token.length)), 403],
+      ['a record from another page', () => post(own, server.token, 'Origin: http://attacker.example\r\n'), 403],
+      ['a record by GET', () => get('/api/record?own=a&opponent=b&outcome=win', own), 405],
+      ['undo by GET', () => get('/api/undo', own), 405],
+      ['the log by name', () => get('/score.txt', own), 404],
+      ['the log by traversal', () => get('/../score.txt', own), 404],
+      ['the log by encoded traversal', () => get('/%2e%2e/score.txt', own), 404],
+      ['a header too large', () => `GET / HTTP/1.1\r\nHost: ${own}\r\nX-Big: ${'x'.repeat(20000)}\r\n\r\n`, 431],
+      ['a body too large', () => post(own, server.token, '', '{"own":"' + 'a'.repeat(10000) + '"}'), 413],
+      ['a body that is no JSON', () => post(own, server.token, '', 'own=a&opponent=b'), 400],
+      ['a character that does not exist', () => post(own, server.token, '', '{"own":"z","opponent":"b","outcome":"win"}'), 400],
+      ['an outcome that does not exist', () => post(own, server.token, '', '{"own":"a","opponent":"b","outcome":"draw"}'), 400],
+      ['garbage bytes', () => Buffer.from([0x00, 0xff, 0x1a, 0x0d, 0x0a, 0x0d, 0x0a, 0x80, 0x81]), 400],
+      ['a request line cut short', () => 'GET /\r\n\r\n', 400],
+    ];
+    for (const [what, bytes, status] of cases) {
+      const response = await rawRequest(server.port, bytes());
+      assert.equal(statusOf(response), status, what);
+      assert.equal(fs.existsSync(log), false, `${what}: no log made`);
+    }
+  });
+
+  test('a port already taken ends the second server with status 1, saying so', () => {
+    const run = cli(['serve', '--port', String(server.port)], scratch());
+    assert.equal(run.status, 1);
+    assert.equal(run.stdout.length, 0);
+    assert.match(run.stderr.toString('utf8'), new RegExp(`: ${server.port}\n$`));
+  });
+
+  test('slow and idle clients do not hold up a record', async () => {
+    // More connections than the server keeps, each sending its request a byte at a time.
+    const sockets = [];
+    for (let i = 0; i < 80; i++) {
+      const socket = net.connect(server.port, '127.0.0.1');
+      socket.on('error', () => {});
+      socket.write('GET / HTTP/1.1\r\nHo');
+      sockets.push(socket);
+    }
+    const drip = setInterval(() => sockets.forEach(s => s.writable && s.write('x')), 200);
+    await new Promise(r => setTimeout(r, 300));
+    try {
+      const answer = await record(server, { own: 'a', opponent: 'b', outcome: 'win' });
+      assert.equal(answer.status, 200);
+      assert.equal(answer.body.number, 1);
+      assert.deepEqual(fs.readFileSync(log), recordedByCommandLine([['a', 'b', 'win']]));
+    } finally {
+      clearInterval(drip);
+      sockets.forEach(s => s.destroy());
+    }
+    // Still serving after all of it.
+    assert.equal((await getText(server, '/api/report')).status, 200);
+  });
+});
+
+test('--open hands the address it printed to the desktop\'s opener', async () => {
+  // A stand-in for xdg-open, first on the PATH, that notes what it was asked to open.
+  const dir = scratch();
+  const bin = path.join(dir, 'bin');
+  fs.mkdirSync(bin);
+  fs.writeFileSync(path.join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s' "$1" > '${dir}/opened'\n`,
+                   { mode: 0o755 });
+  const server = await startServe(dir, ['--open'], { ...process.env, PATH: `${bin}:${process.env.PATH}` });
+  await until(() => fs.existsSync(path.join(dir, 'opened')), 5000, 'xdg-open started');
+  assert.equal(fs.readFileSync(path.join(dir, 'opened'), 'utf8'), server.url);
+  assert.deepEqual(await stopServe(server), { code: 0, signal: null });
+});
+
+describe('the text files', () => {
+  test('are never seen empty or cut while matches are recorded', async () => {
+    const dir = scratch();
+    const files = path.join(dir, 'overlay-text');
+    fs.mkdirSync(files);
+    const server = await startServe(dir, ['--files', files]);
+    const shapes = {
+      'session.txt': /^\d+勝 \d+敗 (\d+\.\d\d%|-)$/,
+      'total.txt': /^\d+勝 \d+敗 (\d+\.\d\d%|-)$/,
+      'last_match.txt': /^(-|\S+ vs \S+ (勝ち|負け))$/,
+      'streak.txt': /^(-|\d+(連勝|連敗))$/,
+      'versus.txt': /^(-|\S+ vs \S+  \d+勝 \d+敗 (\d+\.\d\d%|-))$/,
+    };
+    let reads = 0;
+    let recording = true;
+    const reader = (async () => {
+      while (recording) {
+        for (const [name, shape] of Object.entries(shapes)) {
+          const text = fs.readFileSync(path.join(files, name), 'utf8');
+          assert.match(text, shape, `${name} read as ${JSON.stringify(text)}`);
+          reads++;
+        }
+        await new Promise(r => setImmediate(r));
+      }
+    })();
+    for (let i = 0; i < 30; i++) {
+      assert.equal((await record(server, { own: 'b', opponent: 'c', outcome: i % 3 ? 'win' : 'loss' })).status, 200);
+    }
+    await until(() => fs.readFileSync(path.join(files, 'total.txt'), 'utf8') === '20勝 10敗 66.67%', 2000,
+                'the files show the last record');
+    recording = false;
+    await reader;
+    assert.ok(reads > 100, `the loop read the files ${reads} times`);
+    const read = name => fs.readFileSync(path.join(files, name), 'utf8');
+    assert.equal(read('session.txt'), '20勝 10敗 66.67%');
+    assert.equal(read('last_match.txt'), '魔理沙 vs 咲夜 勝ち');
+    assert.equal(read('streak.txt'), '2連勝');
+    assert.equal(read('versus.txt'), '魔理沙 vs 咲夜  20勝 10敗 66.67%');
+    assert.deepEqual(await stopServe(server), { code: 0, signal: null });
+  });
+
+  test('never go onto the log', () => {
+    const dir = scratch();
+    const run = cli(['serve', '--port', '0', '--log', path.join(dir, 'total.txt'), '--files', dir], dir);
+    assert.equal(run.status, 1);
+    assert.equal(fs.existsSync(path.join(dir, 'total.txt')), false);
+  });
+});

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The Windows build's server under Wine, driven from Linux by tests/serve/wine_test.mjs.
+#   wine.sh SOURCE_DIR LINUX_MATCHUP WORK_DIR
+set -euo pipefail
+src=$1
+export MATCHUP_REFERENCE_EXE=$2
+work=$3
+source "$src/tests/skip.sh"
+command -v x86_64-w64-mingw32-g++ >/dev/null || skip "MinGW-w64 is not installed (g++-mingw-w64-x86-64)"
+command -v wine >/dev/null || skip "Wine is not installed (wine)"
+command -v node >/dev/null || skip "node is not installed (nodejs)"
+(cd "$src" && cmake --preset windows --log-level=WARNING && cmake --build --preset windows -j 4) >&2
+export WINEDEBUG=-all
+export WINEPREFIX="$work/wine-prefix-serve"
+mkdir -p "$WINEPREFIX"
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+start_wine() {
+  wineserver -p 30 </dev/null >/dev/null 2>&1
+  wineboot -i </dev/null >/dev/null 2>&1
+}
+if ! start_wine; then
+  # A prefix left half made by an interrupted run: make it anew.
+  wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  start_wine
+fi
+export MATCHUP_EXE="$src/build-windows/matchup.exe" MATCHUP_WRAPPER=wine
+cd "$src/tests/serve"
+node --test --test-reporter=spec wine_test.mjs

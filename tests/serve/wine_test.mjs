@@ -1,0 +1,49 @@
+// The Windows build's server under Wine, met from Linux: it starts and prints its address, a
+// record over HTTP stores the bytes the Linux build's `matchup record` stores, and an event
+// stream opened before the record sends the figures after it, and the text files are renamed
+// over the old ones, as Windows renames.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { spawnSync } from 'node:child_process';
+import { test } from 'node:test';
+import { record, scratch, startServe, stopServe, until } from './harness.mjs';
+
+test('serve under Wine records the same bytes and sends events', async () => {
+  const dir = scratch();
+  fs.mkdirSync(path.join(dir, 'files'));
+  const server = await startServe(dir, ['--files', 'files']);
+  try {
+    const stop = new AbortController();
+    const events = await fetch(`http://127.0.0.1:${server.port}/api/events?own=a`,
+                               { signal: stop.signal });
+    assert.equal(events.status, 200);
+    let received = '';
+    const reading = (async () => {
+      const decoder = new TextDecoder();
+      for await (const chunk of events.body) received += decoder.decode(chunk, { stream: true });
+    })().catch(() => {});
+    await until(() => received.includes('\n\n'), 10000, 'the first event');
+    assert.match(received, /"total": \{"wins": 0, "losses": 0/);
+
+    const answer = await record(server, { own: 'a', opponent: 'b', outcome: 'win' });
+    assert.equal(answer.status, 200);
+    assert.equal(answer.body.line, '    1戦目       霊夢 vs 魔理沙      勝');
+    const reference = scratch();
+    const linux = spawnSync(process.env.MATCHUP_REFERENCE_EXE, ['record', 'a', 'b', 'win'],
+                            { cwd: reference });
+    assert.equal(linux.status, 0);
+    assert.deepEqual(fs.readFileSync(path.join(dir, 'score.txt')),
+                     fs.readFileSync(path.join(reference, 'score.txt')));
+    await until(() => /"total": \{"wins": 1, "losses": 0/.test(received), 5000,
+                'the event after the record');
+    assert.equal((await record(server, { own: 'a', opponent: 'c', outcome: 'loss' })).status, 200);
+    await until(() => fs.readFileSync(path.join(dir, 'files', 'total.txt'), 'utf8') === '1勝 1敗 50.00%',
+                5000, 'the text file replaced after the second record');
+    assert.equal(fs.readFileSync(path.join(dir, 'files', 'last_match.txt'), 'utf8'), '霊夢 vs 咲夜 負け');
+    stop.abort();
+    await reading;
+  } finally {
+    assert.deepEqual(await stopServe(server), { code: 0, signal: null });
+  }
+});
