@@ -63,8 +63,8 @@ double rate_of(const Tally& t) {
 // everything else the drawing does.
 void append_number(std::string& out, double value) {
   const auto tenths = static_cast<long long>(value * 10 + (value < 0 ? -0.5 : 0.5));
-  const unsigned long long magnitude =
-      tenths < 0 ? 0ull - static_cast<unsigned long long>(tenths) : static_cast<unsigned long long>(tenths);
+  const unsigned long long magnitude = tenths < 0 ? 0ull - static_cast<unsigned long long>(tenths)
+                                                  : static_cast<unsigned long long>(tenths);
   char digits[24];
   char* at = digits;
   if (tenths < 0) *at++ = '-';
@@ -230,10 +230,11 @@ void chart(std::string& out, const MatrixFigures& m, CharacterCode selection) {
     text(out, LABEL_W - 8, y + CELL_H / 2 + 4, "text-anchor=\"end\" font-size=\"12\" " + head(own),
          roster_name(own, Encoding::utf8));
     for (std::size_t o = 0; o < ROSTER_SIZE; ++o) {
-      chart_cell(out, LABEL_W + CELL_W * o, y, CELL_W, m.cells[own][o], "cell", roster_name(own, Encoding::utf8),
-                 roster_name(o, Encoding::utf8));
+      chart_cell(out, LABEL_W + CELL_W * o, y, CELL_W, m.cells[own][o], "cell",
+                 roster_name(own, Encoding::utf8), roster_name(o, Encoding::utf8));
     }
-    chart_cell(out, total_x, y, TOTAL_W, m.own_totals[own], "total", roster_name(own, Encoding::utf8), "");
+    chart_cell(out, total_x, y, TOTAL_W, m.own_totals[own], "total",
+               roster_name(own, Encoding::utf8), "");
   }
   text(out, LABEL_W - 8, total_y + CELL_H / 2 + 4,
        "text-anchor=\"end\" font-size=\"12\" font-weight=\"bold\"", utf8<u8"合計">);
@@ -391,7 +392,8 @@ void trend(std::string& out, const PageFigures& f) {
   caption += std::to_string(TREND_WINDOW);
   caption += utf8<u8"試合の勝率、それまでは点線で通算の勝率。">;
   caption += one ? std::string(utf8<u8"灰: 全キャラ、青: ">) +
-                       std::string(roster_name(static_cast<std::size_t>(roster_index(f.selection)), Encoding::utf8))
+                       std::string(roster_name(static_cast<std::size_t>(roster_index(f.selection)),
+                                               Encoding::utf8))
                  : std::string(utf8<u8"全キャラ">);
   text(out, PLOT_LEFT, TREND_H - 6, "font-size=\"11\" fill=\"#333\"", caption);
   out += "</svg>\n";
@@ -423,7 +425,8 @@ void bars(std::string& out, const TallyTable& against) {
     out += "<g class=\"bar\" data-opponent=\"";
     append_escaped(out, roster_name(o, Encoding::utf8));
     out += "\">\n";
-    text(out, BAR_LEFT - 8, y + 15, "text-anchor=\"end\" font-size=\"12\"", roster_name(o, Encoding::utf8));
+    text(out, BAR_LEFT - 8, y + 15, "text-anchor=\"end\" font-size=\"12\"",
+         roster_name(o, Encoding::utf8));
     const double scale = BAR_SPAN / static_cast<double>(most);
     const double win_w = scale * static_cast<double>(t.wins);
     const double loss_w = scale * static_cast<double>(t.losses);
@@ -439,14 +442,14 @@ void bars(std::string& out, const TallyTable& against) {
       const double low = BAR_LEFT + span * static_cast<double>(i.low);
       const double high = BAR_LEFT + span * static_cast<double>(i.high);
       const double mid = y + BAR_H / 2;
-      const std::string ink = "class=\"whisker\" stroke=\"" + std::string(INK_HEX) +
-                              "\" stroke-width=\"1.5\"";
+      const std::string ink =
+          "class=\"whisker\" stroke=\"" + std::string(INK_HEX) + "\" stroke-width=\"1.5\"";
       line(out, low, mid, high, mid, ink);
       line(out, low, mid - 5, low, mid + 5, ink);
       line(out, high, mid - 5, high, mid + 5, ink);
     }
-    const std::string label = t.matches() > 0 ? counts(t) + "  " + rate_and_interval(t)
-                                              : std::string(utf8<u8"未遭遇">);
+    const std::string label =
+        t.matches() > 0 ? counts(t) + "  " + rate_and_interval(t) : std::string(utf8<u8"未遭遇">);
     text(out, BAR_LEFT + win_w + loss_w + 8, y + 15, "font-size=\"12\"", label);
     out += "</g>\n";
   }
@@ -513,9 +516,13 @@ svg { display: block; width: 100%; height: auto; font-family: inherit; }
 std::string report_html(const PageFigures& f, std::string_view log_name) {
   const bool one = f.selection != ALL_CHARACTERS;
   const std::string who =
-      one ? std::string(roster_name(static_cast<std::size_t>(roster_index(f.selection)), Encoding::utf8))
+      one ? std::string(
+                roster_name(static_cast<std::size_t>(roster_index(f.selection)), Encoding::utf8))
           : std::string(utf8<u8"全キャラ">);
-  std::string out = "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n";
+  std::string out;
+  // Room for the page of a long log at once, rather than copied over as it grows.
+  out.reserve(std::size_t{1} << 17);
+  out += "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n";
   out += "<title>";
   append_escaped(out, who);
   out += utf8<u8"の勝敗・">;
@@ -535,11 +542,12 @@ std::string report_html(const PageFigures& f, std::string_view log_name) {
   if (!one) out += utf8<u8" (指定なし: 推移と相手別は全キャラで集計)">;
   out += "</p>\n";
   if (f.all.matches == 0) {
-    out += utf8<u8"<p class=\"empty\">まだ試合がありません。試合のあとに "
-                 u8"<code>matchup record 自キャラ 相手 win</code> (負けは <code>loss</code>、"
-                 u8"例: <code>matchup record a b win</code>) と打つか、"
-                 u8"<code>matchup</code> のメニューの「1:勝敗カウント」で記録すると、"
-                 u8"ここに相性表と勝率の推移が出ます。</p>\n</body>\n</html>\n">;
+    out += utf8<
+        u8"<p class=\"empty\">まだ試合がありません。試合のあとに "
+        u8"<code>matchup record 自キャラ 相手 win</code> (負けは <code>loss</code>、"
+        u8"例: <code>matchup record a b win</code>) と打つか、"
+        u8"<code>matchup</code> のメニューの「1:勝敗カウント」で記録すると、"
+        u8"ここに相性表と勝率の推移が出ます。</p>\n</body>\n</html>\n">;
     return out;
   }
   out += "<p>";
@@ -566,8 +574,9 @@ std::string report_html(const PageFigures& f, std::string_view log_name) {
   out += "</section>\n<section>\n<h2>";
   out += utf8<u8"相手ごとの勝敗: ">;
   append_escaped(out, who);
-  out += utf8<u8" (<span class=\"key-win\">勝</span>・<span class=\"key-loss\">負</span>、"
-              u8"試合数順、ひげは勝率の95%区間)">;
+  out += utf8<
+      u8" (<span class=\"key-win\">勝</span>・<span class=\"key-loss\">負</span>、"
+      u8"試合数順、ひげは勝率の95%区間)">;
   out += "</h2>\n";
   bars(out, f.against);
   out += "</section>\n</body>\n</html>\n";

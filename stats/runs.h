@@ -33,7 +33,8 @@ struct Runs {
 
 /// Adds the next match, at position `at`. The plain statement of how runs are counted, one
 /// match after another, which every reading in parts is tested against. Inline, since the page
-/// calls it for every match of the log.
+/// calls it for every match of the log; no reference into `r` is taken, so that a copy of it
+/// kept in a loop's locals stays in registers.
 inline void add_outcome(Runs& r, bool won, std::int64_t at) {
   const bool same = r.current_won == won && r.current.length > 0;
   // The opening run ends once in a series, so this branch is nearly always skipped.
@@ -46,8 +47,11 @@ inline void add_outcome(Runs& r, bool won, std::int64_t at) {
   r.current.length = same ? r.current.length + 1 : 1;
   r.current.last = at;
   r.current_won = won;
-  RunSpan& longest = won ? r.longest_win : r.longest_loss;
-  if (r.current.length > longest.length) longest = r.current;
+  // A longest run grows rarely past the first matches: a branch on the outcome alone would be
+  // as hard to predict as the games.
+  if (r.current.length > (won ? r.longest_win.length : r.longest_loss.length)) {
+    (won ? r.longest_win : r.longest_loss) = r.current;
+  }
 }
 
 /// Adds the runs of a later part, counted on its own at positions `offset` behind those of

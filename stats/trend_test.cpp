@@ -53,6 +53,49 @@ INSTANTIATE_TEST_SUITE_P(Lengths, MovingRate,
                          testing::Values(0, 1, 49, 50, 51, 999, 1000, 1001, 2000, 2001, 2002, 4003,
                                          123457));
 
+// The page's loop over a batch of matches against adding them one at a time: the same trend
+// and the same runs, whatever the batches' lengths, so that the loop keeps the run rules.
+TEST(SeriesInBatches, GiveWhatAddingOneByOneGives) {
+  for (const std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{50}, std::size_t{51},
+                              std::size_t{2001}, std::size_t{40000}}) {
+    SCOPED_TRACE(testing::Message() << n << " matches");
+    std::mt19937 random(static_cast<unsigned>(n));
+    std::vector<std::uint8_t> won;
+    for (std::size_t i = 0; i < n; ++i) {
+      const bool w = won.empty() || random() % 4 == 0 ? random() % 2 == 0 : won.back() != 0;
+      won.push_back(w);
+    }
+    const auto one_by_one = std::make_unique<Trend>();
+    Runs runs_one_by_one;
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto at = 3 * static_cast<std::int64_t>(i + 1);
+      add_to_trend(*one_by_one, won[i] != 0, at);
+      add_outcome(runs_one_by_one, won[i] != 0, at);
+    }
+    const auto batched = std::make_unique<Trend>();
+    Runs runs_batched;
+    for (std::size_t from = 0; from < n;) {
+      const std::size_t count = std::min<std::size_t>(n - from, 1 + random() % 700);
+      add_series<true>(*batched, runs_batched, won.data() + from, count, [from](std::size_t i) {
+        return 3 * static_cast<std::int64_t>(from + i + 1);
+      });
+      from += count;
+    }
+    EXPECT_EQ(runs_batched, runs_one_by_one);
+    ASSERT_EQ(batched->count, one_by_one->count);
+    for (std::size_t i = 0; i < batched->count; ++i) {
+      EXPECT_EQ(batched->points[i], one_by_one->points[i]) << i;
+    }
+    EXPECT_EQ(batched->step, one_by_one->step);
+    EXPECT_EQ(batched->matches, one_by_one->matches);
+    EXPECT_EQ(batched->until_sample, one_by_one->until_sample);
+    EXPECT_EQ(batched->ring, one_by_one->ring);
+    EXPECT_EQ(batched->slot, one_by_one->slot);
+    EXPECT_EQ(batched->wins_in_window, one_by_one->wins_in_window);
+    EXPECT_EQ(batched->last_match, one_by_one->last_match);
+  }
+}
+
 // A series split into parts of the given lengths, each counted on its own as a thread counts
 // it and then joined; `kind` shapes the outcomes.
 enum class Outcomes { streaky, all_wins, alternating };
