@@ -68,7 +68,7 @@ struct alignas(64) PartRuns {
   // Nobody reads the slots past the roster, so they never open.
   std::uint32_t unbroken = ((1u << ROSTER_SIZE) - 1) | (1u << TOTAL_BIT);
   std::int64_t next_line = 1;
-  std::uint64_t form = 0;  ///< the part's outcomes that counted, as RecentForm keeps them
+  RecentForm form;  ///< of the part's lines that counted, the latest FORM_LENGTH of them at least
 };
 
 struct Reading {
@@ -94,7 +94,6 @@ struct Carried {
   std::int64_t longest_loss = 0;
   std::int64_t longest_win = 0;
   std::uint32_t unbroken = 0;
-  std::uint64_t form = 0;
 };
 
 // One line of the loop: for all characters or a selection, so that the one run most neither
@@ -132,8 +131,6 @@ inline void take_line(PartRuns& part, Carried& c, CharacterCode selection, const
   // Masks rather than choices: the compiler would make a branch of either, and whether the
   // outcome turned is as random as the outcome, and for one own character, whether the line
   // counts.
-  // The form shifts in a line that counts and stays as it was for one that does not.
-  c.form = c.form << static_cast<unsigned>(counted) | static_cast<std::uint64_t>(counted & won);
   const std::int64_t total_now = step + (c.total_run & ~((c.total_run ^ step) >> 63));
   c.total_run += (total_now - c.total_run) & -static_cast<std::int64_t>(counted);
   // A line that does not count leaves the run as it was, no longer than the longest: no need
@@ -159,10 +156,29 @@ inline void take_line(PartRuns& part, Carried& c, CharacterCode selection, const
   }
 }
 
+// The latest outcomes of a batch's lines that count, looked for from its end: a handful of
+// lines for the characters a player plays, where keeping the form line by line in the loop
+// above cost it a tenth of its time. Its matches are exact below FORM_LENGTH, and FORM_LENGTH
+// once that many are found, which is all that joining and showing the form need.
+template <bool EVERYONE>
+RecentForm batch_form(CharacterCode selection, const LineBatch& batch) {
+  RecentForm form;
+  std::uint64_t bit = 1;
+  for (std::size_t i = batch.lines.size(); i-- > 0 && form.matches < static_cast<std::int64_t>(FORM_LENGTH);) {
+    const LineFields& f = batch.lines[i];
+    const bool counted = (EVERYONE || f.own == selection) && f.outcome != NO_FIELD &&
+                         CHARACTER_SLOT[static_cast<unsigned char>(f.opponent)] != UNCOUNTED;
+    if (!counted) continue;
+    if (f.outcome == WIN_CODE) form.outcomes |= bit;
+    bit <<= 1;
+    ++form.matches;
+  }
+  return form;
+}
+
 template <bool EVERYONE>
 void take_lines(PartRuns& part, CharacterCode selection, const LineBatch& batch) {
-  Carried c{part.total.run, part.total.longest[0], part.total.longest[1], part.unbroken,
-            part.form};
+  Carried c{part.total.run, part.total.longest[0], part.total.longest[1], part.unbroken};
   std::int64_t line = batch.first_line;
   const LineFields* f = batch.lines.data();
   const LineFields* const end = f + batch.lines.size();
@@ -175,7 +191,7 @@ void take_lines(PartRuns& part, CharacterCode selection, const LineBatch& batch)
   part.total.last_line = last_counted(part);
   part.total.longest = {c.longest_loss, c.longest_win};
   part.unbroken = c.unbroken;
-  part.form = c.form;
+  part.form = join_forms(part.form, batch_form<EVERYONE>(selection, batch));
   part.next_line = line;
 }
 
@@ -272,8 +288,7 @@ bool build_report_figures(const ScoreFile& file, CharacterCode selection, LogWin
       part_total.count[1] += part.against[slot].count[1];
     }
     join(total, part_total, offset);
-    figures.form =
-        join_forms(figures.form, {part.form, part_total.count[0] + part_total.count[1]});
+    figures.form = join_forms(figures.form, part.form);
     offset += parts[i].next_line - 1;
   }
   for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
