@@ -39,9 +39,9 @@ bool read_checked_tail(const ScoreFile& file, std::int64_t end, std::string& tai
          static_cast<std::int64_t>(tail.size());
 }
 
-// Reads the lines in [from, to), the first at log position `first_line`, into the figures,
-// holding the last back as pending when it has no line end. False on a read error or a 0x1A,
-// which only a whole reading sorts out.
+// Reads the lines in [from, to), numbered on from the lines already taken in, into the figures,
+// holding the last back as pending when it has no line end; `end` becomes the place just behind
+// the last line end. False on a read error or a 0x1A, which only a whole reading sorts out.
 bool take_lines(FollowedLog& log, std::int64_t from, std::int64_t to, std::int64_t& end) {
   bool only_cr_after = true;
   const std::optional<std::int64_t> lines_end = behind_last_line_end(log.file, from, to, only_cr_after);

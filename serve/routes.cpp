@@ -121,7 +121,7 @@ Response page(const ServeState& state, const Request& request) {
   if (!build_page_figures(file, *own, *window, *figures)) {
     return refusal(500, utf8_line(READ_FAILED));
   }
-  return page_response(report_html(*figures, "score.txt"));
+  return page_response(report_html(*figures, state.log_name));
 }
 
 // The stored line as a browser shows it: UTF-8, without its line end.

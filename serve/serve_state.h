@@ -8,6 +8,7 @@
 
 struct ServeState {
   std::string log_path;
+  std::string log_name;  ///< the path in UTF-8, for the page's title
   std::string secret;
   unsigned short port = 0;
   FollowedLog followed;

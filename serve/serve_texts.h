@@ -14,4 +14,9 @@ inline constexpr std::string_view BAD_BODY =
     "本文は文字列だけのJSONのオブジェクトで送って下さい";
 inline constexpr std::string_view BAD_QUERY = "アドレスの指定が読めません: ";
 inline constexpr std::string_view UNDO_NO_LINE = "取り消す行 (line) を送って下さい";
+inline constexpr std::string_view HEADER_TOO_LARGE = "要求のヘッダーが大きすぎます";
+inline constexpr std::string_view BODY_TOO_LARGE = "要求の本文が大きすぎます";
+inline constexpr std::string_view MALFORMED = "HTTPの要求として読めません";
+inline constexpr std::string_view TOO_MANY_STREAMS = "更新の通知を受けている接続が多すぎます";
+inline constexpr std::string_view TOO_MANY_CONNECTIONS = "接続が多すぎます";
 inline constexpr std::string_view BAD_WINDOW = "window はsession、allかlast:Nで指定して下さい: ";

@@ -15,6 +15,7 @@
 #include "serve/browser.h"
 #include "serve/routes.h"
 #include "serve/secret.h"
+#include "serve/serve_texts.h"
 #include "serve/text_files.h"
 
 // One thread runs everything: the routes, the record and the looks at the log take turns in the
@@ -110,9 +111,9 @@ Request request_of(const http::request<http::string_body>& message) {
 
 // The answer to a request the parser refused, by why.
 Response parse_refusal(const beast::error_code& error) {
-  if (error == http::error::header_limit) return refusal(431, "header too large");
-  if (error == http::error::body_limit) return refusal(413, "body too large");
-  return refusal(400, "malformed request");
+  if (error == http::error::header_limit) return refusal(431, HEADER_TOO_LARGE);
+  if (error == http::error::body_limit) return refusal(413, BODY_TOO_LARGE);
+  return refusal(400, MALFORMED);
 }
 
 struct Server;
@@ -153,7 +154,8 @@ struct Server {
   std::list<Connection*> connections;
   std::size_t streams = 0;
   std::string files_dir;
-  bool files_failed = false;
+  void (*files_failed)(std::string_view dir) = nullptr;
+  bool files_failing = false;
   asio::io_context io;
   tcp::acceptor acceptor;
   asio::steady_timer look_timer;
@@ -205,7 +207,7 @@ void Connection::on_request(beast::error_code error) {
     server.changed();
   }
   if (response.events) {
-    if (server.streams >= MOST_STREAMS) return answer(refusal(503, "too many streams"), false);
+    if (server.streams >= MOST_STREAMS) return answer(refusal(503, TOO_MANY_STREAMS), false);
     selection = *response.events;
     streaming = true;
     ++server.streams;
@@ -237,9 +239,10 @@ void Connection::start_stream() {
                                   });
 }
 
+// Through the stream, so that a client that stops taking events meets the deadline and goes.
 void Connection::write_next() {
   stream.expires_after(std::chrono::seconds(REQUEST_SECONDS));
-  asio::async_write(stream.socket(), asio::buffer(output),
+  asio::async_write(stream, asio::buffer(output),
                     [self = shared_from_this()](beast::error_code error, std::size_t) {
                       if (error) return self->close();
                       if (self->next_event.empty()) {
@@ -286,7 +289,7 @@ void Server::accept() {
       auto connection = std::make_shared<Connection>(std::move(socket), *this);
       connections.push_back(connection.get());
       if (!room) {
-        connection->answer(refusal(503, "too many connections"), false);
+        connection->answer(refusal(503, TOO_MANY_CONNECTIONS), false);
       } else {
         connection->read_request();
       }
@@ -296,7 +299,11 @@ void Server::accept() {
 }
 
 void Server::changed() {
-  if (!files_dir.empty()) files_failed = !write_text_files(files_dir, state.followed) || files_failed;
+  if (!files_dir.empty()) {
+    const bool written = write_text_files(files_dir, state.followed);
+    if (!written && !files_failing && files_failed) files_failed(files_dir);
+    files_failing = !written;
+  }
   std::map<std::string, std::string> documents;  // one report per selection, however many watch
   for (Connection* c : connections) {
     if (!c->streaming) continue;
@@ -341,6 +348,7 @@ bool listen(Server& server, unsigned short port) {
 ServeEnd serve_log(const ServeOptions& options, void (*ready)(std::string_view address)) {
   ServeState state;
   state.log_path = options.log_path;
+  state.log_name = options.log_name;
   const std::optional<std::string> secret = make_secret();
   if (!secret) return ServeEnd::no_secret;
   state.secret = *secret;
@@ -352,6 +360,7 @@ ServeEnd serve_log(const ServeOptions& options, void (*ready)(std::string_view a
   }
   Server server(state);
   server.files_dir = options.files_dir;
+  server.files_failed = options.files_failed;
   if (!server.files_dir.empty() && !write_text_files(server.files_dir, state.followed)) {
     return ServeEnd::no_files;
   }

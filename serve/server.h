@@ -21,9 +21,13 @@ inline constexpr int LOOK_MILLISECONDS = 250;  ///< between looks at the log, wh
 
 struct ServeOptions {
   std::string log_path;
+  std::string log_name;     ///< the log's path in UTF-8, for the page's title
   unsigned short port = DEFAULT_PORT;
   bool open = false;        ///< open the app in the default browser
   std::string files_dir;    ///< the text files for streaming programs; none when empty
+  /// Told when the text files could not be written, once until they can be again: the server
+  /// goes on serving, with the files as they last were.
+  void (*files_failed)(std::string_view dir) = nullptr;
 };
 
 enum class ServeEnd {

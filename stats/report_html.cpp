@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <charconv>
 #include <memory>
+#include <new>
+#include <type_traits>
 
 #include "stats/interval.h"
 #include "stats/percentage.h"
@@ -525,34 +527,60 @@ struct alignas(64) PagePart {
   TrendRuns runs;
 };
 
-struct PageReading {
-  CharacterCode selection = ALL_CHARACTERS;
-  PagePart* parts = nullptr;
+// The memory of a part, left as it is until the part is made in it.
+struct alignas(PagePart) PartRoom {
+  std::byte bytes[sizeof(PagePart)];
 };
 
+struct PageReading {
+  CharacterCode selection = ALL_CHARACTERS;
+  PartRoom* rooms = nullptr;
+  std::array<PagePart*, MOST_PARTS> parts{};  ///< each made at its part's first batch
+};
+
+// Made in place and never destroyed: there is nothing to undo.
+static_assert(std::is_trivially_destructible_v<PagePart>);
+
+// A part's state, zeroed where it is first used: the parts of a log too small to be read in
+// several are never touched, and a large log's are zeroed by their own threads at once, where
+// the main thread zeroing every one first cost the page of a short log a tenth of its time.
+PagePart& made_part(PageReading& reading, std::size_t index) {
+  if (!reading.parts[index]) reading.parts[index] = new (reading.rooms[index].bytes) PagePart();
+  return *reading.parts[index];
+}
+
 void take_page_batch(void* context, std::size_t index, const LineBatch& batch) {
-  const PageReading& reading = *static_cast<const PageReading*>(context);
-  PagePart& part = reading.parts[index];
+  PageReading& reading = *static_cast<PageReading*>(context);
+  PagePart& part = made_part(reading, index);
   const CharacterCode selection = reading.selection;
   tally_lines(part.table, batch.lines);
-  // One loop for each case, so that the loop over every match tests no selection.
+  // The batch's matches first, and the selection's among them, gathered without a branch on
+  // the line: whose match a line is follows no pattern a predictor could learn. Each series is
+  // then added in a loop of its own.
+  std::array<std::uint8_t, BATCH_LINES> all_won;
+  std::array<std::uint8_t, BATCH_LINES> own_won;
+  std::array<std::uint16_t, BATCH_LINES> own_at;  // the match's place among the batch's, from 1
+  std::size_t all = 0;
+  std::size_t own = 0;
+  for (const LineFields& f : batch.lines) {
+    const bool match = is_match(f);
+    const auto won = static_cast<std::uint8_t>(f.outcome == WIN_CODE);
+    all_won[all] = won;
+    all += match;
+    own_won[own] = won;
+    own_at[own] = static_cast<std::uint16_t>(all);
+    own += match & (f.own == selection);
+  }
+  const std::int64_t before = part.all.matches;
+  const auto at = [before](std::size_t i) { return before + static_cast<std::int64_t>(i) + 1; };
   if (selection == ALL_CHARACTERS) {
-    for (const LineFields& f : batch.lines) {
-      if (!is_match(f)) continue;
-      const bool won = f.outcome == WIN_CODE;
-      add_to_trend(part.all, won, part.all.matches + 1);
-      add_to_runs(part.runs, won, part.all.matches);
-    }
+    add_series<true>(part.all, part.runs, all_won.data(), all, at);
     return;
   }
-  for (const LineFields& f : batch.lines) {
-    if (!is_match(f)) continue;
-    const bool won = f.outcome == WIN_CODE;
-    add_to_trend(part.all, won, part.all.matches + 1);
-    if (f.own != selection) continue;
-    add_to_trend(part.own, won, part.all.matches);
-    add_to_runs(part.runs, won, part.all.matches);
-  }
+  TrendRuns unused;
+  add_series<false>(part.all, unused, all_won.data(), all, at);
+  add_series<true>(part.own, part.runs, own_won.data(), own,
+                   [before, &own_at](std::size_t i) { return before + own_at[i]; });
 }
 
 }  // namespace
@@ -564,9 +592,9 @@ bool build_page_figures(const ScoreFile& file, CharacterCode selection, LogWindo
   figures.all = {};
   figures.own = {};
   figures.runs = {};
-  // Every part's state is made here: an allocation on a thread would open an arena for it.
-  const auto parts = std::make_unique<PagePart[]>(MOST_PARTS);
-  PageReading reading{selection, parts.get()};
+  // Every part's memory is taken here: an allocation on a thread would open an arena for it.
+  const auto rooms = std::make_unique_for_overwrite<PartRoom[]>(MOST_PARTS);
+  PageReading reading{selection, rooms.get()};
   const std::optional<std::size_t> kept =
       read_in_parts(file, window, take_page_batch, &reading, part_bytes);
   if (!kept) return false;
@@ -578,7 +606,8 @@ bool build_page_figures(const ScoreFile& file, CharacterCode selection, LogWindo
   std::array<std::int64_t, MOST_PARTS> offsets{};
   std::int64_t offset = 0;
   for (std::size_t i = 0; i < *kept; ++i) {
-    PagePart& part = parts[i];
+    // A part of nothing but CR bytes had no batch.
+    PagePart& part = made_part(reading, i);
     add_table(table, part.table);
     finish_trend(part.all);
     finish_trend(part.own);
@@ -618,7 +647,10 @@ std::string report_html(const PageFigures& f, std::string_view log_name) {
   const std::string who =
       one ? std::string(name_of(static_cast<std::size_t>(roster_index(f.selection))))
           : std::string(utf8<u8"全キャラ">);
-  std::string out = "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n";
+  std::string out;
+  // Room for the page of a long log at once, rather than copied over as it grows.
+  out.reserve(std::size_t{1} << 17);
+  out += "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n";
   out += "<title>";
   append_escaped(out, who);
   out += utf8<u8"の勝敗・">;

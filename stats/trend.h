@@ -75,7 +75,8 @@ inline void add_to_trend(Trend& t, bool won, std::int64_t match) {
   if (--t.until_sample == 0) take_trend_point(t, match);
 }
 
-/// Adds the next match of the series to its runs, at `match` on the chart's axis.
+/// Adds the next match of the series to its runs, at `match` on the chart's axis. No reference
+/// into `r` is taken, so that a copy of it kept in a loop's locals stays in registers.
 inline void add_to_runs(TrendRuns& r, bool won, std::int64_t match) {
   const bool same = r.current_won == won && r.current.length > 0;
   // The opening run ends once in a series, so this branch is nearly always skipped.
@@ -88,8 +89,76 @@ inline void add_to_runs(TrendRuns& r, bool won, std::int64_t match) {
   r.current.length = same ? r.current.length + 1 : 1;
   r.current.last = match;
   r.current_won = won;
-  RunSpan& longest = won ? r.longest_win : r.longest_loss;
-  if (r.current.length > longest.length) longest = r.current;
+  // A longest run grows rarely past the first matches: a branch on the outcome alone would be
+  // as hard to predict as the games.
+  if (r.current.length > (won ? r.longest_win.length : r.longest_loss.length)) {
+    (won ? r.longest_win : r.longest_loss) = r.current;
+  }
+}
+
+/// Adds `count` matches of one series, the i-th won where won[i] is 1, at match position(i) on
+/// the chart's axis, as add_to_trend (and with RUNS add_to_runs) would one by one. The page's
+/// loop: the window's state and the run in hand are held in locals, which the compiler keeps in
+/// registers, and the run is one signed length (wins above 0, losses below) stepped by masks,
+/// where add_to_runs' choices on whether the outcome turned became branches as hard to predict
+/// as the games.
+template <bool RUNS, class Position>
+inline void add_series(Trend& t, TrendRuns& runs, const std::uint8_t* won, std::size_t count,
+                       Position position) {
+  if (count == 0) return;
+  int wins = t.wins_in_window;
+  std::size_t slot = t.slot;
+  std::int64_t matches = t.matches;
+  std::int64_t until = t.until_sample;
+  const std::int64_t held = runs.current.length;
+  std::int64_t run = held == 0 ? 0 : runs.current_won ? held : -held;
+  // A series' first run starts at its first match; later ones where the outcome turns.
+  std::int64_t first = held == 0 ? position(0) : runs.current.first;
+  std::int64_t last = runs.current.last;
+  for (std::size_t i = 0; i < count; ++i) {
+    const bool w = won[i] != 0;
+    const std::int64_t match = position(i);
+    wins += static_cast<int>(w) - static_cast<int>(t.ring[slot]);
+    t.ring[slot] = w;
+    slot = slot + 1 == TREND_WINDOW ? 0 : slot + 1;
+    ++matches;
+    if constexpr (RUNS) {
+      const std::int64_t step = w ? 1 : -1;
+      // The opening run ends once in a series (a run of 0 is none yet, whose sign says
+      // nothing): past it, this branch is never taken.
+      if (!runs.broken && run != 0 && (run ^ step) < 0) {
+        runs.opening = {first, last, run < 0 ? -run : run};
+        runs.opening_won = run > 0;
+        runs.broken = true;
+      }
+      // All ones where the outcome turned: arithmetic the compiler leaves as it is, where a
+      // comparison it would make a branch again.
+      const std::int64_t turned = (run ^ step) >> 63;
+      run = step + (run & ~turned);
+      first += (match - first) & turned;
+      last = match;
+      if ((run > runs.longest_win.length) | (-run > runs.longest_loss.length)) {
+        (run > 0 ? runs.longest_win : runs.longest_loss) = {first, last, run < 0 ? -run : run};
+      }
+    }
+    if (--until == 0) {
+      t.wins_in_window = wins;
+      t.slot = slot;
+      t.matches = matches;
+      t.last_match = match;
+      take_trend_point(t, match);
+      until = t.until_sample;
+    }
+  }
+  t.wins_in_window = wins;
+  t.slot = slot;
+  t.matches = matches;
+  t.until_sample = until;
+  t.last_match = position(count - 1);
+  if constexpr (RUNS) {
+    runs.current = {first, last, run < 0 ? -run : run};
+    runs.current_won = run > 0;
+  }
 }
 
 /// Takes the last match in as a point, when the sampling passed it by. Call once at the end.

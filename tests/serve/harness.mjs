@@ -27,9 +27,9 @@ export function cli(args, cwd) {
 }
 
 // Starts `matchup serve` and resolves once it printed its address.
-export function startServe(cwd, args = []) {
+export function startServe(cwd, args = [], env = process.env) {
   const [program, words] = command(['serve', '--port', '0', ...args]);
-  const child = spawn(program, words, { cwd, stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawn(program, words, { cwd, env, stdio: ['ignore', 'pipe', 'pipe'] });
   return new Promise((resolve, reject) => {
     let out = '';
     let err = '';

@@ -230,6 +230,19 @@ describe('doors that stay shut', () => {
   });
 });
 
+test('--open hands the address it printed to the desktop\'s opener', async () => {
+  // A stand-in for xdg-open, first on the PATH, that notes what it was asked to open.
+  const dir = scratch();
+  const bin = path.join(dir, 'bin');
+  fs.mkdirSync(bin);
+  fs.writeFileSync(path.join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s' "$1" > '${dir}/opened'\n`,
+                   { mode: 0o755 });
+  const server = await startServe(dir, ['--open'], { ...process.env, PATH: `${bin}:${process.env.PATH}` });
+  await until(() => fs.existsSync(path.join(dir, 'opened')), 5000, 'xdg-open started');
+  assert.equal(fs.readFileSync(path.join(dir, 'opened'), 'utf8'), server.url);
+  assert.deepEqual(await stopServe(server), { code: 0, signal: null });
+});
+
 describe('the text files', () => {
   test('are never seen empty or cut while matches are recorded', async () => {
     const dir = scratch();

@@ -1,6 +1,7 @@
 // The Windows build's server under Wine, met from Linux: it starts and prints its address, a
 // record over HTTP stores the bytes the Linux build's `matchup record` stores, and an event
-// stream opened before the record sends the figures after it.
+// stream opened before the record sends the figures after it, and the text files are renamed
+// over the old ones, as Windows renames.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -10,7 +11,8 @@ import { record, scratch, startServe, stopServe, until } from './harness.mjs';
 
 test('serve under Wine records the same bytes and sends events', async () => {
   const dir = scratch();
-  const server = await startServe(dir);
+  fs.mkdirSync(path.join(dir, 'files'));
+  const server = await startServe(dir, ['--files', 'files']);
   try {
     const stop = new AbortController();
     const events = await fetch(`http://127.0.0.1:${server.port}/api/events?own=a`,
@@ -35,6 +37,10 @@ test('serve under Wine records the same bytes and sends events', async () => {
                      fs.readFileSync(path.join(reference, 'score.txt')));
     await until(() => /"total": \{"wins": 1, "losses": 0/.test(received), 5000,
                 'the event after the record');
+    assert.equal((await record(server, { own: 'a', opponent: 'c', outcome: 'loss' })).status, 200);
+    await until(() => fs.readFileSync(path.join(dir, 'files', 'total.txt'), 'utf8') === '1勝 1敗 50.00%',
+                5000, 'the text file replaced after the second record');
+    assert.equal(fs.readFileSync(path.join(dir, 'files', 'last_match.txt'), 'utf8'), '霊夢 vs 咲夜 負け');
     stop.abort();
     await reading;
   } finally {
