@@ -30,10 +30,15 @@ int fail(const Command& command, std::string_view reason) {
   return EXIT_FAILED;
 }
 
+// Why the log could not be opened.
+std::string_view open_failure(const ScoreFile& file) {
+  return file.in_utf16 ? LOG_IN_UTF16 : OPEN_FAILED;
+}
+
 // A command that only reads never creates the log, and says so when there is none: figures of
 // an empty log from a hotkey started in the wrong folder would pass for the player's.
 std::optional<int> open_for_reading(const Command& command, ScoreFile& file) {
-  if (!open_score_file(file, command.log_path, false)) return fail(command, OPEN_FAILED);
+  if (!open_score_file(file, command.log_path, false)) return fail(command, open_failure(file));
   if (!file.present) return fail(command, NO_LOG);
   return std::nullopt;
 }
@@ -67,7 +72,7 @@ int done_but_not_shown(const Command& command, std::string_view note) {
 
 int record(const Command& command) {
   ScoreFile file;
-  if (!open_score_file(file, command.log_path, true)) return fail(command, OPEN_FAILED);
+  if (!open_score_file(file, command.log_path, true)) return fail(command, open_failure(file));
   const RecordedMatch match = record_match(file, command.own, command.opponent, command.outcome);
   close_score_file(file);
   if (!match.stored) return fail(command, WRITE_FAILED);
@@ -84,7 +89,7 @@ bool confirmed(const LastMatch& last) {
 
 int undo(const Command& command) {
   ScoreFile file;
-  if (!open_score_file(file, command.log_path, false)) return fail(command, OPEN_FAILED);
+  if (!open_score_file(file, command.log_path, false)) return fail(command, open_failure(file));
   LastMatch last;
   switch (last_match(file, last)) {
     case LastLine::match:

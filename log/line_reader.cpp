@@ -242,7 +242,7 @@ bool read_line_fields(LineReader& reader, LineFields& fields) {
   std::string_view piece;
   bool line_ended = false;
   while (read_piece(reader, piece, line_ended)) {
-    scan_piece(scanner, piece);
+    scan_piece(scanner, piece, line_ended);
     if (line_ended) {
       fields = scanned_fields(scanner);
       return true;

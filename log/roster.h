@@ -2,7 +2,7 @@
 #pragma once
 
 #include <array>
-#include <optional>
+#include <cstddef>
 #include <string_view>
 
 #include "log/shift_jis.h"
@@ -102,7 +102,8 @@ inline constexpr std::array<signed char, 256> UTF8_NAME_BY_THIRD_BYTE = [] {
   return table;
 }();
 
-enum class Encoding { shift_jis, utf8 };
+/// The encodings a log line may be in; the values index NameSearch::lowest.
+enum class Encoding { shift_jis = 0, utf8 = 1 };
 
 /// True for the codes of the eleven characters, 'a' to 'k'.
 constexpr bool is_character(int code) { return code >= FIRST_CHARACTER && code <= LAST_CHARACTER; }
@@ -113,15 +114,32 @@ constexpr int roster_index(CharacterCode code) { return code - FIRST_CHARACTER; 
 /// The Shift_JIS name of a character code ('a' to 'k') or an outcome code ('1', '2').
 std::string_view code_to_name(char code);
 
-/// Of the roster names that occur anywhere in `text`, in either encoding, the lowest roster
-/// index, when it is below `limit`; otherwise `limit`. Lets a search over a text fed in pieces
-/// keep its best so far.
+/// Of the roster names that occur anywhere in `text` in `encoding`, the lowest roster index, when
+/// it is below `limit`; otherwise `limit`.
+int lowest_name_index(std::string_view text, Encoding encoding, int limit = ROSTER_SIZE);
+
+/// The same in either encoding.
 int lowest_name_index(std::string_view text, int limit = ROSTER_SIZE);
 
-/// Which encoding the names in `text` are in: Shift_JIS when it holds a name in Shift_JIS, else
-/// UTF-8 when it holds one in UTF-8; none without a name.
-std::optional<Encoding> naming_encoding(std::string_view text);
+/// Finds the roster names in a text fed in pieces, in each encoding apart, holding only the last
+/// few bytes of the text: a name cut by a piece boundary is found all the same, and a text of any
+/// length costs no more memory than the piece in hand.
+struct NameSearch {
+  /// By Encoding: the lowest roster index found in that encoding, ROSTER_SIZE for none.
+  std::array<int, 2> lowest{ROSTER_SIZE, ROSTER_SIZE};
+  std::array<char, LONGEST_NAME_BYTES - 1> tail{};
+  std::size_t tail_size = 0;
+};
+
+/// Searches the next piece. With `utf8_only`, for the names in UTF-8 alone: the piece ends a line
+/// read by its UTF-8 forms, whose Shift_JIS names would go unused.
+void search_names(NameSearch& search, std::string_view piece, bool utf8_only = false);
 
 /// The code of the first roster name, in roster order, found anywhere in `text` as a plain byte
 /// substring, in either encoding; NO_NAME when none occurs.
 CharacterCode name_to_code(std::string_view text);
+
+/// The code of a roster index from a search, NO_NAME for ROSTER_SIZE.
+constexpr CharacterCode code_of_index(int index) {
+  return index < ROSTER_SIZE ? static_cast<CharacterCode>(FIRST_CHARACTER + index) : NO_NAME;
+}

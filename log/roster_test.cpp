@@ -68,14 +68,6 @@ TEST(Roster, NoTextInOneEncodingLiesInsideAnotherInTheOther) {
   }
 }
 
-TEST(Roster, TellsWhichEncodingNamesACharacter) {
-  EXPECT_EQ(naming_encoding(ROSTER[4].utf8), Encoding::utf8);
-  EXPECT_EQ(naming_encoding(ROSTER[4].shift_jis), Encoding::shift_jis);
-  EXPECT_EQ(naming_encoding(std::string(ROSTER[0].utf8) + std::string(ROSTER[8].shift_jis)),
-            Encoding::shift_jis);
-  EXPECT_EQ(naming_encoding(std::string(WIN.utf8) + " vs "), std::nullopt);
-}
-
 struct SearchCase {
   const char* name;
   std::string text;

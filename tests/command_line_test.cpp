@@ -590,6 +590,70 @@ TEST(CommandLineLog, OpensAPathNamedInJapanese) {
   EXPECT_FALSE(std::filesystem::exists(dir.log_path()));
 }
 
+// `text` with CR LF line ends, in UTF-8 as an editor saves it.
+std::string utf8_on_disk(std::string_view text) {
+  std::string out;
+  for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+const std::string UTF16_REFUSED =
+    "score.txt: UTF-16で保存されているので読み書きしません (UTF-8かShift_JISで保存し直して下さい)\n";
+
+struct EncodedLogCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string log;  ///< score.txt before, byte for byte
+  std::string out;  ///< in UTF-8
+  Form form = Form::text;
+  std::string err = "";
+  int status = 0;
+  std::optional<std::string> log_after = std::nullopt;  ///< none: as before
+  friend void PrintTo(const EncodedLogCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CommandLineEncodedLog : public testing::TestWithParam<EncodedLogCase> {};
+
+// Logs an editor saved in another encoding: each line read in its own, the next match written
+// in the log's, and a UTF-16 log refused by every command with nothing changed.
+TEST_P(CommandLineEncodedLog, IsReadWrittenOrRefused) {
+  const EncodedLogCase& c = GetParam();
+  const Scratch dir;
+  dir.write_log(c.log);
+  const CommandResult run = run_command(dir, c.args);
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_TRUE(same_bytes(run.out, c.form == Form::text ? console(c.out) : console_bytes(c.out)));
+  EXPECT_TRUE(same_bytes(run.err, console(c.err)));
+  EXPECT_TRUE(same_bytes(dir.read_log(), c.log_after.value_or(c.log)));
+}
+
+const std::string UTF8_LOG = utf8_on_disk(line(1, "霊夢", "紫", false) + line(2, "咲夜", "紫", true));
+// 率 holds the Shift_JIS bytes of 紫; read as UTF-8 the line names no opponent of the roster.
+const std::string HAND_TYPED = utf8_on_disk("4戦目 霊夢 vs ゲスト 勝 勝率\n");
+const std::string UTF16_LE = std::string("\xff\xfe", 2) + std::string("1\0\r\0\n\0", 6);
+const std::string UTF16_BE = std::string("\xfe\xff", 2) + std::string("\0" "1\0\r\0\n", 6);
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, CommandLineEncodedLog,
+    testing::Values(
+        EncodedLogCase{"Utf8LineWithShiftJisBytesIsNoMatch", {"export"}, UTF8_LOG + HAND_TYPED,
+                       "\xEF\xBB\xBFnumber,own,opponent,outcome\n1,霊夢,紫,loss\n2,咲夜,紫,win\n",
+                       Form::bytes},
+        EncodedLogCase{"RecordAfterAUtf8Note", {"record", "k", "i", "win"},
+                       UTF8_LOG + utf8_on_disk("勝率アップ\n"), line(4, "美鈴", "紫", true), Form::text, "", 0,
+                       UTF8_LOG + utf8_on_disk("勝率アップ\n" + line(4, "美鈴", "紫", true))},
+        EncodedLogCase{"RecordIntoAByteOrderMarkAlone", {"record", "a", "b", "win"}, "\xEF\xBB\xBF",
+                       line(1, "霊夢", "魔理沙", true), Form::text, "", 0,
+                       "\xEF\xBB\xBF" + utf8_on_disk(line(1, "霊夢", "魔理沙", true))},
+        EncodedLogCase{"ReportOfUtf16", {"report"}, UTF16_LE, "", Form::text, UTF16_REFUSED, 1},
+        EncodedLogCase{"MatrixOfUtf16", {"matrix"}, UTF16_BE, "", Form::text, UTF16_REFUSED, 1},
+        EncodedLogCase{"ExportOfUtf16", {"export"}, UTF16_LE, "", Form::text, UTF16_REFUSED, 1},
+        EncodedLogCase{"PageOfUtf16", {"html"}, UTF16_BE, "", Form::text, UTF16_REFUSED, 1},
+        EncodedLogCase{"RecordIntoUtf16", {"record", "a", "b", "win"}, UTF16_LE, "", Form::text,
+                       UTF16_REFUSED, 1},
+        EncodedLogCase{"UndoInUtf16", {"undo", "--yes"}, UTF16_BE, "", Form::text, UTF16_REFUSED, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A log of several MB, which the export reads in chunks on several threads on a machine with
 // more than one core (the Windows build under Wine too): every match once, in log order,
 // numbered by its place, the lines written by hand among them left out.
@@ -932,7 +996,7 @@ const std::string WITHOUT_LAST = LOG.substr(0, LOG.size() - LAST.size());
 
 class FailingCall : public testing::TestWithParam<FailingCallCase> {};
 
-// A call on the log fails (its error injected by strace, which works on the static program as
+// A call on the log fails (its error injected by strace, into the program as
 // it ships): the command says what failed and leaves the log as it was, or, for a call cut short
 // by a signal, tries again and succeeds. After a failed undo, the next one, on a disk that works,
 // removes that same match and not the one before it.
