@@ -58,7 +58,7 @@ struct alignas(64) ReportPart {
   // Nobody reads the slots past the roster, so they never open.
   std::uint32_t unbroken = ((1u << ROSTER_SIZE) - 1) | (1u << TOTAL_BIT);
   std::int64_t next_line = 1;
-  std::uint64_t form = 0;  ///< the part's outcomes that counted, as RecentForm keeps them
+  RecentForm form;  ///< of the part's lines that counted, the latest FORM_LENGTH of them at least
 };
 
 struct Reading {
@@ -88,7 +88,6 @@ struct Carried {
   std::int64_t longest_loss = 0;
   std::int64_t longest_win = 0;
   std::uint32_t unbroken = 0;
-  std::uint64_t form = 0;
 };
 
 // One line of the loop: for all characters or a selection, so that the one run most neither
@@ -126,8 +125,6 @@ inline void count_line(ReportPart& part, Carried& c, CharacterCode selection, co
   // Masks rather than choices: the compiler would make a branch of either, and whether the
   // outcome turned is as random as the outcome, and for one own character, whether the line
   // counts.
-  // The form shifts in a line that counts and stays as it was for one that does not.
-  c.form = c.form << static_cast<unsigned>(counted) | static_cast<std::uint64_t>(counted & won);
   const std::int64_t total_now = step + (c.total_run & ~((c.total_run ^ step) >> 63));
   c.total_run += (total_now - c.total_run) & mask(counted);
   // A run whose length is one step has begun at this line.
@@ -156,10 +153,30 @@ inline void count_line(ReportPart& part, Carried& c, CharacterCode selection, co
   }
 }
 
+// The latest outcomes of a batch's lines that count, looked for from its end: a handful of
+// lines for the characters a player plays, where keeping the form line by line in the loop
+// above cost it a tenth of its time. Its matches are exact below FORM_LENGTH, and FORM_LENGTH
+// once that many are found, which is all that joining and showing the form need.
+template <bool EVERYONE>
+RecentForm batch_form(CharacterCode selection, const LineBatch& batch) {
+  RecentForm form;
+  std::uint64_t bit = 1;
+  for (std::size_t i = batch.lines.size(); i-- > 0 && form.matches < static_cast<std::int64_t>(FORM_LENGTH);) {
+    const LineFields& f = batch.lines[i];
+    const bool counted = (EVERYONE || f.own == selection) && f.outcome != NO_FIELD &&
+                         CHARACTER_SLOT[static_cast<unsigned char>(f.opponent)] != UNCOUNTED;
+    if (!counted) continue;
+    if (f.outcome == WIN_CODE) form.outcomes |= bit;
+    bit <<= 1;
+    ++form.matches;
+  }
+  return form;
+}
+
 template <bool EVERYONE>
 void count_lines(ReportPart& part, CharacterCode selection, const LineBatch& batch) {
-  Carried c{part.total.run,        part.total.first_line, part.total.longest[0],
-            part.total.longest[1], part.unbroken,         part.form};
+  Carried c{part.total.run, part.total.first_line, part.total.longest[0], part.total.longest[1],
+            part.unbroken};
   std::int64_t line = batch.first_line;
   const LineFields* f = batch.lines.data();
   const LineFields* const end = f + batch.lines.size();
@@ -173,7 +190,7 @@ void count_lines(ReportPart& part, CharacterCode selection, const LineBatch& bat
   part.total.last_line = last_counted(part);
   part.total.longest = {c.longest_loss, c.longest_win};
   part.unbroken = c.unbroken;
-  part.form = c.form;
+  part.form = join_forms(part.form, batch_form<EVERYONE>(selection, batch));
   part.next_line = line;
 }
 
@@ -235,7 +252,7 @@ bool build_report_figures(const ScoreFile& file, CharacterCode selection, LogWin
     join_runs(figures.runs, settled(part, part.total, TOTAL_BIT), offset);
     figures.total.wins += part_total.wins;
     figures.total.losses += part_total.losses;
-    figures.form = join_forms(figures.form, {part.form, part_total.matches()});
+    figures.form = join_forms(figures.form, part.form);
     offset += part.next_line - 1;
   }
   return true;

@@ -1001,7 +1001,7 @@ const std::string WITHOUT_LAST = LOG.substr(0, LOG.size() - LAST.size());
 
 class FailingCall : public testing::TestWithParam<FailingCallCase> {};
 
-// A call on the log fails (its error injected by strace, which works on the static program as
+// A call on the log fails (its error injected by strace, into the program as
 // it ships): the command says what failed and leaves the log as it was, or, for a call cut short
 // by a signal, tries again and succeeds. After a failed undo, the next one, on a disk that works,
 // removes that same match and not the one before it.
