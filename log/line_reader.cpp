@@ -69,7 +69,7 @@ void limit_to_readable(LineReader& r) {
 // without one, whose final piece is empty. False at the end of the readable data.
 bool read_piece(LineReader& r, std::string_view& piece, bool& line_ended) {
   if (r.begin == r.end && !read_next_block(r)) {
-    // A last line without a line end ends with the data; a tail of nothing but CR bytes reads
+    // A last line without a line end ends with the data; an end of nothing but CR bytes reads
     // as nothing at all.
     const bool unfinished_line = r.line_so_far > 0 && !r.failed;
     r.line_so_far = 0;

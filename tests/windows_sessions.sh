@@ -83,16 +83,20 @@ if screen prompt | grep -qF "Enter"; then
 fi
 
 # Wine's console in a UTF-8 terminal, which shows bytes in the Windows build's code page as
-# Latin-1: written in UTF-16, the echo, the help, the report and the menus read as Japanese.
+# Latin-1: written in UTF-16, the echo, the help, the report and the menus read as Japanese; the
+# page is not dumped on that console.
 folder="$work/console-in-characters"
 rm -rf "$folder"
 mkdir -p "$folder"
 tmux_ new-session -d -s characters -x 160 -y 60 \
   "cd '$folder' && export LANG=C.UTF-8 && wine '$exe' record a b win && wine '$exe' --help &&
-   wine '$exe' report --own a && wine '$exe'; echo status=\$?; sleep 60"
+   wine '$exe' report --own a; wine '$exe' html; echo html=\$?; wine '$exe'; echo status=\$?;
+   sleep 60"
 wait_for characters "    1戦目       霊夢 vs 魔理沙      勝"
 wait_for characters "キャラはa～kか名前: a:霊夢 b:魔理沙 c:咲夜 d:アリス e:パチュリー f:妖夢"
 wait_for characters "魔理沙          1      0  100.00%  20.65-100.00     1連勝         1         0"
+wait_for characters "ページ (HTML) は画面に出しません"
+wait_for characters "html=2"
 wait_for characters "1:勝敗カウント　2:勝率出力　3:終了"
 tmux_ send-keys -t characters 3 Enter
 wait_for characters "終了します"
