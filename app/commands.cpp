@@ -30,10 +30,15 @@ int fail(const Command& command, std::string_view reason) {
   return EXIT_FAILED;
 }
 
+// Why the log could not be opened.
+std::string_view open_failure(const ScoreFile& file) {
+  return file.in_utf16 ? LOG_IN_UTF16 : OPEN_FAILED;
+}
+
 // A command that only reads never creates the log, and says so when there is none: figures of
 // an empty log from a hotkey started in the wrong folder would pass for the player's.
 std::optional<int> open_for_reading(const Command& command, ScoreFile& file) {
-  if (!open_score_file(file, command.log_path, false)) return fail(command, OPEN_FAILED);
+  if (!open_score_file(file, command.log_path, false)) return fail(command, open_failure(file));
   if (!file.present) return fail(command, NO_LOG);
   return std::nullopt;
 }
@@ -67,7 +72,7 @@ int done_but_not_shown(const Command& command, std::string_view note) {
 
 int record(const Command& command) {
   ScoreFile file;
-  if (!open_score_file(file, command.log_path, true)) return fail(command, OPEN_FAILED);
+  if (!open_score_file(file, command.log_path, true)) return fail(command, open_failure(file));
   const RecordedMatch match = record_match(file, command.own, command.opponent, command.outcome);
   close_score_file(file);
   if (!match.stored) return fail(command, WRITE_FAILED);
@@ -84,7 +89,7 @@ bool confirmed(const LastMatch& last) {
 
 int undo(const Command& command) {
   ScoreFile file;
-  if (!open_score_file(file, command.log_path, false)) return fail(command, OPEN_FAILED);
+  if (!open_score_file(file, command.log_path, false)) return fail(command, open_failure(file));
   LastMatch last;
   switch (last_match(file, last)) {
     case LastLine::match:
@@ -242,7 +247,7 @@ int export_matches(const Command& command) {
 
 // The log's name for the page's title, in UTF-8: a path typed on a UTF-8 system as it is, one
 // in the Windows code page through Shift_JIS.
-std::string utf8_name(std::string_view path) {
+std::string utf8_path(std::string_view path) {
   return is_valid_utf8(path) ? std::string(path) : utf8_from_shift_jis(path);
 }
 
@@ -261,7 +266,7 @@ int html(const Command& command) {
     return fail(command, READ_FAILED);
   }
   figures->least_matches = command.least_matches;
-  const std::string page = report_html(*figures, utf8_name(command.log_path));
+  const std::string page = report_html(*figures, utf8_path(command.log_path));
   Output out;
   if (!open_output(command, out)) return output_cut(command, out);
   return finish(command, out, output_bytes(out, page));
@@ -282,7 +287,7 @@ void print_files_failed(std::string_view dir) {
 }
 
 int serve(const Command& command) {
-  const ServeOptions options{command.log_path, utf8_name(command.log_path), command.port,
+  const ServeOptions options{command.log_path, utf8_path(command.log_path), command.port,
                              command.open, command.files_dir, print_files_failed};
   switch (serve_log(options, print_address)) {
     case ServeEnd::stopped:

@@ -10,7 +10,10 @@
 int run_main_menu(const std::string& path) {
   ScoreFile file;
   if (!open_score_file(file, path)) {
-    if (path == SCORE_FILE_NAME) {
+    if (file.in_utf16) {
+      print_typed(path);
+      print(CANNOT_OPEN_UTF16);
+    } else if (path == SCORE_FILE_NAME) {
       print(CANNOT_OPEN);
     } else {
       print_typed(path);

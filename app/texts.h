@@ -12,6 +12,10 @@ inline constexpr TextForms FAREWELL = text_forms<u8"終了します\n">;
 inline constexpr TextForms CANNOT_OPEN = text_forms<u8"score.txtを開けませんでした\n">;
 /// The same for a log named by --log or MATCHUP_LOG, behind its path.
 inline constexpr TextForms CANNOT_OPEN_NAMED = text_forms<u8"を開けませんでした\n">;
+/// A log in UTF-16, behind its path: refused, not read as next to nothing nor written in a second
+/// encoding.
+inline constexpr TextForms CANNOT_OPEN_UTF16 =
+    text_forms<u8"はUTF-16で保存されているので開けません\nUTF-8かShift_JISで保存し直して下さい\n">;
 /// Shown only where a stop on an error would close the window with the message in it.
 inline constexpr TextForms PRESS_ENTER = text_forms<u8"Enterキーを押すと終了します\n">;
 
@@ -117,6 +121,8 @@ inline constexpr TextForms LOSS_WORD_LONG = text_forms<u8"負け">;
 
 // Runtime failures, behind the log's path and ": ".
 inline constexpr TextForms OPEN_FAILED = text_forms<u8"開けませんでした\n">;
+inline constexpr TextForms LOG_IN_UTF16 = text_forms<
+    u8"UTF-16で保存されているので読み書きしません (UTF-8かShift_JISで保存し直して下さい)\n">;
 inline constexpr TextForms READ_FAILED = text_forms<u8"読めませんでした\n">;
 inline constexpr TextForms NO_LOG = text_forms<u8"記録ファイルがありません\n">;
 inline constexpr TextForms PAGE_NOT_WRITTEN = text_forms<u8"ページを書き込めませんでした\n">;

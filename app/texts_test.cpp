@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Menus, Texts,
                                          TEXT(CHOOSE_OUTCOME), TEXT(OUTCOME_MENU), TEXT(CANCELLED),
                                          TEXT(NOT_RECORDED), TEXT(RATE_HEADER),
                                          TEXT(SELECTION_KEYS), TEXT(ASK_COUNT), TEXT(ODD_VALUE),
-                                         TEXT(CANNOT_READ)),
+                                         TEXT(CANNOT_READ), TEXT(CANNOT_OPEN_UTF16)),
                          case_name);
 
 INSTANTIATE_TEST_SUITE_P(ReportAndLog, Texts,
@@ -72,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TEXT(MISSING_RECORD_ARGUMENTS), TEXT(MISSING_SHELL), TEXT(BAD_COLOUR),
                     TEXT(BAD_SHELL), TEXT(DID_YOU_MEAN), TEXT(HTML_TO_TERMINAL), TEXT(WIN_WORD),
                     TEXT(WIN_WORD_LONG), TEXT(LOSS_WORD), TEXT(LOSS_WORD_LONG), TEXT(NO_LOG),
-                    TEXT(CANNOT_OPEN_NAMED), TEXT(OPEN_FAILED), TEXT(READ_FAILED),
+                    TEXT(CANNOT_OPEN_NAMED), TEXT(OPEN_FAILED), TEXT(LOG_IN_UTF16),
+                    TEXT(READ_FAILED),
                     TEXT(WRITE_FAILED), TEXT(PAGE_NOT_WRITTEN), TEXT(UNDO_EMPTY),
                     TEXT(UNDO_NOT_MATCH), TEXT(UNDO_HIDDEN), TEXT(UNDO_CHANGED),
                     TEXT(UNDO_NO_TERMINAL), TEXT(UNDO_ASK), TEXT(UNDO_KEPT), TEXT(UNDO_DONE),

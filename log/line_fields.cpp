@@ -2,28 +2,37 @@
 
 #include <algorithm>
 
+namespace {
+
+CharacterCode code_in(std::string_view text, bool utf8_line) {
+  return code_of_index(utf8_line ? lowest_name_index(text, Encoding::utf8) : lowest_name_index(text));
+}
+
+bool holds(std::string_view line, const TextForms& text, bool utf8_line) {
+  return (!utf8_line && line.find(text.shift_jis) != std::string_view::npos) ||
+         line.find(text.utf8) != std::string_view::npos;
+}
+
+}  // namespace
+
 char parse_field(FieldKind kind, std::string_view line) {
+  const bool utf8_line = is_utf8_line(line);
   switch (kind) {
     case FieldKind::own: {
       // "v" and "s" each end the part alone; the library's find_first_of would call memchr
       // once per byte of the line.
       std::size_t end = 0;
       while (end < line.size() && line[end] != 'v' && line[end] != 's') ++end;
-      return name_to_code(line.substr(0, end));
+      return code_in(line.substr(0, end), utf8_line);
     }
     case FieldKind::opponent: {
       const std::size_t vs = line.find("vs");
-      return vs == std::string_view::npos ? NO_FIELD : name_to_code(line.substr(vs));
+      return vs == std::string_view::npos ? NO_FIELD : code_in(line.substr(vs), utf8_line);
     }
-    case FieldKind::result: {
-      const auto holds = [line](const TextForms& text) {
-        return line.find(text.shift_jis) != std::string_view::npos ||
-               line.find(text.utf8) != std::string_view::npos;
-      };
-      if (holds(WIN)) return WIN_CODE;
-      if (holds(LOSS)) return LOSS_CODE;
+    case FieldKind::result:
+      if (holds(line, WIN, utf8_line)) return WIN_CODE;
+      if (holds(line, LOSS, utf8_line)) return LOSS_CODE;
       return NO_FIELD;
-    }
   }
   return NO_FIELD;
 }
@@ -35,25 +44,6 @@ LineFields parse_fields(std::string_view line) {
 
 namespace {
 
-void search_names(FieldScanner::NameSearch& search, std::string_view text) {
-  if (text.empty()) return;
-  // A name cut by the boundary lies in the old tail and the first bytes of the new text.
-  constexpr std::size_t TAIL = std::tuple_size_v<decltype(search.tail)>;
-  std::array<char, 2 * TAIL> seam;
-  const std::size_t head = std::min(text.size(), TAIL);
-  std::copy_n(search.tail.begin(), search.tail_size, seam.begin());
-  std::copy_n(text.begin(), head, seam.begin() + static_cast<std::ptrdiff_t>(search.tail_size));
-  const std::string_view joined(seam.data(), search.tail_size + head);
-  search.best = lowest_name_index(joined, search.best);
-  search.best = lowest_name_index(text, search.best);
-  // The new tail: the last bytes of the old tail and the text together.
-  const std::string_view last = text.size() >= TAIL
-                                    ? text.substr(text.size() - TAIL)
-                                    : joined.substr(joined.size() - std::min(joined.size(), TAIL));
-  std::copy(last.begin(), last.end(), search.tail.begin());
-  search.tail_size = last.size();
-}
-
 // Whether `pattern` occurs in the text so far: in the piece, or cut by its boundary, where it
 // begins in the recent bytes.
 bool holds(const FieldScanner& s, std::string_view piece, std::string_view pattern) {
@@ -64,10 +54,6 @@ bool holds(const FieldScanner& s, std::string_view piece, std::string_view patte
   std::copy_n(piece.begin(), head, seam.begin() + static_cast<std::ptrdiff_t>(s.recent_size));
   return std::string_view(seam.data(), s.recent_size + head).find(pattern) !=
          std::string_view::npos;
-}
-
-bool holds(const FieldScanner& s, std::string_view piece, const TextForms& text) {
-  return holds(s, piece, text.shift_jis) || holds(s, piece, text.utf8);
 }
 
 void remember_recent(FieldScanner& s, std::string_view piece) {
@@ -84,38 +70,52 @@ void remember_recent(FieldScanner& s, std::string_view piece) {
 
 }  // namespace
 
-void scan_piece(FieldScanner& s, std::string_view piece) {
+void scan_piece(FieldScanner& s, std::string_view piece, bool ends_line) {
   if (piece.empty()) return;
+  check_utf8(s.utf8, piece);
+  const bool utf8_only = ends_line && is_utf8_line(s.utf8);
   if (!s.own_ended) {
     std::size_t end = 0;
     while (end < piece.size() && piece[end] != 'v' && piece[end] != 's') ++end;
-    search_names(s.own, piece.substr(0, end));
+    search_names(s.own, piece.substr(0, end), utf8_only);
     s.own_ended = end < piece.size();
   }
   const bool after_v = s.recent_size > 0 && s.recent[s.recent_size - 1] == 'v';
   if (!s.versus) {
     if (after_v && piece[0] == 's') {
       s.versus = true;
-      search_names(s.opponent, "v");
-      search_names(s.opponent, piece);
+      search_names(s.opponent, "v", utf8_only);
+      search_names(s.opponent, piece, utf8_only);
     } else if (const std::size_t at = piece.find("vs"); at != std::string_view::npos) {
       s.versus = true;
-      search_names(s.opponent, piece.substr(at));
+      search_names(s.opponent, piece.substr(at), utf8_only);
     }
   } else {
-    search_names(s.opponent, piece);
+    search_names(s.opponent, piece, utf8_only);
   }
-  s.win = s.win || holds(s, piece, WIN);
-  s.loss = s.loss || holds(s, piece, LOSS);
+  for (const Encoding encoding : {Encoding::shift_jis, Encoding::utf8}) {
+    if (utf8_only && encoding == Encoding::shift_jis) continue;
+    const auto e = static_cast<std::size_t>(encoding);
+    const bool utf8 = encoding == Encoding::utf8;
+    s.win[e] = s.win[e] || holds(s, piece, utf8 ? WIN.utf8 : WIN.shift_jis);
+    s.loss[e] = s.loss[e] || holds(s, piece, utf8 ? LOSS.utf8 : LOSS.shift_jis);
+  }
   remember_recent(s, piece);
 }
 
 LineFields scanned_fields(const FieldScanner& s) {
-  const auto code = [](int index) {
-    return index < ROSTER_SIZE ? static_cast<char>(FIRST_CHARACTER + index) : NO_NAME;
+  const bool utf8_line = is_utf8_line(s.utf8);
+  const auto code = [utf8_line](const NameSearch& search) {
+    const std::array<int, 2>& lowest = search.lowest;
+    const std::size_t utf8 = static_cast<std::size_t>(Encoding::utf8);
+    return code_of_index(utf8_line ? lowest[utf8] : std::min(lowest[0], lowest[1]));
   };
-  return {code(s.own.best), s.versus ? code(s.opponent.best) : NO_FIELD,
-          s.win    ? WIN_CODE
-          : s.loss ? LOSS_CODE
-                   : NO_FIELD};
+  const auto found = [utf8_line](const std::array<bool, 2>& in) {
+    return in[static_cast<std::size_t>(Encoding::utf8)] ||
+           (!utf8_line && in[static_cast<std::size_t>(Encoding::shift_jis)]);
+  };
+  return {code(s.own), s.versus ? code(s.opponent) : NO_FIELD,
+          found(s.win)    ? WIN_CODE
+          : found(s.loss) ? LOSS_CODE
+                          : NO_FIELD};
 }

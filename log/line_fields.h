@@ -1,14 +1,16 @@
 // Finding the three fields of a log line: own character, opponent and outcome.
 //
 // parse_field is the plain statement of the grammar, by byte searches that know nothing of
-// Shift_JIS, so that lines edited by hand still count where they can. Everything faster (the
-// scanner below, the reader's positional path) is checked against it in the tests.
+// Shift_JIS, so that lines edited by hand still count where they can; which forms they look for
+// is the line's encoding's affair (log/line_encoding.h). Everything faster (the scanner below,
+// the reader's positional path) is checked against it in the tests.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <string_view>
 
+#include "log/line_encoding.h"
 #include "log/roster.h"
 
 /// What a field holds when the line has no opponent part (no "vs") or shows no outcome.
@@ -35,9 +37,9 @@ enum class FieldKind { own = 1, opponent = 2, result = 3 };
 /// - opponent: name_to_code of the text from the first "vs" on, NO_FIELD without "vs";
 /// - result, the outcome: WIN_CODE when "勝" occurs anywhere, else LOSS_CODE when "負" does,
 ///   else NO_FIELD.
-/// Names, "勝" and "負" count in Shift_JIS and in UTF-8, for a log an editor has converted; no
-/// name's bytes in one encoding occur inside another's in the other, nor inside a line written in
-/// either.
+/// Names, "勝" and "負" count in UTF-8 alone on a line that is_utf8_line; on any other, in
+/// Shift_JIS and in UTF-8, for a log an editor has converted: no name's bytes in one encoding
+/// occur inside another's in the other, nor inside a line written in either.
 char parse_field(FieldKind kind, std::string_view line);
 
 /// All three fields of a whole line, by parse_field.
@@ -47,22 +49,20 @@ LineFields parse_fields(std::string_view line);
 /// line, while holding only the last few bytes of it: a line of any length costs no more memory
 /// than the piece in hand.
 struct FieldScanner {
-  /// The tail of the text searched so far, where a name cut by a piece boundary begins.
-  struct NameSearch {
-    int best = ROSTER_SIZE;
-    std::array<char, LONGEST_NAME_BYTES - 1> tail{};
-    std::size_t tail_size = 0;
-  };
   NameSearch own;
   NameSearch opponent;
+  Utf8Check utf8;
   bool own_ended = false;  ///< a "v" or "s" ended the own part
   bool versus = false;     ///< the first "vs" was found; the opponent part runs from there
-  bool win = false;
-  bool loss = false;
+  /// By Encoding: whether "勝" and "負" occur in that encoding.
+  std::array<bool, 2> win{};
+  std::array<bool, 2> loss{};
   /// The last bytes fed, for "vs" and an outcome cut by a piece boundary.
   std::array<char, 2> recent{};
   std::size_t recent_size = 0;
 };
 
-void scan_piece(FieldScanner& scanner, std::string_view piece);
+/// Feeds the next piece. With `ends_line`, the piece is the line's last: the line's encoding is
+/// then known before the piece is searched, and only the forms it is read in are looked for.
+void scan_piece(FieldScanner& scanner, std::string_view piece, bool ends_line = false);
 LineFields scanned_fields(const FieldScanner& scanner);

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "log/score_file.h"
+#include "tests/shift_jis.h"
 
 namespace {
 
@@ -57,7 +58,8 @@ TEST(FieldScanner, AgreesWithTheWholeLineWhereverItIsCut) {
                                std::string(code_to_name('a')) + std::string(code_to_name('e')) +
                                std::string(code_to_name('i')) + std::string(code_to_name('b')) +
                                std::string(WIN.utf8) + std::string(LOSS.utf8) +
-                               std::string(ROSTER[4].utf8) + std::string(ROSTER[6].utf8);
+                               std::string(ROSTER[4].utf8) + std::string(ROSTER[6].utf8) +
+                               as_chars(u8"率菟蕉");
   for (int round = 0; round < 20000; ++round) {
     std::string line;
     if (round % 3 == 0) line = format_score_line(round, 'a' + round % 11, 'a' + round % 7, '1');
@@ -72,7 +74,7 @@ TEST(FieldScanner, AgreesWithTheWholeLineWhereverItIsCut) {
     FieldScanner scanner;
     for (std::size_t at = 0; at < line.size();) {
       const std::size_t piece = std::min<std::size_t>(line.size() - at, random() % 6);
-      scan_piece(scanner, std::string_view(line).substr(at, piece));
+      scan_piece(scanner, std::string_view(line).substr(at, piece), at + piece == line.size());
       at += piece;
     }
     ASSERT_EQ(scanned_fields(scanner), parse_fields(line)) << line;

@@ -1,16 +1,16 @@
 #include "log/roster.h"
 
+#include <algorithm>
+
 std::string_view code_to_name(char code) {
   if (code == WIN_CODE) return WIN_NAME;
   if (code == LOSS_CODE) return LOSS_NAME;
-  return ROSTER_NAMES[static_cast<std::size_t>(roster_index(code))];
+  return roster_name(static_cast<std::size_t>(roster_index(code)), Encoding::shift_jis);
 }
 
-namespace {
-
 // One pass instead of a search per name: at each byte, a byte after it picks the only name of
-// each encoding that could start there.
-int lowest_in(std::string_view text, int limit, Encoding encoding) {
+// the encoding that could start there.
+int lowest_name_index(std::string_view text, Encoding encoding, int limit) {
   const bool utf8 = encoding == Encoding::utf8;
   const std::size_t key_at = utf8 ? 2 : 1;
   const auto& by_key = utf8 ? UTF8_NAME_BY_THIRD_BYTE : NAME_BY_SECOND_BYTE;
@@ -23,19 +23,32 @@ int lowest_in(std::string_view text, int limit, Encoding encoding) {
   return limit;
 }
 
-}  // namespace
-
 int lowest_name_index(std::string_view text, int limit) {
-  return lowest_in(text, lowest_in(text, limit, Encoding::shift_jis), Encoding::utf8);
+  return lowest_name_index(text, Encoding::utf8,
+                           lowest_name_index(text, Encoding::shift_jis, limit));
 }
 
-std::optional<Encoding> naming_encoding(std::string_view text) {
-  if (lowest_in(text, ROSTER_SIZE, Encoding::shift_jis) < ROSTER_SIZE) return Encoding::shift_jis;
-  if (lowest_in(text, ROSTER_SIZE, Encoding::utf8) < ROSTER_SIZE) return Encoding::utf8;
-  return std::nullopt;
+void search_names(NameSearch& search, std::string_view text, bool utf8_only) {
+  if (text.empty()) return;
+  // A name cut by the boundary lies in the bytes carried and the first bytes of the new text.
+  constexpr std::size_t CARRIED = std::tuple_size_v<decltype(search.carried)>;
+  std::array<char, 2 * CARRIED> seam;
+  const std::size_t head = std::min(text.size(), CARRIED);
+  std::copy_n(search.carried.begin(), search.carried_size, seam.begin());
+  std::copy_n(text.begin(), head, seam.begin() + static_cast<std::ptrdiff_t>(search.carried_size));
+  const std::string_view joined(seam.data(), search.carried_size + head);
+  for (const Encoding encoding : {Encoding::shift_jis, Encoding::utf8}) {
+    if (utf8_only && encoding == Encoding::shift_jis) continue;
+    int& lowest = search.lowest[static_cast<std::size_t>(encoding)];
+    lowest = lowest_name_index(joined, encoding, lowest);
+    lowest = lowest_name_index(text, encoding, lowest);
+  }
+  // The bytes carried on: the last ones of those carried and the text together.
+  const std::string_view last = text.size() >= CARRIED
+                                    ? text.substr(text.size() - CARRIED)
+                                    : joined.substr(joined.size() - std::min(joined.size(), CARRIED));
+  std::copy(last.begin(), last.end(), search.carried.begin());
+  search.carried_size = last.size();
 }
 
-CharacterCode name_to_code(std::string_view text) {
-  const int found = lowest_name_index(text);
-  return found < ROSTER_SIZE ? static_cast<CharacterCode>(FIRST_CHARACTER + found) : NO_NAME;
-}
+CharacterCode name_to_code(std::string_view text) { return code_of_index(lowest_name_index(text)); }

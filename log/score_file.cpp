@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "log/line_fields.h"
+#include "log/log_encoding.h"
 #include "log/threads.h"
 
 namespace {
@@ -53,42 +54,11 @@ void scan_part(ScanPart& part) {
     part.scan.readable_end = offset + static_cast<std::int64_t>(found.readable);
     if (part.per_block) part.scan.block_line_ends.push_back(static_cast<std::uint32_t>(found.line_ends));
     if (found.readable < static_cast<std::size_t>(n)) {
-      part.scan.hidden_tail = true;
+      part.scan.hidden_rest = true;
       return;
     }
     offset += n;
   }
-}
-
-// The encoding of the last readable line that names a character, searched from the end: a log
-// an editor saved in UTF-8 goes on in UTF-8, so that it stays in one encoding. Shift_JIS, as
-// matchup writes it, where no line names anyone or the log cannot be read.
-Encoding log_encoding(const ScoreFile& file, std::int64_t readable_end) {
-  // Each block reaches a little into the one after it, so that a name cut by their boundary is
-  // found in the earlier one.
-  constexpr std::size_t OVERLAP = LONGEST_NAME_BYTES - 1;
-  auto block = std::make_unique_for_overwrite<char[]>(READ_BLOCK_SIZE + OVERLAP);
-  for (std::int64_t end = readable_end; end > 0;) {
-    const std::int64_t start = std::max<std::int64_t>(0, end - std::int64_t{READ_BLOCK_SIZE});
-    const std::int64_t reach = std::min<std::int64_t>(readable_end, end + std::int64_t{OVERLAP});
-    const auto wanted = static_cast<std::size_t>(reach - start);
-    if (file_read_at(file.handle, start, {block.get(), wanted}) !=
-        static_cast<std::int64_t>(wanted)) {
-      break;
-    }
-    std::string_view text(block.get(), wanted);
-    // Lines from the last one back; the first may go on in the block before.
-    while (!text.empty()) {
-      const std::size_t lf = text.substr(0, text.size() - 1).rfind(LF);
-      const std::size_t line_start = lf == std::string_view::npos ? 0 : lf + 1;
-      if (const std::optional<Encoding> found = naming_encoding(text.substr(line_start))) {
-        return *found;
-      }
-      text = text.substr(0, line_start);
-    }
-    end = start;
-  }
-  return Encoding::shift_jis;
 }
 
 void pad_left(std::string& out, std::string_view text, std::size_t width) {
@@ -96,15 +66,24 @@ void pad_left(std::string& out, std::string_view text, std::size_t width) {
   out += text;
 }
 
+// A log in UTF-16 would read as next to nothing and take lines in another encoding: it is
+// closed and refused. A read error here is left for the reading or the recording to meet.
+bool refused_as_utf16(ScoreFile& file) {
+  file.in_utf16 = byte_order_mark(file.handle) == ByteOrderMark::utf16;
+  if (file.in_utf16) close_score_file(file);
+  return file.in_utf16;
+}
+
 bool open_handle(ScoreFile& file) {
+  file.in_utf16 = false;
   switch (file_open(file.path.c_str(), file.create, file.handle)) {
     case FileAccess::read_write:
       file.present = file.writable = true;
-      return true;
+      return !refused_as_utf16(file);
     case FileAccess::read_only:
       file.present = true;
       file.writable = false;
-      return true;
+      return !refused_as_utf16(file);
     case FileAccess::missing:
       file.present = file.writable = false;
       return true;
@@ -133,7 +112,8 @@ bool follow_path(ScoreFile& file) {
   FileIdentity at_path;
   const bool named = path_identity(file.path.c_str(), at_path);
   if (file.present && named && file_identity(file.handle, open_one) && open_one == at_path) {
-    return true;
+    // The same file, but an editor may have saved it over in place as UTF-16.
+    return !refused_as_utf16(file);
   }
   if (!file.present && !named) return true;  // still missing, still empty
   close_score_file(file);
@@ -191,8 +171,8 @@ std::optional<LogScan> scan_log(const ScoreFile& file, bool per_block, std::int6
                                        part.scan.block_line_ends.begin(),
                                        part.scan.block_line_ends.end());
     }
-    if (part.scan.hidden_tail) {
-      scan.hidden_tail = true;
+    if (part.scan.hidden_rest) {
+      scan.hidden_rest = true;
       break;
     }
   }
@@ -273,22 +253,30 @@ RecordedMatch record_match(ScoreFile& file, CharacterCode own, CharacterCode opp
   const std::int64_t size = file_size(file.handle);
   char last = LF;
   const bool last_known = size <= 0 || file_read_at(file.handle, size - 1, {&last, 1}) == 1;
-  if (scan && size >= 0 && last_known) {
+  const std::optional<ByteOrderMark> mark = byte_order_mark(file.handle);
+  // A log saved over as UTF-16 since it was opened is not even numbered: its count means nothing.
+  if (scan && size >= 0 && last_known && mark && *mark != ByteOrderMark::utf16) {
     // An editor may have saved the log without a final line end; gluing the next match onto
     // that line would merge two matches into one. Behind a 0x1A the closed line is not read
-    // back, so it adds nothing to the count.
-    const bool close_last_line = size > 0 && last != LF;
-    const std::int64_t number = scan->line_ends + (close_last_line && !scan->hidden_tail) + 1;
+    // back, so it adds nothing to the count. A byte order mark alone is no line.
+    const bool only_mark = *mark == ByteOrderMark::utf8 && size == std::ssize(UTF8_BOM);
+    const bool close_last_line = size > 0 && last != LF && !only_mark;
+    const std::int64_t number = scan->line_ends + (close_last_line && !scan->hidden_rest) + 1;
     match.line = format_score_line(number, own, opponent, outcome);
-    const std::string line = log_encoding(file, scan->readable_end) == Encoding::utf8
-                                 ? utf8_from_shift_jis(match.line)
-                                 : match.line;
-    const std::string stored = to_file_text(close_last_line ? LF + line : line);
-    match.stored = file_append(file.handle, stored) && file_sync(file.handle);
-    if (!match.stored) {
-      // A torn line would be miscounted by every later reader; leave the log as it was.
-      file_truncate(file.handle, size);
-      file_sync(file.handle);
+    // Written only in an encoding known for sure: a guess after a read error could leave the
+    // log in two.
+    const std::optional<Encoding> encoding =
+        new_line_encoding(file.handle, *mark, scan->readable_end);
+    if (encoding) {
+      const std::string line =
+          *encoding == Encoding::utf8 ? utf8_from_shift_jis(match.line) : match.line;
+      const std::string stored = to_file_text(close_last_line ? LF + line : line);
+      match.stored = file_append(file.handle, stored) && file_sync(file.handle);
+      if (!match.stored) {
+        // A torn line would be miscounted by every later reader; leave the log as it was.
+        file_truncate(file.handle, size);
+        file_sync(file.handle);
+      }
     }
   }
   if (locked == Locked::yes) file_unlock(file.handle);
@@ -315,18 +303,20 @@ std::int64_t padded_number(std::string_view text) {
   return number;
 }
 
-enum class Tail { same, other, unreadable };
+// Whether the log still ends in the match that was found last: another copy may have written
+// or cut it since.
+enum class LogEnd { same, other, unreadable };
 
-Tail tail_matches(const ScoreFile& file, const LastMatch& last) {
+LogEnd log_end_matches(const ScoreFile& file, const LastMatch& last) {
   const std::int64_t size = file_size(file.handle);
-  if (size < 0) return Tail::unreadable;
-  if (size != last.size) return Tail::other;
+  if (size < 0) return LogEnd::unreadable;
+  if (size != last.size) return LogEnd::other;
   std::string now(last.stored.size(), '\0');
   if (file_read_at(file.handle, last.offset, {now.data(), now.size()}) !=
       static_cast<std::int64_t>(now.size())) {
-    return Tail::unreadable;
+    return LogEnd::unreadable;
   }
-  return now == last.stored ? Tail::same : Tail::other;
+  return now == last.stored ? LogEnd::same : LogEnd::other;
 }
 
 }  // namespace
@@ -334,7 +324,7 @@ Tail tail_matches(const ScoreFile& file, const LastMatch& last) {
 LastLine last_match(const ScoreFile& file, LastMatch& last) {
   const std::optional<LogScan> scan = scan_log(file);
   if (!scan) return LastLine::unreadable;
-  if (scan->hidden_tail) return LastLine::hidden;
+  if (scan->hidden_rest) return LastLine::hidden;
   const std::int64_t size = file.present ? file_size(file.handle) : 0;
   if (size < 0) return LastLine::unreadable;
   if (size == 0) return LastLine::empty;
@@ -349,7 +339,11 @@ LastLine last_match(const ScoreFile& file, LastMatch& last) {
   if (!std::string_view(end).ends_with("\r\n")) return LastLine::not_a_match;
   const std::size_t before = end.rfind('\n', end.size() - 2);
   if (before == std::string::npos && from > 0) return LastLine::not_a_match;
-  const std::size_t start = before == std::string::npos ? 0 : before + 1;
+  std::size_t start = before == std::string::npos ? 0 : before + 1;
+  // The first line of a UTF-8 log may follow a byte order mark, which stays when the line goes.
+  if (from + static_cast<std::int64_t>(start) == 0 && std::string_view(end).starts_with(UTF8_BOM)) {
+    start = UTF8_BOM.size();
+  }
   const std::string_view stored = std::string_view(end).substr(start);
   const std::string_view text = stored.substr(0, stored.size() - 2);
   const std::int64_t number = padded_number(text.substr(0, text.find_first_not_of(" 0123456789")));
@@ -369,12 +363,12 @@ Removal remove_last_match(ScoreFile& file, const LastMatch& last) {
   if (locked == Locked::no_file) return file.present ? Removal::not_cut : Removal::missing;
   if (!file.writable) return Removal::read_only;
   const Removal result = [&] {
-    switch (tail_matches(file, last)) {
-      case Tail::other:
+    switch (log_end_matches(file, last)) {
+      case LogEnd::other:
         return Removal::changed;
-      case Tail::unreadable:
+      case LogEnd::unreadable:
         return Removal::unreadable;
-      case Tail::same:
+      case LogEnd::same:
         break;
     }
     if (!file_truncate(file.handle, last.offset)) return Removal::not_cut;

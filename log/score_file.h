@@ -75,18 +75,21 @@ struct ScoreFile {
   bool create = true;     ///< a missing log is created (recording) or reads as empty
   bool present = false;   ///< false for a missing log opened for reading only
   bool writable = false;  ///< false when the log could be opened for reading only
+  /// Opening refused the log, and follow_path gave it up, because it starts with a UTF-16 byte
+  /// order mark: no reader counts its lines and no line may be added to it (log/log_encoding.h).
+  bool in_utf16 = false;
 };
 
 /// Opens the log at `path`. With `create`, a missing log is created empty, and a log that cannot
 /// be written is opened for reading only; without, a missing log reads as empty and is never
-/// created. Anything but a regular file is refused. False when the log can be neither read nor
-/// created.
+/// created. Anything but a regular file is refused, and so is a log in UTF-16 (then in_utf16
+/// says so). False when the log can be neither read nor created, or is refused.
 bool open_score_file(ScoreFile& file, std::string path = SCORE_FILE_NAME, bool create = true);
 void close_score_file(ScoreFile& file);
 
 /// Makes `file` the file now at its path again, when an editor or a sync tool has replaced or
 /// removed the one it holds open: matches appended to a file without a name would be lost. False
-/// when the path can no longer be opened.
+/// when the path can no longer be opened, or the file there is in UTF-16.
 bool follow_path(ScoreFile& file);
 
 /// The number of line ends in the readable part of the log, that is the number of recorded
@@ -96,7 +99,7 @@ std::optional<std::int64_t> count_lines(const ScoreFile& file);
 /// What one pass over the log finds.
 struct LogScan {
   std::int64_t line_ends = 0;  ///< in the readable part
-  bool hidden_tail = false;    ///< a 0x1A byte hides the rest of the file from every reader
+  bool hidden_rest = false;    ///< a 0x1A byte hides the rest of the file from every reader
   std::int64_t readable_end = 0;  ///< where the readable data ends
   /// The line ends in each READ_BLOCK_SIZE block of the file from its start, up to the block
   /// that ends the readable data; only when asked for.

@@ -11,7 +11,9 @@
 #include <numeric>
 #include <vector>
 
+#include "log/log_encoding.h"
 #include "log/shift_jis.h"
+#include "tests/shift_jis.h"
 #include "tests/log_folder.h"
 
 // Every fsync of a folder by this process, counted on the way to the real call.
@@ -61,6 +63,17 @@ extern "C" ssize_t write(int fd, const void* bytes, size_t size) {
     return -1;
   }
   return syscall(SYS_write, fd, bytes, size);
+}
+
+// When positive, the read this many reads from now fails as a failing disk's would: lets a test
+// fail each read a recording makes in turn, wherever in the file it lies.
+int reads_before_failure = 0;
+extern "C" ssize_t pread(int fd, void* into, size_t size, off_t offset) {
+  if (reads_before_failure > 0 && --reads_before_failure == 0) {
+    errno = EIO;
+    return -1;
+  }
+  return static_cast<ssize_t>(syscall(SYS_pread64, fd, into, size, offset));
 }
 
 namespace {
@@ -145,7 +158,7 @@ TEST_F(ScoreFileTest, CountsInPartsAsOnOneThread) {
     const std::int64_t plain_count = std::count(
         raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(readable_length(raw)), '\n');
     EXPECT_EQ(one->line_ends, plain_count);
-    EXPECT_EQ(one->hidden_tail, readable_length(raw) < raw.size());
+    EXPECT_EQ(one->hidden_rest, readable_length(raw) < raw.size());
     EXPECT_EQ(
         std::accumulate(one->block_line_ends.begin(), one->block_line_ends.end(), std::int64_t{0}),
         plain_count);
@@ -153,7 +166,7 @@ TEST_F(ScoreFileTest, CountsInPartsAsOnOneThread) {
       const std::optional<LogScan> parts = scan_log(file_, true, part_bytes);
       ASSERT_TRUE(parts);
       EXPECT_EQ(parts->line_ends, one->line_ends);
-      EXPECT_EQ(parts->hidden_tail, one->hidden_tail);
+      EXPECT_EQ(parts->hidden_rest, one->hidden_rest);
       EXPECT_EQ(parts->block_line_ends, one->block_line_ends);
     }
     file_.handle.failing_reads_from = std::int64_t{READ_BLOCK_SIZE} * 20;
@@ -234,6 +247,124 @@ TEST_F(ScoreFileTest, RecordKeepsTheEncodingOfTheLastNamingLine) {
   open_log(mixed);
   EXPECT_EQ(record_match(file_, 'a', 'a', '1').stored, true);
   EXPECT_EQ(read_log(), mixed + on_disk(format_score_line(5, 'a', 'a', '1')));
+}
+
+const std::string UTF8_FIRST = utf8_from_shift_jis(on_disk(A_BEATS_B_1));
+
+struct NewLineCase {
+  const char* name;
+  std::string log;
+  Encoding expected;
+  std::int64_t number;
+  friend void PrintTo(const NewLineCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class NewLine : public LogFolder, public testing::WithParamInterface<NewLineCase> {};
+
+// The next match goes in the encoding of the last line that names a character, as that line's
+// own reading finds the name, or in UTF-8 behind a UTF-8 byte order mark.
+TEST_P(NewLine, GoesInTheEncodingTheLogIsIn) {
+  const NewLineCase& c = GetParam();
+  open_log(c.log);
+  const RecordedMatch match = record_match(file_, 'e', 'i', '2');
+  ASSERT_TRUE(match.stored);
+  EXPECT_EQ(match.line, format_score_line(c.number, 'e', 'i', '2'));
+  const std::string line = c.expected == Encoding::utf8 ? utf8_from_shift_jis(match.line) : match.line;
+  EXPECT_EQ(read_log(), c.log + on_disk(line));
+}
+
+// A line of `bytes` ending in CR LF, with `utf8` placed so that it starts `at` bytes in.
+std::string long_line(std::size_t at, std::string_view text, std::size_t bytes) {
+  std::string line(at, 'x');
+  line += text;
+  line.append(bytes - line.size(), 'x');
+  return line + "\r\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, NewLine,
+    testing::Values(
+        NewLineCase{"NoLineNamesAnyone", "note\r\n", Encoding::shift_jis, 2},
+        NewLineCase{"Utf8", UTF8_FIRST, Encoding::utf8, 2},
+        // 率 holds the Shift_JIS bytes of 紫, 菟 and 叟 those of 勝, 蕉 those of 負.
+        NewLineCase{"Utf8ThenANoteHoldingShiftJisBytes", UTF8_FIRST + as_chars(u8"勝率アップ\r\n"),
+                    Encoding::utf8, 3},
+        NewLineCase{"Utf8ThenNotesOfEachOverlap",
+                    UTF8_FIRST + as_chars(u8"率\r\n菟\r\n叟\r\n蕉\r\n莇\r\n畉\r\n"), Encoding::utf8,
+                    8},
+        NewLineCase{"ShiftJisThenAUtf8Note", on_disk(A_BEATS_B_1) + as_chars(u8"勝率アップ\r\n"),
+                    Encoding::shift_jis, 3},
+        NewLineCase{"ShiftJisThenAUtf8MatchByHand",
+                    on_disk(A_BEATS_B_1) + as_chars(u8"4戦目 霊夢 vs ゲスト 勝 勝率\r\n"),
+                    Encoding::utf8, 3},
+        // Lines longer than a block, which the search meets cut by a block boundary.
+        NewLineCase{"Utf8ThenALongNote",
+                    UTF8_FIRST + long_line(0, as_chars(u8"率率率率率率率率率率"), 3 * READ_BLOCK_SIZE),
+                    Encoding::utf8, 3},
+        NewLineCase{"ShiftJisThenALongUtf8LineNamingSomeone",
+                    on_disk(A_BEATS_B_1) + long_line(READ_BLOCK_SIZE - 1, ROSTER[4].utf8,
+                                                      2 * READ_BLOCK_SIZE + 7),
+                    Encoding::utf8, 3},
+        NewLineCase{"ByteOrderMarkAlone", std::string(UTF8_BOM), Encoding::utf8, 1},
+        NewLineCase{"ByteOrderMarkThenUtf8", std::string(UTF8_BOM) + UTF8_FIRST, Encoding::utf8, 2},
+        // Every editor reads such a file as UTF-8: lines in Shift_JIS there are already lost to it.
+        NewLineCase{"ByteOrderMarkThenShiftJis", std::string(UTF8_BOM) + "\r\n" + on_disk(A_BEATS_B_1),
+                    Encoding::utf8, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Each read a recording makes, failed in turn: the match is stored as it should be, or not at
+// all with the log as it was; never in an encoding guessed for want of a read.
+TEST_F(ScoreFileTest, AFailedReadAnywhereInARecordingNeverStoresAGuess) {
+  const std::string log = UTF8_FIRST + as_chars(u8"勝率アップ\r\n") +
+                          long_line(10, as_chars(u8"率"), READ_BLOCK_SIZE + 10);
+  const std::string recorded =
+      log + utf8_from_shift_jis(on_disk(format_score_line(4, 'a', 'b', '1')));
+  int refused = 0;
+  for (int read = 1;; ++read) {
+    open_log(log);
+    reads_before_failure = read;
+    const RecordedMatch match = record_match(file_, 'a', 'b', '1');
+    const bool reached = reads_before_failure == 0;
+    reads_before_failure = 0;
+    EXPECT_TRUE(read_log() == (match.stored ? recorded : log)) << "read " << read;
+    if (!reached) {
+      EXPECT_TRUE(match.stored);
+      break;
+    }
+    refused += !match.stored;
+  }
+  // The count, the last byte, the mark, and the search back over the note and the long line.
+  EXPECT_GE(refused, 5);
+}
+
+// A log saved as UTF-16 would read as next to nothing and take lines in a second encoding.
+TEST_F(ScoreFileTest, RefusesALogInUtf16) {
+  const std::string notes = "\r\0\n\0";
+  for (const std::string& log : {"\xff\xfe" + notes, "\xfe\xff" + notes, std::string("\xff\xfe")}) {
+    write_file(SCORE_FILE_NAME, log);
+    for (const bool create : {true, false}) {
+      ScoreFile file;
+      EXPECT_FALSE(open_score_file(file, SCORE_FILE_NAME, create));
+      EXPECT_TRUE(file.in_utf16);
+      EXPECT_FALSE(file.present);
+    }
+    EXPECT_EQ(read_log(), log);
+  }
+  // Saved over in place while open: the next match is refused, not even numbered.
+  open_log(on_disk(A_BEATS_B_1));
+  const std::string utf16 = *iconv_convert(utf8_from_shift_jis(on_disk(A_BEATS_B_1)), "UTF-16", "UTF-8");
+  ASSERT_TRUE(utf16.starts_with("\xff\xfe") || utf16.starts_with("\xfe\xff"));
+  {
+    std::FILE* in_place = std::fopen(SCORE_FILE_NAME, "r+b");
+    ASSERT_TRUE(in_place);
+    std::fwrite(utf16.data(), 1, utf16.size(), in_place);
+    std::fclose(in_place);
+  }
+  const RecordedMatch match = record_match(file_, 'a', 'b', '1');
+  EXPECT_FALSE(match.stored);
+  EXPECT_EQ(match.line, "");
+  EXPECT_TRUE(file_.in_utf16);
+  EXPECT_EQ(read_log(), utf16);
 }
 
 // The search for the last naming line reads back from the end a block at a time: a name cut by
@@ -362,6 +493,9 @@ INSTANTIATE_TEST_SUITE_P(
         LastLineCase{"InALogSavedAsUtf8", utf8_from_shift_jis(FIRST + LINE_2), LastLine::match},
         LastLineCase{"Utf8EditedByHand", utf8_from_shift_jis(FIRST + "  2" + LINE_2.substr(5)),
                      LastLine::not_a_match},
+        LastLineCase{"FirstLineBehindAByteOrderMark",
+                     std::string(UTF8_BOM) + utf8_from_shift_jis(FIRST), LastLine::match},
+        LastLineCase{"ByteOrderMarkAlone", std::string(UTF8_BOM), LastLine::not_a_match},
         LastLineCase{"HiddenBy1A", FIRST + "\x1a" + LINE_2, LastLine::hidden},
         LastLineCase{"TrailingEof1A", FIRST + "\x1a", LastLine::hidden}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -376,6 +510,16 @@ TEST_F(ScoreFileTest, LastMatchGivesTheLineAndRemovalCutsExactlyIt) {
   EXPECT_EQ(last.stored, LINE_2);
   EXPECT_EQ(remove_last_match(file_, last), Removal::removed);
   EXPECT_EQ(read_log(), "note\r\n" + FIRST);
+}
+
+// The mark stays: the log goes on in UTF-8.
+TEST_F(ScoreFileTest, RemovingTheFirstLineKeepsTheByteOrderMark) {
+  open_log(std::string(UTF8_BOM) + utf8_from_shift_jis(FIRST));
+  LastMatch last;
+  ASSERT_EQ(last_match(file_, last), LastLine::match);
+  EXPECT_EQ(last.line, A_BEATS_B_1);
+  EXPECT_EQ(remove_last_match(file_, last), Removal::removed);
+  EXPECT_EQ(read_log(), UTF8_BOM);
 }
 
 // A match recorded between the look and the removal is never removed in place of the one shown.

@@ -18,8 +18,8 @@ struct Interval {
 
 /// The Wilson score interval of `wins` in `wins + losses` matches, which must not be 0, rounded
 /// outwards to hundredths: the low bound down, the high bound up. Rounded so, the bounds shown
-/// never claim more certainty than the computed ones, and the rate as format_percentage shows
-/// it always lies between them.
+/// never claim more certainty than the computed ones; and as the interval holds the rate, the
+/// rate as format_percentage shows it lies between them.
 Interval wilson_interval(std::int64_t wins, std::int64_t losses);
 
 /// The bounds as "38.21" and "61.79".

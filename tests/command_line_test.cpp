@@ -81,7 +81,7 @@ const std::string HELP =
 
 const std::string REPORT_HEAD =
     "相手           勝     敗     勝率       95%区間      現在  最長連勝  最長連敗\n";
-const std::string UNMET_AFTER_SAKUYA =
+const std::string UNMET_AFTER_C =
     "アリス     未遭遇\n"
     "パチュリー 未遭遇\n"
     "妖夢       未遭遇\n"
@@ -97,19 +97,19 @@ const std::string REPORT_A =
     "霊夢       未遭遇\n"
     "魔理沙          1      1   50.00%    9.45-90.55     1連敗         1         1\n"
     "咲夜            2      0  100.00%  34.23-100.00     2連勝         2         0\n" +
-    UNMET_AFTER_SAKUYA +
+    UNMET_AFTER_C +
     "合計            3      1   75.00%   30.06-95.45     2連勝         2         1\n"
     "得意 (5試合以上、下限の高い順): なし\n"
     "苦手 (5試合以上、上限の低い順): なし\n"
     "最近 (左が古い): ○●○○\n";
 
-// The latest three lines: 4, 5 and 6, of which 5 and 6 are the player's as 霊夢.
+// The latest three lines: 4, 5 and 6, of which 5 and 6 are the player's as a.
 const std::string REPORT_A_LAST_3 =
     "使用キャラ 霊夢\n対象 最新3試合中 2試合\n" + REPORT_HEAD +
     "霊夢       未遭遇\n"
     "魔理沙     未遭遇\n"
     "咲夜            2      0  100.00%  34.23-100.00     2連勝         2         0\n" +
-    UNMET_AFTER_SAKUYA +
+    UNMET_AFTER_C +
     "合計            2      0  100.00%  34.23-100.00     2連勝         2         0\n"
     "得意 (5試合以上、下限の高い順): なし\n"
     "苦手 (5試合以上、上限の低い順): なし\n"
@@ -117,7 +117,7 @@ const std::string REPORT_A_LAST_3 =
 
 const std::string REPORT_ALL_EMPTY =
     "使用キャラ 全キャラ\n対象 全試合中 0試合\n" + REPORT_HEAD +
-    "霊夢       未遭遇\n魔理沙     未遭遇\n咲夜       未遭遇\n" + UNMET_AFTER_SAKUYA +
+    "霊夢       未遭遇\n魔理沙     未遭遇\n咲夜       未遭遇\n" + UNMET_AFTER_C +
     "合計       未遭遇\n"
     "得意 (5試合以上、下限の高い順): なし\n"
     "苦手 (5試合以上、上限の低い順): なし\n"
@@ -271,7 +271,12 @@ INSTANTIATE_TEST_SUITE_P(
                     usage_error("値がありません: --log"), 2},
         CommandCase{"PageFileMissing", {"html", "-o"}, std::nullopt, "", Form::text,
                     usage_error("値がありません: -o"), 2},
+        // An empty value is no value, named as the option was typed.
         CommandCase{"PageFileEmpty", {"html", "--output="}, std::nullopt, "", Form::text,
+                    usage_error("値がありません: --output"), 2},
+        CommandCase{"PageFileEmptyApart", {"html", "--output", ""}, std::nullopt, "", Form::text,
+                    usage_error("値がありません: --output"), 2},
+        CommandCase{"PageFileEmptyShort", {"html", "-o", ""}, std::nullopt, "", Form::text,
                     usage_error("値がありません: -o"), 2},
         // An empty path names no file at all, not a log with no matches.
         CommandCase{"LogPathEmpty", {"report", "--log", ""}, LOG, "", Form::text,
@@ -590,6 +595,70 @@ TEST(CommandLineLog, OpensAPathNamedInJapanese) {
   EXPECT_FALSE(std::filesystem::exists(dir.log_path()));
 }
 
+// `text` with CR LF line ends, in UTF-8 as an editor saves it.
+std::string utf8_on_disk(std::string_view text) {
+  std::string out;
+  for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+const std::string UTF16_REFUSED =
+    "score.txt: UTF-16で保存されているので読み書きしません (UTF-8かShift_JISで保存し直して下さい)\n";
+
+struct EncodedLogCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string log;  ///< score.txt before, byte for byte
+  std::string out;  ///< in UTF-8
+  Form form = Form::text;
+  std::string err = "";
+  int status = 0;
+  std::optional<std::string> log_after = std::nullopt;  ///< none: as before
+  friend void PrintTo(const EncodedLogCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CommandLineEncodedLog : public testing::TestWithParam<EncodedLogCase> {};
+
+// Logs an editor saved in another encoding: each line read in its own, the next match written
+// in the log's, and a UTF-16 log refused by every command with nothing changed.
+TEST_P(CommandLineEncodedLog, IsReadWrittenOrRefused) {
+  const EncodedLogCase& c = GetParam();
+  const Scratch dir;
+  dir.write_log(c.log);
+  const CommandResult run = run_command(dir, c.args);
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_TRUE(same_bytes(run.out, c.form == Form::text ? console(c.out) : console_bytes(c.out)));
+  EXPECT_TRUE(same_bytes(run.err, console(c.err)));
+  EXPECT_TRUE(same_bytes(dir.read_log(), c.log_after.value_or(c.log)));
+}
+
+const std::string UTF8_LOG = utf8_on_disk(line(1, "霊夢", "紫", false) + line(2, "咲夜", "紫", true));
+// 率 holds the Shift_JIS bytes of 紫; read as UTF-8 the line names no opponent of the roster.
+const std::string HAND_TYPED = utf8_on_disk("4戦目 霊夢 vs ゲスト 勝 勝率\n");
+const std::string UTF16_LE = std::string("\xff\xfe", 2) + std::string("1\0\r\0\n\0", 6);
+const std::string UTF16_BE = std::string("\xfe\xff", 2) + std::string("\0" "1\0\r\0\n", 6);
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, CommandLineEncodedLog,
+    testing::Values(
+        EncodedLogCase{"Utf8LineWithShiftJisBytesIsNoMatch", {"export"}, UTF8_LOG + HAND_TYPED,
+                       "\xEF\xBB\xBFnumber,own,opponent,outcome\n1,霊夢,紫,loss\n2,咲夜,紫,win\n",
+                       Form::bytes},
+        EncodedLogCase{"RecordAfterAUtf8Note", {"record", "k", "i", "win"},
+                       UTF8_LOG + utf8_on_disk("勝率アップ\n"), line(4, "美鈴", "紫", true), Form::text, "", 0,
+                       UTF8_LOG + utf8_on_disk("勝率アップ\n" + line(4, "美鈴", "紫", true))},
+        EncodedLogCase{"RecordIntoAByteOrderMarkAlone", {"record", "a", "b", "win"}, "\xEF\xBB\xBF",
+                       line(1, "霊夢", "魔理沙", true), Form::text, "", 0,
+                       "\xEF\xBB\xBF" + utf8_on_disk(line(1, "霊夢", "魔理沙", true))},
+        EncodedLogCase{"ReportOfUtf16", {"report"}, UTF16_LE, "", Form::text, UTF16_REFUSED, 1},
+        EncodedLogCase{"MatrixOfUtf16", {"matrix"}, UTF16_BE, "", Form::text, UTF16_REFUSED, 1},
+        EncodedLogCase{"ExportOfUtf16", {"export"}, UTF16_LE, "", Form::text, UTF16_REFUSED, 1},
+        EncodedLogCase{"PageOfUtf16", {"html"}, UTF16_BE, "", Form::text, UTF16_REFUSED, 1},
+        EncodedLogCase{"RecordIntoUtf16", {"record", "a", "b", "win"}, UTF16_LE, "", Form::text,
+                       UTF16_REFUSED, 1},
+        EncodedLogCase{"UndoInUtf16", {"undo", "--yes"}, UTF16_BE, "", Form::text, UTF16_REFUSED, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A log of several MB, which the export reads in chunks on several threads on a machine with
 // more than one core (the Windows build under Wine too): every match once, in log order,
 // numbered by its place, the lines written by hand among them left out.
@@ -709,7 +778,7 @@ TEST(CommandLineRange, EveryFormHasTheFiguresOfThePlainSlice) {
                   "10～200行目の最新5000試合"},
         RangeCase{{"--from", "390", "--to", "9999999"}, 390, 400, "390～9999999行目"}}) {
     SCOPED_TRACE(c.words);
-    // The plain tally: as 咲夜 (own 2) against each opponent, and own × opponent.
+    // The plain tally: as c (own 2) against each opponent, and own × opponent.
     std::array<std::array<Count, 11>, 11> cells{};
     std::vector<int> numbers;
     for (int n = c.from; n <= c.to; ++n) {
@@ -719,8 +788,8 @@ TEST(CommandLineRange, EveryFormHasTheFiguresOfThePlainSlice) {
       ++(m.won ? t.wins : t.losses);
       numbers.push_back(n);
     }
-    Count sakuya;
-    for (const Count& t : cells[2]) sakuya = {sakuya.wins + t.wins, sakuya.losses + t.losses};
+    Count c_total;
+    for (const Count& t : cells[2]) c_total = {c_total.wins + t.wins, c_total.losses + t.losses};
     auto run = [&](std::vector<std::string> args) {
       args.insert(args.end(), c.options.begin(), c.options.end());
       CommandResult result = run_command(dir, args);
@@ -739,12 +808,12 @@ TEST(CommandLineRange, EveryFormHasTheFiguresOfThePlainSlice) {
     const std::string json = run({"report", "--own", "c", "--format", "json"}).out;
     EXPECT_NE(json.find("\"from\": " + (c.options[0].starts_with("--from") ? std::to_string(c.from) : "null")),
               std::string::npos) << json;
-    EXPECT_NE(json.find("\"counted\": " + std::to_string(sakuya.matches())), std::string::npos);
-    EXPECT_NE(json.find("\"total\": {\"wins\": " + std::to_string(sakuya.wins) +
-                        ", \"losses\": " + std::to_string(sakuya.losses)),
+    EXPECT_NE(json.find("\"counted\": " + std::to_string(c_total.matches())), std::string::npos);
+    EXPECT_NE(json.find("\"total\": {\"wins\": " + std::to_string(c_total.wins) +
+                        ", \"losses\": " + std::to_string(c_total.losses)),
               std::string::npos);
     const std::string text = run({"report", "--own", "c"}).out;
-    EXPECT_NE(text.find(console("対象 " + c.words + "中 " + std::to_string(sakuya.matches()) + "試合\n")),
+    EXPECT_NE(text.find(console("対象 " + c.words + "中 " + std::to_string(c_total.matches()) + "試合\n")),
               std::string::npos) << readable(text);
 
     const std::vector<std::string> matrix = text_lines(run({"matrix", "--format", "csv"}).out);
@@ -763,7 +832,7 @@ TEST(CommandLineRange, EveryFormHasTheFiguresOfThePlainSlice) {
     EXPECT_TRUE(run({"matrix"}).out.starts_with(
         console("対象 " + c.words + "中 " + std::to_string(numbers.size()) + "試合\n")));
     EXPECT_NE(run({"html", "--own", "c"}).out.find("<span class=\"counted\">" + c.words + "中 " +
-                                                  std::to_string(sakuya.matches()) + "試合</span>"),
+                                                  std::to_string(c_total.matches()) + "試合</span>"),
               std::string::npos);
     if (std::find(c.options.begin(), c.options.end(), "--last") != c.options.end()) continue;
     // The export reads ranges alone, and numbers each match by its line.
@@ -932,7 +1001,7 @@ const std::string WITHOUT_LAST = LOG.substr(0, LOG.size() - LAST.size());
 
 class FailingCall : public testing::TestWithParam<FailingCallCase> {};
 
-// A call on the log fails (its error injected by strace, which works on the static program as
+// A call on the log fails (its error injected by strace, into the program as
 // it ships): the command says what failed and leaves the log as it was, or, for a call cut short
 // by a signal, tries again and succeeds. After a failed undo, the next one, on a disk that works,
 // removes that same match and not the one before it.

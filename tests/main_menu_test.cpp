@@ -56,6 +56,17 @@ TEST(MainMenuStart, ReportsALogThatCannotBeOpenedAndStops) {
   EXPECT_TRUE(same_bytes(run.out, console(text::CANNOT_OPEN)));
 }
 
+// A log saved as UTF-16 is refused as one that cannot be opened, saying why, and left as it is.
+TEST(MainMenuStart, RefusesALogInUtf16AndStops) {
+  const Scratch dir;
+  const std::string log = std::string("\xff\xfe" "1\0\r\0\n\0", 8);
+  dir.write_log(log);
+  const SessionResult run = run_session(dir, "1\na\nb\n1\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(same_bytes(run.out, console(text::CANNOT_OPEN_UTF16)));
+  EXPECT_TRUE(same_bytes(dir.read_log(), log));
+}
+
 // A device is no log: read as one, /dev/zero would keep the count busy forever.
 TEST(MainMenuStart, RefusesALogThatIsNotARegularFile) {
   if (!native_build()) GTEST_SKIP() << "a POSIX device";

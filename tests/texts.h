@@ -22,6 +22,8 @@ inline const std::string ASK_OUTCOME =
 inline const std::string CANCELLED = "キャンセルしました\n";
 inline const std::string NOT_RECORDED = "記録できませんでした\n";
 inline const std::string CANNOT_OPEN = "score.txtを開けませんでした\n";
+inline const std::string CANNOT_OPEN_UTF16 =
+    "score.txtはUTF-16で保存されているので開けません\nUTF-8かShift_JISで保存し直して下さい\n";
 
 inline const std::string ASK_SELECTION =
     "勝率を表示します\n使用キャラを選択して下さい\n" + ROSTER + "l:全キャラ　m:戻る\n";

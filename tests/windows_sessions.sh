@@ -83,16 +83,20 @@ if screen prompt | grep -qF "Enter"; then
 fi
 
 # Wine's console in a UTF-8 terminal, which shows bytes in the Windows build's code page as
-# Latin-1: written in UTF-16, the echo, the help, the report and the menus read as Japanese.
+# Latin-1: written in UTF-16, the echo, the help, the report and the menus read as Japanese; the
+# page is not dumped on that console.
 folder="$work/console-in-characters"
 rm -rf "$folder"
 mkdir -p "$folder"
 tmux_ new-session -d -s characters -x 160 -y 60 \
   "cd '$folder' && export LANG=C.UTF-8 && wine '$exe' record a b win && wine '$exe' --help &&
-   wine '$exe' report --own a && wine '$exe'; echo status=\$?; sleep 60"
+   wine '$exe' report --own a; wine '$exe' html; echo html=\$?; wine '$exe'; echo status=\$?;
+   sleep 60"
 wait_for characters "    1戦目       霊夢 vs 魔理沙      勝"
 wait_for characters "キャラはa～kか名前: a:霊夢 b:魔理沙 c:咲夜 d:アリス e:パチュリー f:妖夢"
 wait_for characters "魔理沙          1      0  100.00%  20.65-100.00     1連勝         1         0"
+wait_for characters "ページ (HTML) は画面に出しません"
+wait_for characters "html=2"
 wait_for characters "1:勝敗カウント　2:勝率出力　3:終了"
 tmux_ send-keys -t characters 3 Enter
 wait_for characters "終了します"
@@ -116,4 +120,31 @@ head=$(printf '使用キャラ 霊夢\r\n')
   od -c "$folder/sjis.txt" | head -3 >&2
   exit 1
 }
+
+# The matrix fits the console window it is shown in, 80 columns: every own character against
+# most opponents, too wide for names over the columns, so letters head them under a legend.
+# Without colour: Wine's console counts escape sequences as columns, which the Windows console,
+# once told to, interprets.
+folder="$work/console-width"
+rm -rf "$folder"
+mkdir -p "$folder"
+letters=(a b c d e f g h i j k)
+for i in "${!letters[@]}"; do
+  for step in 0 5; do
+    opponent=${letters[$(((i + step) % 11))]}
+    (cd "$folder" && wine "$src/build-windows/matchup.exe" record "${letters[$i]}" "$opponent" win >/dev/null)
+  done
+done
+tmux_ new-session -d -s width -x 80 -y 40 \
+  "cd '$folder' && export LANG=C.UTF-8 && unset COLUMNS && wine '$exe' matrix --color=never;
+   echo status=\$?; sleep 60"
+wait_for width "status=0"
+wait_for width "a:霊夢 b:魔理沙"
+widest=$(screen width | LC_ALL=C.UTF-8 wc -L)
+if [ "$widest" -ge 80 ]; then
+  echo "the matrix is $widest columns wide in a console of 80" >&2
+  screen width >&2
+  exit 1
+fi
 echo "a stop on an error waits for Enter only in a console of its own; a console shows Japanese"
+echo "and the matrix fits the console's width"

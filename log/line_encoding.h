@@ -1,0 +1,40 @@
+// Which encoding a line of the log is read in, decided for each line on its own.
+//
+// A log holds Shift_JIS lines as matchup writes them, and may hold UTF-8 ones that an editor
+// converted or a player typed. The byte search for names works on both only while no text in one
+// encoding holds the bytes of a name in the other, and ordinary UTF-8 text does: 率 (E7 8E 87)
+// holds 紫 (8E 87), 菟 and 叟 hold 勝, 蕉 holds 負. So a line that is valid UTF-8 and holds at
+// least one multi-byte sequence is read by its UTF-8 forms alone. Every other line is read by the
+// byte search in both encodings: a line matchup writes is never valid UTF-8 (its first byte
+// beyond ASCII, the 0x90 of 戦, is no UTF-8 lead byte), so those lines keep the reader's
+// positional path, and a UTF-8 line with one broken byte still counts where it can.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "log/roster.h"
+
+/// Follows a line fed in pieces to tell whether it is valid UTF-8: the well-formed byte
+/// sequences of the Unicode standard, so no overlong form, no surrogate and nothing past U+10FFFF.
+struct Utf8Check {
+  std::uint8_t pending = 0;  ///< continuation bytes the sequence in hand still needs
+  std::uint8_t low = 0x80;   ///< the range the next of them must lie in
+  std::uint8_t high = 0xbf;
+  bool valid = true;
+  bool multi_byte = false;  ///< a sequence of more than one byte has begun
+};
+
+void check_utf8(Utf8Check& check, std::string_view piece);
+
+/// True for a line read by its UTF-8 forms alone: the text fed so far is valid UTF-8, ends on a
+/// whole character and holds a multi-byte sequence.
+bool is_utf8_line(const Utf8Check& check);
+bool is_utf8_line(std::string_view line);
+
+/// Which encoding names a character in a line, from the line's check and a search over all of
+/// it: for a UTF-8 line, UTF-8 when it holds a UTF-8 name; for any other, Shift_JIS when it holds
+/// a Shift_JIS name, else UTF-8 when it holds a UTF-8 one. None when the line names nobody.
+std::optional<Encoding> naming_encoding(bool utf8_line, const NameSearch& search);
+std::optional<Encoding> naming_encoding(std::string_view line);
