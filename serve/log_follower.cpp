@@ -56,7 +56,7 @@ bool take_lines(FollowedLog& log, std::int64_t from, std::int64_t to, std::int64
       held = fields;
     }
   }
-  if (read_failed(reader) || reached_hidden_rest(reader)) return false;
+  if (!reading_status(reader) || reached_hidden_rest(reader)) return false;
   if (held && !unfinished) {
     add_live_line(log.live, *held);
     held.reset();
@@ -97,7 +97,7 @@ bool read_whole(FollowedLog& log) {
         }
       }
     }
-    if (read_failed(reader)) return false;
+    if (!reading_status(reader)) return false;
     log.hidden = true;
     end = scan->readable_end;
   }

@@ -35,9 +35,9 @@ TallyTable opponent_tallies(const ReportFigures& figures);
 
 /// Reads the window once, in parts at once where each part has at least `part_bytes`
 /// (read_in_parts; 0 reads in one part), with the same figures as one reading in log order;
-/// false when the log could not be read, and then `figures` holds nothing that may be shown.
-bool build_report_figures(const ScoreFile& file, CharacterCode selection, LogWindow window,
-                          ReportFigures& figures, std::int64_t part_bytes = PART_BYTES);
+/// a read failure when the log could not be read, and then `figures` holds nothing that may be shown.
+LogStatus build_report_figures(const ScoreFile& file, CharacterCode selection, LogWindow window,
+                               ReportFigures& figures, std::int64_t part_bytes = PART_BYTES);
 
 /// The matrix: every own character against every opponent, and the totals of its rows and
 /// columns. Lines whose own character has no name belong to no row and are left out.
@@ -49,7 +49,7 @@ struct MatrixFigures {
   Tally total;
 };
 
-bool build_matrix_figures(const ScoreFile& file, LogWindow window, MatrixFigures& figures);
+LogStatus build_matrix_figures(const ScoreFile& file, LogWindow window, MatrixFigures& figures);
 
 /// The matrix of a table counted by tally_lines, as build_matrix_figures makes it.
 void matrix_from_table(const MatchTable& table, LogWindow window, MatrixFigures& figures);
