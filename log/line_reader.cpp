@@ -151,18 +151,18 @@ std::int64_t reading_at(const LineReader& r) {
 LogStatus start_reading(LineReader& r, const ScoreFile& file, LogWindow window) {
   start_reading_range(r, file, 0, INT64_MAX, 1);
   if (!(window.latest || window.ranged()) || !file.present) return reading_status(r);
-  const std::optional<LogScan> scan = scan_log(file, true);
-  if (!scan) {
-    r.system_error = errno;
+  LogScan scan;
+  if (const LogStatus scanned = scan_log(file, scan, true); !scanned) {
+    r.system_error = scanned.system_error;
     r.failed = r.last_block = true;
-    return reading_status(r);
+    return scanned;
   }
   // The range ends behind the line end of line `to`; a last line without one lies within any
   // range that reaches past the line ends.
   std::int64_t stop = INT64_MAX;
-  std::int64_t counted_back_from = scan->line_ends;
-  if (window.to && *window.to <= scan->line_ends) {
-    go_past_line_ends(r, *scan, *window.to);
+  std::int64_t counted_back_from = scan.line_ends;
+  if (window.to && *window.to <= scan.line_ends) {
+    go_past_line_ends(r, scan, *window.to);
     if (r.failed) return reading_status(r);
     stop = reading_at(r);
     counted_back_from = *window.to;
@@ -171,7 +171,7 @@ LogStatus start_reading(LineReader& r, const ScoreFile& file, LogWindow window) 
   std::int64_t skip = window.from ? *window.from - 1 : 0;
   // A count beyond the range keeps the whole range, however large the count.
   if (window.latest) skip = std::max(skip, counted_back_from - *window.latest);
-  go_past_line_ends(r, *scan, skip);
+  go_past_line_ends(r, scan, skip);
   r.stop_offset = stop;
   // The block in hand may reach past the range, or the range end before the start.
   if (r.block_offset + static_cast<std::int64_t>(r.end) > stop) {
