@@ -11,6 +11,7 @@
 #include "app/main_menu.h"
 #include "app/output.h"
 #include "app/texts.h"
+#include "log/line_encoding.h"
 #include "serve/server.h"
 #include "stats/export.h"
 #include "stats/matrix_text.h"
