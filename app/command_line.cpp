@@ -202,9 +202,10 @@ bool parse_port(std::string_view typed, unsigned short& port) {
   return true;
 }
 
-// Applies one option with its value; the message of what was wrong otherwise.
-std::optional<ParsedCommand> apply_option(Option option, std::string_view value,
-                                          const CommandRow& row, Command& command) {
+// Applies one option, typed as `word`, with its value; the message of what was wrong otherwise.
+std::optional<ParsedCommand> apply_option(Option option, std::string_view word,
+                                          std::string_view value, const CommandRow& row,
+                                          Command& command) {
   switch (option) {
     case LOG:
       // An empty path names no file; read as a log it would pass for an empty one.
@@ -246,7 +247,7 @@ std::optional<ParsedCommand> apply_option(Option option, std::string_view value,
       if (!parse_form(value, row, command.form)) return failure(BAD_FORMAT, value);
       break;
     case OUTPUT:
-      if (value.empty()) return failure(MISSING_VALUE, "-o");
+      if (value.empty()) return failure(MISSING_VALUE, word);
       command.output_path = value;
       break;
     case COLOUR:
@@ -327,7 +328,9 @@ ParsedCommand parse_command(const CommandRow& row, std::span<const std::string_v
         return failure(MISSING_VALUE, word);
       }
     }
-    if (auto wrong = apply_option(found->option, value, row, parsed.command)) return *wrong;
+    if (auto wrong = apply_option(found->option, word, value, row, parsed.command)) {
+      return *wrong;
+    }
   }
   if (operand_count < row.operands) {
     return failure(row.kind == CommandKind::record ? MISSING_RECORD_ARGUMENTS : MISSING_SHELL, "");
@@ -350,7 +353,7 @@ bool asks_for_help(std::string_view word) { return word == "--help" || word == "
 CharacterCode parse_character(std::string_view typed) {
   if (typed.size() == 1 && is_character(lower(typed[0]))) return lower(typed[0]);
   for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
-    if (typed == ROSTER_NAMES_UTF8[i] || typed == ROSTER_NAMES[i]) {
+    if (typed == roster_name(i, Encoding::utf8) || typed == roster_name(i, Encoding::shift_jis)) {
       return static_cast<CharacterCode>(FIRST_CHARACTER + i);
     }
   }

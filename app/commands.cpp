@@ -247,7 +247,7 @@ int export_matches(const Command& command) {
 
 // The log's name for the page's title, in UTF-8: a path typed on a UTF-8 system as it is, one
 // in the Windows code page through Shift_JIS.
-std::string utf8_name(std::string_view path) {
+std::string utf8_path(std::string_view path) {
   return is_valid_utf8(path) ? std::string(path) : utf8_from_shift_jis(path);
 }
 
@@ -266,7 +266,7 @@ int html(const Command& command) {
     return fail(command, READ_FAILED);
   }
   figures->least_matches = command.least_matches;
-  const std::string page = report_html(*figures, utf8_name(command.log_path));
+  const std::string page = report_html(*figures, utf8_path(command.log_path));
   Output out;
   if (!open_output(command, out)) return output_cut(command, out);
   return finish(command, out, output_bytes(out, page));
@@ -287,7 +287,7 @@ void print_files_failed(std::string_view dir) {
 }
 
 int serve(const Command& command) {
-  const ServeOptions options{command.log_path, utf8_name(command.log_path), command.port,
+  const ServeOptions options{command.log_path, utf8_path(command.log_path), command.port,
                              command.open, command.files_dir, print_files_failed};
   switch (serve_log(options, print_address)) {
     case ServeEnd::stopped:

@@ -144,14 +144,14 @@ std::size_t line_end_after(const char* text, std::size_t left, std::size_t body)
   return 0;
 }
 
-struct Taken {
+struct WrittenLines {
   std::size_t bytes = 0;
   std::size_t lines = 0;
 };
 
-// Takes the fields of the leading lines of `stored` that are in the written shape and end in
+// Reads the fields of the leading lines of `stored` that are in the written shape and end in
 // CR LF or a bare LF, as many as `into` holds.
-Taken take_written_lines(std::string_view stored, std::span<LineFields> into) {
+WrittenLines read_written_lines(std::string_view stored, std::span<LineFields> into) {
   const char* const start = stored.data();
   const char* const end = start + stored.size();
   const char* at = start;
@@ -207,7 +207,7 @@ void limit_to_readable(LineReader& r) {
   const std::size_t readable = r.begin + readable_length({r.block + r.begin, r.end - r.begin});
   if (readable < r.end) {
     r.end = readable;
-    r.last_block = r.hidden_tail = true;
+    r.last_block = r.hidden_rest = true;
   }
 }
 
@@ -216,7 +216,7 @@ void limit_to_readable(LineReader& r) {
 // without one, whose final piece is empty. False at the end of the readable data.
 bool read_piece(LineReader& r, std::string_view& piece, bool& line_ended) {
   if (r.begin == r.end && !refill(r)) {
-    // A last line without a line end ends with the data; a tail of nothing but CR bytes reads
+    // A last line without a line end ends with the data; an end of nothing but CR bytes reads
     // as nothing at all.
     const bool unfinished_line = r.line_so_far > 0 && !r.failed;
     r.line_so_far = 0;
@@ -279,7 +279,7 @@ void start_at(LineReader& r, const ScoreFile& file, std::int64_t offset, std::in
   r.stop_offset = stop;
   r.begin = r.end = 0;
   r.last_block = !file.present;
-  r.hidden_tail = false;
+  r.hidden_rest = false;
   r.searched = true;
   r.failed = false;
   r.line_so_far = 0;
@@ -351,10 +351,10 @@ bool read_batch(LineReader& r, LineBatch& batch) {
   std::size_t count = 0;
   while (count < BATCH_LINES) {
     if (r.begin < r.end) {
-      const Taken taken = take_written_lines({r.block + r.begin, r.end - r.begin},
+      const WrittenLines written = read_written_lines({r.block + r.begin, r.end - r.begin},
                                              std::span(r.fields).subspan(count));
-      r.begin += taken.bytes;
-      count += taken.lines;
+      r.begin += written.bytes;
+      count += written.lines;
       if (count == BATCH_LINES) break;
     }
     if (!read_line_fields(r, r.fields[count])) break;
@@ -374,7 +374,7 @@ bool start_reading_range(LineReader& r, const ScoreFile& file, std::int64_t offs
   return !r.failed;
 }
 
-bool reached_hidden_tail(const LineReader& reader) { return reader.hidden_tail; }
+bool reached_hidden_rest(const LineReader& reader) { return reader.hidden_rest; }
 
 namespace {
 
@@ -447,7 +447,7 @@ std::optional<std::size_t> read_in_parts(const ScoreFile& file, LogWindow window
   for (std::size_t i = 0; i < count; ++i) {
     const LineReader& reader = parts.readers[i];
     if (reader.failed) return std::nullopt;
-    if (reader.hidden_tail) return i + 1;
+    if (reader.hidden_rest) return i + 1;
   }
   return count;
 }
@@ -585,7 +585,7 @@ std::optional<std::int64_t> chunk_start(const Ordered& o, std::int64_t chunk, st
   return line_start_from(*o.file, o.start + chunk * o.chunk_bytes, limit, {block, o.block_size});
 }
 
-void take_in_batches(const Ordered& o, std::size_t slot, std::span<const LineFields> lines,
+void hand_in_batches(const Ordered& o, std::size_t slot, std::span<const LineFields> lines,
                      std::int64_t first_line) {
   for (std::size_t at = 0; at < lines.size(); at += BATCH_LINES) {
     const std::span<const LineFields> batch = lines.subspan(at, std::min(BATCH_LINES, lines.size() - at));
@@ -594,9 +594,9 @@ void take_in_batches(const Ordered& o, std::size_t slot, std::span<const LineFie
 }
 
 // What a chunk ends with, for the chunks after it: told in its first turn.
-void tell_end(Ordered& o, bool failed, bool hidden_tail) {
+void tell_end(Ordered& o, bool failed, bool hidden_rest) {
   if (failed) o.failed = true;
-  if (failed || hidden_tail) {
+  if (failed || hidden_rest) {
     o.ended = true;
     o.over.store(true, std::memory_order_relaxed);
   }
@@ -670,7 +670,7 @@ void read_chunk(Ordered& o, std::size_t thread, std::int64_t chunk) {
   LineFields* const held = o.held.get() + thread * o.held_lines;
   std::size_t count = 0;
   bool failed = false;
-  bool hidden_tail = false;
+  bool hidden_rest = false;
   // Taken early when the chunk holds more lines than a thread can hold.
   bool in_turn = false;
   bool dropped = false;
@@ -712,19 +712,19 @@ void read_chunk(Ordered& o, std::size_t thread, std::int64_t chunk) {
         dropped = o.ended;
         if (dropped) break;
         line = o.next_line;
-        take_in_batches(o, slot, {held, count}, line);
+        hand_in_batches(o, slot, {held, count}, line);
         line += static_cast<std::int64_t>(count);
       }
-      take_in_batches(o, slot, batch.lines, line);
+      hand_in_batches(o, slot, batch.lines, line);
       line += static_cast<std::int64_t>(batch.lines.size());
     }
     failed = failed || r.failed;
-    hidden_tail = !failed && r.hidden_tail;
+    hidden_rest = !failed && r.hidden_rest;
   }
   if (in_turn) {
     if (!dropped) {
       o.next_line = line;
-      tell_end(o, failed, hidden_tail);
+      tell_end(o, failed, hidden_rest);
     }
     end_turn(o.numbered, turn);
   } else {
@@ -733,10 +733,10 @@ void read_chunk(Ordered& o, std::size_t thread, std::int64_t chunk) {
     line = o.next_line;
     if (!dropped) {
       o.next_line += static_cast<std::int64_t>(count);
-      tell_end(o, failed, hidden_tail);
+      tell_end(o, failed, hidden_rest);
     }
     end_turn(o.numbered, turn);
-    if (!dropped) take_in_batches(o, slot, {held, count}, line);
+    if (!dropped) hand_in_batches(o, slot, {held, count}, line);
   }
   hand_in(o, slot, chunk, dropped);
 }

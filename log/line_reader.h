@@ -48,7 +48,7 @@ struct LineReader {
   /// Where this reader's part of the file ends; reading in parts gives each its own.
   std::int64_t stop_offset = INT64_MAX;
   bool last_block = false;      ///< the file or the part ended, or a 0x1A hid the rest
-  bool hidden_tail = false;     ///< a 0x1A hid the rest
+  bool hidden_rest = false;     ///< a 0x1A hid the rest
   bool searched = true;         ///< the unread bytes of the block are known to hold no 0x1A
   bool failed = false;          ///< a read failed: what was handed out is not the whole log
   std::size_t line_so_far = 0;  ///< bytes of the current line already read in pieces
@@ -70,7 +70,7 @@ bool start_reading_range(LineReader& reader, const ScoreFile& file, std::int64_t
                          std::int64_t stop, std::int64_t first_line);
 
 /// True when a 0x1A ended the reading: nothing behind it is read, however the file grows.
-bool reached_hidden_tail(const LineReader& reader);
+bool reached_hidden_rest(const LineReader& reader);
 
 /// True when reading stopped at a read error: the lines handed out are not the whole window, and
 /// nothing built from them may pass for the log's figures.

@@ -54,7 +54,7 @@ using Lines = std::vector<LineFields>;
 TEST_F(LineReaderTest, HandsOutEveryLineInTextMode) {
   EXPECT_EQ(read_log_as("").lines, Lines{});
   EXPECT_EQ(read_log_as("\r\n\r\n").lines, (Lines{BLANK, BLANK}));
-  // CR bytes vanish wherever they are, and a tail of nothing but CRs is no line.
+  // CR bytes vanish wherever they are, and an end of nothing but CRs is no line.
   EXPECT_EQ(read_log_as("\r" + A_BEATS_B + "\r\r").lines, Lines{A_B_WIN});
   // A last line without its line end still counts.
   EXPECT_EQ(read_log_as(A_BEATS_B + A_BEATS_B.substr(0, 38)).lines, (Lines{A_B_WIN, A_B_WIN}));

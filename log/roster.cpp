@@ -5,7 +5,7 @@
 std::string_view code_to_name(char code) {
   if (code == WIN_CODE) return WIN_NAME;
   if (code == LOSS_CODE) return LOSS_NAME;
-  return ROSTER_NAMES[static_cast<std::size_t>(roster_index(code))];
+  return roster_name(static_cast<std::size_t>(roster_index(code)), Encoding::shift_jis);
 }
 
 // One pass instead of a search per name: at each byte, a byte after it picks the only name of
@@ -30,25 +30,25 @@ int lowest_name_index(std::string_view text, int limit) {
 
 void search_names(NameSearch& search, std::string_view text, bool utf8_only) {
   if (text.empty()) return;
-  // A name cut by the boundary lies in the old tail and the first bytes of the new text.
-  constexpr std::size_t TAIL = std::tuple_size_v<decltype(search.tail)>;
-  std::array<char, 2 * TAIL> seam;
-  const std::size_t head = std::min(text.size(), TAIL);
-  std::copy_n(search.tail.begin(), search.tail_size, seam.begin());
-  std::copy_n(text.begin(), head, seam.begin() + static_cast<std::ptrdiff_t>(search.tail_size));
-  const std::string_view joined(seam.data(), search.tail_size + head);
+  // A name cut by the boundary lies in the bytes carried and the first bytes of the new text.
+  constexpr std::size_t CARRIED = std::tuple_size_v<decltype(search.carried)>;
+  std::array<char, 2 * CARRIED> seam;
+  const std::size_t head = std::min(text.size(), CARRIED);
+  std::copy_n(search.carried.begin(), search.carried_size, seam.begin());
+  std::copy_n(text.begin(), head, seam.begin() + static_cast<std::ptrdiff_t>(search.carried_size));
+  const std::string_view joined(seam.data(), search.carried_size + head);
   for (const Encoding encoding : {Encoding::shift_jis, Encoding::utf8}) {
     if (utf8_only && encoding == Encoding::shift_jis) continue;
     int& lowest = search.lowest[static_cast<std::size_t>(encoding)];
     lowest = lowest_name_index(joined, encoding, lowest);
     lowest = lowest_name_index(text, encoding, lowest);
   }
-  // The new tail: the last bytes of the old tail and the text together.
-  const std::string_view last = text.size() >= TAIL
-                                    ? text.substr(text.size() - TAIL)
-                                    : joined.substr(joined.size() - std::min(joined.size(), TAIL));
-  std::copy(last.begin(), last.end(), search.tail.begin());
-  search.tail_size = last.size();
+  // The bytes carried on: the last ones of those carried and the text together.
+  const std::string_view last = text.size() >= CARRIED
+                                    ? text.substr(text.size() - CARRIED)
+                                    : joined.substr(joined.size() - std::min(joined.size(), CARRIED));
+  std::copy(last.begin(), last.end(), search.carried.begin());
+  search.carried_size = last.size();
 }
 
 CharacterCode name_to_code(std::string_view text) { return code_of_index(lowest_name_index(text)); }

@@ -17,9 +17,11 @@ inline constexpr CharacterCode FIRST_CHARACTER = 'a';
 inline constexpr CharacterCode LAST_CHARACTER = 'k';
 /// The selection of every character together, where a report allows it.
 inline constexpr CharacterCode ALL_CHARACTERS = 'l';
-/// What a name search gives when the text holds no roster name; the same letter as
-/// ALL_CHARACTERS, which is why the report for all characters counts such lines too.
-inline constexpr CharacterCode NO_NAME = 'l';
+/// What a name search gives when the text holds no roster name, and what the command line's
+/// parse of a character gives for a word that names none: no letter of the roster nor
+/// ALL_CHARACTERS, so that no selection takes such a line for its own. The report for all
+/// characters counts such lines because it tests no own character at all.
+inline constexpr CharacterCode NO_NAME = '?';
 inline constexpr OutcomeCode WIN_CODE = '1';
 inline constexpr OutcomeCode LOSS_CODE = '2';
 
@@ -39,22 +41,26 @@ inline constexpr std::array<TextForms, ROSTER_SIZE> ROSTER = {
     text_forms<u8"美鈴">,        // k
 };
 
-/// The names in Shift_JIS, as the log and the console have them.
+/// The encodings a log line may be in; the values index NameSearch::lowest.
+enum class Encoding { shift_jis = 0, utf8 = 1 };
+
+/// The name of the character at `place` in roster order (0 to 10), in `encoding`: the one way
+/// every form names a character.
+constexpr std::string_view roster_name(std::size_t place, Encoding encoding) {
+  return encoding == Encoding::utf8 ? ROSTER[place].utf8 : ROSTER[place].shift_jis;
+}
+
+/// The names in Shift_JIS, as the log has them: for the tables of the line's layout and the
+/// name search, which are made when the program is compiled.
 inline constexpr std::array<std::string_view, ROSTER_SIZE> ROSTER_NAMES = [] {
   std::array<std::string_view, ROSTER_SIZE> names{};
   for (std::size_t i = 0; i < ROSTER_SIZE; ++i) names[i] = ROSTER[i].shift_jis;
   return names;
 }();
 
-/// The names in UTF-8, for CSV and JSON and for names typed on a UTF-8 terminal.
-inline constexpr std::array<std::string_view, ROSTER_SIZE> ROSTER_NAMES_UTF8 = [] {
-  std::array<std::string_view, ROSTER_SIZE> names{};
-  for (std::size_t i = 0; i < ROSTER_SIZE; ++i) names[i] = ROSTER[i].utf8;
-  return names;
-}();
-
-/// Longest name in bytes; the score-line layout pads names to fit it.
-inline constexpr std::size_t MAX_NAME_BYTES = [] {
+/// The longest name in Shift_JIS, in bytes, which are its columns on the screen: the text tables
+/// pad names to it.
+inline constexpr std::size_t LONGEST_SHIFT_JIS_NAME_BYTES = [] {
   std::size_t longest = 0;
   for (std::string_view name : ROSTER_NAMES)
     longest = name.size() > longest ? name.size() : longest;
@@ -79,8 +85,9 @@ inline constexpr TextForms LOSS = text_forms<u8"負">;
 inline constexpr std::string_view WIN_NAME = WIN.shift_jis;
 inline constexpr std::string_view LOSS_NAME = LOSS.shift_jis;
 
-/// The longest name in either encoding: how much of a text a search fed in pieces must keep.
-inline constexpr std::size_t LONGEST_NAME_BYTES = [] {
+/// The longest name in Shift_JIS or UTF-8, in bytes: how much of a text a search fed in pieces
+/// must keep.
+inline constexpr std::size_t LONGEST_NAME_BYTES_EITHER_ENCODING = [] {
   std::size_t longest = 0;
   for (const TextForms& name : ROSTER) {
     longest = name.utf8.size() > longest ? name.utf8.size() : longest;
@@ -101,9 +108,6 @@ inline constexpr std::array<signed char, 256> UTF8_NAME_BY_THIRD_BYTE = [] {
   }
   return table;
 }();
-
-/// The encodings a log line may be in; the values index NameSearch::lowest.
-enum class Encoding { shift_jis = 0, utf8 = 1 };
 
 /// True for the codes of the eleven characters, 'a' to 'k'.
 constexpr bool is_character(int code) { return code >= FIRST_CHARACTER && code <= LAST_CHARACTER; }
@@ -127,8 +131,9 @@ int lowest_name_index(std::string_view text, int limit = ROSTER_SIZE);
 struct NameSearch {
   /// By Encoding: the lowest roster index found in that encoding, ROSTER_SIZE for none.
   std::array<int, 2> lowest{ROSTER_SIZE, ROSTER_SIZE};
-  std::array<char, LONGEST_NAME_BYTES - 1> tail{};
-  std::size_t tail_size = 0;
+  /// The last bytes searched, where a name cut by a piece boundary begins.
+  std::array<char, LONGEST_NAME_BYTES_EITHER_ENCODING - 1> carried{};
+  std::size_t carried_size = 0;
 };
 
 /// Searches the next piece. With `utf8_only`, for the names in UTF-8 alone: the piece ends a line

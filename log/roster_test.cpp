@@ -35,7 +35,7 @@ TEST(Roster, NoNameIsLongerThanTheLayoutAllows) {
   for (char c = FIRST_CHARACTER; c <= LAST_CHARACTER; ++c) {
     longest = std::max(longest, code_to_name(c).size());
   }
-  EXPECT_EQ(longest, MAX_NAME_BYTES);
+  EXPECT_EQ(longest, LONGEST_SHIFT_JIS_NAME_BYTES);
   EXPECT_EQ(code_to_name('i').size(), 2u);
 }
 
@@ -89,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         // 咲夜 before 霊夢 in the text, yet 霊夢 comes first in the roster.
         SearchCase{"RosterOrderNotTextOrder", "\x8d\xe7\x96\xe9 vs \x97\xec\x96\xb2", 'a'},
         SearchCase{"NameAfterANulByte", std::string("x\0\x8e\x87", 4), 'i'},
-        SearchCase{"BrokenName", "\x97\xec \x96\xb2", 'l'},
-        SearchCase{"NoName", "vs  \x8f\x9f", 'l'}, SearchCase{"Empty", "", 'l'},
+        SearchCase{"BrokenName", "\x97\xec \x96\xb2", NO_NAME},
+        SearchCase{"NoName", "vs  \x8f\x9f", NO_NAME}, SearchCase{"Empty", "", NO_NAME},
         SearchCase{"NameInUtf8", "x " + std::string(ROSTER[9].utf8), 'j'},
         // 美鈴 in Shift_JIS, 咲夜 in UTF-8: still the first in roster order.
         SearchCase{"BothEncodings", std::string(ROSTER[10].shift_jis) + std::string(ROSTER[2].utf8),

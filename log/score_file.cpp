@@ -54,7 +54,7 @@ void scan_part(ScanPart& part) {
     part.scan.readable_end = offset + static_cast<std::int64_t>(found.readable);
     if (part.per_block) part.scan.block_line_ends.push_back(static_cast<std::uint32_t>(found.line_ends));
     if (found.readable < static_cast<std::size_t>(n)) {
-      part.scan.hidden_tail = true;
+      part.scan.hidden_rest = true;
       return;
     }
     offset += n;
@@ -171,8 +171,8 @@ std::optional<LogScan> scan_log(const ScoreFile& file, bool per_block, std::int6
                                        part.scan.block_line_ends.begin(),
                                        part.scan.block_line_ends.end());
     }
-    if (part.scan.hidden_tail) {
-      scan.hidden_tail = true;
+    if (part.scan.hidden_rest) {
+      scan.hidden_rest = true;
       break;
     }
   }
@@ -261,7 +261,7 @@ RecordedMatch record_match(ScoreFile& file, CharacterCode own, CharacterCode opp
     // back, so it adds nothing to the count. A byte order mark alone is no line.
     const bool only_mark = *mark == ByteOrderMark::utf8 && size == std::ssize(UTF8_BOM);
     const bool close_last_line = size > 0 && last != LF && !only_mark;
-    const std::int64_t number = scan->line_ends + (close_last_line && !scan->hidden_tail) + 1;
+    const std::int64_t number = scan->line_ends + (close_last_line && !scan->hidden_rest) + 1;
     match.line = format_score_line(number, own, opponent, outcome);
     // Written only in an encoding known for sure: a guess after a read error could leave the
     // log in two.
@@ -303,18 +303,20 @@ std::int64_t padded_number(std::string_view text) {
   return number;
 }
 
-enum class Tail { same, other, unreadable };
+// Whether the log still ends in the match that was found last: another copy may have written
+// or cut it since.
+enum class LogEnd { same, other, unreadable };
 
-Tail tail_matches(const ScoreFile& file, const LastMatch& last) {
+LogEnd log_end_matches(const ScoreFile& file, const LastMatch& last) {
   const std::int64_t size = file_size(file.handle);
-  if (size < 0) return Tail::unreadable;
-  if (size != last.size) return Tail::other;
+  if (size < 0) return LogEnd::unreadable;
+  if (size != last.size) return LogEnd::other;
   std::string now(last.stored.size(), '\0');
   if (file_read_at(file.handle, last.offset, {now.data(), now.size()}) !=
       static_cast<std::int64_t>(now.size())) {
-    return Tail::unreadable;
+    return LogEnd::unreadable;
   }
-  return now == last.stored ? Tail::same : Tail::other;
+  return now == last.stored ? LogEnd::same : LogEnd::other;
 }
 
 }  // namespace
@@ -322,7 +324,7 @@ Tail tail_matches(const ScoreFile& file, const LastMatch& last) {
 LastLine last_match(const ScoreFile& file, LastMatch& last) {
   const std::optional<LogScan> scan = scan_log(file);
   if (!scan) return LastLine::unreadable;
-  if (scan->hidden_tail) return LastLine::hidden;
+  if (scan->hidden_rest) return LastLine::hidden;
   const std::int64_t size = file.present ? file_size(file.handle) : 0;
   if (size < 0) return LastLine::unreadable;
   if (size == 0) return LastLine::empty;
@@ -361,12 +363,12 @@ Removal remove_last_match(ScoreFile& file, const LastMatch& last) {
   if (locked == Locked::no_file) return file.present ? Removal::not_cut : Removal::missing;
   if (!file.writable) return Removal::read_only;
   const Removal result = [&] {
-    switch (tail_matches(file, last)) {
-      case Tail::other:
+    switch (log_end_matches(file, last)) {
+      case LogEnd::other:
         return Removal::changed;
-      case Tail::unreadable:
+      case LogEnd::unreadable:
         return Removal::unreadable;
-      case Tail::same:
+      case LogEnd::same:
         break;
     }
     if (!file_truncate(file.handle, last.offset)) return Removal::not_cut;

@@ -158,7 +158,7 @@ TEST_F(ScoreFileTest, CountsInPartsAsOnOneThread) {
     const std::int64_t plain_count = std::count(
         raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(readable_length(raw)), '\n');
     EXPECT_EQ(one->line_ends, plain_count);
-    EXPECT_EQ(one->hidden_tail, readable_length(raw) < raw.size());
+    EXPECT_EQ(one->hidden_rest, readable_length(raw) < raw.size());
     EXPECT_EQ(
         std::accumulate(one->block_line_ends.begin(), one->block_line_ends.end(), std::int64_t{0}),
         plain_count);
@@ -166,7 +166,7 @@ TEST_F(ScoreFileTest, CountsInPartsAsOnOneThread) {
       const std::optional<LogScan> parts = scan_log(file_, true, part_bytes);
       ASSERT_TRUE(parts);
       EXPECT_EQ(parts->line_ends, one->line_ends);
-      EXPECT_EQ(parts->hidden_tail, one->hidden_tail);
+      EXPECT_EQ(parts->hidden_rest, one->hidden_rest);
       EXPECT_EQ(parts->block_line_ends, one->block_line_ends);
     }
     file_.handle.failing_reads_from = std::int64_t{READ_BLOCK_SIZE} * 20;

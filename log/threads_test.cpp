@@ -15,8 +15,8 @@ struct Chain {
   std::vector<std::uint32_t> order;  ///< written only in turn
 };
 
-// Thread t takes steps t, t + threads, ...: each waits on another thread's step.
-void take_steps(void* context, std::size_t thread) {
+// Thread t steps in at steps t, t + threads, ...: each waits on another thread's step.
+void step_in_turn(void* context, std::size_t thread) {
   Chain& chain = *static_cast<Chain*>(context);
   for (auto step = static_cast<std::uint32_t>(thread); step < chain.steps;
        step += static_cast<std::uint32_t>(chain.threads)) {
@@ -32,7 +32,7 @@ TEST(Turns, StepsOnManyThreadsEndInOrder) {
     chain.threads = threads;
     chain.steps = 20000;
     chain.order.reserve(chain.steps);
-    run_at_once(threads, take_steps, &chain);
+    run_at_once(threads, step_in_turn, &chain);
     ASSERT_EQ(chain.order.size(), chain.steps);
     for (std::uint32_t i = 0; i < chain.steps; ++i) ASSERT_EQ(chain.order[i], i);
   }

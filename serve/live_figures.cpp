@@ -39,8 +39,8 @@ void add_report_line(ReportFigures& figures, const LineFields& fields, std::int6
   const bool won = fields.outcome == WIN_CODE;
   OpponentFigures& against = figures.against[static_cast<std::size_t>(roster_index(fields.opponent))];
   for (Tally* tally : {&figures.total, &against.tally}) ++(won ? tally->wins : tally->losses);
-  add_match(figures.streaks, won, line);
-  add_match(against.streaks, won, line);
+  add_outcome(figures.runs, won, line);
+  add_outcome(against.runs, won, line);
   add_to_form(figures.form, won);
 }
 

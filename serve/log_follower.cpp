@@ -56,7 +56,7 @@ bool take_lines(FollowedLog& log, std::int64_t from, std::int64_t to, std::int64
       held = fields;
     }
   }
-  if (read_failed(reader) || reached_hidden_tail(reader)) return false;
+  if (read_failed(reader) || reached_hidden_rest(reader)) return false;
   if (held && !unfinished) {
     add_live_line(log.live, *held);
     held.reset();
@@ -83,7 +83,7 @@ bool read_whole(FollowedLog& log) {
   const std::int64_t size = file_size(log.file.handle);
   if (size < 0) return false;
   std::int64_t end = 0;
-  if (!scan->hidden_tail) {
+  if (!scan->hidden_rest) {
     if (!take_lines(log, 0, size, end)) return false;
   } else {
     LineReader reader;

@@ -12,8 +12,8 @@ namespace {
 constexpr std::string_view NOTHING_YET = "-";
 
 std::string name_of(CharacterCode code) {
-  return is_character(code) ? std::string(ROSTER_NAMES_UTF8[static_cast<std::size_t>(roster_index(code))])
-                            : std::string("?");
+  if (!is_character(code)) return "?";
+  return std::string(roster_name(static_cast<std::size_t>(roster_index(code)), Encoding::utf8));
 }
 
 std::string counts(const Tally& tally) {
@@ -61,9 +61,9 @@ std::array<TextFile, 5> text_files(const FollowedLog& log) {
     }
   }
   std::string streak_text(NOTHING_YET);
-  if (total->streaks.current.length > 0) {
-    streak_text = std::to_string(total->streaks.current.length) +
-                  (total->streaks.current_won ? "連勝" : "連敗");
+  if (total->runs.current.length > 0) {
+    streak_text = std::to_string(total->runs.current.length) +
+                  (total->runs.current_won ? "連勝" : "連敗");
   }
   const std::array<std::string, 5> texts = {counts(session->total), counts(total->total),
                                             last_text, streak_text, versus_text};

@@ -15,8 +15,9 @@ namespace {
 
 constexpr std::size_t TOTAL = ROSTER_SIZE;  // the place of the totals in a list of rows or columns
 
-std::string_view name_of(std::size_t place) {
-  return place == TOTAL ? std::string_view(TEXT_TOTAL) : ROSTER_NAMES[place];
+// A row's or column's name: the character's, or the totals'.
+std::string_view label_of(std::size_t place) {
+  return place == TOTAL ? std::string_view(TEXT_TOTAL) : roster_name(place, Encoding::shift_jis);
 }
 
 const Tally& cell_of(const MatrixFigures& f, std::size_t own, std::size_t opponent) {
@@ -56,7 +57,7 @@ constexpr std::array<Step, 3> WON = {{{153, 16}, {74, 16}, {25, 231}}};
 constexpr std::array<Step, 3> LOST = {{{223, 16}, {215, 16}, {166, 231}}};
 constexpr int FADED_TEXT = 242;
 
-constexpr std::int64_t FEW = 5;   // fewer matches than this: faded
+constexpr std::int64_t FEW = 5;    // fewer matches than this: faded
 constexpr std::int64_t SOME = 20;  // fewer than this: no stronger than the second step
 
 std::string cell_colour(const Tally& t) {
@@ -68,10 +69,10 @@ std::string cell_colour(const Tally& t) {
   std::size_t step = away >= 80 * n ? 3 : away >= 65 * n ? 2 : away >= 55 * n ? 1 : 0;
   if (n < SOME) step = std::min<std::size_t>(step, 2);
   Step colour = step == 0 ? MIDDLE : (won ? WON : LOST)[step - 1];
-  if (n < FEW) colour = {step == 0 ? MIDDLE.background : (won ? WON : LOST)[0].background,
-                         FADED_TEXT};
-  return "\x1b[48;5;" + std::to_string(colour.background) + ";38;5;" +
-         std::to_string(colour.text) + "m";
+  if (n < FEW)
+    colour = {step == 0 ? MIDDLE.background : (won ? WON : LOST)[0].background, FADED_TEXT};
+  return "\x1b[48;5;" + std::to_string(colour.background) + ";38;5;" + std::to_string(colour.text) +
+         "m";
 }
 
 constexpr std::string_view RESET = "\x1b[0m";
@@ -81,10 +82,10 @@ struct Table {
   std::vector<std::size_t> columns;  ///< roster places, then TOTAL
   std::vector<std::size_t> widths;   ///< of each column, without the space before it
   std::size_t label_width = 0;
-  bool letters = false;  ///< letters over the columns, with a legend
-  bool whole = false;    ///< rates in whole percent
+  bool letters = false;      ///< letters over the columns, with a legend
+  bool whole = false;        ///< rates in whole percent
   bool letter_rows = false;  ///< letters beside the rows as well
-  std::size_t gap = 1;   ///< spaces before each column
+  std::size_t gap = 1;       ///< spaces before each column
 };
 
 std::string letter_of(std::size_t place) {
@@ -92,16 +93,17 @@ std::string letter_of(std::size_t place) {
 }
 
 std::string head_of(const Table& t, std::size_t place) {
-  return place == TOTAL || !t.letters ? std::string(name_of(place)) : letter_of(place);
+  return place == TOTAL || !t.letters ? std::string(label_of(place)) : letter_of(place);
 }
 
 std::string row_label(const Table& t, std::size_t place) {
-  return place == TOTAL || !t.letter_rows ? std::string(name_of(place)) : letter_of(place);
+  return place == TOTAL || !t.letter_rows ? std::string(label_of(place)) : letter_of(place);
 }
 
 void measure_labels(Table& t) {
   t.label_width = 0;
-  for (const std::size_t own : t.rows) t.label_width = std::max(t.label_width, row_label(t, own).size());
+  for (const std::size_t own : t.rows)
+    t.label_width = std::max(t.label_width, row_label(t, own).size());
 }
 
 // Each column as wide as its head and its widest figure.
@@ -151,8 +153,7 @@ void block(std::string& out, const MatrixFigures& f, const Table& t, std::size_t
       pad_right(out, line == 0 ? row_label(t, own) : "", t.label_width);
       for (std::size_t i = first; i < last; ++i) {
         const Tally& c = cell_of(f, own, t.columns[i]);
-        const std::string text =
-            c.matches() == 0 ? "" : line == 0 ? counts(c) : rate(c, t.whole);
+        const std::string text = c.matches() == 0 ? "" : line == 0 ? counts(c) : rate(c, t.whole);
         cell(out, c, text, t.widths[i], t.gap, colour);
       }
       out += '\n';
@@ -170,7 +171,7 @@ void legend(std::string& out, const Table& t, std::size_t width) {
   std::size_t line = 0;
   for (const std::size_t place : named) {
     if (place == TOTAL) continue;
-    const std::string entry = letter_of(place) + ":" + std::string(name_of(place));
+    const std::string entry = letter_of(place) + ":" + std::string(label_of(place));
     if (line > 0 && line + 1 + entry.size() > width) {
       out += '\n';
       line = 0;
@@ -202,10 +203,10 @@ std::string matrix_text(const MatrixFigures& f, const MatrixLayout& layout) {
   if (!fitted) {
     // The whole table as it always was: every name over a column as wide as the widest name,
     // two decimals.
-    t.label_width = MAX_NAME_BYTES;
+    t.label_width = LONGEST_SHIFT_JIS_NAME_BYTES;
     measure(f, t);
     const std::size_t widest = *std::max_element(t.widths.begin(), t.widths.end());
-    t.widths.assign(t.columns.size(), std::max(MAX_NAME_BYTES, widest));
+    t.widths.assign(t.columns.size(), std::max(LONGEST_SHIFT_JIS_NAME_BYTES, widest));
     block(out, f, t, 0, t.columns.size(), layout.colour);
     return out;
   }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
-// The report is read in parts at once (read_in_parts), and streaks depend on log order: so each
-// part keeps, per slot, what it takes to join it to the parts before it (its counts, the run it
-// opened with, the run it ended with, its longest runs, all at positions in the part), and the
-// parts are joined in log order once every thread is done.
+// The report is read in parts at once (read_in_parts), and runs depend on log order: so each
+// part keeps, per slot, its counts and its runs as stats/runs joins them (the run it opened
+// with, the run it ended with, its longest runs, all at positions in the part), and the parts
+// are joined in log order once every thread is done.
 
 namespace {
 
@@ -20,48 +20,38 @@ constexpr std::size_t UNCOUNTED = ROSTER_SIZE;
 constexpr std::size_t UNCOUNTED_SLOTS = 4;
 constexpr std::size_t SLOTS = ROSTER_SIZE + UNCOUNTED_SLOTS;
 
-// The runs of one slot in one part, as Streaks keeps them, with the outcome as an index: -1
-// before the first match, so that the first one starts a run. The form the parts are joined in.
-struct RunState {
-  std::int64_t length = 0;
-  std::int64_t last_line = 0;
-  int won = -1;
-  bool broken = false;  ///< the part holds more than the run it opened with
-  std::array<Run, 2> longest{};  ///< [lost, won]
-  std::array<std::int64_t, 2> count{};
-  // The run the part opened with, once another has followed it (till then it is the run in
-  // hand): the run the parts before ended with may go on in it.
-  Run first;
-  int first_won = -1;
-};
-
-// What the loop keeps of one slot, in one cache line. The run in hand is one signed length, a
-// run of wins above 0 and of losses below, so that a line reads and writes a single word of it
-// where a length and an outcome apart would be two, each waiting on the line before.
-struct alignas(64) SlotRuns {
+// What the loop keeps of one slot: its counts and its runs, packed for the loop, from which
+// settled() makes the slot's Runs. The run in hand is one signed length, a run of wins above 0
+// and of losses below, so that a line reads and writes a single word of it where a length and
+// an outcome apart would be two, each waiting on the line before. One cache line.
+struct alignas(64) SlotState {
   std::int64_t run = 0;
   std::int64_t last_line = 0;
   std::array<std::int64_t, 2> count{};    ///< [lost, won]
   std::array<std::int64_t, 2> longest{};  ///< the lengths, [lost, won]
-  std::array<std::int64_t, 2> longest_line{};
+  std::int64_t first_line = 0;            ///< of the run in hand
 };
+static_assert(sizeof(SlotState) == 64);
 
 // A part's opening run of each slot and of the total, kept apart from the loop's state: it is
 // written once a slot, when its first run ends.
 struct Openings {
-  std::array<Run, SLOTS + 1> run{};
-  std::array<int, SLOTS + 1> won{};
+  std::array<RunSpan, SLOTS + 1> run{};
+  std::array<bool, SLOTS + 1> won{};
 };
 
 // The total's place in the mask of slots whose opening run goes on.
 constexpr std::size_t TOTAL_BIT = SLOTS;
 
-// One part's runs, for every opponent and over all of them, and the position after its last
-// line (counted from 1 at its first line, but for the first part). Aligned so that no two
-// threads write to one cache line.
-struct alignas(64) PartRuns {
-  std::array<SlotRuns, SLOTS> against{};
-  SlotRuns total;
+// One part's counts and runs, for every opponent and over all of them, and the position after
+// its last line (counted from 1 at its first line, but for the first part). Aligned so that no
+// two threads write to one cache line.
+struct alignas(64) ReportPart {
+  std::array<SlotState, SLOTS> against{};
+  SlotState total;
+  // Each slot's longest runs, and the total's at TOTAL_BIT, [lost, won]: written as one grows,
+  // which past the first lines is rare, so kept out of the slots' cache lines.
+  std::array<std::array<RunSpan, 2>, SLOTS + 1> longest{};
   Openings openings;
   // A bit for each slot, and the total, whose opening run has not ended yet: held in a
   // register by the loop, where a flag in each slot's state would be one more load a line.
@@ -73,14 +63,17 @@ struct alignas(64) PartRuns {
 
 struct Reading {
   CharacterCode selection = ALL_CHARACTERS;
-  PartRuns* parts = nullptr;
+  ReportPart* parts = nullptr;
 };
 
 std::int64_t magnitude(std::int64_t run) { return run < 0 ? -run : run; }
 
+// All ones where `yes`, else none.
+std::int64_t mask(bool yes) { return -static_cast<std::int64_t>(yes); }
+
 // The last line of the part that counted: the last one of some opponent, as every line that
 // counts belongs to one. Kept so, the loop spares a register it would otherwise update a line.
-std::int64_t last_counted(const PartRuns& part) {
+std::int64_t last_counted(const ReportPart& part) {
   std::int64_t last = 0;
   for (std::size_t i = 0; i < ROSTER_SIZE; ++i) last = std::max(last, part.against[i].last_line);
   return last;
@@ -88,9 +81,10 @@ std::int64_t last_counted(const PartRuns& part) {
 
 // What the loop carries from line to line. The total is met by every line, one after the
 // other: kept in locals, so that each line waits on registers rather than on the memory the
-// line before wrote. Its longest lines are written rarely and stay in memory.
+// line before wrote. Its longest runs' ends are written rarely and stay in memory.
 struct Carried {
   std::int64_t total_run = 0;
+  std::int64_t total_first = 0;
   std::int64_t longest_loss = 0;
   std::int64_t longest_win = 0;
   std::uint32_t unbroken = 0;
@@ -100,8 +94,8 @@ struct Carried {
 // holds the selection nor compares with it; and with the part's opening runs still to find, or
 // none left, so that the lines past them, nearly all, test nothing for them.
 template <bool EVERYONE, bool OPENING>
-inline void take_line(PartRuns& part, Carried& c, CharacterCode selection, const LineFields& f,
-                      std::int64_t line) {
+inline void count_line(ReportPart& part, Carried& c, CharacterCode selection, const LineFields& f,
+                       std::int64_t line) {
   const std::size_t opponent = CHARACTER_SLOT[static_cast<unsigned char>(f.opponent)];
   const bool chosen = EVERYONE || f.own == selection;
   const bool counted = chosen & (f.outcome != NO_FIELD) & (opponent != UNCOUNTED);
@@ -109,7 +103,7 @@ inline void take_line(PartRuns& part, Carried& c, CharacterCode selection, const
   const std::int64_t step = won ? 1 : -1;
   const std::size_t slot =
       counted ? opponent : UNCOUNTED + (static_cast<std::size_t>(line) % UNCOUNTED_SLOTS);
-  SlotRuns& s = part.against[slot];
+  SlotState& s = part.against[slot];
   const std::int64_t run = s.run;
   // The signs differ once the outcome changes; a run that has not begun holds 0, which takes
   // the step as its run either way, but ends no run.
@@ -118,12 +112,12 @@ inline void take_line(PartRuns& part, Carried& c, CharacterCode selection, const
   if constexpr (OPENING) {
     // Before this line's slot is written, while the opponents' last lines are the lines before.
     if (counted && total_turned && c.total_run != 0 && ((c.unbroken >> TOTAL_BIT) & 1)) {
-      part.openings.run[TOTAL_BIT] = {magnitude(c.total_run), last_counted(part)};
+      part.openings.run[TOTAL_BIT] = {c.total_first, last_counted(part), magnitude(c.total_run)};
       part.openings.won[TOTAL_BIT] = c.total_run > 0;
       c.unbroken &= ~(1u << TOTAL_BIT);
     }
     if (turned && run != 0 && ((c.unbroken >> slot) & 1)) {
-      part.openings.run[slot] = {magnitude(run), s.last_line};
+      part.openings.run[slot] = {s.first_line, s.last_line, magnitude(run)};
       part.openings.won[slot] = run > 0;
       c.unbroken &= ~(1u << slot);
     }
@@ -132,27 +126,30 @@ inline void take_line(PartRuns& part, Carried& c, CharacterCode selection, const
   // outcome turned is as random as the outcome, and for one own character, whether the line
   // counts.
   const std::int64_t total_now = step + (c.total_run & ~((c.total_run ^ step) >> 63));
-  c.total_run += (total_now - c.total_run) & -static_cast<std::int64_t>(counted);
+  c.total_run += (total_now - c.total_run) & mask(counted);
+  // A run whose length is one step has begun at this line.
+  c.total_first += (line - c.total_first) & mask(counted & (total_now == step));
   // A line that does not count leaves the run as it was, no longer than the longest: no need
   // to test `counted` here. Past the first lines a longest run grows rarely, so this branch and
   // the one below are nearly always skipped.
   if ((c.total_run > c.longest_win) | (-c.total_run > c.longest_loss)) {
     if (c.total_run > 0) {
       c.longest_win = c.total_run;
-      part.total.longest_line[1] = line;
+      part.longest[TOTAL_BIT][1] = {c.total_first, line, c.total_run};
     } else {
       c.longest_loss = -c.total_run;
-      part.total.longest_line[0] = line;
+      part.longest[TOTAL_BIT][0] = {c.total_first, line, -c.total_run};
     }
   }
   const std::int64_t now = step + (run & ~((run ^ step) >> 63));
   s.run = now;
+  s.first_line += (line - s.first_line) & mask(now == step);
   s.last_line = line;
   ++s.count[won];
   const std::int64_t length = magnitude(now);
   if (length > s.longest[won]) {
     s.longest[won] = length;
-    s.longest_line[won] = line;
+    part.longest[slot][won] = {s.first_line, line, length};
   }
 }
 
@@ -177,17 +174,19 @@ RecentForm batch_form(CharacterCode selection, const LineBatch& batch) {
 }
 
 template <bool EVERYONE>
-void take_lines(PartRuns& part, CharacterCode selection, const LineBatch& batch) {
-  Carried c{part.total.run, part.total.longest[0], part.total.longest[1], part.unbroken};
+void count_lines(ReportPart& part, CharacterCode selection, const LineBatch& batch) {
+  Carried c{part.total.run, part.total.first_line, part.total.longest[0], part.total.longest[1],
+            part.unbroken};
   std::int64_t line = batch.first_line;
   const LineFields* f = batch.lines.data();
   const LineFields* const end = f + batch.lines.size();
   // A part's opening runs end within its first lines, but for an opponent it never meets.
   for (; f != end && c.unbroken != 0; ++f, ++line) {
-    take_line<EVERYONE, true>(part, c, selection, *f, line);
+    count_line<EVERYONE, true>(part, c, selection, *f, line);
   }
-  for (; f != end; ++f, ++line) take_line<EVERYONE, false>(part, c, selection, *f, line);
+  for (; f != end; ++f, ++line) count_line<EVERYONE, false>(part, c, selection, *f, line);
   part.total.run = c.total_run;
+  part.total.first_line = c.total_first;
   part.total.last_line = last_counted(part);
   part.total.longest = {c.longest_loss, c.longest_win};
   part.unbroken = c.unbroken;
@@ -197,66 +196,33 @@ void take_lines(PartRuns& part, CharacterCode selection, const LineBatch& batch)
 
 void take_batch(void* context, std::size_t index, const LineBatch& batch) {
   const Reading& reading = *static_cast<const Reading*>(context);
-  PartRuns& part = reading.parts[index];
+  ReportPart& part = reading.parts[index];
   if (reading.selection == ALL_CHARACTERS) {
-    take_lines<true>(part, reading.selection, batch);
+    count_lines<true>(part, reading.selection, batch);
   } else {
-    take_lines<false>(part, reading.selection, batch);
+    count_lines<false>(part, reading.selection, batch);
   }
 }
 
-// A slot of a part in the form the parts are joined in.
-RunState settled(const SlotRuns& s, const Openings& openings, std::uint32_t unbroken,
-                 std::size_t bit) {
-  RunState state;
-  state.length = magnitude(s.run);
-  state.last_line = s.last_line;
-  state.won = s.run == 0 ? -1 : s.run > 0;
-  state.broken = ((unbroken >> bit) & 1) == 0;
-  for (std::size_t won = 0; won < 2; ++won) {
-    state.longest[won] = {s.longest[won], s.longest_line[won]};
-    state.count[won] = s.count[won];
+// The runs of one slot of a part, or of its total at TOTAL_BIT, as join_runs takes them.
+Runs settled(const ReportPart& part, const SlotState& s, std::size_t bit) {
+  Runs runs;
+  if (s.run == 0) return runs;
+  runs.current = {s.first_line, s.last_line, magnitude(s.run)};
+  runs.current_won = s.run > 0;
+  runs.longest_loss = part.longest[bit][0];
+  runs.longest_win = part.longest[bit][1];
+  runs.broken = ((part.unbroken >> bit) & 1) == 0;
+  if (runs.broken) {
+    runs.opening = part.openings.run[bit];
+    runs.opening_won = part.openings.won[bit];
   }
-  if (state.broken) {
-    state.first = openings.run[bit];
-    state.first_won = openings.won[bit];
-  }
-  return state;
+  return runs;
 }
 
-// Adds a part's runs, its positions `offset` behind those of the log, to `joined`, the runs of
-// every part before it. Runs are compared in log order, so that the first of the longest stays.
-void join(RunState& joined, const RunState& part, std::int64_t offset) {
-  if (part.won < 0) return;
-  const Run first = part.broken ? part.first : Run{part.length, part.last_line};
-  const int first_won = part.broken ? part.first_won : part.won;
-  Run opening{first.length, first.last_line + offset};
-  if (joined.won == first_won) opening.length += joined.length;
-  for (std::size_t won = 0; won < 2; ++won) {
-    Run& best = joined.longest[won];
-    if (first_won == static_cast<int>(won) && opening.length > best.length) best = opening;
-    if (part.longest[won].length > best.length) {
-      best = {part.longest[won].length, part.longest[won].last_line + offset};
-    }
-    joined.count[won] += part.count[won];
-  }
-  if (part.broken) {
-    joined.length = part.length;
-    joined.last_line = part.last_line + offset;
-  } else {
-    joined.length = opening.length;
-    joined.last_line = opening.last_line;
-  }
-  joined.won = part.won;
-}
-
-void take(const RunState& s, Tally& tally, Streaks& streaks) {
-  tally = {s.count[1], s.count[0]};
-  if (s.won < 0) return;
-  streaks.current = {s.length, s.last_line};
-  streaks.current_won = s.won == 1;
-  streaks.longest_win = s.longest[1];
-  streaks.longest_loss = s.longest[0];
+void add_counts(Tally& tally, const SlotState& s) {
+  tally.wins += s.count[1];
+  tally.losses += s.count[0];
 }
 
 }  // namespace
@@ -266,35 +232,29 @@ bool build_report_figures(const ScoreFile& file, CharacterCode selection, LogWin
   figures = {};
   figures.selection = selection;
   figures.window = window;
-  // Every part's runs are made here, before the threads start.
-  std::array<PartRuns, MOST_PARTS> parts{};
+  // Every part's state is made here, before the threads start.
+  std::array<ReportPart, MOST_PARTS> parts{};
   Reading reading{selection, parts.data()};
   const std::optional<std::size_t> kept =
       read_in_parts(file, window, take_batch, &reading, part_bytes);
   if (!kept) return false;
-  std::array<RunState, ROSTER_SIZE> against{};
-  RunState total;
   std::int64_t offset = 0;
   for (std::size_t i = 0; i < *kept; ++i) {
-    const PartRuns& part = parts[i];
-    for (std::size_t slot = 0; slot < ROSTER_SIZE; ++slot) {
-      join(against[slot], settled(part.against[slot], part.openings, part.unbroken, slot),
-           offset);
-    }
+    const ReportPart& part = parts[i];
     // The total's counts are the opponents' counts summed, which spares the loop two counters.
-    RunState part_total = settled(part.total, part.openings, part.unbroken, TOTAL_BIT);
+    Tally part_total;
     for (std::size_t slot = 0; slot < ROSTER_SIZE; ++slot) {
-      part_total.count[0] += part.against[slot].count[0];
-      part_total.count[1] += part.against[slot].count[1];
+      OpponentFigures& against = figures.against[slot];
+      join_runs(against.runs, settled(part, part.against[slot], slot), offset);
+      add_counts(against.tally, part.against[slot]);
+      add_counts(part_total, part.against[slot]);
     }
-    join(total, part_total, offset);
+    join_runs(figures.runs, settled(part, part.total, TOTAL_BIT), offset);
+    figures.total.wins += part_total.wins;
+    figures.total.losses += part_total.losses;
     figures.form = join_forms(figures.form, part.form);
-    offset += parts[i].next_line - 1;
+    offset += part.next_line - 1;
   }
-  for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
-    take(against[i], figures.against[i].tally, figures.against[i].streaks);
-  }
-  take(total, figures.total, figures.streaks);
   return true;
 }
 

@@ -7,13 +7,13 @@
 
 #include "log/line_reader.h"
 #include "stats/recent_form.h"
+#include "stats/runs.h"
 #include "stats/standings.h"
-#include "stats/streaks.h"
 #include "stats/tally.h"
 
 struct OpponentFigures {
   Tally tally;
-  Streaks streaks;  ///< of the matches against this opponent alone
+  Runs runs;  ///< of the matches against this opponent alone, at their lines
 };
 
 /// The report for one own character or all: per opponent, and over all of them. Counted as the
@@ -23,7 +23,7 @@ struct ReportFigures {
   CharacterCode selection = ALL_CHARACTERS;
   LogWindow window;
   Tally total;  ///< its matches are the ones the window line says were counted
-  Streaks streaks;
+  Runs runs;  ///< at the lines of the matches
   RecentForm form;
   std::array<OpponentFigures, ROSTER_SIZE> against{};
   /// How many matches an opponent needs to be named best or worst (rank_opponents).

@@ -5,9 +5,11 @@
 
 namespace {
 
-std::string_view utf8_name(CharacterCode code) {
-  return is_character(code) ? ROSTER_NAMES_UTF8[static_cast<std::size_t>(roster_index(code))]
-                            : std::string_view{};
+// A line's own character or opponent: empty where the line names none.
+std::string_view name_field(CharacterCode code) {
+  return is_character(code)
+             ? roster_name(static_cast<std::size_t>(roster_index(code)), Encoding::utf8)
+             : std::string_view{};
 }
 
 void append_counts(std::string& out, const Tally& t) {
@@ -46,7 +48,7 @@ std::string report_csv(const ReportFigures& f) {
   std::string out(UTF8_BOM);
   out += "opponent,wins,losses,rate,low,high\n";
   for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
-    append_csv_field(out, ROSTER_NAMES_UTF8[i]);
+    append_csv_field(out, roster_name(i, Encoding::utf8));
     append_counts(out, f.against[i].tally);
   }
   return out;
@@ -57,9 +59,9 @@ std::string matrix_csv(const MatrixFigures& f) {
   out += "own,opponent,wins,losses,rate,low,high\n";
   for (std::size_t own = 0; own < ROSTER_SIZE; ++own) {
     for (std::size_t opponent = 0; opponent < ROSTER_SIZE; ++opponent) {
-      append_csv_field(out, ROSTER_NAMES_UTF8[own]);
+      append_csv_field(out, roster_name(own, Encoding::utf8));
       out += ',';
-      append_csv_field(out, ROSTER_NAMES_UTF8[opponent]);
+      append_csv_field(out, roster_name(opponent, Encoding::utf8));
       append_counts(out, f.cells[own][opponent]);
     }
   }
@@ -75,9 +77,9 @@ void append_export_csv(std::string& out, std::int64_t number, const LineFields& 
 
 void append_export_csv_fields(std::string& out, const LineFields& fields) {
   out += ',';
-  append_csv_field(out, utf8_name(fields.own));
+  append_csv_field(out, name_field(fields.own));
   out += ',';
-  append_csv_field(out, utf8_name(fields.opponent));
+  append_csv_field(out, name_field(fields.opponent));
   out += ',';
   out += outcome_word(fields.outcome == WIN_CODE);
   out += '\n';

@@ -9,9 +9,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <memory>
-#include <new>
-#include <type_traits>
 
 #include "stats/interval.h"
 #include "stats/percentage.h"
@@ -66,8 +63,8 @@ double rate_of(const Tally& t) {
 // everything else the drawing does.
 void append_number(std::string& out, double value) {
   const auto tenths = static_cast<long long>(value * 10 + (value < 0 ? -0.5 : 0.5));
-  const unsigned long long magnitude =
-      tenths < 0 ? 0ull - static_cast<unsigned long long>(tenths) : static_cast<unsigned long long>(tenths);
+  const unsigned long long magnitude = tenths < 0 ? 0ull - static_cast<unsigned long long>(tenths)
+                                                  : static_cast<unsigned long long>(tenths);
   char digits[24];
   char* at = digits;
   if (tenths < 0) *at++ = '-';
@@ -103,8 +100,6 @@ void append_escaped(std::string& out, std::string_view text) {
     }
   }
 }
-
-std::string_view name_of(std::size_t index) { return ROSTER_NAMES_UTF8[index]; }
 
 std::string counts(const Tally& t) {
   return std::to_string(t.wins) + "-" + std::to_string(t.losses);
@@ -226,25 +221,26 @@ void chart(std::string& out, const MatrixFigures& m, CharacterCode selection) {
        utf8<u8"自キャラ＼相手">);
   for (std::size_t o = 0; o < ROSTER_SIZE; ++o) {
     text(out, LABEL_W + CELL_W * (o + 0.5), HEADER_H - 8,
-         "text-anchor=\"middle\" font-size=\"12\" " + head(o), name_of(o));
+         "text-anchor=\"middle\" font-size=\"12\" " + head(o), roster_name(o, Encoding::utf8));
   }
   text(out, total_x + TOTAL_W / 2, HEADER_H - 8,
        "text-anchor=\"middle\" font-size=\"12\" font-weight=\"bold\"", utf8<u8"合計">);
   for (std::size_t own = 0; own < ROSTER_SIZE; ++own) {
     const double y = HEADER_H + CELL_H * own;
     text(out, LABEL_W - 8, y + CELL_H / 2 + 4, "text-anchor=\"end\" font-size=\"12\" " + head(own),
-         name_of(own));
+         roster_name(own, Encoding::utf8));
     for (std::size_t o = 0; o < ROSTER_SIZE; ++o) {
-      chart_cell(out, LABEL_W + CELL_W * o, y, CELL_W, m.cells[own][o], "cell", name_of(own),
-                 name_of(o));
+      chart_cell(out, LABEL_W + CELL_W * o, y, CELL_W, m.cells[own][o], "cell",
+                 roster_name(own, Encoding::utf8), roster_name(o, Encoding::utf8));
     }
-    chart_cell(out, total_x, y, TOTAL_W, m.own_totals[own], "total", name_of(own), "");
+    chart_cell(out, total_x, y, TOTAL_W, m.own_totals[own], "total",
+               roster_name(own, Encoding::utf8), "");
   }
   text(out, LABEL_W - 8, total_y + CELL_H / 2 + 4,
        "text-anchor=\"end\" font-size=\"12\" font-weight=\"bold\"", utf8<u8"合計">);
   for (std::size_t o = 0; o < ROSTER_SIZE; ++o) {
     chart_cell(out, LABEL_W + CELL_W * o, total_y, CELL_W, m.opponent_totals[o], "total", "",
-               name_of(o));
+               roster_name(o, Encoding::utf8));
   }
   chart_cell(out, total_x, total_y, TOTAL_W, m.total, "total", "", "");
   if (own_place < ROSTER_SIZE) {
@@ -396,7 +392,8 @@ void trend(std::string& out, const PageFigures& f) {
   caption += std::to_string(TREND_WINDOW);
   caption += utf8<u8"試合の勝率、それまでは点線で通算の勝率。">;
   caption += one ? std::string(utf8<u8"灰: 全キャラ、青: ">) +
-                       std::string(name_of(static_cast<std::size_t>(roster_index(f.selection))))
+                       std::string(roster_name(static_cast<std::size_t>(roster_index(f.selection)),
+                                               Encoding::utf8))
                  : std::string(utf8<u8"全キャラ">);
   text(out, PLOT_LEFT, TREND_H - 6, "font-size=\"11\" fill=\"#333\"", caption);
   out += "</svg>\n";
@@ -426,9 +423,10 @@ void bars(std::string& out, const TallyTable& against) {
     const Tally& t = against[o];
     const double y = 4 + BAR_H * row;
     out += "<g class=\"bar\" data-opponent=\"";
-    append_escaped(out, name_of(o));
+    append_escaped(out, roster_name(o, Encoding::utf8));
     out += "\">\n";
-    text(out, BAR_LEFT - 8, y + 15, "text-anchor=\"end\" font-size=\"12\"", name_of(o));
+    text(out, BAR_LEFT - 8, y + 15, "text-anchor=\"end\" font-size=\"12\"",
+         roster_name(o, Encoding::utf8));
     const double scale = BAR_SPAN / static_cast<double>(most);
     const double win_w = scale * static_cast<double>(t.wins);
     const double loss_w = scale * static_cast<double>(t.losses);
@@ -444,14 +442,14 @@ void bars(std::string& out, const TallyTable& against) {
       const double low = BAR_LEFT + span * static_cast<double>(i.low);
       const double high = BAR_LEFT + span * static_cast<double>(i.high);
       const double mid = y + BAR_H / 2;
-      const std::string ink = "class=\"whisker\" stroke=\"" + std::string(INK_HEX) +
-                              "\" stroke-width=\"1.5\"";
+      const std::string ink =
+          "class=\"whisker\" stroke=\"" + std::string(INK_HEX) + "\" stroke-width=\"1.5\"";
       line(out, low, mid, high, mid, ink);
       line(out, low, mid - 5, low, mid + 5, ink);
       line(out, high, mid - 5, high, mid + 5, ink);
     }
-    const std::string label = t.matches() > 0 ? counts(t) + "  " + rate_and_interval(t)
-                                              : std::string(utf8<u8"未遭遇">);
+    const std::string label =
+        t.matches() > 0 ? counts(t) + "  " + rate_and_interval(t) : std::string(utf8<u8"未遭遇">);
     text(out, BAR_LEFT + win_w + loss_w + 8, y + 15, "font-size=\"12\"", label);
     out += "</g>\n";
   }
@@ -469,7 +467,7 @@ void standing(std::string& out, std::string_view kind, std::string_view head,
   if (places.empty()) out += utf8<u8"なし">;
   for (std::size_t i = 0; i < places.size(); ++i) {
     if (i > 0) out += utf8<u8"、">;
-    out += name_of(places[i]);
+    out += roster_name(places[i], Encoding::utf8);
     out += ' ';
     out += rate_and_interval(against[places[i]]);
   }
@@ -515,137 +513,11 @@ svg { display: block; width: 100%; height: auto; font-family: inherit; }
 
 }  // namespace
 
-namespace {
-
-// One part of the log as the page counts it, on the part's own thread: its table, both trends
-// and the selection's runs, at match numbers counted from its own first match. Made before the
-// threads start, and aligned so that no two threads write to one cache line.
-struct alignas(64) PagePart {
-  MatchTable table;
-  Trend all;
-  Trend own;
-  TrendRuns runs;
-};
-
-// The memory of a part, left as it is until the part is made in it.
-struct alignas(PagePart) PartRoom {
-  std::byte bytes[sizeof(PagePart)];
-};
-
-struct PageReading {
-  CharacterCode selection = ALL_CHARACTERS;
-  PartRoom* rooms = nullptr;
-  std::array<PagePart*, MOST_PARTS> parts{};  ///< each made at its part's first batch
-};
-
-// Made in place and never destroyed: there is nothing to undo.
-static_assert(std::is_trivially_destructible_v<PagePart>);
-
-// A part's state, zeroed where it is first used: the parts of a log too small to be read in
-// several are never touched, and a large log's are zeroed by their own threads at once, where
-// the main thread zeroing every one first cost the page of a short log a tenth of its time.
-PagePart& made_part(PageReading& reading, std::size_t index) {
-  if (!reading.parts[index]) reading.parts[index] = new (reading.rooms[index].bytes) PagePart();
-  return *reading.parts[index];
-}
-
-void take_page_batch(void* context, std::size_t index, const LineBatch& batch) {
-  PageReading& reading = *static_cast<PageReading*>(context);
-  PagePart& part = made_part(reading, index);
-  const CharacterCode selection = reading.selection;
-  tally_lines(part.table, batch.lines);
-  // The batch's matches first, and the selection's among them, gathered without a branch on
-  // the line: whose match a line is follows no pattern a predictor could learn. Each series is
-  // then added in a loop of its own.
-  std::array<std::uint8_t, BATCH_LINES> all_won;
-  std::array<std::uint8_t, BATCH_LINES> own_won;
-  std::array<std::uint16_t, BATCH_LINES> own_at;  // the match's place among the batch's, from 1
-  std::size_t all = 0;
-  std::size_t own = 0;
-  for (const LineFields& f : batch.lines) {
-    const bool match = is_match(f);
-    const auto won = static_cast<std::uint8_t>(f.outcome == WIN_CODE);
-    all_won[all] = won;
-    all += match;
-    own_won[own] = won;
-    own_at[own] = static_cast<std::uint16_t>(all);
-    own += match & (f.own == selection);
-  }
-  const std::int64_t before = part.all.matches;
-  const auto at = [before](std::size_t i) { return before + static_cast<std::int64_t>(i) + 1; };
-  if (selection == ALL_CHARACTERS) {
-    add_series<true>(part.all, part.runs, all_won.data(), all, at);
-    return;
-  }
-  TrendRuns unused;
-  add_series<false>(part.all, unused, all_won.data(), all, at);
-  add_series<true>(part.own, part.runs, own_won.data(), own,
-                   [before, &own_at](std::size_t i) { return before + own_at[i]; });
-}
-
-}  // namespace
-
-bool build_page_figures(const ScoreFile& file, CharacterCode selection, LogWindow window,
-                        PageFigures& figures, std::int64_t part_bytes) {
-  figures.selection = selection;
-  figures.window = window;
-  figures.all = {};
-  figures.own = {};
-  figures.runs = {};
-  // Every part's memory is taken here: an allocation on a thread would open an arena for it.
-  const auto rooms = std::make_unique_for_overwrite<PartRoom[]>(MOST_PARTS);
-  PageReading reading{selection, rooms.get()};
-  const std::optional<std::size_t> kept =
-      read_in_parts(file, window, take_page_batch, &reading, part_bytes);
-  if (!kept) return false;
-  // The parts in log order: each one's match numbers lie behind the axis by the matches of
-  // the parts before it.
-  MatchTable table;
-  std::array<const Trend*, MOST_PARTS> all{};
-  std::array<const Trend*, MOST_PARTS> own{};
-  std::array<std::int64_t, MOST_PARTS> offsets{};
-  std::int64_t offset = 0;
-  for (std::size_t i = 0; i < *kept; ++i) {
-    // A part of nothing but CR bytes had no batch.
-    PagePart& part = made_part(reading, i);
-    add_table(table, part.table);
-    finish_trend(part.all);
-    finish_trend(part.own);
-    all[i] = &part.all;
-    own[i] = &part.own;
-    offsets[i] = offset;
-    join_runs(figures.runs, part.runs, offset);
-    offset += part.all.matches;
-  }
-  join_trends(std::span(all.data(), *kept), std::span(offsets.data(), *kept), figures.all);
-  join_trends(std::span(own.data(), *kept), std::span(offsets.data(), *kept), figures.own);
-  matrix_from_table(table, window, figures.matrix);
-  figures.against = against_each(table, selection);
-  figures.total = {};
-  for (const Tally& t : figures.against) {
-    figures.total.wins += t.wins;
-    figures.total.losses += t.losses;
-  }
-  return true;
-}
-
-RecentForm page_form(const PageFigures& f) {
-  // The trend's window holds the series' latest outcomes, oldest first, all of them while the
-  // series is shorter than the window.
-  const Trend& series = f.selection == ALL_CHARACTERS ? f.all : f.own;
-  const auto kept = static_cast<std::size_t>(
-      std::min<std::int64_t>(series.matches, static_cast<std::int64_t>(TREND_WINDOW)));
-  const std::size_t shown = std::min(kept, FORM_LENGTH);
-  RecentForm form;
-  for (std::size_t i = kept - shown; i < kept; ++i) add_to_form(form, series.ring[i]);
-  form.matches = series.matches;
-  return form;
-}
-
 std::string report_html(const PageFigures& f, std::string_view log_name) {
   const bool one = f.selection != ALL_CHARACTERS;
   const std::string who =
-      one ? std::string(name_of(static_cast<std::size_t>(roster_index(f.selection))))
+      one ? std::string(
+                roster_name(static_cast<std::size_t>(roster_index(f.selection)), Encoding::utf8))
           : std::string(utf8<u8"全キャラ">);
   std::string out;
   // Room for the page of a long log at once, rather than copied over as it grows.
@@ -670,11 +542,12 @@ std::string report_html(const PageFigures& f, std::string_view log_name) {
   if (!one) out += utf8<u8" (指定なし: 推移と相手別は全キャラで集計)">;
   out += "</p>\n";
   if (f.all.matches == 0) {
-    out += utf8<u8"<p class=\"empty\">まだ試合がありません。試合のあとに "
-                 u8"<code>matchup record 自キャラ 相手 win</code> (負けは <code>loss</code>、"
-                 u8"例: <code>matchup record a b win</code>) と打つか、"
-                 u8"<code>matchup</code> のメニューの「1:勝敗カウント」で記録すると、"
-                 u8"ここに相性表と勝率の推移が出ます。</p>\n</body>\n</html>\n">;
+    out += utf8<
+        u8"<p class=\"empty\">まだ試合がありません。試合のあとに "
+        u8"<code>matchup record 自キャラ 相手 win</code> (負けは <code>loss</code>、"
+        u8"例: <code>matchup record a b win</code>) と打つか、"
+        u8"<code>matchup</code> のメニューの「1:勝敗カウント」で記録すると、"
+        u8"ここに相性表と勝率の推移が出ます。</p>\n</body>\n</html>\n">;
     return out;
   }
   out += "<p>";
@@ -701,8 +574,9 @@ std::string report_html(const PageFigures& f, std::string_view log_name) {
   out += "</section>\n<section>\n<h2>";
   out += utf8<u8"相手ごとの勝敗: ">;
   append_escaped(out, who);
-  out += utf8<u8" (<span class=\"key-win\">勝</span>・<span class=\"key-loss\">負</span>、"
-              u8"試合数順、ひげは勝率の95%区間)">;
+  out += utf8<
+      u8" (<span class=\"key-win\">勝</span>・<span class=\"key-loss\">負</span>、"
+      u8"試合数順、ひげは勝率の95%区間)">;
   out += "</h2>\n";
   bars(out, f.against);
   out += "</section>\n</body>\n</html>\n";

@@ -1,5 +1,4 @@
-// The page's figures against the report's and the matrix's, read separately; and the page's
-// text for a small log, cell by cell.
+// The page's text for a small log, cell by cell.
 #include "stats/report_html.h"
 
 #include <gtest/gtest.h>
@@ -16,166 +15,6 @@
 
 namespace {
 
-class PageFiguresAgreement : public LogFolder {};
-
-// One reading for the page gives exactly what the report and the matrix give on their own,
-// for every selection and window, on logs with hand-edited and broken lines.
-TEST_F(PageFiguresAgreement, WithTheReportAndTheMatrix) {
-  std::mt19937 random(2026);
-  for (int round = 0; round < 12; ++round) {
-    open_log(random_log(random));
-    for (CharacterCode selection : {'a', 'f', 'k', ALL_CHARACTERS}) {
-      for (std::optional<std::int64_t> latest :
-           {std::optional<std::int64_t>{}, std::optional<std::int64_t>{0},
-            std::optional<std::int64_t>{1}, std::optional<std::int64_t>{777}}) {
-        SCOPED_TRACE(testing::Message() << "round " << round << " own " << selection << " last "
-                                        << latest.value_or(-1));
-        // The latest 777 within a range, so that ranges are met here too.
-        const LogWindow window =
-            latest == 777 ? LogWindow{latest, 100, 4000} : LogWindow{latest};
-        const auto page = std::make_unique<PageFigures>();
-        ASSERT_TRUE(build_page_figures(file_, selection, window, *page));
-        ReportFigures report;
-        MatrixFigures matrix;
-        ASSERT_TRUE(build_report_figures(file_, selection, window, report));
-        ASSERT_TRUE(build_matrix_figures(file_, window, matrix));
-        EXPECT_EQ(page->total, report.total);
-        EXPECT_EQ(form_text(page_form(*page), "W", "L"), form_text(report.form, "W", "L"));
-        for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
-          EXPECT_EQ(page->against[i], report.against[i].tally);
-          EXPECT_EQ(page->matrix.cells[i], matrix.cells[i]);
-        }
-        EXPECT_EQ(page->matrix.own_totals, matrix.own_totals);
-        EXPECT_EQ(page->matrix.opponent_totals, matrix.opponent_totals);
-        EXPECT_EQ(page->matrix.total, matrix.total);
-        // The trend of one character runs over that character's matches, and its longest runs
-        // are the report's, ending at the same match; the trend of all over every match.
-        const Trend& marked = selection == ALL_CHARACTERS ? page->all : page->own;
-        EXPECT_EQ(marked.matches, report.total.matches());
-        EXPECT_EQ(page->runs.longest_win.length, report.streaks.longest_win.length);
-        EXPECT_EQ(page->runs.longest_loss.length, report.streaks.longest_loss.length);
-        EXPECT_EQ(page->runs.current.length, report.streaks.current.length);
-        ReportFigures all;
-        ASSERT_TRUE(build_report_figures(file_, ALL_CHARACTERS, window, all));
-        EXPECT_EQ(page->all.matches, all.total.matches());
-        if (selection == ALL_CHARACTERS) {
-          EXPECT_EQ(page->own.matches, 0);
-        }
-      }
-    }
-  }
-}
-
-// The moving rate of a series at each point against a recount over the window's matches:
-// `own` for the selected character's series, which lies on the axis of all matches.
-void expect_plain_trend(const std::vector<LineFields>& window_lines, const Trend& trend,
-                        CharacterCode series) {
-  std::vector<bool> outcomes;
-  std::vector<std::int64_t> axis;  // where each of the series' matches lies among all
-  std::int64_t all = 0;
-  for (const LineFields& f : window_lines) {
-    if (!is_match(f)) continue;
-    ++all;
-    if (series != ALL_CHARACTERS && f.own != series) continue;
-    outcomes.push_back(f.outcome == WIN_CODE);
-    axis.push_back(all);
-  }
-  ASSERT_EQ(trend.matches, static_cast<std::int64_t>(outcomes.size()));
-  ASSERT_LE(trend.count, TREND_POINTS + 1);
-  ASSERT_EQ(trend.count == 0, outcomes.empty());
-  std::int64_t previous = 0;
-  for (std::size_t i = 0; i < trend.count; ++i) {
-    const TrendPoint& p = trend.points[i];
-    const auto at = std::find(axis.begin(), axis.end(), p.match);
-    ASSERT_NE(at, axis.end()) << "point " << i << " at no match of the series: " << p.match;
-    const std::int64_t n = at - axis.begin() + 1;
-    TrendPoint plain{p.match, 0, 0};
-    for (std::int64_t k = std::max<std::int64_t>(0, n - TREND_WINDOW); k < n; ++k) {
-      plain.wins += outcomes[static_cast<std::size_t>(k)];
-      ++plain.matches;
-    }
-    EXPECT_EQ(p, plain) << "point " << i;
-    EXPECT_LE(n - previous, 2 * trend.step) << "a gap before point " << i;
-    previous = n;
-  }
-  if (!outcomes.empty()) {
-    EXPECT_EQ(trend.points[trend.count - 1].match, axis.back());
-  }
-}
-
-void expect_same_runs(const TrendRuns& parts, const TrendRuns& one) {
-  EXPECT_EQ(parts.longest_win, one.longest_win);
-  EXPECT_EQ(parts.longest_loss, one.longest_loss);
-  EXPECT_EQ(parts.current, one.current);
-  EXPECT_EQ(parts.current_won, one.current_won);
-}
-
-// Lines of `own` against `opponent`, `wins` wins then `losses` losses.
-std::string crafted(char own, char opponent, int wins, int losses) {
-  std::string out;
-  for (int i = 0; i < wins + losses; ++i) {
-    out += to_file_text(format_score_line(i + 1, own, opponent, i < wins ? WIN_CODE : LOSS_CODE));
-  }
-  return out;
-}
-
-class PageInParts : public LogFolder {};
-
-// Read in many small parts (64 bytes, 1 KiB: as many as there may be), the page has the figures
-// and runs of one reading in one part, and every point of both trends is the moving rate at its
-// match. The crafted logs put runs across parts, parts with no match of the selection and
-// parts with fewer matches than the window.
-TEST_F(PageInParts, AgreeWithOneReadingAndWithARecount) {
-  std::mt19937 random(2027);
-  std::vector<std::string> logs;
-  for (int round = 0; round < 6; ++round) logs.push_back(random_log(random));
-  logs.push_back(crafted('a', 'b', 120, 3) + crafted('a', 'c', 200, 1) + crafted('d', 'a', 5, 90) +
-                 crafted('a', 'e', 2, 130));
-  logs.push_back(crafted('b', 'c', 30, 10) + crafted('c', 'd', 400, 400) + crafted('b', 'a', 7, 25));
-  std::string short_parts;
-  for (int i = 0; i < 160; ++i) {
-    short_parts += crafted(static_cast<char>('a' + random() % 3), 'b', random() % 2, 1);
-    if (i % 7 == 0) short_parts += "\r\n";
-  }
-  logs.push_back(short_parts);
-  for (std::size_t l = 0; l < logs.size(); ++l) {
-    open_log(logs[l]);
-    const std::vector<LineFields> lines = plain_lines(logs[l]);
-    const std::int64_t line_count = plain_line_count(logs[l]);
-    for (CharacterCode selection : {'a', 'b', ALL_CHARACTERS}) {
-      for (std::optional<std::int64_t> latest :
-           {std::optional<std::int64_t>{}, std::optional<std::int64_t>{1},
-            std::optional<std::int64_t>{100}, std::optional<std::int64_t>{777}}) {
-        const LogWindow window{latest};
-        const auto one = std::make_unique<PageFigures>();
-        ASSERT_TRUE(build_page_figures(file_, selection, window, *one, 0));
-        const std::int64_t skip = latest ? std::max<std::int64_t>(0, line_count - *latest) : 0;
-        const std::vector<LineFields> in_window(
-            lines.begin() + std::min<std::int64_t>(skip, static_cast<std::int64_t>(lines.size())),
-            lines.end());
-        for (std::int64_t part_bytes : {std::int64_t{64}, std::int64_t{1024}}) {
-          SCOPED_TRACE(testing::Message() << "log " << l << " own " << selection << " last "
-                                          << latest.value_or(-1) << " parts of " << part_bytes);
-          const auto parts = std::make_unique<PageFigures>();
-          ASSERT_TRUE(build_page_figures(file_, selection, window, *parts, part_bytes));
-          EXPECT_EQ(parts->total, one->total);
-          EXPECT_EQ(parts->against, one->against);
-          for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
-            EXPECT_EQ(parts->matrix.cells[i], one->matrix.cells[i]);
-          }
-          EXPECT_EQ(parts->matrix.own_totals, one->matrix.own_totals);
-          EXPECT_EQ(parts->matrix.opponent_totals, one->matrix.opponent_totals);
-          EXPECT_EQ(parts->matrix.total, one->matrix.total);
-          expect_same_runs(parts->runs, one->runs);
-          expect_plain_trend(in_window, parts->all, ALL_CHARACTERS);
-          if (selection != ALL_CHARACTERS) expect_plain_trend(in_window, parts->own, selection);
-        }
-        expect_plain_trend(in_window, one->all, ALL_CHARACTERS);
-      }
-    }
-  }
-}
-
 class Page : public LogFolder {
  protected:
   std::string page_of(const std::string& log, CharacterCode selection, LogWindow window = {},
@@ -187,26 +26,24 @@ class Page : public LogFolder {
   }
 };
 
-std::string matches(std::string_view own, std::string_view opponent, int wins, int losses) {
+// Lines of `own` against `opponent`, `wins` wins then `losses` losses.
+std::string matches(CharacterCode own, CharacterCode opponent, int wins, int losses) {
   std::string out;
-  auto code = [](std::string_view name) {
-    for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
-      if (ROSTER_NAMES_UTF8[i] == name) return static_cast<char>('a' + i);
-    }
-    return 'l';
-  };
   for (int i = 0; i < wins + losses; ++i) {
-    out += to_file_text(
-        format_score_line(i + 1, code(own), code(opponent), i < wins ? WIN_CODE : LOSS_CODE));
+    out += to_file_text(format_score_line(i + 1, own, opponent, i < wins ? WIN_CODE : LOSS_CODE));
   }
   return out;
 }
 
+// A character's name as the page shows it.
+std::string name(CharacterCode code) {
+  return std::string(roster_name(static_cast<std::size_t>(roster_index(code)), Encoding::utf8));
+}
+
 // The text of one cell of the chart, from its group to the group's end.
-std::string cell_of(const std::string& page, std::string_view own, std::string_view opponent) {
+std::string cell_of(const std::string& page, CharacterCode own, CharacterCode opponent) {
   const std::string key = "<g class=\"cell";
-  const std::string names =
-      "data-own=\"" + std::string(own) + "\" data-opponent=\"" + std::string(opponent) + "\">";
+  const std::string names = "data-own=\"" + name(own) + "\" data-opponent=\"" + name(opponent) + "\">";
   const std::size_t at = page.find(names);
   if (at == std::string::npos) return "(none)";
   const std::size_t start = page.rfind(key, at);
@@ -214,65 +51,64 @@ std::string cell_of(const std::string& page, std::string_view own, std::string_v
 }
 
 // The text of the total cell in an opponent's column.
-std::string total_of(const std::string& page, std::string_view opponent) {
+std::string total_of(const std::string& page, CharacterCode opponent) {
   const std::size_t at = page.find("<g class=\"total");
-  const std::size_t names = page.find("data-own=\"\" data-opponent=\"" + std::string(opponent) + "\">", at);
+  const std::size_t names = page.find("data-own=\"\" data-opponent=\"" + name(opponent) + "\">", at);
   if (at == std::string::npos || names == std::string::npos) return "(none)";
   const std::size_t start = page.rfind("<g ", names);
   return page.substr(start, page.find("</g>", names) - start);
 }
 
 TEST_F(Page, ShowsEachCellsFiguresFadedWhereFewAndBlankWhereNeverMet) {
-  const std::string page = page_of(matches("霊夢", "魔理沙", 2, 1) + matches("霊夢", "咲夜", 5, 3) +
-                                       matches("美鈴", "霊夢", 0, 6),
+  const std::string page = page_of(matches('a', 'b', 2, 1) + matches('a', 'c', 5, 3) +
+                                       matches('k', 'a', 0, 6),
                                    'a');
   std::size_t cells = 0;
   for (std::size_t at = 0; (at = page.find("<g class=\"cell", at)) != std::string::npos; ++at) {
     ++cells;
   }
   EXPECT_EQ(cells, 121u);
-  const std::string few = cell_of(page, "霊夢", "魔理沙");
+  const std::string few = cell_of(page, 'a', 'b');
   EXPECT_NE(few.find("class=\"cell few\""), std::string::npos) << few;
   EXPECT_NE(few.find(">2-1</text>"), std::string::npos) << few;
   EXPECT_NE(few.find(">66.67%</text>"), std::string::npos) << few;
-  const std::string enough = cell_of(page, "霊夢", "咲夜");
+  const std::string enough = cell_of(page, 'a', 'c');
   EXPECT_EQ(enough.find("few"), std::string::npos) << enough;
   EXPECT_NE(enough.find(">5-3</text>"), std::string::npos) << enough;
   EXPECT_NE(enough.find(">62.50%</text>"), std::string::npos) << enough;
-  // Above 50% blue, below orange: 霊夢 won 62.50% against 咲夜, 美鈴 lost every match.
-  const std::string lost = cell_of(page, "美鈴", "霊夢");
+  // Above 50% blue, below orange: a won 62.50% against c, k lost every match.
+  const std::string lost = cell_of(page, 'k', 'a');
   EXPECT_NE(lost.find("fill=\"#b35806\""), std::string::npos) << lost;
   EXPECT_NE(enough.find("fill=\"#"), std::string::npos);
-  const std::string blank = cell_of(page, "咲夜", "霊夢");
+  const std::string blank = cell_of(page, 'c', 'a');
   EXPECT_EQ(blank.find("<text"), std::string::npos) << blank;
-  // The bars for 霊夢: 咲夜 (8 matches) before 魔理沙 (3), then the rest unmet.
+  // The bars for a: c (8 matches) before b (3), then the rest unmet.
   const std::size_t bars = page.find("<svg class=\"bars\"");
   ASSERT_NE(bars, std::string::npos);
-  const std::size_t sakuya = page.find(">5-3  62.50%", bars);
-  const std::size_t marisa = page.find(">2-1  66.67%", bars);
-  ASSERT_NE(sakuya, std::string::npos);
-  ASSERT_NE(marisa, std::string::npos);
-  EXPECT_LT(sakuya, marisa);
-  EXPECT_LT(marisa, page.find("未遭遇", bars));
+  const std::size_t against_c = page.find(">5-3  62.50%", bars);
+  const std::size_t against_b = page.find(">2-1  66.67%", bars);
+  ASSERT_NE(against_c, std::string::npos);
+  ASSERT_NE(against_b, std::string::npos);
+  EXPECT_LT(against_c, against_b);
+  EXPECT_LT(against_b, page.find("未遭遇", bars));
   EXPECT_NE(page.find("最長連勝 5"), std::string::npos);
 }
 
-// A cell is faded below FEW_MATCHES matches and only there: the rows of 霊夢 hold one to six
+// A cell is faded below FEW_MATCHES matches and only there: the row of a holds one to six
 // matches against one opponent each, and their totals as many.
 TEST_F(Page, FadesTheCellsBelowTheThresholdAlone) {
   ASSERT_EQ(FEW_MATCHES, 5);
-  constexpr std::array<std::string_view, 6> OPPONENTS = {"魔理沙", "咲夜",     "アリス",
-                                                         "妖夢",   "レミリア", "紫"};
+  constexpr std::array<CharacterCode, 6> OPPONENTS = {'b', 'c', 'd', 'f', 'g', 'i'};
   std::string log;
   for (int matches = 1; matches <= 6; ++matches) {
-    log += ::matches("霊夢", OPPONENTS[static_cast<std::size_t>(matches - 1)], matches - 1, 1);
+    log += ::matches('a', OPPONENTS[static_cast<std::size_t>(matches - 1)], matches - 1, 1);
   }
   const std::string page = page_of(log, 'a');
   for (int matches = 1; matches <= 6; ++matches) {
     SCOPED_TRACE(testing::Message() << matches << " matches");
-    const std::string_view opponent = OPPONENTS[static_cast<std::size_t>(matches - 1)];
+    const CharacterCode opponent = OPPONENTS[static_cast<std::size_t>(matches - 1)];
     const bool few = matches < 5;
-    for (const std::string& cell : {cell_of(page, "霊夢", opponent), total_of(page, opponent)}) {
+    for (const std::string& cell : {cell_of(page, 'a', opponent), total_of(page, opponent)}) {
       EXPECT_EQ(cell.find(" few\"") != std::string::npos, few) << cell;
       EXPECT_EQ(cell.find("fill-opacity=\"0.3\"") != std::string::npos, few) << cell;
       EXPECT_EQ(cell.find("fill=\"#6b6b6b\"") != std::string::npos, few) << cell;
@@ -285,7 +121,7 @@ TEST_F(Page, FadesTheCellsBelowTheThresholdAlone) {
 
 TEST_F(Page, NamesTheLogAndWindowAndSaysWhenAllAreCounted) {
   const std::string page =
-      page_of(matches("霊夢", "魔理沙", 3, 1), ALL_CHARACTERS, {2}, "my <log> & \"score\".txt");
+      page_of(matches('a', 'b', 3, 1), ALL_CHARACTERS, {2}, "my <log> & \"score\".txt");
   EXPECT_NE(
       page.find("<title>全キャラの勝敗・最新2試合 — my &lt;log&gt; &amp; &quot;score&quot;.txt</title>"),
       std::string::npos);

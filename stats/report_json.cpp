@@ -6,12 +6,14 @@
 
 namespace {
 
-void append_name(std::string& out, CharacterCode code) {
+// A line's own character or opponent: null where the line names none.
+void append_character(std::string& out, CharacterCode code) {
   if (!is_character(code)) {
     out += "null";
     return;
   }
-  append_json_string(out, ROSTER_NAMES_UTF8[static_cast<std::size_t>(roster_index(code))]);
+  append_json_string(out,
+                     roster_name(static_cast<std::size_t>(roster_index(code)), Encoding::utf8));
 }
 
 std::string number_or_null(const std::optional<std::int64_t>& n) {
@@ -20,8 +22,8 @@ std::string number_or_null(const std::optional<std::int64_t>& n) {
 
 // The window's lines and the matches counted in them, without braces.
 void append_window(std::string& out, const LogWindow& window, std::int64_t counted) {
-  out += "\"last\": " + number_or_null(window.latest) + ", \"from\": " +
-         number_or_null(window.from) + ", \"to\": " + number_or_null(window.to) +
+  out += "\"last\": " + number_or_null(window.latest) +
+         ", \"from\": " + number_or_null(window.from) + ", \"to\": " + number_or_null(window.to) +
          ", \"counted\": " + std::to_string(counted);
 }
 
@@ -42,12 +44,12 @@ void append_counts(std::string& out, const Tally& t) {
   out += '}';
 }
 
-void append_run(std::string& out, const Run& run) {
+void append_run(std::string& out, const RunSpan& run) {
   out += "{\"length\": " + std::to_string(run.length) +
-         ", \"last_line\": " + (run.length > 0 ? std::to_string(run.last_line) : "null") + "}";
+         ", \"last_line\": " + (run.length > 0 ? std::to_string(run.last) : "null") + "}";
 }
 
-void append_streaks(std::string& out, const Streaks& s) {
+void append_runs(std::string& out, const Runs& s) {
   out += "{\"current\": ";
   if (s.current.length == 0) {
     out += "null";
@@ -55,7 +57,7 @@ void append_streaks(std::string& out, const Streaks& s) {
     out += "{\"outcome\": \"";
     out += outcome_word(s.current_won);
     out += "\", \"length\": " + std::to_string(s.current.length) +
-           ", \"last_line\": " + std::to_string(s.current.last_line) + "}";
+           ", \"last_line\": " + std::to_string(s.current.last) + "}";
   }
   out += ", \"longest_win\": ";
   append_run(out, s.longest_win);
@@ -70,7 +72,7 @@ void append_totals(std::string& out, std::string_view key, const TallyTable& tot
   out += "\": [";
   for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
     out += i == 0 ? "\n    {\"character\": " : ",\n    {\"character\": ";
-    append_json_string(out, ROSTER_NAMES_UTF8[i]);
+    append_json_string(out, roster_name(i, Encoding::utf8));
     out += ", ";
     append_counts(out, totals[i]);
     out += '}';
@@ -81,11 +83,11 @@ void append_totals(std::string& out, std::string_view key, const TallyTable& tot
 // {"opponent", "wins", "losses", "rate", "interval", "streaks"}, without a line end.
 void append_opponent(std::string& out, const ReportFigures& f, std::size_t i) {
   out += "{\"opponent\": ";
-  append_json_string(out, ROSTER_NAMES_UTF8[i]);
+  append_json_string(out, roster_name(i, Encoding::utf8));
   out += ", ";
   append_counts(out, f.against[i].tally);
   out += ", \"streaks\": ";
-  append_streaks(out, f.against[i].streaks);
+  append_runs(out, f.against[i].runs);
   out += '}';
 }
 
@@ -127,14 +129,14 @@ std::string report_json(const ReportFigures& f) {
   if (f.selection == ALL_CHARACTERS) {
     out += "\"all\"";
   } else {
-    append_name(out, f.selection);
+    append_character(out, f.selection);
   }
   out += ",\n  ";
   append_window(out, f.window, f.total.matches());
   out += ",\n  \"total\": {";
   append_counts(out, f.total);
   out += "},\n  \"streaks\": ";
-  append_streaks(out, f.streaks);
+  append_runs(out, f.runs);
   out += ",\n  \"form\": \"" + form_text(f.form, "W", "L") + "\"";
   const Standings standings = rank_opponents(opponent_tallies(f), f.least_matches);
   out += ",\n  \"least_matches\": " + std::to_string(f.least_matches);
@@ -156,9 +158,9 @@ std::string matrix_json(const MatrixFigures& f) {
   for (std::size_t own = 0; own < ROSTER_SIZE; ++own) {
     for (std::size_t opponent = 0; opponent < ROSTER_SIZE; ++opponent) {
       out += own + opponent == 0 ? "\n    {\"own\": " : ",\n    {\"own\": ";
-      append_json_string(out, ROSTER_NAMES_UTF8[own]);
+      append_json_string(out, roster_name(own, Encoding::utf8));
       out += ", \"opponent\": ";
-      append_json_string(out, ROSTER_NAMES_UTF8[opponent]);
+      append_json_string(out, roster_name(opponent, Encoding::utf8));
       out += ", ";
       append_counts(out, f.cells[own][opponent]);
       out += '}';
@@ -182,9 +184,9 @@ void append_export_json(std::string& out, bool first, std::int64_t number,
 
 void append_export_json_fields(std::string& out, const LineFields& fields) {
   out += ", \"own\": ";
-  append_name(out, fields.own);
+  append_character(out, fields.own);
   out += ", \"opponent\": ";
-  append_name(out, fields.opponent);
+  append_character(out, fields.opponent);
   out += ", \"outcome\": \"";
   out += outcome_word(fields.outcome == WIN_CODE);
   out += "\"}";

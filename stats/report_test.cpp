@@ -1,5 +1,5 @@
-// The report's figures against the plain statement of them: the tallies and streaks that
-// add_match gives, line by line, for the lines the reader hands out.
+// The report's figures against the plain statement of them: the tallies and runs that
+// add_outcome gives, line by line, for the lines the reader hands out.
 #include "stats/report.h"
 
 #include <gtest/gtest.h>
@@ -61,9 +61,9 @@ ReportFigures plain_report(const ScoreFile& file, CharacterCode selection, LogWi
       OpponentFigures& against =
           figures.against[static_cast<std::size_t>(roster_index(f.opponent))];
       ++(won ? against.tally.wins : against.tally.losses);
-      add_match(against.streaks, won, line);
+      add_outcome(against.runs, won, line);
       ++(won ? figures.total.wins : figures.total.losses);
-      add_match(figures.streaks, won, line);
+      add_outcome(figures.runs, won, line);
       plain_form += won ? 'W' : 'L';
     }
   }
@@ -90,10 +90,10 @@ class ReportFiguresTest : public LogFolder {
     EXPECT_EQ(form_text(in_one.form, "W", "L"), form_text(figures.form, "W", "L"));
     for (const ReportFigures* other : {&plain, static_cast<const ReportFigures*>(&in_one)}) {
       EXPECT_EQ(figures.total, other->total);
-      EXPECT_EQ(figures.streaks, other->streaks);
+      EXPECT_EQ(figures.runs, other->runs);
       for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
         EXPECT_EQ(figures.against[i].tally, other->against[i].tally) << "opponent " << i;
-        EXPECT_EQ(figures.against[i].streaks, other->against[i].streaks) << "opponent " << i;
+        EXPECT_EQ(figures.against[i].runs, other->against[i].runs) << "opponent " << i;
       }
     }
   }
@@ -204,14 +204,14 @@ TEST_F(ReportFiguresTest, JoinPartsAtTheirBoundaries) {
 }
 
 // The figures themselves for a run that fills the inner parts and ties across them.
-TEST_F(ReportFiguresTest, StreaksAcrossPartsAtTheirPositions) {
+TEST_F(ReportFiguresTest, RunsAcrossPartsAtTheirPositions) {
   open_log(crafted_log("LL" + repeated("W", 116) + "LL" + repeated("W", 116) + "L"));
   ReportFigures figures;
   ASSERT_TRUE(build_report_figures(file_, 'b', {}, figures, 64));
   EXPECT_EQ(figures.total, (Tally{232, 5}));
-  EXPECT_EQ(figures.streaks, (Streaks{{1, 237}, false, {116, 118}, {2, 2}}));
+  EXPECT_EQ(figures.runs, (Runs{{237, 237, 1}, false, {3, 118, 116}, {1, 2, 2}, {1, 2, 2}, false, true}));
   const OpponentFigures& c = figures.against[static_cast<std::size_t>(roster_index('c'))];
-  EXPECT_EQ(c.streaks, figures.streaks);
+  EXPECT_EQ(c.runs, figures.runs);
 }
 
 // A line that names an opponent but shows no outcome is no match, with its own character named
@@ -231,10 +231,10 @@ TEST_F(ReportFiguresTest, LineNamingAnOpponentWithoutAnOutcomeIsNoMatch) {
   struct Expected {
     LogWindow window;
     Tally total;
-    Streaks streaks;
+    Runs runs;
   };
-  for (const Expected& e : {Expected{{}, {2, 0}, {{2, 4}, true, {2, 4}, {}}},
-                            Expected{{3}, {1, 0}, {{1, 4}, true, {1, 4}, {}}}}) {
+  for (const Expected& e : {Expected{{}, {2, 0}, {{1, 4, 2}, true, {1, 4, 2}, {}, {}, false, false}},
+                            Expected{{3}, {1, 0}, {{4, 4, 1}, true, {4, 4, 1}, {}, {}, false, false}}}) {
     for (const CharacterCode selection : {'b', ALL_CHARACTERS}) {
       for (const std::int64_t part_bytes : {std::int64_t{0}, std::int64_t{64}}) {
         SCOPED_TRACE(testing::Message() << "latest " << e.window.latest.value_or(-1) << ", own "
@@ -242,10 +242,10 @@ TEST_F(ReportFiguresTest, LineNamingAnOpponentWithoutAnOutcomeIsNoMatch) {
         ReportFigures figures;
         ASSERT_TRUE(build_report_figures(file_, selection, e.window, figures, part_bytes));
         EXPECT_EQ(figures.total, e.total);
-        EXPECT_EQ(figures.streaks, e.streaks);
+        EXPECT_EQ(figures.runs, e.runs);
         const OpponentFigures& c = figures.against[static_cast<std::size_t>(roster_index('c'))];
         EXPECT_EQ(c.tally, e.total);
-        EXPECT_EQ(c.streaks, e.streaks);
+        EXPECT_EQ(c.runs, e.runs);
       }
     }
     MatrixFigures matrix;

@@ -10,21 +10,20 @@
 
 namespace {
 
-constexpr std::size_t NAME_WIDTH = MAX_NAME_BYTES;
+constexpr std::size_t NAME_WIDTH = LONGEST_SHIFT_JIS_NAME_BYTES;
 constexpr std::size_t COUNT_WIDTH = 7;
 constexpr std::size_t RATE_WIDTH = 9;
 // "99.99-100.00" with two spaces before it: the table stays within 80 columns (77).
 constexpr std::size_t INTERVAL_WIDTH = 14;
 constexpr std::size_t RUN_WIDTH = 10;
 
-std::string_view name_of(std::size_t index) { return ROSTER_NAMES[index]; }
-
-std::string current_run(const Streaks& s) {
+std::string current_run(const Runs& s) {
   if (s.current.length == 0) return "-";
-  return std::to_string(s.current.length) + std::string(s.current_won ? TEXT_WIN_RUN : TEXT_LOSS_RUN);
+  return std::to_string(s.current.length) +
+         std::string(s.current_won ? TEXT_WIN_RUN : TEXT_LOSS_RUN);
 }
 
-void report_row(std::string& out, std::string_view name, const Tally& t, const Streaks& s) {
+void report_row(std::string& out, std::string_view name, const Tally& t, const Runs& s) {
   pad_right(out, name, NAME_WIDTH);
   if (t.matches() == 0) {
     out += ' ';
@@ -53,7 +52,7 @@ void standing_line(std::string& out, std::string_view head, std::string_view rul
   if (places.empty()) out += TEXT_NONE;
   for (const std::size_t place : places) {
     out += ' ';
-    out += name_of(place);
+    out += roster_name(place, Encoding::shift_jis);
   }
   out += '\n';
 }
@@ -75,9 +74,9 @@ std::string report_text(const ReportFigures& f) {
   pad_left(out, TEXT_LONGEST_LOSS, RUN_WIDTH);
   out += '\n';
   for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
-    report_row(out, name_of(i), f.against[i].tally, f.against[i].streaks);
+    report_row(out, roster_name(i, Encoding::shift_jis), f.against[i].tally, f.against[i].runs);
   }
-  report_row(out, TEXT_TOTAL, f.total, f.streaks);
+  report_row(out, TEXT_TOTAL, f.total, f.runs);
   const Standings standings = rank_opponents(opponent_tallies(f), f.least_matches);
   standing_line(out, TEXT_BEST, TEXT_BEST_RULE, f.least_matches, standings.best);
   standing_line(out, TEXT_WORST, TEXT_WORST_RULE, f.least_matches, standings.worst);

@@ -17,7 +17,7 @@ void halve(Trend& t) {
 
 }  // namespace
 
-void take_trend_point(Trend& t, std::int64_t match) {
+void sample_trend(Trend& t, std::int64_t match) {
   t.until_sample = t.step;
   if (t.count == TREND_POINTS) {
     // This match is an odd multiple of the old step; the next multiple of the new one is
@@ -38,75 +38,37 @@ void finish_trend(Trend& t) {
 
 namespace {
 
-RunSpan shifted(RunSpan run, std::int64_t offset) {
-  return {run.first + offset, run.last + offset, run.length};
-}
-
 // The latest outcomes of a series, oldest first: all of them while fewer than the window.
-struct Tail {
+struct Latest {
   std::array<bool, TREND_WINDOW> outcomes{};
   std::size_t length = 0;
 };
 
-int wins_in_last(const Tail& tail, std::size_t n) {
+int wins_in_last(const Latest& latest, std::size_t n) {
   int wins = 0;
-  for (std::size_t i = tail.length - n; i < tail.length; ++i) wins += tail.outcomes[i];
+  for (std::size_t i = latest.length - n; i < latest.length; ++i) wins += latest.outcomes[i];
   return wins;
 }
 
-// The tail once `part`'s outcomes followed: its ring holds its latest ones, and all of them
-// while the part has fewer than the window.
-void extend(Tail& tail, const Trend& part) {
+// The latest outcomes once `part`'s followed them: its ring holds its latest ones, and all of
+// them while the part has fewer than the window.
+void extend(Latest& latest, const Trend& part) {
   if (part.matches >= TREND_WINDOW) {
     for (std::size_t i = 0; i < TREND_WINDOW; ++i) {
-      tail.outcomes[i] = part.ring[(part.slot + i) % TREND_WINDOW];
+      latest.outcomes[i] = part.ring[(part.slot + i) % TREND_WINDOW];
     }
-    tail.length = TREND_WINDOW;
+    latest.length = TREND_WINDOW;
     return;
   }
   const auto added = static_cast<std::size_t>(part.matches);
-  const std::size_t kept = std::min(tail.length, TREND_WINDOW - added);
-  std::copy(tail.outcomes.begin() + static_cast<std::ptrdiff_t>(tail.length - kept),
-            tail.outcomes.begin() + static_cast<std::ptrdiff_t>(tail.length), tail.outcomes.begin());
-  for (std::size_t i = 0; i < added; ++i) tail.outcomes[kept + i] = part.ring[i];
-  tail.length = kept + added;
+  const std::size_t kept = std::min(latest.length, TREND_WINDOW - added);
+  std::copy(latest.outcomes.begin() + static_cast<std::ptrdiff_t>(latest.length - kept),
+            latest.outcomes.begin() + static_cast<std::ptrdiff_t>(latest.length), latest.outcomes.begin());
+  for (std::size_t i = 0; i < added; ++i) latest.outcomes[kept + i] = part.ring[i];
+  latest.length = kept + added;
 }
 
 }  // namespace
-
-void join_runs(TrendRuns& joined, const TrendRuns& part, std::int64_t offset) {
-  if (part.current.length == 0) return;
-  const RunSpan first = part.broken ? part.opening : part.current;
-  const bool first_won = part.broken ? part.opening_won : part.current_won;
-  RunSpan opening = shifted(first, offset);
-  const bool before = joined.current.length > 0;
-  const bool goes_on = before && joined.current_won == first_won;
-  if (goes_on) {
-    opening.first = joined.current.first;
-    opening.length += joined.current.length;
-  }
-  if (!joined.broken && before && (!goes_on || part.broken)) {
-    joined.opening = goes_on ? opening : joined.current;
-    joined.opening_won = goes_on ? first_won : joined.current_won;
-    joined.broken = true;
-  } else if (!before && part.broken) {
-    joined.opening = opening;
-    joined.opening_won = first_won;
-    joined.broken = true;
-  }
-  // In log order: the opening run lies before every other run of the part, and a run only
-  // longer than the longest so far takes its place, so that the first of the longest stays.
-  RunSpan& best_of_first = first_won ? joined.longest_win : joined.longest_loss;
-  if (opening.length > best_of_first.length) best_of_first = opening;
-  if (part.longest_win.length > joined.longest_win.length) {
-    joined.longest_win = shifted(part.longest_win, offset);
-  }
-  if (part.longest_loss.length > joined.longest_loss.length) {
-    joined.longest_loss = shifted(part.longest_loss, offset);
-  }
-  joined.current = part.broken ? shifted(part.current, offset) : opening;
-  joined.current_won = part.current_won;
-}
 
 void join_trends(std::span<const Trend* const> parts, std::span<const std::int64_t> offsets,
                  Trend& joined) {
@@ -126,7 +88,7 @@ void join_trends(std::span<const Trend* const> parts, std::span<const std::int64
   // are powers of two, so a part's step is never past the joined one, and no two points kept
   // lie two joined steps apart.
   while (total / step > static_cast<std::int64_t>(TREND_POINTS)) step *= 2;
-  Tail tail;
+  Latest latest;
   std::int64_t before = 0;  // the series' matches in the parts before
   std::int64_t last_kept = 0;
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -145,22 +107,22 @@ void join_trends(std::span<const Trend* const> parts, std::span<const std::int64
       if (point.matches < TREND_WINDOW) {
         // Early in its part: the window reaches back into the parts before.
         const std::size_t more =
-            std::min(tail.length, static_cast<std::size_t>(TREND_WINDOW - point.matches));
-        point.wins += wins_in_last(tail, more);
+            std::min(latest.length, static_cast<std::size_t>(TREND_WINDOW - point.matches));
+        point.wins += wins_in_last(latest, more);
         point.matches += static_cast<int>(more);
       }
       joined.points[joined.count++] = point;
     }
-    extend(tail, part);
+    extend(latest, part);
     before += part.matches;
   }
   joined.step = step;
   joined.until_sample = step;
   joined.matches = total;
   joined.last_match = parts[last_part]->last_match + offsets[last_part];
-  for (std::size_t i = 0; i < tail.length; ++i) {
-    joined.ring[i] = tail.outcomes[i];
-    joined.wins_in_window += tail.outcomes[i];
+  for (std::size_t i = 0; i < latest.length; ++i) {
+    joined.ring[i] = latest.outcomes[i];
+    joined.wins_in_window += latest.outcomes[i];
   }
-  joined.slot = tail.length % TREND_WINDOW;
+  joined.slot = latest.length % TREND_WINDOW;
 }

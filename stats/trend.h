@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "stats/runs.h"
+
 /// How many of the latest matches the moving rate covers.
 inline constexpr int TREND_WINDOW = 50;
 /// The most points a trend keeps; one more may be added for the last match.
@@ -17,15 +19,6 @@ struct TrendPoint {
   int wins = 0;            ///< wins among the window's matches up to it
   int matches = 0;         ///< the window's matches up to it: TREND_WINDOW, fewer at the start
   bool operator==(const TrendPoint&) const = default;
-};
-
-/// A run of equal outcomes by the match numbers of its first and last match; empty while
-/// `length` is 0.
-struct RunSpan {
-  std::int64_t first = 0;
-  std::int64_t last = 0;
-  std::int64_t length = 0;
-  bool operator==(const RunSpan&) const = default;
 };
 
 struct Trend {
@@ -43,23 +36,8 @@ struct Trend {
   std::int64_t last_match = 0;  ///< the axis position of the latest match
 };
 
-/// Runs of one series as match numbers on the chart's axis, so that the chart can mark where
-/// they lie; the first of the longest where two are as long, as the report's streaks take
-/// them. Apart from the trend, since only the series whose runs are marked needs them.
-struct TrendRuns {
-  RunSpan current;
-  bool current_won = false;
-  RunSpan longest_win;
-  RunSpan longest_loss;
-  // The run the series opened with, once another has followed it (till then it is `current`):
-  // what a reading in parts needs to carry the run of the parts before into this one.
-  RunSpan opening;
-  bool opening_won = false;
-  bool broken = false;
-};
-
-/// Takes the point of the match just added; add_to_trend calls it at every step.
-void take_trend_point(Trend& trend, std::int64_t match);
+/// Samples the point of the match just added; add_to_trend calls it at every step.
+void sample_trend(Trend& trend, std::int64_t match);
 
 /// Adds the next match of the series, which is match `match` on the chart's axis (for one
 /// character's series, its place among all the matches, so that both series share the axis).
@@ -72,38 +50,17 @@ inline void add_to_trend(Trend& t, bool won, std::int64_t match) {
   t.slot = t.slot + 1 == TREND_WINDOW ? 0 : t.slot + 1;
   ++t.matches;
   t.last_match = match;
-  if (--t.until_sample == 0) take_trend_point(t, match);
-}
-
-/// Adds the next match of the series to its runs, at `match` on the chart's axis. No reference
-/// into `r` is taken, so that a copy of it kept in a loop's locals stays in registers.
-inline void add_to_runs(TrendRuns& r, bool won, std::int64_t match) {
-  const bool same = r.current_won == won && r.current.length > 0;
-  // The opening run ends once in a series, so this branch is nearly always skipped.
-  if (!r.broken && r.current.length > 0 && !same) {
-    r.opening = r.current;
-    r.opening_won = r.current_won;
-    r.broken = true;
-  }
-  r.current.first = same ? r.current.first : match;
-  r.current.length = same ? r.current.length + 1 : 1;
-  r.current.last = match;
-  r.current_won = won;
-  // A longest run grows rarely past the first matches: a branch on the outcome alone would be
-  // as hard to predict as the games.
-  if (r.current.length > (won ? r.longest_win.length : r.longest_loss.length)) {
-    (won ? r.longest_win : r.longest_loss) = r.current;
-  }
+  if (--t.until_sample == 0) sample_trend(t, match);
 }
 
 /// Adds `count` matches of one series, the i-th won where won[i] is 1, at match position(i) on
-/// the chart's axis, as add_to_trend (and with RUNS add_to_runs) would one by one. The page's
+/// the chart's axis, as add_to_trend (and with RUNS add_outcome) would one by one. The page's
 /// loop: the window's state and the run in hand are held in locals, which the compiler keeps in
 /// registers, and the run is one signed length (wins above 0, losses below) stepped by masks,
-/// where add_to_runs' choices on whether the outcome turned became branches as hard to predict
+/// where add_outcome's choices on whether the outcome turned became branches as hard to predict
 /// as the games.
 template <bool RUNS, class Position>
-inline void add_series(Trend& t, TrendRuns& runs, const std::uint8_t* won, std::size_t count,
+inline void add_series(Trend& t, Runs& runs, const std::uint8_t* won, std::size_t count,
                        Position position) {
   if (count == 0) return;
   int wins = t.wins_in_window;
@@ -146,7 +103,7 @@ inline void add_series(Trend& t, TrendRuns& runs, const std::uint8_t* won, std::
       t.slot = slot;
       t.matches = matches;
       t.last_match = match;
-      take_trend_point(t, match);
+      sample_trend(t, match);
       until = t.until_sample;
     }
   }
@@ -163,10 +120,6 @@ inline void add_series(Trend& t, TrendRuns& runs, const std::uint8_t* won, std::
 
 /// Takes the last match in as a point, when the sampling passed it by. Call once at the end.
 void finish_trend(Trend& trend);
-
-/// Adds the runs of a series read after those in `joined` (the next part of the log), whose
-/// match numbers lie `offset` behind the axis, as if its matches had been added one by one.
-void join_runs(TrendRuns& joined, const TrendRuns& part, std::int64_t offset);
 
 /// Joins the trends of consecutive parts of one series, each counted on its own (from match 1
 /// of its part, its match numbers `offsets[i]` behind the axis), into `joined`: every point

@@ -21,23 +21,6 @@ TrendPoint plain_point(const std::vector<bool>& outcomes, std::int64_t n, std::i
   return p;
 }
 
-// The first of the longest runs of `won`, as match numbers 3, 6, 9...
-RunSpan plain_longest(const std::vector<bool>& outcomes, bool won) {
-  RunSpan best, run;
-  for (std::size_t i = 0; i < outcomes.size(); ++i) {
-    const std::int64_t match = 3 * static_cast<std::int64_t>(i + 1);
-    if (outcomes[i] != won) {
-      run = {};
-      continue;
-    }
-    if (run.length == 0) run.first = match;
-    run.last = match;
-    ++run.length;
-    if (run.length > best.length) best = run;
-  }
-  return best;
-}
-
 class MovingRate : public testing::TestWithParam<std::int64_t> {};
 
 TEST_P(MovingRate, KeepsEveryStepthPointAndTheLastWithinTheLimit) {
@@ -45,13 +28,10 @@ TEST_P(MovingRate, KeepsEveryStepthPointAndTheLastWithinTheLimit) {
   std::mt19937 random(static_cast<unsigned>(n));
   std::vector<bool> outcomes;
   const auto trend = std::make_unique<Trend>();
-  TrendRuns runs;
   for (std::int64_t i = 1; i <= n; ++i) {
-    // Streaky, so that runs are long enough to tell the first of the longest apart.
     const bool won = outcomes.empty() || random() % 4 == 0 ? random() % 2 == 0 : outcomes.back();
     outcomes.push_back(won);
     add_to_trend(*trend, won, 3 * i);
-    add_to_runs(runs, won, 3 * i);
   }
   finish_trend(*trend);
 
@@ -67,13 +47,54 @@ TEST_P(MovingRate, KeepsEveryStepthPointAndTheLastWithinTheLimit) {
   EXPECT_EQ(std::vector<TrendPoint>(trend->points.begin(), trend->points.begin() + trend->count),
             expected);
   EXPECT_EQ(trend->matches, n);
-  EXPECT_EQ(runs.longest_win, plain_longest(outcomes, true));
-  EXPECT_EQ(runs.longest_loss, plain_longest(outcomes, false));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, MovingRate,
                          testing::Values(0, 1, 49, 50, 51, 999, 1000, 1001, 2000, 2001, 2002, 4003,
                                          123457));
+
+// The page's loop over a batch of matches against adding them one at a time: the same trend
+// and the same runs, whatever the batches' lengths, so that the loop keeps the run rules.
+TEST(SeriesInBatches, GiveWhatAddingOneByOneGives) {
+  for (const std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{50}, std::size_t{51},
+                              std::size_t{2001}, std::size_t{40000}}) {
+    SCOPED_TRACE(testing::Message() << n << " matches");
+    std::mt19937 random(static_cast<unsigned>(n));
+    std::vector<std::uint8_t> won;
+    for (std::size_t i = 0; i < n; ++i) {
+      const bool w = won.empty() || random() % 4 == 0 ? random() % 2 == 0 : won.back() != 0;
+      won.push_back(w);
+    }
+    const auto one_by_one = std::make_unique<Trend>();
+    Runs runs_one_by_one;
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto at = 3 * static_cast<std::int64_t>(i + 1);
+      add_to_trend(*one_by_one, won[i] != 0, at);
+      add_outcome(runs_one_by_one, won[i] != 0, at);
+    }
+    const auto batched = std::make_unique<Trend>();
+    Runs runs_batched;
+    for (std::size_t from = 0; from < n;) {
+      const std::size_t count = std::min<std::size_t>(n - from, 1 + random() % 700);
+      add_series<true>(*batched, runs_batched, won.data() + from, count, [from](std::size_t i) {
+        return 3 * static_cast<std::int64_t>(from + i + 1);
+      });
+      from += count;
+    }
+    EXPECT_EQ(runs_batched, runs_one_by_one);
+    ASSERT_EQ(batched->count, one_by_one->count);
+    for (std::size_t i = 0; i < batched->count; ++i) {
+      EXPECT_EQ(batched->points[i], one_by_one->points[i]) << i;
+    }
+    EXPECT_EQ(batched->step, one_by_one->step);
+    EXPECT_EQ(batched->matches, one_by_one->matches);
+    EXPECT_EQ(batched->until_sample, one_by_one->until_sample);
+    EXPECT_EQ(batched->ring, one_by_one->ring);
+    EXPECT_EQ(batched->slot, one_by_one->slot);
+    EXPECT_EQ(batched->wins_in_window, one_by_one->wins_in_window);
+    EXPECT_EQ(batched->last_match, one_by_one->last_match);
+  }
+}
 
 // A series split into parts of the given lengths, each counted on its own as a thread counts
 // it and then joined; `kind` shapes the outcomes.
@@ -86,7 +107,7 @@ struct PartsCase {
 
 class JoinedParts : public testing::TestWithParam<PartsCase> {};
 
-TEST_P(JoinedParts, GiveThePlainRateAtEveryPointAndTheRunsOfOneReading) {
+TEST_P(JoinedParts, GiveThePlainRateAtEveryPoint) {
   const PartsCase& c = GetParam();
   const std::int64_t n = std::accumulate(c.lengths.begin(), c.lengths.end(), std::int64_t{0});
   std::mt19937 random(static_cast<unsigned>(n + c.lengths.size()));
@@ -100,28 +121,20 @@ TEST_P(JoinedParts, GiveThePlainRateAtEveryPointAndTheRunsOfOneReading) {
     if (c.kind == Outcomes::alternating) won = i % 2 == 0;
     outcomes.push_back(won);
   }
-  // The one reading, for the runs; the parts, at match numbers 3, 6, 9... of their own.
-  TrendRuns whole;
-  for (std::size_t i = 0; i < outcomes.size(); ++i) {
-    add_to_runs(whole, outcomes[i], 3 * static_cast<std::int64_t>(i + 1));
-  }
+  // The parts, at match numbers 3, 6, 9... of their own.
   std::vector<std::unique_ptr<Trend>> parts;
   std::vector<const Trend*> pointers;
   std::vector<std::int64_t> offsets;
-  TrendRuns joined_runs;
   std::int64_t before = 0;
   for (std::int64_t length : c.lengths) {
     parts.push_back(std::make_unique<Trend>());
-    TrendRuns runs;
     for (std::int64_t i = 1; i <= length; ++i) {
       const bool won = outcomes[static_cast<std::size_t>(before + i - 1)];
       add_to_trend(*parts.back(), won, 3 * i);
-      add_to_runs(runs, won, 3 * i);
     }
     finish_trend(*parts.back());
     pointers.push_back(parts.back().get());
     offsets.push_back(3 * before);
-    join_runs(joined_runs, runs, 3 * before);
     before += length;
   }
   const auto joined = std::make_unique<Trend>();
@@ -148,15 +161,6 @@ TEST_P(JoinedParts, GiveThePlainRateAtEveryPointAndTheRunsOfOneReading) {
               std::min<std::int64_t>(n, static_cast<std::int64_t>(TREND_POINTS) / 2));
   } else {
     EXPECT_EQ(joined->count, 0u);
-  }
-  EXPECT_EQ(joined_runs.longest_win, whole.longest_win);
-  EXPECT_EQ(joined_runs.longest_loss, whole.longest_loss);
-  EXPECT_EQ(joined_runs.current, whole.current);
-  EXPECT_EQ(joined_runs.current_won, whole.current_won);
-  EXPECT_EQ(joined_runs.broken, whole.broken);
-  if (whole.broken) {
-    EXPECT_EQ(joined_runs.opening, whole.opening);
-    EXPECT_EQ(joined_runs.opening_won, whole.opening_won);
   }
   if (c.lengths.size() == 1) {
     // One part joins to itself.

@@ -81,7 +81,7 @@ const std::string HELP =
 
 const std::string REPORT_HEAD =
     "相手           勝     敗     勝率       95%区間      現在  最長連勝  最長連敗\n";
-const std::string UNMET_AFTER_SAKUYA =
+const std::string UNMET_AFTER_C =
     "アリス     未遭遇\n"
     "パチュリー 未遭遇\n"
     "妖夢       未遭遇\n"
@@ -97,19 +97,19 @@ const std::string REPORT_A =
     "霊夢       未遭遇\n"
     "魔理沙          1      1   50.00%    9.45-90.55     1連敗         1         1\n"
     "咲夜            2      0  100.00%  34.23-100.00     2連勝         2         0\n" +
-    UNMET_AFTER_SAKUYA +
+    UNMET_AFTER_C +
     "合計            3      1   75.00%   30.06-95.45     2連勝         2         1\n"
     "得意 (5試合以上、下限の高い順): なし\n"
     "苦手 (5試合以上、上限の低い順): なし\n"
     "最近 (左が古い): ○●○○\n";
 
-// The latest three lines: 4, 5 and 6, of which 5 and 6 are the player's as 霊夢.
+// The latest three lines: 4, 5 and 6, of which 5 and 6 are the player's as a.
 const std::string REPORT_A_LAST_3 =
     "使用キャラ 霊夢\n対象 最新3試合中 2試合\n" + REPORT_HEAD +
     "霊夢       未遭遇\n"
     "魔理沙     未遭遇\n"
     "咲夜            2      0  100.00%  34.23-100.00     2連勝         2         0\n" +
-    UNMET_AFTER_SAKUYA +
+    UNMET_AFTER_C +
     "合計            2      0  100.00%  34.23-100.00     2連勝         2         0\n"
     "得意 (5試合以上、下限の高い順): なし\n"
     "苦手 (5試合以上、上限の低い順): なし\n"
@@ -117,7 +117,7 @@ const std::string REPORT_A_LAST_3 =
 
 const std::string REPORT_ALL_EMPTY =
     "使用キャラ 全キャラ\n対象 全試合中 0試合\n" + REPORT_HEAD +
-    "霊夢       未遭遇\n魔理沙     未遭遇\n咲夜       未遭遇\n" + UNMET_AFTER_SAKUYA +
+    "霊夢       未遭遇\n魔理沙     未遭遇\n咲夜       未遭遇\n" + UNMET_AFTER_C +
     "合計       未遭遇\n"
     "得意 (5試合以上、下限の高い順): なし\n"
     "苦手 (5試合以上、上限の低い順): なし\n"
@@ -271,7 +271,12 @@ INSTANTIATE_TEST_SUITE_P(
                     usage_error("値がありません: --log"), 2},
         CommandCase{"PageFileMissing", {"html", "-o"}, std::nullopt, "", Form::text,
                     usage_error("値がありません: -o"), 2},
+        // An empty value is no value, named as the option was typed.
         CommandCase{"PageFileEmpty", {"html", "--output="}, std::nullopt, "", Form::text,
+                    usage_error("値がありません: --output"), 2},
+        CommandCase{"PageFileEmptyApart", {"html", "--output", ""}, std::nullopt, "", Form::text,
+                    usage_error("値がありません: --output"), 2},
+        CommandCase{"PageFileEmptyShort", {"html", "-o", ""}, std::nullopt, "", Form::text,
                     usage_error("値がありません: -o"), 2},
         // An empty path names no file at all, not a log with no matches.
         CommandCase{"LogPathEmpty", {"report", "--log", ""}, LOG, "", Form::text,
@@ -773,7 +778,7 @@ TEST(CommandLineRange, EveryFormHasTheFiguresOfThePlainSlice) {
                   "10～200行目の最新5000試合"},
         RangeCase{{"--from", "390", "--to", "9999999"}, 390, 400, "390～9999999行目"}}) {
     SCOPED_TRACE(c.words);
-    // The plain tally: as 咲夜 (own 2) against each opponent, and own × opponent.
+    // The plain tally: as c (own 2) against each opponent, and own × opponent.
     std::array<std::array<Count, 11>, 11> cells{};
     std::vector<int> numbers;
     for (int n = c.from; n <= c.to; ++n) {
@@ -783,8 +788,8 @@ TEST(CommandLineRange, EveryFormHasTheFiguresOfThePlainSlice) {
       ++(m.won ? t.wins : t.losses);
       numbers.push_back(n);
     }
-    Count sakuya;
-    for (const Count& t : cells[2]) sakuya = {sakuya.wins + t.wins, sakuya.losses + t.losses};
+    Count c_total;
+    for (const Count& t : cells[2]) c_total = {c_total.wins + t.wins, c_total.losses + t.losses};
     auto run = [&](std::vector<std::string> args) {
       args.insert(args.end(), c.options.begin(), c.options.end());
       CommandResult result = run_command(dir, args);
@@ -803,12 +808,12 @@ TEST(CommandLineRange, EveryFormHasTheFiguresOfThePlainSlice) {
     const std::string json = run({"report", "--own", "c", "--format", "json"}).out;
     EXPECT_NE(json.find("\"from\": " + (c.options[0].starts_with("--from") ? std::to_string(c.from) : "null")),
               std::string::npos) << json;
-    EXPECT_NE(json.find("\"counted\": " + std::to_string(sakuya.matches())), std::string::npos);
-    EXPECT_NE(json.find("\"total\": {\"wins\": " + std::to_string(sakuya.wins) +
-                        ", \"losses\": " + std::to_string(sakuya.losses)),
+    EXPECT_NE(json.find("\"counted\": " + std::to_string(c_total.matches())), std::string::npos);
+    EXPECT_NE(json.find("\"total\": {\"wins\": " + std::to_string(c_total.wins) +
+                        ", \"losses\": " + std::to_string(c_total.losses)),
               std::string::npos);
     const std::string text = run({"report", "--own", "c"}).out;
-    EXPECT_NE(text.find(console("対象 " + c.words + "中 " + std::to_string(sakuya.matches()) + "試合\n")),
+    EXPECT_NE(text.find(console("対象 " + c.words + "中 " + std::to_string(c_total.matches()) + "試合\n")),
               std::string::npos) << readable(text);
 
     const std::vector<std::string> matrix = text_lines(run({"matrix", "--format", "csv"}).out);
@@ -827,7 +832,7 @@ TEST(CommandLineRange, EveryFormHasTheFiguresOfThePlainSlice) {
     EXPECT_TRUE(run({"matrix"}).out.starts_with(
         console("対象 " + c.words + "中 " + std::to_string(numbers.size()) + "試合\n")));
     EXPECT_NE(run({"html", "--own", "c"}).out.find("<span class=\"counted\">" + c.words + "中 " +
-                                                  std::to_string(sakuya.matches()) + "試合</span>"),
+                                                  std::to_string(c_total.matches()) + "試合</span>"),
               std::string::npos);
     if (std::find(c.options.begin(), c.options.end(), "--last") != c.options.end()) continue;
     // The export reads ranges alone, and numbers each match by its line.

@@ -343,9 +343,9 @@ void Running::send(std::string_view bytes) {
   }
 }
 
-bool Running::wait_for_output_ending(std::string_view tail) {
+bool Running::wait_for_output_ending(std::string_view ending) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!std::string_view(out_).ends_with(tail)) {
+  while (!std::string_view(out_).ends_with(ending)) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;

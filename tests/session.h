@@ -106,8 +106,8 @@ class Running {
   Running& operator=(const Running&) = delete;
 
   void send(std::string_view bytes);
-  /// Reads standard output until it ends with `tail` or 20 seconds pass; true when it did.
-  bool wait_for_output_ending(std::string_view tail);
+  /// Reads standard output until it ends with `ending` or 20 seconds pass; true when it did.
+  bool wait_for_output_ending(std::string_view ending);
   void close_input();
   void kill_now();
   /// Waits for the process; its exit status, or -1 when killed.

@@ -45,9 +45,9 @@ void check_shape(const std::string& report, CharacterCode selection, std::int64_
 }
 
 bool same_figures(const ReportFigures& a, const ReportFigures& b) {
-  if (a.total != b.total || a.streaks != b.streaks) return false;
+  if (a.total != b.total || a.runs != b.runs) return false;
   for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
-    if (a.against[i].tally != b.against[i].tally || a.against[i].streaks != b.against[i].streaks) {
+    if (a.against[i].tally != b.against[i].tally || a.against[i].runs != b.against[i].runs) {
       return false;
     }
   }
