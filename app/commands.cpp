@@ -11,6 +11,8 @@
 #include "app/main_menu.h"
 #include "app/output.h"
 #include "app/texts.h"
+#include "log/record_match.h"
+#include "log/undo.h"
 #include "serve/server.h"
 #include "stats/export.h"
 #include "stats/matrix_text.h"
