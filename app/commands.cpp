@@ -12,6 +12,8 @@
 #include "app/output.h"
 #include "app/texts.h"
 #include "log/line_encoding.h"
+#include "log/record_match.h"
+#include "log/undo.h"
 #include "serve/server.h"
 #include "stats/export.h"
 #include "stats/matrix_text.h"
