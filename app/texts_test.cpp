@@ -7,7 +7,7 @@
 #include <cctype>
 
 #include "log/roster.h"
-#include "log/score_file.h"
+#include "log/score_line.h"
 #include "stats/matrix_text.h"
 #include "stats/report_text.h"
 #include "stats/window_words.h"

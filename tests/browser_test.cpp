@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "log/score_file.h"
+#include "log/score_line.h"
 #include "session.h"
 #include "tests/plain_reading.h"
 
