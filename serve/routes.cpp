@@ -5,7 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/texts.h"
-#include "app/win_rate_dialog.h"
+#include "app/count_entry.h"
 #include "serve/app_page.h"
 #include "serve/overlay_page.h"
 #include "serve/query.h"
