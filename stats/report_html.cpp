@@ -11,46 +11,15 @@
 #include <charconv>
 
 #include "stats/interval.h"
+#include "stats/palette.h"
 #include "stats/percentage.h"
 #include "stats/window_words.h"
 
 namespace {
 
-// The diverging scale: orange for the matchups lost, blue for those won, pale at 50%. Blue
-// against orange stays apart for every common kind of colour blindness, as red and green do
-// not.
-struct Colour {
-  int r, g, b;
-};
-constexpr Colour LOSS_COLOUR = {179, 88, 6};
-constexpr Colour MIDDLE_COLOUR = {247, 247, 247};
-constexpr Colour WIN_COLOUR = {33, 102, 172};
-constexpr std::string_view WIN_HEX = "#2166ac";
-constexpr std::string_view LOSS_HEX = "#b35806";
-constexpr std::string_view INK_HEX = "#1a1a1a";
-
-std::string hex(Colour c) {
-  constexpr char DIGITS[] = "0123456789abcdef";
-  std::string out = "#";
-  for (const int v : {c.r, c.g, c.b}) {
-    out += DIGITS[v >> 4];
-    out += DIGITS[v & 15];
-  }
-  return out;
-}
-
-// `rate` from 0 to 1.
-Colour rate_colour(double rate) {
-  const double t = std::clamp(rate * 2 - 1, -1.0, 1.0);
-  const Colour end = t < 0 ? LOSS_COLOUR : WIN_COLOUR;
-  const double s = t < 0 ? -t : t;
-  auto mix = [s](int from, int to) { return static_cast<int>(from + (to - from) * s + 0.5); };
-  return {mix(MIDDLE_COLOUR.r, end.r), mix(MIDDLE_COLOUR.g, end.g), mix(MIDDLE_COLOUR.b, end.b)};
-}
-
-// Dark text on pale cells, white on strong ones.
-std::string_view text_colour(double rate) {
-  return rate > 0.79 || rate < 0.21 ? "#ffffff" : "#1a1a1a";
+std::string hex(Rgb c) {
+  const std::array<char, 7> text = hex_of(c);
+  return std::string(text.begin(), text.end());
 }
 
 double rate_of(const Tally& t) {
@@ -180,7 +149,8 @@ void chart_cell(std::string& out, double x, double y, double w, const Tally& t,
   append_escaped(out, opponent);
   out += "\">\n";
   if (t.matches() == 0) {
-    rect(out, x + 1, y + 1, w - 2, CELL_H - 2, "fill=\"#ffffff\" stroke=\"#dddddd\"");
+    rect(out, x + 1, y + 1, w - 2, CELL_H - 2,
+         "fill=\"" + std::string(PAPER_HEX) + "\" stroke=\"#dddddd\"");
     out += "</g>\n";
     return;
   }
@@ -192,9 +162,9 @@ void chart_cell(std::string& out, double x, double y, double w, const Tally& t,
   const double rate = rate_of(t);
   const bool few = t.matches() < FEW_MATCHES;
   rect(out, x + 1, y + 1, w - 2, CELL_H - 2,
-       "fill=\"" + hex(rate_colour(rate)) + "\"" + (few ? " fill-opacity=\"0.3\"" : ""));
-  const std::string colour =
-      "fill=\"" + std::string(few ? "#6b6b6b" : text_colour(rate)) + "\" text-anchor=\"middle\"";
+       "fill=\"" + hex(rate_rgb(rate)) + "\"" + (few ? " fill-opacity=\"0.3\"" : ""));
+  const std::string colour = "fill=\"" + std::string(few ? FADED_INK_HEX : rate_text_hex(rate)) +
+                             "\" text-anchor=\"middle\"";
   text(out, x + w / 2, y + 17, colour + " class=\"wl\" font-size=\"13\"", counts(t));
   text(out, x + w / 2, y + 32, colour + " class=\"pc\" font-size=\"11\"", percent(t));
   out += "</g>\n";
@@ -257,7 +227,7 @@ void chart(std::string& out, const MatrixFigures& m, CharacterCode selection) {
   constexpr double STEP_W = 26;
   for (int i = 0; i <= 10; ++i) {
     rect(out, LABEL_W + STEP_W * i, legend_y, STEP_W, 12,
-         "fill=\"" + hex(rate_colour(i / 10.0)) + "\"");
+         "fill=\"" + hex(rate_rgb(i / 10.0)) + "\"");
   }
   for (int i = 0; i <= 10; i += 5) {
     text(out, LABEL_W + STEP_W * (i + 0.5), legend_y + 26,
@@ -489,15 +459,26 @@ void summary(std::string& out, const PageFigures& f) {
   out += "</span></p>\n";
 }
 
-constexpr std::string_view STYLE = R"(<style>
+// The style sheet, in the palette's colours.
+std::string style() {
+  std::string out;
+  out += R"(<style>
 body { font-family: sans-serif;
-  color: #1a1a1a; background: #ffffff; margin: 0 auto; padding: 16px 20px; max-width: 960px; }
+  color: )";
+  out += INK_HEX;
+  out += R"(; background: )";
+  out += PAPER_HEX;
+  out += R"(; margin: 0 auto; padding: 16px 20px; max-width: 960px; }
 h1 { font-size: 20px; margin: 0 0 4px; }
 h2 { font-size: 15px; margin: 18px 0 6px; }
 p { font-size: 13px; margin: 2px 0; }
 svg { display: block; width: 100%; height: auto; font-family: inherit; }
-.key-win, .best { color: #2166ac; font-weight: bold; }
-.key-loss, .worst { color: #b35806; font-weight: bold; }
+.key-win, .best { color: )";
+  out += WIN_HEX;
+  out += R"(; font-weight: bold; }
+.key-loss, .worst { color: )";
+  out += LOSS_HEX;
+  out += R"(; font-weight: bold; }
 .form { letter-spacing: 2px; }
 .empty { font-size: 15px; margin: 24px 0; line-height: 1.6; }
 @page { size: A4; margin: 10mm; }
@@ -510,6 +491,8 @@ svg { display: block; width: 100%; height: auto; font-family: inherit; }
 }
 </style>
 )";
+  return out;
+}
 
 }  // namespace
 
@@ -530,7 +513,7 @@ std::string report_html(const PageFigures& f, std::string_view log_name) {
   out += " — ";
   append_escaped(out, log_name);
   out += "</title>\n";
-  out += STYLE;
+  out += style();
   out += "</head>\n<body>\n<h1>";
   out += utf8<u8"勝敗: ">;
   append_escaped(out, log_name);
