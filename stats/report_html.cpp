@@ -13,6 +13,7 @@
 #include "stats/interval.h"
 #include "stats/palette.h"
 #include "stats/percentage.h"
+#include "stats/report_words.h"
 #include "stats/window_words.h"
 
 namespace {
@@ -155,9 +156,9 @@ void chart_cell(std::string& out, double x, double y, double w, const Tally& t,
     return;
   }
   const Interval i = wilson_interval(t.wins, t.losses);
-  tooltip(out, std::string(own.empty() ? utf8<u8"全キャラ"> : own) + std::string(utf8<u8" 対 ">) +
-                   std::string(opponent.empty() ? utf8<u8"全キャラ"> : opponent) + ": " +
-                   counts(t) + " " + percent(t) + std::string(utf8<u8"、95%区間 ">) +
+  tooltip(out, std::string(own.empty() ? TEXT_ALL.utf8 : own) + std::string(utf8<u8" 対 ">) +
+                   std::string(opponent.empty() ? TEXT_ALL.utf8 : opponent) + ": " +
+                   counts(t) + " " + percent(t) + std::string(utf8<u8"、">) + std::string(TEXT_INTERVAL.utf8) + " " +
                    format_low(i) + "–" + format_high(i) + "%");
   const double rate = rate_of(t);
   const bool few = t.matches() < FEW_MATCHES;
@@ -194,7 +195,7 @@ void chart(std::string& out, const MatrixFigures& m, CharacterCode selection) {
          "text-anchor=\"middle\" font-size=\"12\" " + head(o), roster_name(o, Encoding::utf8));
   }
   text(out, total_x + TOTAL_W / 2, HEADER_H - 8,
-       "text-anchor=\"middle\" font-size=\"12\" font-weight=\"bold\"", utf8<u8"合計">);
+       "text-anchor=\"middle\" font-size=\"12\" font-weight=\"bold\"", TEXT_TOTAL.utf8);
   for (std::size_t own = 0; own < ROSTER_SIZE; ++own) {
     const double y = HEADER_H + CELL_H * own;
     text(out, LABEL_W - 8, y + CELL_H / 2 + 4, "text-anchor=\"end\" font-size=\"12\" " + head(own),
@@ -207,7 +208,7 @@ void chart(std::string& out, const MatrixFigures& m, CharacterCode selection) {
                roster_name(own, Encoding::utf8), "");
   }
   text(out, LABEL_W - 8, total_y + CELL_H / 2 + 4,
-       "text-anchor=\"end\" font-size=\"12\" font-weight=\"bold\"", utf8<u8"合計">);
+       "text-anchor=\"end\" font-size=\"12\" font-weight=\"bold\"", TEXT_TOTAL.utf8);
   for (std::size_t o = 0; o < ROSTER_SIZE; ++o) {
     chart_cell(out, LABEL_W + CELL_W * o, total_y, CELL_W, m.opponent_totals[o], "total", "",
                roster_name(o, Encoding::utf8));
@@ -324,7 +325,8 @@ void run_mark(std::string& out, const RunSpan& run, const Axis& axis, bool won) 
        "class=\"" + kind + "\" fill=\"" + std::string(colour) + "\" fill-opacity=\"0.2\"");
   rect(out, left, won ? PLOT_TOP - 5 : PLOT_BOTTOM, w, 5,
        "class=\"" + kind + "-edge\" fill=\"" + std::string(colour) + "\"");
-  std::string label(won ? utf8<u8"最長連勝 "> : utf8<u8"最長連敗 ">);
+  std::string label(won ? TEXT_LONGEST_WIN.utf8 : TEXT_LONGEST_LOSS.utf8);
+  label += ' ';
   label += std::to_string(run.length);
   const bool right_half = left > (PLOT_LEFT + PLOT_RIGHT) / 2;
   text(out, right_half ? left - 4 : left + w + 4, won ? PLOT_TOP + 14 : PLOT_BOTTOM - 6,
@@ -364,7 +366,7 @@ void trend(std::string& out, const PageFigures& f) {
   caption += one ? std::string(utf8<u8"灰: 全キャラ、青: ">) +
                        std::string(roster_name(static_cast<std::size_t>(roster_index(f.selection)),
                                                Encoding::utf8))
-                 : std::string(utf8<u8"全キャラ">);
+                 : std::string(TEXT_ALL.utf8);
   text(out, PLOT_LEFT, TREND_H - 6, "font-size=\"11\" fill=\"#333\"", caption);
   out += "</svg>\n";
 }
@@ -419,7 +421,7 @@ void bars(std::string& out, const TallyTable& against) {
       line(out, high, mid - 5, high, mid + 5, ink);
     }
     const std::string label =
-        t.matches() > 0 ? counts(t) + "  " + rate_and_interval(t) : std::string(utf8<u8"未遭遇">);
+        t.matches() > 0 ? counts(t) + "  " + rate_and_interval(t) : std::string(TEXT_UNMET.utf8);
     text(out, BAR_LEFT + win_w + loss_w + 8, y + 15, "font-size=\"12\"", label);
     out += "</g>\n";
   }
@@ -434,7 +436,8 @@ void standing(std::string& out, std::string_view kind, std::string_view head,
               const TallyTable& against, const std::vector<std::size_t>& places) {
   out += "<span class=\"" + std::string(kind) + "\">";
   out += head;
-  if (places.empty()) out += utf8<u8"なし">;
+  out += ": ";
+  if (places.empty()) out += TEXT_NONE.utf8;
   for (std::size_t i = 0; i < places.size(); ++i) {
     if (i > 0) out += utf8<u8"、">;
     out += roster_name(places[i], Encoding::utf8);
@@ -447,15 +450,15 @@ void standing(std::string& out, std::string_view kind, std::string_view head,
 void summary(std::string& out, const PageFigures& f) {
   const Standings s = rank_opponents(f.against, f.least_matches);
   out += "<p class=\"standings\">";
-  standing(out, "best", utf8<u8"得意: ">, f.against, s.best);
+  standing(out, "best", TEXT_BEST.utf8, f.against, s.best);
   out += utf8<u8"　">;
-  standing(out, "worst", utf8<u8"苦手: ">, f.against, s.worst);
+  standing(out, "worst", TEXT_WORST.utf8, f.against, s.worst);
   out += utf8<u8"　(">;
   out += std::to_string(std::max<std::int64_t>(f.least_matches, 1));
   out += utf8<u8"試合以上の相手を95%区間で比べて: 得意は下限の高い順、苦手は上限の低い順)</p>\n">;
   const RecentForm form = page_form(f);
   out += utf8<u8"<p>最近の試合 (左が古い): <span class=\"form\">">;
-  out += form.matches > 0 ? form_text(form, utf8<u8"○">, utf8<u8"●">) : "-";
+  out += form.matches > 0 ? form_text(form, TEXT_WIN_MARK.utf8, TEXT_LOSS_MARK.utf8) : "-";
   out += "</span></p>\n";
 }
 
@@ -501,7 +504,7 @@ std::string report_html(const PageFigures& f, std::string_view log_name) {
   const std::string who =
       one ? std::string(
                 roster_name(static_cast<std::size_t>(roster_index(f.selection)), Encoding::utf8))
-          : std::string(utf8<u8"全キャラ">);
+          : std::string(TEXT_ALL.utf8);
   std::string out;
   // Room for the page of a long log at once, rather than copied over as it grows.
   out.reserve(std::size_t{1} << 17);
@@ -539,9 +542,13 @@ std::string report_html(const PageFigures& f, std::string_view log_name) {
   } else {
     out += utf8<u8"試合なし">;
   }
-  out += utf8<u8"　<span class=\"key-win\">最長連勝 ">;
+  out += utf8<u8"　<span class=\"key-win\">">;
+  out += TEXT_LONGEST_WIN.utf8;
+  out += ' ';
   out += std::to_string(f.runs.longest_win.length);
-  out += utf8<u8"</span>　<span class=\"key-loss\">最長連敗 ">;
+  out += utf8<u8"</span>　<span class=\"key-loss\">">;
+  out += TEXT_LONGEST_LOSS.utf8;
+  out += ' ';
   out += std::to_string(f.runs.longest_loss.length);
   out += "</span></p>\n";
   summary(out, f);
