@@ -7,7 +7,7 @@
 #include <string>
 
 #include "stats/report_words.h"
-#include "stats/report.h"
+#include "stats/matrix_figures.h"
 
 struct MatrixLayout {
   /// Each cell's background follows its rate on a blue (won) to orange (lost) scale, which
