@@ -11,6 +11,7 @@
 #include "app/main_menu.h"
 #include "app/output.h"
 #include "app/texts.h"
+#include "log/line_encoding.h"
 #include "log/record_match.h"
 #include "log/undo.h"
 #include "serve/server.h"
