@@ -1,7 +1,7 @@
 // The dialog that records matches, one after another, until the player steps back.
 #pragma once
 
-#include "log/score_file.h"
+#include "log/record_match.h"
 
 /// Asks for own character, opponent and outcome, shows the new log line and appends it; repeats
 /// until an answer outside the roster returns to the main menu.

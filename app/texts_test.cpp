@@ -7,7 +7,7 @@
 #include <cctype>
 
 #include "log/roster.h"
-#include "log/score_file.h"
+#include "log/score_line.h"
 #include "stats/report_words.h"
 #include "tests/shift_jis.h"
 

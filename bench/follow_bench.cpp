@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/make_log.h"
+#include "log/record_match.h"
 #include "serve/log_follower.h"
 #include "stats/report_json.h"
 

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "log/score_file.h"
+#include "log/score_line.h"
 #include "log/text_mode.h"
 
 std::string make_log(std::int64_t matches) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "log/line_fields.h"
-#include "log/score_file.h"
+#include "log/score_line.h"
 #include "tests/shift_jis.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "log/score_file.h"
+#include "log/score_line.h"
 #include "tests/shift_jis.h"
 
 namespace {

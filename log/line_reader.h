@@ -1,5 +1,7 @@
 // Reading score.txt back: the one way into the log for every report and command. It hands out
-// the fields of the log's lines, in log order, in batches; how it finds them is its own affair.
+// the fields of the log's lines, in log order, in batches, for a window of the log, in one part
+// or in parts at once; how it finds them is its own affair. Reading in order on several threads
+// (log/read_in_order.h) is built on it.
 #pragma once
 
 #include <array>
@@ -9,8 +11,12 @@
 #include <optional>
 #include <span>
 
+#include <string_view>
+
 #include "log/line_fields.h"
+#include "log/log_scan.h"
 #include "log/score_file.h"
+#include "log/threads.h"
 
 /// Which lines a reading covers: the lines from `from` to `to`, and of those the latest
 /// `latest`.
@@ -35,7 +41,7 @@ struct LineBatch {
 /// How many lines one batch holds at most.
 inline constexpr std::size_t BATCH_LINES = 4096;
 
-/// The state of one reading; only log/line_reader.cpp looks inside.
+/// The state of one reading; only log/line_reader.cpp and log/read_in_order.cpp look inside.
 struct LineReader {
   const ScoreFile* file = nullptr;
   std::unique_ptr<char[]> storage;  ///< the block, placed at a page boundary inside
@@ -88,23 +94,25 @@ std::optional<std::size_t> read_in_parts(const ScoreFile& file, LogWindow window
                                                       const LineBatch& batch),
                                          void* context, std::int64_t part_bytes = PART_BYTES);
 
-/// The chunks read_in_order has in hand beyond one a thread, so that a thread seldom waits for
-/// the chunk ahead of it to go out: more measured no faster, and each holds a chunk's output.
-inline constexpr std::size_t SPARE_SLOTS = 2;
-/// How many chunks read_in_order has in hand at most.
-inline constexpr std::size_t MOST_CHUNKS_IN_HAND = MOST_PARTS + SPARE_SLOTS;
+/// Where the reader's next byte lies in the file.
+std::int64_t reading_at(const LineReader& reader);
 
-/// Hands every line of `window` (its range; `latest` is for the reports) to `take` chunk by chunk, chunks read at once on several
-/// threads where the log is large (at least `part_bytes` a thread) and the machine has more than
-/// one core, and calls `deliver` for each chunk, one at a time in log order: what was made of a
-/// chunk can go out as the log's next piece while later chunks are read. take(context, slot,
-/// batch) gets a chunk's batches in log order with their positions in the log, on the thread
-/// that reads it; `slot`, below MOST_CHUNKS_IN_HAND, is the chunk's until deliver(context, slot)
-/// has returned. Chunks are a block's worth of a part, so little is in hand at once. deliver gives
-/// false when the rest is not wanted (its output failed): no chunk is delivered after it, and
-/// reading stops as soon as it can. False when a read failed: what was delivered is then the
-/// leading lines of the log, not all of them.
-bool read_in_order(const ScoreFile& file, LogWindow window,
-                   void (*take)(void* context, std::size_t slot, const LineBatch& batch),
-                   bool (*deliver)(void* context, std::size_t slot), void* context,
-                   std::int64_t part_bytes = PART_BYTES);
+/// Reads the next block into the reader, up to where its part ends, when the block in hand is
+/// used up; false at the end of the part or of the file, or when the read fails (then `failed`).
+bool read_next_block(LineReader& reader);
+
+/// What next_line_start gives when no line end comes before its limit.
+inline constexpr std::int64_t NO_LINE_END = -1;
+
+/// Where the first line wholly behind `offset` starts: just behind the first line end at or
+/// after it, in the bytes `bytes` that hold the file from `bytes_at` on. None when they hold no
+/// line end there. The one rule by which every reading in parts or chunks cuts the log, so that
+/// the pieces each side of a cut find the same line start.
+std::optional<std::int64_t> next_line_start_in(std::string_view bytes, std::int64_t bytes_at,
+                                               std::int64_t offset);
+
+/// The same in the file, read into `block` up to `limit`: `first_look` bytes first, then a
+/// block at a time. NO_LINE_END when no line end comes before `limit`; none when a read fails.
+std::optional<std::int64_t> next_line_start(const ScoreFile& file, std::int64_t offset,
+                                            std::int64_t limit, std::span<char> block,
+                                            std::size_t first_look);

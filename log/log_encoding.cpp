@@ -9,7 +9,8 @@
 #include <memory>
 
 #include "log/line_encoding.h"
-#include "log/score_file.h"
+#include "log/log_scan.h"
+#include "log/text_mode.h"
 
 namespace {
 

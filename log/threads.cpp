@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 
 #include "log/threads.h"
@@ -41,4 +42,10 @@ void wait_for_turn(Turns& turns, std::uint32_t step) {
 void end_turn(Turns& turns, std::uint32_t step) {
   turns.ended.store(step + 1, std::memory_order_seq_cst);
   if (turns.sleepers.load(std::memory_order_seq_cst) > 0) wake_sleepers(turns.ended);
+}
+
+std::size_t parts_for(std::int64_t bytes, std::int64_t part_bytes) {
+  if (bytes <= 0 || part_bytes <= 0) return 1;
+  return static_cast<std::size_t>(std::clamp<std::int64_t>(
+      bytes / part_bytes, 1, static_cast<std::int64_t>(std::min(core_count(), MOST_PARTS))));
 }

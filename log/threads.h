@@ -1,5 +1,11 @@
-// Running a few pieces of work at once, for reading a large log in parts. The threading calls
-// differ between POSIX and Windows (MinGW-w64's win32 thread model has no std::thread).
+// Running a few pieces of work at once, for reading a large log in parts: how many parts a log
+// is read in, the threads that read them and the turns they take. The threading calls differ
+// between POSIX and Windows (MinGW-w64's win32 thread model has no std::thread).
+//
+// Whatever runs on these threads has its memory made before they start, by the thread that
+// starts them: memory first taken by a thread of its own opens an allocator arena for that
+// thread, which costs more than the reading it would speed up. Every reading in parts keeps to
+// this, and so does every consumer of its lines.
 #pragma once
 
 #include <atomic>
@@ -8,6 +14,15 @@
 
 /// How many threads the machine runs at once; 1 when it cannot tell.
 std::size_t core_count();
+
+/// Below this many bytes a part of the log is not worth a thread of its own.
+inline constexpr std::int64_t PART_BYTES = 1 << 20;
+/// The most parts a log is read in at once.
+inline constexpr std::size_t MOST_PARTS = 8;
+
+/// How many parts `bytes` of the log are read in at once: at least `part_bytes` each, no more
+/// than the cores this process may run on nor MOST_PARTS; 1 when `part_bytes` is not positive.
+std::size_t parts_for(std::int64_t bytes, std::int64_t part_bytes);
 
 /// Runs work(context, 0) to work(context, count - 1) at once, part 0 on the calling thread, and
 /// returns when every one has finished. A part whose thread cannot be started runs on the

@@ -9,6 +9,8 @@
 #include <array>
 #include <functional>
 
+#include "log/score_line.h"
+#include "log/text_mode.h"
 #include "stats/report_json.h"
 #include "tests/scratch.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "log/line_reader.h"
+#include "log/read_in_order.h"
 #include "stats/report_csv.h"
 #include "stats/report_json.h"
 

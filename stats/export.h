@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "log/line_reader.h"
+#include "log/read_in_order.h"
 
 enum class ExportForm { csv, json };
 

@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "log/score_line.h"
 #include "log/text_mode.h"
 #include "log/threads.h"
 #include "tests/log_folder.h"

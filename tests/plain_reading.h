@@ -10,6 +10,7 @@
 
 #include "log/line_fields.h"
 #include "log/score_file.h"
+#include "log/score_line.h"
 #include "log/text_mode.h"
 #include "stats/tally.h"
 

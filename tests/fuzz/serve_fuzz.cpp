@@ -9,6 +9,7 @@
 #include <string>
 
 #include "log/score_file.h"
+#include "log/score_line.h"
 #include "log/text_mode.h"
 #include "serve/server.h"
 #include "tests/fuzz/scratch.h"

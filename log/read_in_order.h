@@ -1,0 +1,30 @@
+// Reading the log in order on several threads, for what must go out in log order (the export):
+// chunks read at once, each handed out with the positions of its lines in the log, delivered
+// one after another as the log's next piece while later chunks are read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "log/line_reader.h"
+
+/// The chunks read_in_order has in hand beyond one a thread, so that a thread seldom waits for
+/// the chunk ahead of it to go out: more measured no faster, and each holds a chunk's output.
+inline constexpr std::size_t SPARE_SLOTS = 2;
+/// How many chunks read_in_order has in hand at most.
+inline constexpr std::size_t MOST_CHUNKS_IN_HAND = MOST_PARTS + SPARE_SLOTS;
+
+/// Hands every line of `window` (its range; `latest` is for the reports) to `take` chunk by
+/// chunk, chunks read at once on several threads where the log is large (at least `part_bytes` a thread) and the machine has more than
+/// one core, and calls `deliver` for each chunk, one at a time in log order: what was made of a
+/// chunk can go out as the log's next piece while later chunks are read. take(context, slot,
+/// batch) gets a chunk's batches in log order with their positions in the log, on the thread
+/// that reads it; `slot`, below MOST_CHUNKS_IN_HAND, is the chunk's until deliver(context, slot)
+/// has returned. Chunks are a block's worth of a part, so little is in hand at once. deliver gives
+/// false when the rest is not wanted (its output failed): no chunk is delivered after it, and
+/// reading stops as soon as it can. False when a read failed: what was delivered is then the
+/// leading lines of the log, not all of them.
+bool read_in_order(const ScoreFile& file, LogWindow window,
+                   void (*take)(void* context, std::size_t slot, const LineBatch& batch),
+                   bool (*deliver)(void* context, std::size_t slot), void* context,
+                   std::int64_t part_bytes = PART_BYTES);

@@ -1,0 +1,19 @@
+// Recording a match: numbering it after the lines already in the log and appending it, whole
+// and synced, under the lock, in the encoding the log is in.
+#pragma once
+
+#include <string>
+
+#include "log/roster.h"
+#include "log/score_file.h"
+
+struct RecordedMatch {
+  std::string line;  ///< as format_score_line gave it, for the console; empty if never numbered
+  bool stored;       ///< false when the log could not take it; the log is then as it was
+};
+
+/// Numbers a new match after the lines already in the log at the path and appends it, synced to
+/// disk before returning. A log replaced while this copy waited for the lock is followed to the
+/// file now at the path; one deleted meanwhile is made anew.
+RecordedMatch record_match(ScoreFile& file, CharacterCode own, CharacterCode opponent,
+                           OutcomeCode outcome);

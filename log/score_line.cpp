@@ -1,0 +1,185 @@
+// How a match line is written and recognised.
+//
+// Recognising a written line by position: two table look-ups name the only tail it can have
+// (WRITTEN_TAILS), and one comparison checks every byte of it; the number field is checked apart.
+// A written line holds no "v" or "s" before " vs ", no name but the two in their fields and no
+// outcome bytes but its own, so the fields found this way are those parse_field finds on it.
+#include "log/score_line.h"
+
+#include <bit>
+#include <cstring>
+
+#include "log/text_mode.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+void pad_left(std::string& out, std::string_view text, std::size_t width) {
+  if (text.size() < width) out.append(width - text.size(), ' ');
+  out += text;
+}
+
+}  // namespace
+
+std::string format_score_line(std::int64_t number, CharacterCode own, CharacterCode opponent,
+                              OutcomeCode outcome) {
+  std::string line;
+  pad_left(line, std::to_string(number), score_line::NUMBER_WIDTH);
+  const score_line::Tail tail =
+      score_line::tail(static_cast<std::size_t>(roster_index(own)),
+                       static_cast<std::size_t>(roster_index(opponent)), outcome == WIN_CODE);
+  line.append(tail.begin(), tail.end());
+  line += LF;
+  return line;
+}
+
+std::int64_t padded_number(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && text[at] == ' ') ++at;
+  // Up to 18 digits, which cannot overflow; recording would need 10^18 matches to write more.
+  if (at == text.size() || text.size() - at > 18) return -1;
+  std::int64_t number = 0;
+  for (; at < text.size(); ++at) {
+    if (text[at] < '0' || text[at] > '9') return -1;
+    number = number * 10 + (text[at] - '0');
+  }
+  return number;
+}
+
+namespace {
+
+using score_line::TAIL_SIZE;
+
+// Every tail a written line can have behind its number, by own, opponent and outcome.
+constexpr auto WRITTEN_TAILS = [] {
+  std::array<std::array<std::array<score_line::Tail, 2>, ROSTER_SIZE>, ROSTER_SIZE> tails{};
+  for (std::size_t own = 0; own < ROSTER_SIZE; ++own) {
+    for (std::size_t opponent = 0; opponent < ROSTER_SIZE; ++opponent) {
+      for (std::size_t won = 0; won < 2; ++won) {
+        tails[own][opponent][won] = score_line::tail(own, opponent, won != 0);
+      }
+    }
+  }
+  return tails;
+}();
+
+// The fields each of those tails stands for.
+constexpr auto WRITTEN_FIELDS = [] {
+  std::array<std::array<std::array<LineFields, 2>, ROSTER_SIZE>, ROSTER_SIZE> fields{};
+  for (std::size_t own = 0; own < ROSTER_SIZE; ++own) {
+    for (std::size_t opponent = 0; opponent < ROSTER_SIZE; ++opponent) {
+      for (std::size_t won = 0; won < 2; ++won) {
+        fields[own][opponent][won] = {static_cast<char>(FIRST_CHARACTER + own),
+                                      static_cast<char>(FIRST_CHARACTER + opponent),
+                                      won ? WIN_CODE : LOSS_CODE};
+      }
+    }
+  }
+  return fields;
+}();
+
+// The name in a field, told by its second byte (NAME_BY_SECOND_BYTE); -1 for none. The own name
+// is right-aligned, so it starts after the field's leading spaces.
+int own_candidate(const char* field) {
+  static_assert(std::endian::native == std::endian::little && score_line::OWN_WIDTH >= 9);
+  std::uint64_t first_eight;
+  std::memcpy(&first_eight, field, sizeof first_eight);
+  const std::uint64_t not_space = first_eight ^ 0x2020202020202020u;
+  const int spaces = not_space == 0 ? 8 : std::countr_zero(not_space) / 8;
+  return NAME_BY_SECOND_BYTE[static_cast<unsigned char>(field[spaces + 1])];
+}
+
+int opponent_candidate(const char* field) {
+  return NAME_BY_SECOND_BYTE[static_cast<unsigned char>(field[1])];
+}
+
+// The number field is checked four bytes at a time for bytes 0x20 to 0x3F: space, the digits
+// and a little punctuation. None of them is "v", "s", CR or LF, or can start a name or an
+// outcome, so such a field cannot change what the byte searches find.
+bool in_number_range(const char* four) {
+  std::uint32_t bytes;
+  std::memcpy(&bytes, four, sizeof bytes);
+  return (bytes & 0xe0e0e0e0u) == 0x20202020u;
+}
+
+bool is_number_field(std::string_view field) {
+  static_assert(score_line::NUMBER_WIDTH >= 4);
+  for (std::size_t at = 0; at + 4 < field.size(); at += 4) {
+    if (!in_number_range(field.data() + at)) return false;
+  }
+  return in_number_range(field.data() + field.size() - 4);
+}
+
+// True when the TAIL_SIZE bytes at `text` are `tail`: one 32-byte comparison (two halves on
+// SSE2, the x86-64 baseline) and one byte, where a byte loop would branch on every byte.
+bool same_tail(const char* text, const score_line::Tail& tail) {
+  static_assert(TAIL_SIZE == 33);
+#if defined(__SSE2__)
+  const __m128i low = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail.data())));
+  const __m128i high =
+      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16)),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail.data() + 16)));
+  return _mm_movemask_epi8(_mm_and_si128(low, high)) == 0xffff && text[32] == tail[32];
+#else
+  return std::memcmp(text, tail.data(), TAIL_SIZE) == 0;
+#endif
+}
+
+// The fields of a line of `body` bytes at `line`, without its line end, into `fields`, when it
+// is exactly in the written shape; false for any other text. The fields go straight to where
+// they are kept, whole: put together byte by byte on the stack, they were read back before the
+// bytes had landed, which stalled every line.
+bool parse_written_line(const char* line, std::size_t body, LineFields& fields) {
+  if (body < score_line::NUMBER_WIDTH + TAIL_SIZE) return false;
+  const std::size_t number_width = body - TAIL_SIZE;
+  const char* tail = line + number_width;
+  const int own = own_candidate(tail + score_line::OWN_AT);
+  const int opponent = opponent_candidate(tail + score_line::OPPONENT_AT);
+  static_assert(WIN_NAME[0] != LOSS_NAME[0]);
+  const bool won = tail[score_line::OUTCOME_AT] == WIN_NAME[0];
+  if ((own | opponent) < 0) return false;
+  const auto o = static_cast<std::size_t>(own);
+  const auto p = static_cast<std::size_t>(opponent);
+  if (!same_tail(tail, WRITTEN_TAILS[o][p][won]) || !is_number_field({line, number_width})) return false;
+  fields = WRITTEN_FIELDS[o][p][won];
+  return true;
+}
+
+// The bytes of the line end behind `body` bytes of the `left` at `text`: 2 for CR LF, 1 for a
+// bare LF, 0 when neither follows. A written body holds no CR, so either way the line reads as
+// the body.
+std::size_t line_end_after(const char* text, std::size_t left, std::size_t body) {
+  if (left > body && text[body] == LF) return 1;
+  if (left > body + 1 && text[body] == CR && text[body + 1] == LF) return 2;
+  return 0;
+}
+
+}  // namespace
+
+WrittenLines read_written_lines(std::string_view stored, std::span<LineFields> into) {
+  const char* const start = stored.data();
+  const char* const end = start + stored.size();
+  const char* at = start;
+  std::size_t lines = 0;
+  // Guessed from the line before: numbers widen only once every ten times as many matches.
+  std::size_t body = score_line::NUMBER_WIDTH + TAIL_SIZE;
+  while (lines < into.size()) {
+    const auto left = static_cast<std::size_t>(end - at);
+    std::size_t line_end = line_end_after(at, left, body);
+    if (line_end == 0) {
+      const std::size_t number_width = std::string_view(at, left).find_first_not_of(" 0123456789");
+      if (number_width == std::string_view::npos) break;
+      body = number_width + TAIL_SIZE;
+      line_end = line_end_after(at, left, body);
+      if (line_end == 0) break;
+    }
+    if (!parse_written_line(at, body, into[lines])) break;
+    ++lines;
+    at += body + line_end;
+  }
+  return {static_cast<std::size_t>(at - start), lines};
+}

@@ -1,0 +1,26 @@
+// Match lines as the log holds them, for the tests of the log layer.
+#pragma once
+
+#include <string>
+
+#include "log/score_line.h"
+#include "log/text_mode.h"
+
+/// Match 1, a beats b, as format_score_line writes it.
+inline const std::string A_BEATS_B_1 =
+    "\x20\x20\x20\x20\x31\x90\xed\x96\xda\x20\x20\x20\x20\x20\x20\x20\x97\xec\x96\xb2\x20\x76\x73"
+    "\x20\x96\x82\x97\x9d\x8d\xb9\x20\x20\x20\x20\x20\x20\x8f\x9f\n";
+
+/// How a line read back in text mode is stored.
+inline std::string on_disk(std::string line) {
+  line.pop_back();
+  line += "\r\n";
+  return line;
+}
+
+/// `count` matches numbered from 1, c losing to d, each with CR LF.
+inline std::string match_lines(int count) {
+  std::string raw;
+  for (int i = 1; i <= count; ++i) raw += to_file_text(format_score_line(i, 'c', 'd', LOSS_CODE));
+  return raw;
+}
