@@ -4,7 +4,7 @@
 #include <array>
 
 #include "app/texts.h"
-#include "app/win_rate_dialog.h"
+#include "app/count_entry.h"
 
 namespace {
 

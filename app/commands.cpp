@@ -12,6 +12,7 @@
 #include "app/output.h"
 #include "app/texts.h"
 #include "log/log_status.h"
+#include "log/line_encoding.h"
 #include "log/record_match.h"
 #include "log/undo.h"
 #include "serve/server.h"

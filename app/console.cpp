@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/console_setup.h"
+#include "log/line_encoding.h"
 #include "log/shift_jis.h"
 
 namespace {

@@ -8,10 +8,7 @@
 
 #include "log/roster.h"
 #include "log/score_line.h"
-#include "stats/matrix_text.h"
-#include "stats/report_text.h"
-#include "stats/window_words.h"
-#include "stats/win_rate.h"
+#include "stats/report_words.h"
 #include "tests/shift_jis.h"
 
 namespace {
@@ -56,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Menus, Texts,
 
 INSTANTIATE_TEST_SUITE_P(ReportAndLog, Texts,
                          testing::Values(TEXT(REPORT_HEADER), TEXT(REPORT_WINS),
-                                         TEXT(REPORT_LOSSES), TEXT(REPORT_RATE), TEXT(REPORT_UNMET),
+                                         TEXT(REPORT_LOSSES), TEXT(REPORT_RATE),
                                          TEXT(score_line::MATCH_SUFFIX), TEXT(WIN), TEXT(LOSS),
                                          TEXT(ROSTER[0]), TEXT(ROSTER[1]), TEXT(ROSTER[2]),
                                          TEXT(ROSTER[3]), TEXT(ROSTER[4]), TEXT(ROSTER[5]),

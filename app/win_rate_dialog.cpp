@@ -1,9 +1,9 @@
 #include "app/win_rate_dialog.h"
 
-#include <limits>
 #include <string>
 
 #include "app/console.h"
+#include "app/count_entry.h"
 #include "app/texts.h"
 #include "stats/win_rate.h"
 
@@ -25,19 +25,6 @@ std::string read_count_entry() {
 }
 
 }  // namespace
-
-std::optional<LogWindow> parse_count_entry(std::string_view entry) {
-  if (entry == "a") return LogWindow{};
-  constexpr std::int64_t MAX = std::numeric_limits<std::int64_t>::max();
-  std::int64_t latest = 0;
-  for (char c : entry) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const int digit = c - '0';
-    // A count beyond the log keeps the whole log, however large the count.
-    latest = latest > (MAX - digit) / 10 ? MAX : latest * 10 + digit;
-  }
-  return LogWindow{latest};
-}
 
 void show_win_rate(ScoreFile& file) {
   print(RATE_HEADER);

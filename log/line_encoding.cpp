@@ -62,6 +62,12 @@ bool is_utf8_line(std::string_view line) {
   return is_utf8_line(check);
 }
 
+bool is_valid_utf8(std::string_view text) {
+  Utf8Check check;
+  check_utf8(check, text);
+  return check.valid && check.pending == 0;
+}
+
 std::optional<Encoding> naming_encoding(bool utf8_line, const NameSearch& search) {
   const auto names_in = [&search](Encoding encoding) {
     return search.lowest[static_cast<std::size_t>(encoding)] < ROSTER_SIZE;

@@ -33,6 +33,10 @@ void check_utf8(Utf8Check& check, std::string_view piece);
 bool is_utf8_line(const Utf8Check& check);
 bool is_utf8_line(std::string_view line);
 
+/// True when `text` is valid UTF-8 and ends on a whole character, ASCII alone included: a path
+/// or an argument as typed on a UTF-8 system, never one typed in Shift_JIS with Japanese in it.
+bool is_valid_utf8(std::string_view text);
+
 /// Which encoding names a character in a line, from the line's check and a search over all of
 /// it: for a UTF-8 line, UTF-8 when it holds a UTF-8 name; for any other, Shift_JIS when it holds
 /// a Shift_JIS name, else UTF-8 when it holds a UTF-8 one. None when the line names nobody.

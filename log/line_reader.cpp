@@ -11,7 +11,8 @@
 //
 // The latest-N window is found in one pass: counting the line ends of the whole log remembers
 // each block's count (log/log_scan.h), and reading starts at the block where the window does,
-// passing over the lines before it in that block alone.
+// passing over the lines before it in that block alone. A range by line numbers is found the
+// same way: its end becomes where the reader stops, and the latest N are counted back from there.
 //
 // A large log can be read in parts at once: the parts are split just behind a line end, each
 // read as a log of its own, so each line is read whole by one part in text mode. Only a 0x1A

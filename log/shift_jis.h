@@ -97,10 +97,6 @@ constexpr char32_t character_of_shift_jis(std::uint16_t bytes) {
 /// U+FFFD for any other pair or for a byte that opens no character.
 std::string utf8_from_shift_jis(std::string_view shift_jis);
 
-/// True when `bytes` is well-formed UTF-8 (ASCII alone is). What matchup writes in Shift_JIS
-/// with any Japanese in it never is: its trail bytes break the sequences.
-bool is_valid_utf8(std::string_view bytes);
-
 namespace shift_jis_detail {
 
 // Neither is constexpr nor defined: reaching one while a text is converted stops the build with

@@ -5,9 +5,9 @@
 
 #include "app/command_line.h"
 #include "app/texts.h"
+#include "app/count_entry.h"
 #include "log/record_match.h"
 #include "log/undo.h"
-#include "app/win_rate_dialog.h"
 #include "serve/app_page.h"
 #include "serve/overlay_page.h"
 #include "serve/query.h"

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "stats/percentage.h"
+#include "stats/report_words.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ std::string name_of(CharacterCode code) {
 }
 
 std::string counts(const Tally& tally) {
-  std::string text = std::to_string(tally.wins) + "勝 " + std::to_string(tally.losses) + "敗 ";
+  std::string text = std::to_string(tally.wins) + std::string(REPORT_WINS.utf8) + " " +
+                     std::to_string(tally.losses) + std::string(REPORT_LOSSES.utf8);
   text += tally.matches() > 0 ? format_percentage(tally.wins, tally.losses) + "%" : std::string("-");
   return text;
 }
@@ -63,7 +65,7 @@ std::array<TextFile, 5> text_files(const FollowedLog& log) {
   std::string streak_text(NOTHING_YET);
   if (total->runs.current.length > 0) {
     streak_text = std::to_string(total->runs.current.length) +
-                  (total->runs.current_won ? "連勝" : "連敗");
+                  std::string(total->runs.current_won ? TEXT_WIN_RUN.utf8 : TEXT_LOSS_RUN.utf8);
   }
   const std::array<std::string, 5> texts = {counts(session->total), counts(total->total),
                                             last_text, streak_text, versus_text};

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "stats/palette.h"
 #include "stats/percentage.h"
 #include "stats/report_text.h"
 #include "stats/text_columns.h"
@@ -45,21 +46,8 @@ std::string rate(const Tally& t, bool whole) {
   return whole ? whole_percent(t) : format_percentage(t.wins, t.losses) + "%";
 }
 
-// The scale in the 256 colours nearly every terminal shows, the Windows console among them:
-// three steps each side of a pale middle, as the page's blue and orange. A rate that rests on
-// few matches gets the palest step of its side, whatever it is, with grey figures.
-struct Step {
-  int background;
-  int text;
-};
-constexpr Step MIDDLE = {255, 16};
-constexpr std::array<Step, 3> WON = {{{153, 16}, {74, 16}, {25, 231}}};
-constexpr std::array<Step, 3> LOST = {{{223, 16}, {215, 16}, {166, 231}}};
-constexpr int FADED_TEXT = 242;
-
-constexpr std::int64_t FEW = 5;    // fewer matches than this: faded
-constexpr std::int64_t SOME = 20;  // fewer than this: no stronger than the second step
-
+// A cell's colours by how far its rate is from even, in the palette's steps. A rate that rests
+// on few matches gets the palest step of its side, whatever it is, with faded figures.
 std::string cell_colour(const Tally& t) {
   const std::int64_t n = t.matches();
   const std::int64_t percent_wins = 100 * t.wins;
@@ -67,10 +55,14 @@ std::string cell_colour(const Tally& t) {
   const bool won = 2 * t.wins > n;
   const std::int64_t away = won ? percent_wins : 100 * n - percent_wins;
   std::size_t step = away >= 80 * n ? 3 : away >= 65 * n ? 2 : away >= 55 * n ? 1 : 0;
-  if (n < SOME) step = std::min<std::size_t>(step, 2);
-  Step colour = step == 0 ? MIDDLE : (won ? WON : LOST)[step - 1];
-  if (n < FEW)
-    colour = {step == 0 ? MIDDLE.background : (won ? WON : LOST)[0].background, FADED_TEXT};
+  if (n < SOME_MATCHES) step = std::min<std::size_t>(step, 2);
+  TerminalColours colour =
+      step == 0 ? TERMINAL_MIDDLE : (won ? TERMINAL_WON : TERMINAL_LOST)[step - 1];
+  if (n < FEW_MATCHES) {
+    colour = {
+        step == 0 ? TERMINAL_MIDDLE.background : (won ? TERMINAL_WON : TERMINAL_LOST)[0].background,
+        TERMINAL_FADED_INK};
+  }
   return "\x1b[48;5;" + std::to_string(colour.background) + ";38;5;" + std::to_string(colour.text) +
          "m";
 }

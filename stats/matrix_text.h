@@ -6,11 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "log/shift_jis.h"
-#include "stats/report.h"
-
-inline constexpr TextForms MATRIX_OWN_VS = text_forms<u8"使用＼相手">;
-inline constexpr TextForms MATRIX_NO_MATCHES = text_forms<u8"試合がありません\n">;
+#include "stats/report_words.h"
+#include "stats/matrix_figures.h"
 
 struct MatrixLayout {
   /// Each cell's background follows its rate on a blue (won) to orange (lost) scale, which

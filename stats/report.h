@@ -1,4 +1,5 @@
-// The figures behind the command line's report and matrix, whatever form they are shown in.
+// The figures behind the command line's report, whatever form they are shown in, read in parts
+// at once: per opponent and in total, with their runs and the form.
 #pragma once
 
 #include <array>
@@ -9,6 +10,7 @@
 #include "stats/recent_form.h"
 #include "stats/runs.h"
 #include "stats/standings.h"
+#include "stats/matrix_figures.h"
 #include "stats/tally.h"
 
 struct OpponentFigures {
@@ -35,24 +37,10 @@ TallyTable opponent_tallies(const ReportFigures& figures);
 
 /// Reads the window once, in parts at once where each part has at least `part_bytes`
 /// (read_in_parts; 0 reads in one part), with the same figures as one reading in log order;
-/// a read failure when the log could not be read, and then `figures` holds nothing that may be shown.
+/// a read failure when the log could not be read, and then `figures` holds nothing that may be
+/// shown.
 LogStatus build_report_figures(const ScoreFile& file, CharacterCode selection, LogWindow window,
                                ReportFigures& figures, std::int64_t part_bytes = PART_BYTES);
-
-/// The matrix: every own character against every opponent, and the totals of its rows and
-/// columns. Lines whose own character has no name belong to no row and are left out.
-struct MatrixFigures {
-  LogWindow window;
-  std::array<TallyTable, ROSTER_SIZE> cells{};  ///< [own][opponent]
-  TallyTable own_totals{};                      ///< per own character, over every opponent
-  TallyTable opponent_totals{};                 ///< per opponent, over every own character
-  Tally total;
-};
-
-LogStatus build_matrix_figures(const ScoreFile& file, LogWindow window, MatrixFigures& figures);
-
-/// The matrix of a table counted by tally_lines, as build_matrix_figures makes it.
-void matrix_from_table(const MatchTable& table, LogWindow window, MatrixFigures& figures);
 
 /// The words of the outcome in CSV and JSON.
 constexpr std::string_view outcome_word(bool won) { return won ? "win" : "loss"; }

@@ -11,46 +11,16 @@
 #include <charconv>
 
 #include "stats/interval.h"
+#include "stats/palette.h"
 #include "stats/percentage.h"
+#include "stats/report_words.h"
 #include "stats/window_words.h"
 
 namespace {
 
-// The diverging scale: orange for the matchups lost, blue for those won, pale at 50%. Blue
-// against orange stays apart for every common kind of colour blindness, as red and green do
-// not.
-struct Colour {
-  int r, g, b;
-};
-constexpr Colour LOSS_COLOUR = {179, 88, 6};
-constexpr Colour MIDDLE_COLOUR = {247, 247, 247};
-constexpr Colour WIN_COLOUR = {33, 102, 172};
-constexpr std::string_view WIN_HEX = "#2166ac";
-constexpr std::string_view LOSS_HEX = "#b35806";
-constexpr std::string_view INK_HEX = "#1a1a1a";
-
-std::string hex(Colour c) {
-  constexpr char DIGITS[] = "0123456789abcdef";
-  std::string out = "#";
-  for (const int v : {c.r, c.g, c.b}) {
-    out += DIGITS[v >> 4];
-    out += DIGITS[v & 15];
-  }
-  return out;
-}
-
-// `rate` from 0 to 1.
-Colour rate_colour(double rate) {
-  const double t = std::clamp(rate * 2 - 1, -1.0, 1.0);
-  const Colour end = t < 0 ? LOSS_COLOUR : WIN_COLOUR;
-  const double s = t < 0 ? -t : t;
-  auto mix = [s](int from, int to) { return static_cast<int>(from + (to - from) * s + 0.5); };
-  return {mix(MIDDLE_COLOUR.r, end.r), mix(MIDDLE_COLOUR.g, end.g), mix(MIDDLE_COLOUR.b, end.b)};
-}
-
-// Dark text on pale cells, white on strong ones.
-std::string_view text_colour(double rate) {
-  return rate > 0.79 || rate < 0.21 ? "#ffffff" : "#1a1a1a";
+std::string hex(Rgb c) {
+  const std::array<char, 7> text = hex_of(c);
+  return std::string(text.begin(), text.end());
 }
 
 double rate_of(const Tally& t) {
@@ -180,21 +150,22 @@ void chart_cell(std::string& out, double x, double y, double w, const Tally& t,
   append_escaped(out, opponent);
   out += "\">\n";
   if (t.matches() == 0) {
-    rect(out, x + 1, y + 1, w - 2, CELL_H - 2, "fill=\"#ffffff\" stroke=\"#dddddd\"");
+    rect(out, x + 1, y + 1, w - 2, CELL_H - 2,
+         "fill=\"" + std::string(PAPER_HEX) + "\" stroke=\"#dddddd\"");
     out += "</g>\n";
     return;
   }
   const Interval i = wilson_interval(t.wins, t.losses);
-  tooltip(out, std::string(own.empty() ? utf8<u8"全キャラ"> : own) + std::string(utf8<u8" 対 ">) +
-                   std::string(opponent.empty() ? utf8<u8"全キャラ"> : opponent) + ": " +
-                   counts(t) + " " + percent(t) + std::string(utf8<u8"、95%区間 ">) +
+  tooltip(out, std::string(own.empty() ? TEXT_ALL.utf8 : own) + std::string(utf8<u8" 対 ">) +
+                   std::string(opponent.empty() ? TEXT_ALL.utf8 : opponent) + ": " +
+                   counts(t) + " " + percent(t) + std::string(utf8<u8"、">) + std::string(TEXT_INTERVAL.utf8) + " " +
                    format_low(i) + "–" + format_high(i) + "%");
   const double rate = rate_of(t);
   const bool few = t.matches() < FEW_MATCHES;
   rect(out, x + 1, y + 1, w - 2, CELL_H - 2,
-       "fill=\"" + hex(rate_colour(rate)) + "\"" + (few ? " fill-opacity=\"0.3\"" : ""));
-  const std::string colour =
-      "fill=\"" + std::string(few ? "#6b6b6b" : text_colour(rate)) + "\" text-anchor=\"middle\"";
+       "fill=\"" + hex(rate_rgb(rate)) + "\"" + (few ? " fill-opacity=\"0.3\"" : ""));
+  const std::string colour = "fill=\"" + std::string(few ? FADED_INK_HEX : rate_text_hex(rate)) +
+                             "\" text-anchor=\"middle\"";
   text(out, x + w / 2, y + 17, colour + " class=\"wl\" font-size=\"13\"", counts(t));
   text(out, x + w / 2, y + 32, colour + " class=\"pc\" font-size=\"11\"", percent(t));
   out += "</g>\n";
@@ -224,7 +195,7 @@ void chart(std::string& out, const MatrixFigures& m, CharacterCode selection) {
          "text-anchor=\"middle\" font-size=\"12\" " + head(o), roster_name(o, Encoding::utf8));
   }
   text(out, total_x + TOTAL_W / 2, HEADER_H - 8,
-       "text-anchor=\"middle\" font-size=\"12\" font-weight=\"bold\"", utf8<u8"合計">);
+       "text-anchor=\"middle\" font-size=\"12\" font-weight=\"bold\"", TEXT_TOTAL.utf8);
   for (std::size_t own = 0; own < ROSTER_SIZE; ++own) {
     const double y = HEADER_H + CELL_H * own;
     text(out, LABEL_W - 8, y + CELL_H / 2 + 4, "text-anchor=\"end\" font-size=\"12\" " + head(own),
@@ -237,7 +208,7 @@ void chart(std::string& out, const MatrixFigures& m, CharacterCode selection) {
                roster_name(own, Encoding::utf8), "");
   }
   text(out, LABEL_W - 8, total_y + CELL_H / 2 + 4,
-       "text-anchor=\"end\" font-size=\"12\" font-weight=\"bold\"", utf8<u8"合計">);
+       "text-anchor=\"end\" font-size=\"12\" font-weight=\"bold\"", TEXT_TOTAL.utf8);
   for (std::size_t o = 0; o < ROSTER_SIZE; ++o) {
     chart_cell(out, LABEL_W + CELL_W * o, total_y, CELL_W, m.opponent_totals[o], "total", "",
                roster_name(o, Encoding::utf8));
@@ -257,7 +228,7 @@ void chart(std::string& out, const MatrixFigures& m, CharacterCode selection) {
   constexpr double STEP_W = 26;
   for (int i = 0; i <= 10; ++i) {
     rect(out, LABEL_W + STEP_W * i, legend_y, STEP_W, 12,
-         "fill=\"" + hex(rate_colour(i / 10.0)) + "\"");
+         "fill=\"" + hex(rate_rgb(i / 10.0)) + "\"");
   }
   for (int i = 0; i <= 10; i += 5) {
     text(out, LABEL_W + STEP_W * (i + 0.5), legend_y + 26,
@@ -354,7 +325,8 @@ void run_mark(std::string& out, const RunSpan& run, const Axis& axis, bool won) 
        "class=\"" + kind + "\" fill=\"" + std::string(colour) + "\" fill-opacity=\"0.2\"");
   rect(out, left, won ? PLOT_TOP - 5 : PLOT_BOTTOM, w, 5,
        "class=\"" + kind + "-edge\" fill=\"" + std::string(colour) + "\"");
-  std::string label(won ? utf8<u8"最長連勝 "> : utf8<u8"最長連敗 ">);
+  std::string label(won ? TEXT_LONGEST_WIN.utf8 : TEXT_LONGEST_LOSS.utf8);
+  label += ' ';
   label += std::to_string(run.length);
   const bool right_half = left > (PLOT_LEFT + PLOT_RIGHT) / 2;
   text(out, right_half ? left - 4 : left + w + 4, won ? PLOT_TOP + 14 : PLOT_BOTTOM - 6,
@@ -394,7 +366,7 @@ void trend(std::string& out, const PageFigures& f) {
   caption += one ? std::string(utf8<u8"灰: 全キャラ、青: ">) +
                        std::string(roster_name(static_cast<std::size_t>(roster_index(f.selection)),
                                                Encoding::utf8))
-                 : std::string(utf8<u8"全キャラ">);
+                 : std::string(TEXT_ALL.utf8);
   text(out, PLOT_LEFT, TREND_H - 6, "font-size=\"11\" fill=\"#333\"", caption);
   out += "</svg>\n";
 }
@@ -449,7 +421,7 @@ void bars(std::string& out, const TallyTable& against) {
       line(out, high, mid - 5, high, mid + 5, ink);
     }
     const std::string label =
-        t.matches() > 0 ? counts(t) + "  " + rate_and_interval(t) : std::string(utf8<u8"未遭遇">);
+        t.matches() > 0 ? counts(t) + "  " + rate_and_interval(t) : std::string(TEXT_UNMET.utf8);
     text(out, BAR_LEFT + win_w + loss_w + 8, y + 15, "font-size=\"12\"", label);
     out += "</g>\n";
   }
@@ -464,7 +436,8 @@ void standing(std::string& out, std::string_view kind, std::string_view head,
               const TallyTable& against, const std::vector<std::size_t>& places) {
   out += "<span class=\"" + std::string(kind) + "\">";
   out += head;
-  if (places.empty()) out += utf8<u8"なし">;
+  out += ": ";
+  if (places.empty()) out += TEXT_NONE.utf8;
   for (std::size_t i = 0; i < places.size(); ++i) {
     if (i > 0) out += utf8<u8"、">;
     out += roster_name(places[i], Encoding::utf8);
@@ -477,27 +450,38 @@ void standing(std::string& out, std::string_view kind, std::string_view head,
 void summary(std::string& out, const PageFigures& f) {
   const Standings s = rank_opponents(f.against, f.least_matches);
   out += "<p class=\"standings\">";
-  standing(out, "best", utf8<u8"得意: ">, f.against, s.best);
+  standing(out, "best", TEXT_BEST.utf8, f.against, s.best);
   out += utf8<u8"　">;
-  standing(out, "worst", utf8<u8"苦手: ">, f.against, s.worst);
+  standing(out, "worst", TEXT_WORST.utf8, f.against, s.worst);
   out += utf8<u8"　(">;
   out += std::to_string(std::max<std::int64_t>(f.least_matches, 1));
   out += utf8<u8"試合以上の相手を95%区間で比べて: 得意は下限の高い順、苦手は上限の低い順)</p>\n">;
   const RecentForm form = page_form(f);
   out += utf8<u8"<p>最近の試合 (左が古い): <span class=\"form\">">;
-  out += form.matches > 0 ? form_text(form, utf8<u8"○">, utf8<u8"●">) : "-";
+  out += form.matches > 0 ? form_text(form, TEXT_WIN_MARK.utf8, TEXT_LOSS_MARK.utf8) : "-";
   out += "</span></p>\n";
 }
 
-constexpr std::string_view STYLE = R"(<style>
+// The style sheet, in the palette's colours.
+std::string style() {
+  std::string out;
+  out += R"(<style>
 body { font-family: sans-serif;
-  color: #1a1a1a; background: #ffffff; margin: 0 auto; padding: 16px 20px; max-width: 960px; }
+  color: )";
+  out += INK_HEX;
+  out += R"(; background: )";
+  out += PAPER_HEX;
+  out += R"(; margin: 0 auto; padding: 16px 20px; max-width: 960px; }
 h1 { font-size: 20px; margin: 0 0 4px; }
 h2 { font-size: 15px; margin: 18px 0 6px; }
 p { font-size: 13px; margin: 2px 0; }
 svg { display: block; width: 100%; height: auto; font-family: inherit; }
-.key-win, .best { color: #2166ac; font-weight: bold; }
-.key-loss, .worst { color: #b35806; font-weight: bold; }
+.key-win, .best { color: )";
+  out += WIN_HEX;
+  out += R"(; font-weight: bold; }
+.key-loss, .worst { color: )";
+  out += LOSS_HEX;
+  out += R"(; font-weight: bold; }
 .form { letter-spacing: 2px; }
 .empty { font-size: 15px; margin: 24px 0; line-height: 1.6; }
 @page { size: A4; margin: 10mm; }
@@ -510,6 +494,8 @@ svg { display: block; width: 100%; height: auto; font-family: inherit; }
 }
 </style>
 )";
+  return out;
+}
 
 }  // namespace
 
@@ -518,7 +504,7 @@ std::string report_html(const PageFigures& f, std::string_view log_name) {
   const std::string who =
       one ? std::string(
                 roster_name(static_cast<std::size_t>(roster_index(f.selection)), Encoding::utf8))
-          : std::string(utf8<u8"全キャラ">);
+          : std::string(TEXT_ALL.utf8);
   std::string out;
   // Room for the page of a long log at once, rather than copied over as it grows.
   out.reserve(std::size_t{1} << 17);
@@ -530,7 +516,7 @@ std::string report_html(const PageFigures& f, std::string_view log_name) {
   out += " — ";
   append_escaped(out, log_name);
   out += "</title>\n";
-  out += STYLE;
+  out += style();
   out += "</head>\n<body>\n<h1>";
   out += utf8<u8"勝敗: ">;
   append_escaped(out, log_name);
@@ -556,9 +542,13 @@ std::string report_html(const PageFigures& f, std::string_view log_name) {
   } else {
     out += utf8<u8"試合なし">;
   }
-  out += utf8<u8"　<span class=\"key-win\">最長連勝 ">;
+  out += utf8<u8"　<span class=\"key-win\">">;
+  out += TEXT_LONGEST_WIN.utf8;
+  out += ' ';
   out += std::to_string(f.runs.longest_win.length);
-  out += utf8<u8"</span>　<span class=\"key-loss\">最長連敗 ">;
+  out += utf8<u8"</span>　<span class=\"key-loss\">">;
+  out += TEXT_LONGEST_LOSS.utf8;
+  out += ' ';
   out += std::to_string(f.runs.longest_loss.length);
   out += "</span></p>\n";
   summary(out, f);

@@ -7,9 +7,7 @@
 #include <string_view>
 
 #include "stats/page_figures.h"
-
-/// Cells with fewer matches than this are drawn faded: their rate says little yet.
-inline constexpr std::int64_t FEW_MATCHES = 5;
+#include "stats/palette.h"
 
 /// The page for `figures`; `log_name` is the log's path as the title shows it, in UTF-8.
 std::string report_html(const PageFigures& figures, std::string_view log_name);

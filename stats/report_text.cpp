@@ -47,9 +47,13 @@ void report_row(std::string& out, std::string_view name, const Tally& t, const R
 void standing_line(std::string& out, std::string_view head, std::string_view rule,
                    std::int64_t least_matches, const std::vector<std::size_t>& places) {
   out += head;
+  out += " (";
   out += std::to_string(std::max<std::int64_t>(least_matches, 1));
   out += rule;
-  if (places.empty()) out += TEXT_NONE;
+  if (places.empty()) {
+    out += ' ';
+    out += TEXT_NONE;
+  }
   for (const std::size_t place : places) {
     out += ' ';
     out += roster_name(place, Encoding::shift_jis);

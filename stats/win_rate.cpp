@@ -14,7 +14,8 @@ std::string format_report(CharacterCode selection, const TallyTable& table) {
     report += ' ';
     const Tally& t = table[static_cast<std::size_t>(i)];
     if (t.wins + t.losses == 0) {
-      report += REPORT_UNMET;
+      report += TEXT_UNMET;
+      report += '\n';
       continue;
     }
     report += std::to_string(t.wins);

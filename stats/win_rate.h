@@ -5,16 +5,8 @@
 #include <string>
 
 #include "log/line_reader.h"
-#include "log/shift_jis.h"
+#include "stats/report_words.h"
 #include "stats/tally.h"
-
-// The report's words: "使用キャラ <name>" above the lines when one character is selected, then per
-// opponent "<name> <w>勝<l>敗 勝率<rate>%", or "<name> 未遭遇".
-inline constexpr TextForms REPORT_HEADER = text_forms<u8"使用キャラ ">;
-inline constexpr TextForms REPORT_WINS = text_forms<u8"勝">;
-inline constexpr TextForms REPORT_LOSSES = text_forms<u8"敗 ">;
-inline constexpr TextForms REPORT_RATE = text_forms<u8"勝率">;
-inline constexpr TextForms REPORT_UNMET = text_forms<u8"未遭遇\n">;
 
 /// The report text: a header naming a single selected character, then one line per opponent.
 std::string format_report(CharacterCode selection, const TallyTable& table);

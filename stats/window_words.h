@@ -7,18 +7,7 @@
 #include <string>
 
 #include "log/line_reader.h"
-#include "log/shift_jis.h"
-
-inline constexpr TextForms WINDOW_HEAD = text_forms<u8"対象 ">;
-inline constexpr TextForms WINDOW_WHOLE_LOG = text_forms<u8"全試合">;
-inline constexpr TextForms WINDOW_LATEST = text_forms<u8"最新">;
-inline constexpr TextForms WINDOW_MATCHES = text_forms<u8"試合">;
-inline constexpr TextForms WINDOW_THROUGH = text_forms<u8"～">;
-inline constexpr TextForms WINDOW_LINE_NUMBER = text_forms<u8"行目">;
-inline constexpr TextForms WINDOW_ONWARDS = text_forms<u8"行目以降">;
-inline constexpr TextForms WINDOW_UP_TO = text_forms<u8"行目まで">;
-inline constexpr TextForms WINDOW_OF = text_forms<u8"の">;
-inline constexpr TextForms WINDOW_AMONG = text_forms<u8"中 ">;
+#include "stats/report_words.h"
 
 /// The lines of `window`: "全試合", "最新100試合", "12～340行目", "12行目以降", "340行目まで",
 /// "12～340行目の最新100試合"; in UTF-8 when `utf8`, in Shift_JIS otherwise.

@@ -72,7 +72,14 @@ const lines = ['fits=' + (document.documentElement.scrollWidth <= window.innerWi
   'with figures=' + Array.from(document.querySelectorAll('svg.chart g'), g => g.querySelector('text') ? 1 : 0).reduce((a, b) => a + b, 0),
   'whiskers=' + document.querySelectorAll('line.whisker').length,
   'bands=' + widths('rect.longest-win') + '|' + widths('rect.longest-loss'),
-  'running from=' + (running ? running.points[0].x.toFixed(1) : 'none')];
+  'running from=' + (running ? running.points[0].x.toFixed(1) : 'none'),
+  'widths=' + ['body', 'svg.chart', 'svg.trend', 'svg.bars'].map(selector => {
+    const e = document.querySelector(selector);
+    if (!e) return 'none';
+    const box = e.getBoundingClientRect();
+    const style = getComputedStyle(e);
+    return (box.width - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight)).toFixed(0);
+  }).join('/')];
 for (const g of document.querySelectorAll('svg.chart g.cell')) {
   const texts = Array.from(g.querySelectorAll('text'), t => t.textContent);
   lines.push(['cell', g.dataset.own, g.dataset.opponent, ...texts].join('|'));
@@ -140,9 +147,11 @@ struct Checked {
 };
 
 // The page in `dir`/page.html with the check put in, rendered at `width`.
-Checked check_page(const Scratch& dir, int width) {
+Checked check_page(const Scratch& dir, int width, bool as_printed = false) {
   std::string page = read_file(dir.path() / "page.html");
   page.insert(page.rfind("</body>"), CHECK_SCRIPT);
+  // The print style on the screen, to measure the sheet's layout where a script can.
+  if (as_printed) page.replace(page.find("@media print"), 12, "@media all");
   write_file(dir.path() / "check.html", page);
   Checked checked;
   EXPECT_TRUE(chromium(dir.path() / "check.html", "--dump-dom", dir.path() / "dom.html", width));
@@ -315,5 +324,24 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"counted", "101～1000行目中 " + std::to_string(own_lines(fixture_log(1000, 7), 'b', 101, 1000)) + "試合"}},
                  true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Printed, the trend and the bars each take the sheet's whole width, as the chart does: the
+// print style applied on a window as wide as an A4 sheet within its margins (190 mm, 718 px).
+TEST(PageInABrowser, PrintedTheDrawingsTakeTheSheetsWidth) {
+  if (!have_chromium()) SKIP_OR_FAIL_IN_CI("chromium is not installed (apt-get install chromium)");
+  const Scratch dir;
+  dir.write_log(fixture_log());
+  ASSERT_EQ(run_command(dir, {"html", "--own", "b", "-o", "page.html"}).status, 0);
+  const Checked printed = check_page(dir, 718, true);
+  ASSERT_FALSE(printed.facts.empty()) << "the check did not run";
+  const std::string widths = printed.facts.at("widths");  // body/chart/trend/bars
+  const std::string body = widths.substr(0, widths.find('/'));
+  EXPECT_EQ(widths, body + "/" + body + "/" + body + "/" + body);
+  // On the screen too, each is as wide as the page's column.
+  const Checked shown = check_page(dir, 1280);
+  const std::string on_screen = shown.facts.at("widths");
+  const std::string column = on_screen.substr(0, on_screen.find('/'));
+  EXPECT_EQ(on_screen, column + "/" + column + "/" + column + "/" + column);
+}
 
 }  // namespace

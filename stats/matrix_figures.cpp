@@ -1,0 +1,25 @@
+#include "stats/matrix_figures.h"
+
+LogStatus build_matrix_figures(const ScoreFile& file, LogWindow window, MatrixFigures& figures) {
+  MatchTable table;
+  if (const LogStatus read = tally_log(file, window, table); !read) return read;
+  matrix_from_table(table, window, figures);
+  return LOG_OK;
+}
+
+void matrix_from_table(const MatchTable& table, LogWindow window, MatrixFigures& figures) {
+  figures = {};
+  figures.window = window;
+  for (std::size_t own = 0; own < ROSTER_SIZE; ++own) {
+    for (std::size_t opponent = 0; opponent < ROSTER_SIZE; ++opponent) {
+      const Tally t = cell(table, static_cast<CharacterCode>(FIRST_CHARACTER + own),
+                           static_cast<CharacterCode>(FIRST_CHARACTER + opponent));
+      figures.cells[own][opponent] = t;
+      for (Tally* sum :
+           {&figures.own_totals[own], &figures.opponent_totals[opponent], &figures.total}) {
+        sum->wins += t.wins;
+        sum->losses += t.losses;
+      }
+    }
+  }
+}
