@@ -112,13 +112,14 @@ int undo(const Command& command) {
     return open_failed(command, file, opened);
   }
   LastMatch last;
-  switch (last_match(file, last)) {
+  LogStatus why;
+  switch (last_match(file, last, &why)) {
     case LastLine::match:
       break;
     case LastLine::empty:
       return fail(command, UNDO_EMPTY);
     case LastLine::unreadable:
-      return fail(command, READ_FAILED);
+      return fail(command, READ_FAILED, why);
     case LastLine::not_a_match:
       return fail(command, UNDO_NOT_MATCH);
     case LastLine::hidden:
@@ -133,7 +134,7 @@ int undo(const Command& command) {
   }
   // Asked without the lock, so that a player slow to answer holds up no recording; the removal
   // checks under the lock that the line shown is still the last one.
-  switch (remove_last_match(file, last)) {
+  switch (remove_last_match(file, last, &why)) {
     case Removal::removed:
       print(UNDO_DONE);
       print(last.line);
@@ -145,13 +146,13 @@ int undo(const Command& command) {
     case Removal::read_only:
       return fail(command, UNDO_READ_ONLY);
     case Removal::unreadable:
-      return fail(command, READ_FAILED);
+      return fail(command, READ_FAILED, why);
     case Removal::not_cut:
-      return fail(command, UNDO_NOT_CUT);
+      return fail(command, UNDO_NOT_CUT, why);
     case Removal::not_durable:
-      return fail(command, UNDO_NOT_DURABLE);
+      return fail(command, UNDO_NOT_DURABLE, why);
     case Removal::cut_not_durable:
-      return fail(command, UNDO_UNSURE);
+      return fail(command, UNDO_UNSURE, why);
   }
   return fail(command, UNDO_NOT_CUT);
 }

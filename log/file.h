@@ -56,6 +56,10 @@ bool same_file(const char* a, const char* b);
 /// Does not disturb where appends go.
 std::int64_t file_read_at(FileHandle file, std::int64_t offset, std::span<char> into);
 
+/// How much of the log one read takes, for counting, for reading lines and for the search for
+/// its encoding.
+inline constexpr std::size_t READ_BLOCK_SIZE = 64 * 1024;
+
 /// A buffer of `bytes` for file_read_at that starts at a page boundary, inside `storage`, which
 /// it allocates. Reads run several times slower on Linux into a buffer that starts a few bytes
 /// past a page boundary, which is where a large allocation lands.

@@ -206,7 +206,7 @@ LogStatus reading_status(const LineReader& reader) {
   return reader.failed ? LogStatus{LogFailure::read, reader.system_error} : LOG_OK;
 }
 
-bool start_reading_range(LineReader& r, const ScoreFile& file, std::int64_t offset,
+void start_reading_range(LineReader& r, const ScoreFile& file, std::int64_t offset,
                          std::int64_t stop, std::int64_t next_line) {
   r.file = &file;
   if (!r.storage) r.block = page_aligned_buffer(r.storage, READ_BLOCK_SIZE);
@@ -220,7 +220,6 @@ bool start_reading_range(LineReader& r, const ScoreFile& file, std::int64_t offs
   r.system_error = 0;
   r.line_so_far = 0;
   r.next_line = next_line;
-  return true;
 }
 
 bool reached_hidden_rest(const LineReader& reader) { return reader.hidden_rest; }

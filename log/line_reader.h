@@ -74,8 +74,8 @@ bool read_batch(LineReader& reader, LineBatch& batch);
 
 /// Starts reading `file` at `offset`, where a line starts, up to `stop`, the line there at log
 /// position `first_line`: for a reader that follows the log as it grows and reads only what was
-/// appended since it last looked. False when the log could not be read.
-bool start_reading_range(LineReader& reader, const ScoreFile& file, std::int64_t offset,
+/// appended since it last looked. Nothing is read until the first batch.
+void start_reading_range(LineReader& reader, const ScoreFile& file, std::int64_t offset,
                          std::int64_t stop, std::int64_t first_line);
 
 /// True when a 0x1A ended the reading: nothing behind it is read, however the file grows.

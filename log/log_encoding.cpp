@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "log/line_encoding.h"
-#include "log/log_scan.h"
 #include "log/text_mode.h"
 
 namespace {

@@ -12,9 +12,6 @@
 #include "log/score_file.h"
 #include "log/threads.h"
 
-/// How much of the log one read takes, for counting and for reading lines.
-inline constexpr std::size_t READ_BLOCK_SIZE = 64 * 1024;
-
 /// What one pass over the log finds.
 struct LogScan {
   std::int64_t line_ends = 0;  ///< in the readable part

@@ -1,3 +1,6 @@
+// A recording in order: the lock on the file at the path, the count, the last byte (an open last
+// line is closed first), the encoding the log is in, the append and the sync. Whatever fails on
+// the way is said, and leaves the log as it was.
 #include "log/record_match.h"
 
 #include <cstdint>

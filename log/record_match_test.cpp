@@ -207,7 +207,7 @@ TEST_F(RecordTest, ReadErrorRecordsNothing) {
   file_.handle.failing_reads_from = READ_BLOCK_SIZE;
   EXPECT_EQ(count_lines(file_), std::nullopt);
   const RecordedMatch match = record_match(file_, 'a', 'b', '1');
-  EXPECT_FALSE(match.status.ok());
+  EXPECT_EQ(match.status, (LogStatus{LogFailure::read, EIO}));
   EXPECT_EQ(match.line, "");
   EXPECT_EQ(read_log(), log);
 }

@@ -1,3 +1,6 @@
+// Opening keeps one rule: a log that cannot be written is still read, a missing one reads as
+// empty unless it is to be created, and one in UTF-16 is refused outright. The lock is taken on
+// the file at the path, checked once held, since the wait may outlast the file it began on.
 #include "log/score_file.h"
 
 #include <cerrno>

@@ -1,3 +1,6 @@
+// The last line is read from the end, no further back than the longest line recording writes,
+// and offered only when it is byte for byte what recording would have written for its own
+// fields; the cut is made under the lock, only while the log still ends with those bytes.
 #include "log/undo.h"
 
 #include <optional>
@@ -29,12 +32,19 @@ LogEnd log_end_matches(const ScoreFile& file, const LastMatch& last) {
 
 }  // namespace
 
-LastLine last_match(const ScoreFile& file, LastMatch& last) {
+LastLine last_match(const ScoreFile& file, LastMatch& last, LogStatus* why) {
+  LogStatus ignored;
+  LogStatus& failure = why ? *why : ignored;
+  failure = LOG_OK;
   LogScan scan;
-  if (!scan_log(file, scan)) return LastLine::unreadable;
+  failure = scan_log(file, scan);
+  if (!failure) return LastLine::unreadable;
   if (scan.hidden_rest) return LastLine::hidden;
   const std::int64_t size = file.present ? file_size(file.handle) : 0;
-  if (size < 0) return LastLine::unreadable;
+  if (size < 0) {
+    failure = log_failure(LogFailure::read);
+    return LastLine::unreadable;
+  }
   if (size == 0) return LastLine::empty;
   // One byte more than the longest line, to see the line end before it.
   const std::int64_t from =
@@ -44,6 +54,7 @@ LastLine last_match(const ScoreFile& file, LastMatch& last) {
   std::string end(static_cast<std::size_t>(size - from), '\0');
   if (file_read_at(file.handle, from, {end.data(), end.size()}) !=
       static_cast<std::int64_t>(end.size())) {
+    failure = log_failure(LogFailure::read);
     return LastLine::unreadable;
   }
   if (!std::string_view(end).ends_with("\r\n")) return LastLine::not_a_match;
@@ -68,25 +79,32 @@ LastLine last_match(const ScoreFile& file, LastMatch& last) {
   return LastLine::match;
 }
 
-Removal remove_last_match(ScoreFile& file, const LastMatch& last) {
-  LogStatus failure;
+Removal remove_last_match(ScoreFile& file, const LastMatch& last, LogStatus* why) {
+  LogStatus ignored;
+  LogStatus& failure = why ? *why : ignored;
   const Locked locked = lock_at_path(file, failure);
   if (locked == Locked::no_file) return file.present ? Removal::not_cut : Removal::missing;
   if (!file.writable) return Removal::read_only;
+  failure = LOG_OK;
   const Removal result = [&] {
     switch (log_end_matches(file, last)) {
       case LogEnd::other:
         return Removal::changed;
       case LogEnd::unreadable:
+        failure = log_failure(LogFailure::read);
         return Removal::unreadable;
       case LogEnd::same:
         break;
     }
-    if (!file_truncate(file.handle, last.offset)) return Removal::not_cut;
+    if (!file_truncate(file.handle, last.offset)) {
+      failure = log_failure(LogFailure::write);
+      return Removal::not_cut;
+    }
     if (file_sync(file.handle)) return Removal::removed;
     // Undone in the page cache but perhaps not on the disk: a crash could bring the line back,
     // or not, and the player would not know which. Put back, the log holds what it held, as
     // durable as it was before; the append goes to the end, where the cut left it.
+    failure = log_failure(LogFailure::sync);
     if (!file_append(file.handle, last.stored)) return Removal::cut_not_durable;
     file_sync(file.handle);
     return Removal::not_durable;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "log/log_status.h"
 #include "log/score_file.h"
 
 /// The last line of the log, when it is a match line exactly as record_match writes it.
@@ -24,8 +25,9 @@ enum class LastLine {
 };
 
 /// Finds the last line of the log and checks its shape: format_score_line of its own fields,
-/// with CR LF. Fills `last` only for LastLine::match.
-LastLine last_match(const ScoreFile& file, LastMatch& last);
+/// with CR LF. Fills `last` only for LastLine::match; `why`, where given, says what failed for
+/// LastLine::unreadable.
+LastLine last_match(const ScoreFile& file, LastMatch& last, LogStatus* why = nullptr);
 
 enum class Removal {
   removed,          ///< cut and synced
@@ -41,5 +43,6 @@ enum class Removal {
 /// Cuts `last` off the log at the path, under the same lock as record_match, synced before
 /// returning; only while the log still has the same size and ends with the same bytes. All or
 /// nothing: a cut that cannot be synced is undone, so that the line is either gone for good or
-/// still there, and a second removal never takes the line before it.
-Removal remove_last_match(ScoreFile& file, const LastMatch& last);
+/// still there, and a second removal never takes the line before it. `why`, where given, says
+/// what failed with the system's reason: the open, the read, the cut or the sync.
+Removal remove_last_match(ScoreFile& file, const LastMatch& last, LogStatus* why = nullptr);

@@ -110,7 +110,9 @@ TEST_F(UndoTest, LastMatchReportsAReadError) {
   open_log(FIRST + LINE_2);
   file_.handle.failing_reads_from = 0;
   LastMatch last;
-  EXPECT_EQ(last_match(file_, last), LastLine::unreadable);
+  LogStatus why;
+  EXPECT_EQ(last_match(file_, last, &why), LastLine::unreadable);
+  EXPECT_EQ(why, (LogStatus{LogFailure::read, EIO}));
 }
 
 namespace {
@@ -148,6 +150,7 @@ struct FailingDisk {
   int write = 0;
   Removal expected;
   bool line_kept;  ///< the log still ends with the line afterwards
+  LogStatus why;   ///< what failed, with the disk's reason
   friend void PrintTo(const FailingDisk& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -169,7 +172,9 @@ TEST_P(RemovalOnAFailingDisk, LeavesTheLineOrRemovesItForGood) {
   watch(c.sync);
   failing_truncate = c.truncate;
   failing_write = c.write;
-  EXPECT_EQ(remove_last_match(file_, last), c.expected);
+  LogStatus why;
+  EXPECT_EQ(remove_last_match(file_, last, &why), c.expected);
+  EXPECT_EQ(why, c.why);
   watched = {};
   failing_truncate = failing_write = 0;
   EXPECT_EQ(read_log(), c.line_kept ? FIRST + LINE_2 : FIRST);
@@ -184,14 +189,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RemovalOnAFailingDisk,
     testing::Values(
         FailingDisk{.name = "SyncFailsWithEio", .sync = EIO, .expected = Removal::not_durable,
-                    .line_kept = true},
+                    .line_kept = true, .why = {LogFailure::sync, EIO}},
         FailingDisk{.name = "SyncFailsWithEnospc", .sync = ENOSPC,
-                    .expected = Removal::not_durable, .line_kept = true},
+                    .expected = Removal::not_durable, .line_kept = true,
+                    .why = {LogFailure::sync, ENOSPC}},
         FailingDisk{.name = "CutFails", .truncate = EIO, .expected = Removal::not_cut,
-                    .line_kept = true},
+                    .line_kept = true, .why = {LogFailure::write, EIO}},
         // Neither durable nor put back: said so, since the line may yet come back after a crash.
         FailingDisk{.name = "SyncAndPuttingBackFail", .sync = EIO, .write = ENOSPC,
-                    .expected = Removal::cut_not_durable, .line_kept = false}),
+                    .expected = Removal::cut_not_durable, .line_kept = false,
+                    .why = {LogFailure::sync, EIO}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Deleted or replaced by a copy between the look and the removal: the line is cut from the file

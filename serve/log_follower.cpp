@@ -48,7 +48,7 @@ bool take_lines(FollowedLog& log, std::int64_t from, std::int64_t to, std::int64
   if (!lines_end) return false;
   const bool unfinished = !only_cr_after;
   LineReader reader;
-  if (!start_reading_range(reader, log.file, from, to, log.live.lines + 1)) return false;
+  start_reading_range(reader, log.file, from, to, log.live.lines + 1);
   std::optional<LineFields> held;
   for (LineBatch batch; read_batch(reader, batch);) {
     for (const LineFields& fields : batch.lines) {
@@ -87,7 +87,7 @@ bool read_whole(FollowedLog& log) {
     if (!take_lines(log, 0, size, end)) return false;
   } else {
     LineReader reader;
-    if (!start_reading_range(reader, log.file, 0, scan.readable_end, 1)) return false;
+    start_reading_range(reader, log.file, 0, scan.readable_end, 1);
     for (LineBatch batch; read_batch(reader, batch);) {
       for (const LineFields& fields : batch.lines) {
         if (log.live.lines < scan.line_ends) {
