@@ -1036,18 +1036,26 @@ TEST_P(FailingCall, SaysWhatFailedOrTriesAgain) {
   EXPECT_TRUE(same_bytes(dir.read_log(), stored(WITHOUT_LAST)));
 }
 
-const std::string NOT_DURABLE =
-    "score.txt: 書き込みを確定できなかったので取り消せませんでした (試合はそのままです)\n";
+// Undo's words, with the system's reason behind them.
+std::string not_durable(std::string_view reason) {
+  return "score.txt: 書き込みを確定できなかったので取り消せませんでした (試合はそのままです) (" +
+         std::string(reason) + ")\n";
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailingCall,
     testing::Values(
         FailingCallCase{"UndoWhoseSyncFailsWithEio", {"undo", "--yes"}, "fsync:error=EIO", "",
-                        NOT_DURABLE, 1, LOG},
+                        not_durable("Input/output error"), 1, LOG},
         FailingCallCase{"UndoWhoseSyncFailsWithEnospc", {"undo", "--yes"}, "fsync:error=ENOSPC",
-                        "", NOT_DURABLE, 1, LOG},
+                        "", not_durable("No space left on device"), 1, LOG},
         FailingCallCase{"UndoWhoseCutFails", {"undo", "--yes"}, "ftruncate:error=EIO", "",
-                        "score.txt: 最後の行を消せなかったので取り消せませんでした\n", 1, LOG},
+                        "score.txt: 最後の行を消せなかったので取り消せませんでした "
+                        "(Input/output error)\n",
+                        1, LOG},
+        // The match is numbered and shown to have failed, and the log keeps what it had.
+        FailingCallCase{"RecordWhoseSyncFails", {"record", "k", "e", "loss"}, "fsync:error=EIO",
+                        "", "score.txt: 記録できませんでした (Input/output error)\n", 1, LOG},
         FailingCallCase{"UndoWhoseSyncIsInterrupted", {"undo", "--yes"},
                         "fsync:error=EINTR:when=1", UNDONE, "", 0, WITHOUT_LAST},
         FailingCallCase{"UndoWhoseCutIsInterrupted", {"undo", "--yes"},
