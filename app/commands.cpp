@@ -10,7 +10,7 @@
 #include "app/console_setup.h"
 #include "app/main_menu.h"
 #include "app/output.h"
-#include "app/texts.h"
+#include "words/texts.h"
 #include "log/line_encoding.h"
 #include "log/record_match.h"
 #include "log/undo.h"
