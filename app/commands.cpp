@@ -10,7 +10,7 @@
 #include "app/console_setup.h"
 #include "app/main_menu.h"
 #include "app/output.h"
-#include "words/texts.h"
+#include "log/log_status.h"
 #include "log/line_encoding.h"
 #include "log/record_match.h"
 #include "log/undo.h"
@@ -21,6 +21,7 @@
 #include "stats/report_html.h"
 #include "stats/report_json.h"
 #include "stats/report_text.h"
+#include "words/texts.h"
 
 namespace {
 
@@ -33,15 +34,28 @@ int fail(const Command& command, std::string_view reason) {
   return EXIT_FAILED;
 }
 
+// "<path>: <words> (<reason>)": the system's reason for a failure of the log, in ASCII, behind
+// the words that end in a line end; the words alone where the system gave none.
+int fail(const Command& command, std::string_view words, LogStatus why) {
+  const std::string reason = system_reason(why.system_error);
+  if (reason.empty() || !words.ends_with('\n')) return fail(command, words);
+  std::string said(words.substr(0, words.size() - 1));
+  said += " (" + reason + ")\n";
+  return fail(command, said);
+}
+
 // Why the log could not be opened.
-std::string_view open_failure(const ScoreFile& file) {
-  return file.in_utf16 ? LOG_IN_UTF16 : OPEN_FAILED;
+int open_failed(const Command& command, const ScoreFile& file, LogStatus why) {
+  if (file.in_utf16) return fail(command, LOG_IN_UTF16);
+  return fail(command, OPEN_FAILED, why);
 }
 
 // A command that only reads never creates the log, and says so when there is none: figures of
 // an empty log from a hotkey started in the wrong folder would pass for the player's.
 std::optional<int> open_for_reading(const Command& command, ScoreFile& file) {
-  if (!open_score_file(file, command.log_path, false)) return fail(command, open_failure(file));
+  if (const LogStatus opened = open_score_file(file, command.log_path, false); !opened) {
+    return open_failed(command, file, opened);
+  }
   if (!file.present) return fail(command, NO_LOG);
   return std::nullopt;
 }
@@ -75,10 +89,12 @@ int done_but_not_shown(const Command& command, std::string_view note) {
 
 int record(const Command& command) {
   ScoreFile file;
-  if (!open_score_file(file, command.log_path, true)) return fail(command, open_failure(file));
+  if (const LogStatus opened = open_score_file(file, command.log_path, true); !opened) {
+    return open_failed(command, file, opened);
+  }
   const RecordedMatch match = record_match(file, command.own, command.opponent, command.outcome);
   close_score_file(file);
-  if (!match.stored) return fail(command, WRITE_FAILED);
+  if (!match.status) return fail(command, WRITE_FAILED, match.status);
   print(match.line);
   return done_but_not_shown(command, RECORDED_NOT_SHOWN);
 }
@@ -92,7 +108,9 @@ bool confirmed(const LastMatch& last) {
 
 int undo(const Command& command) {
   ScoreFile file;
-  if (!open_score_file(file, command.log_path, false)) return fail(command, open_failure(file));
+  if (const LogStatus opened = open_score_file(file, command.log_path, false); !opened) {
+    return open_failed(command, file, opened);
+  }
   LastMatch last;
   switch (last_match(file, last)) {
     case LastLine::match:
@@ -162,8 +180,9 @@ int report(const Command& command) {
   ScoreFile file;
   ReportFigures figures;
   if (const auto failed = open_for_reading(command, file)) return *failed;
-  if (!build_report_figures(file, command.own, command.window, figures)) {
-    return fail(command, READ_FAILED);
+  if (const LogStatus read = build_report_figures(file, command.own, command.window, figures);
+      !read) {
+    return fail(command, READ_FAILED, read);
   }
   figures.least_matches = command.least_matches;
   Output out;
@@ -210,7 +229,9 @@ int matrix(const Command& command) {
   ScoreFile file;
   MatrixFigures figures;
   if (const auto failed = open_for_reading(command, file)) return *failed;
-  if (!build_matrix_figures(file, command.window, figures)) return fail(command, READ_FAILED);
+  if (const LogStatus read = build_matrix_figures(file, command.window, figures); !read) {
+    return fail(command, READ_FAILED, read);
+  }
   Output out;
   if (!open_output(command, out)) return output_cut(command, out);
   switch (command.form) {
@@ -265,8 +286,9 @@ int html(const Command& command) {
   if (const auto failed = open_for_reading(command, file)) return *failed;
   // Two trends of a thousand points each: too much for the stack of every platform.
   const auto figures = std::make_unique<PageFigures>();
-  if (!build_page_figures(file, command.own, command.window, *figures)) {
-    return fail(command, READ_FAILED);
+  if (const LogStatus read = build_page_figures(file, command.own, command.window, *figures);
+      !read) {
+    return fail(command, READ_FAILED, read);
   }
   figures->least_matches = command.least_matches;
   const std::string page = report_html(*figures, utf8_path(command.log_path));

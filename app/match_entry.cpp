@@ -43,7 +43,7 @@ void record_matches(ScoreFile& file) {
       print(match.line);
       print("\n\n");
     }
-    if (!match.stored) print(NOT_RECORDED);
+    if (!match.status) print(NOT_RECORDED);
   }
   print(GOING_BACK);
 }

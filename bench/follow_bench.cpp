@@ -48,7 +48,7 @@ int measure(const fs::path& log_path, long matches) {
     // The record itself, synced to disk, is the command line's cost, not the server's.
     ScoreFile writer;
     if (!open_score_file(writer, log_path.string(), true) ||
-        !record_match(writer, 'b', static_cast<char>('a' + round % 11), WIN_CODE).stored) {
+        !record_match(writer, 'b', static_cast<char>('a' + round % 11), WIN_CODE).status.ok()) {
       return 1;
     }
     close_score_file(writer);

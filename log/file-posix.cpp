@@ -57,6 +57,7 @@ FileAccess file_open(const char* path, bool create, FileHandle& file) {
   struct stat st;
   if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     file_close(file);
+    errno = 0;  // no failure of the system's: the name is no regular file
     return FileAccess::refused;
   }
   fcntl(file.fd, F_SETFL, fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
@@ -133,7 +134,9 @@ bool file_append(FileHandle file, std::string_view bytes) {
   do {
     n = write(file.fd, bytes.data(), bytes.size());
   } while (n < 0 && errno == EINTR);
-  return n == static_cast<ssize_t>(bytes.size());
+  if (n == static_cast<ssize_t>(bytes.size())) return true;
+  if (n >= 0) errno = ENOSPC;  // a short write to a file is a full disk's, or a size limit's
+  return false;
 }
 
 namespace {

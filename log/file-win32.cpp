@@ -57,6 +57,50 @@ bool not_permitted(DWORD error) {
          error == ERROR_LOCK_VIOLATION || error == ERROR_WRITE_PROTECT;
 }
 
+// The system's error of the call that just failed, as the errno value the C runtime gives it,
+// where the log layer reads every failure's reason; false, for the failing call to return.
+bool failed_with_last_error() {
+  switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      errno = ENOENT;
+      break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      errno = EACCES;
+      break;
+    case ERROR_WRITE_PROTECT:
+      errno = EROFS;
+      break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      errno = ENOSPC;
+      break;
+    case ERROR_INVALID_HANDLE:
+      errno = EBADF;
+      break;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      errno = ENOMEM;
+      break;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      errno = EEXIST;
+      break;
+    case ERROR_FILENAME_EXCED_RANGE:
+      errno = ENAMETOOLONG;
+      break;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      errno = EMFILE;
+      break;
+    default:
+      errno = EIO;
+      break;
+  }
+  return false;
+}
+
 }  // namespace
 
 // A new name needs no folder sync here: the file system commits it with the file.
@@ -69,10 +113,19 @@ FileAccess file_open(const char* path, bool create, FileHandle& file) {
     handle = open_handle(wide, APPEND_ACCESS, OPEN_ALWAYS);
   }
   if (handle == INVALID_HANDLE_VALUE && not_permitted(GetLastError())) {
+    failed_with_last_error();  // why it cannot be written, kept for the writers to tell
     access = FileAccess::read_only;
     handle = open_handle(wide, GENERIC_READ, OPEN_EXISTING);
   }
-  if (handle == INVALID_HANDLE_VALUE) return FileAccess::refused;
+  if (handle == INVALID_HANDLE_VALUE) {
+    failed_with_last_error();
+    // Windows denies access to a folder opened as a file; the reason is that it is a folder.
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      errno = EISDIR;
+    }
+    return FileAccess::refused;
+  }
   file.fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle),
                             _O_BINARY | (access == FileAccess::read_only ? _O_RDONLY : 0));
   if (file.fd < 0) {
@@ -82,6 +135,7 @@ FileAccess file_open(const char* path, bool create, FileHandle& file) {
   struct _stat64 st;
   if (_fstat64(file.fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) {
     file_close(file);
+    errno = 0;  // no failure of the system's: the name is no regular file
     return FileAccess::refused;
   }
   return access;
@@ -145,7 +199,10 @@ bool same_file(const char* a, const char* b) {
 }
 
 std::int64_t file_read_at(FileHandle file, std::int64_t offset, std::span<char> into) {
-  if (offset + static_cast<std::int64_t>(into.size()) > file.failing_reads_from) return -1;
+  if (offset + static_cast<std::int64_t>(into.size()) > file.failing_reads_from) {
+    errno = EIO;
+    return -1;
+  }
   // The CRT has no positioned read, and a seek followed by a read would let two threads reading
   // parts of the log at once each read at the other's place. ReadFile takes the offset with the
   // call; that it also moves the file pointer is harmless, since every append goes to the end.
@@ -156,7 +213,9 @@ std::int64_t file_read_at(FileHandle file, std::int64_t offset, std::span<char> 
       into.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(into.size());
   DWORD read = 0;
   if (!ReadFile(os_handle(file), into.data(), chunk, &read, &at)) {
-    return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+    if (GetLastError() == ERROR_HANDLE_EOF) return 0;
+    failed_with_last_error();
+    return -1;
   }
   if (read > 0 && file.bytes_read) *file.bytes_read += read;
   return static_cast<std::int64_t>(read);
@@ -170,11 +229,18 @@ std::int64_t file_size(FileHandle file) {
 // Straight to WriteFile: the C runtime's write would seek to the end first on a descriptor it
 // opened for appending, and split a line it converts; neither has any place here.
 bool file_append(FileHandle file, std::string_view bytes) {
-  if (bytes.size() > 0xffffffffu) return false;
+  if (bytes.size() > 0xffffffffu) {
+    errno = EFBIG;
+    return false;
+  }
   DWORD written = 0;
-  return WriteFile(os_handle(file), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                   nullptr) != 0 &&
-         written == bytes.size();
+  if (!WriteFile(os_handle(file), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                 nullptr)) {
+    return failed_with_last_error();
+  }
+  if (written == bytes.size()) return true;
+  errno = ENOSPC;  // a short write to a file is a full disk's
+  return false;
 }
 
 namespace {
@@ -190,7 +256,8 @@ OVERLAPPED lock_range() {
 
 bool file_lock(FileHandle file) {
   OVERLAPPED range = lock_range();
-  return LockFileEx(os_handle(file), LOCKFILE_EXCLUSIVE_LOCK, 0, LOCK_LENGTH, 0, &range) != 0;
+  return LockFileEx(os_handle(file), LOCKFILE_EXCLUSIVE_LOCK, 0, LOCK_LENGTH, 0, &range) != 0 ||
+         failed_with_last_error();
 }
 
 void file_unlock(FileHandle file) {
@@ -198,17 +265,20 @@ void file_unlock(FileHandle file) {
   UnlockFileEx(os_handle(file), 0, LOCK_LENGTH, 0, &range);
 }
 
-bool file_sync(FileHandle file) { return FlushFileBuffers(os_handle(file)) != 0; }
+bool file_sync(FileHandle file) {
+  return FlushFileBuffers(os_handle(file)) != 0 || failed_with_last_error();
+}
 
 // The log's own handle may only append, so the cut takes a second handle with write access.
 // Reopened from the handle rather than from the path, it is the very file the lock is on, even
 // if another file has taken the name meanwhile.
 bool file_truncate(FileHandle file, std::int64_t size) {
   const HANDLE writer = ReOpenFile(os_handle(file), GENERIC_WRITE, SHARING, 0);
-  if (writer == INVALID_HANDLE_VALUE) return false;
+  if (writer == INVALID_HANDLE_VALUE) return failed_with_last_error();
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = size;
-  const bool cut = SetFileInformationByHandle(writer, FileEndOfFileInfo, &end, sizeof end) != 0;
+  const bool cut = SetFileInformationByHandle(writer, FileEndOfFileInfo, &end, sizeof end) != 0 ||
+                   failed_with_last_error();
   return CloseHandle(writer) != 0 && cut;
 }
 

@@ -1,5 +1,7 @@
 // The few file calls that differ between POSIX and Windows, over a plain descriptor.
-// score.txt is opened in binary; text_mode.h supplies the line ends.
+// score.txt is opened in binary; text_mode.h supplies the line ends. A call that fails leaves its
+// reason in errno, on Windows too (the system's error mapped onto errno's values), where the log
+// layer takes it up (log/log_status.h).
 #pragma once
 
 #include <atomic>
@@ -22,7 +24,7 @@ struct FileHandle {
 
 enum class FileAccess {
   read_write,  ///< open for reading and appending
-  read_only,   ///< exists and can be read, but not written
+  read_only,   ///< exists and can be read, but not written (errno says why not)
   missing,     ///< not there, and not to be created
   refused,     ///< cannot be opened or created, or is not a regular file
 };

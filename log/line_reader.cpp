@@ -22,6 +22,7 @@
 #include "log/line_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "log/score_line.h"
@@ -40,6 +41,7 @@ bool read_next_block(LineReader& r) {
   const std::int64_t n = file_read_at(r.file->handle, r.next_offset, {r.block, want});
   if (n <= 0) {
     r.failed = n < 0;
+    if (r.failed) r.system_error = errno;
     r.last_block = true;
     return false;
   }
@@ -147,21 +149,22 @@ std::int64_t reading_at(const LineReader& r) {
   return r.begin < r.end ? r.block_offset + static_cast<std::int64_t>(r.begin) : r.next_offset;
 }
 
-bool start_reading(LineReader& r, const ScoreFile& file, LogWindow window) {
+LogStatus start_reading(LineReader& r, const ScoreFile& file, LogWindow window) {
   start_reading_range(r, file, 0, INT64_MAX, 1);
-  if (!(window.latest || window.ranged()) || !file.present) return !r.failed;
-  const std::optional<LogScan> scan = scan_log(file, true);
-  if (!scan) {
+  if (!(window.latest || window.ranged()) || !file.present) return reading_status(r);
+  LogScan scan;
+  if (const LogStatus scanned = scan_log(file, scan, true); !scanned) {
+    r.system_error = scanned.system_error;
     r.failed = r.last_block = true;
-    return false;
+    return scanned;
   }
   // The range ends behind the line end of line `to`; a last line without one lies within any
   // range that reaches past the line ends.
   std::int64_t stop = INT64_MAX;
-  std::int64_t counted_back_from = scan->line_ends;
-  if (window.to && *window.to <= scan->line_ends) {
-    go_past_line_ends(r, *scan, *window.to);
-    if (r.failed) return false;
+  std::int64_t counted_back_from = scan.line_ends;
+  if (window.to && *window.to <= scan.line_ends) {
+    go_past_line_ends(r, scan, *window.to);
+    if (r.failed) return reading_status(r);
     stop = reading_at(r);
     counted_back_from = *window.to;
     start_reading_range(r, file, 0, stop, 1);
@@ -169,7 +172,7 @@ bool start_reading(LineReader& r, const ScoreFile& file, LogWindow window) {
   std::int64_t skip = window.from ? *window.from - 1 : 0;
   // A count beyond the range keeps the whole range, however large the count.
   if (window.latest) skip = std::max(skip, counted_back_from - *window.latest);
-  go_past_line_ends(r, *scan, skip);
+  go_past_line_ends(r, scan, skip);
   r.stop_offset = stop;
   // The block in hand may reach past the range, or the range end before the start.
   if (r.block_offset + static_cast<std::int64_t>(r.end) > stop) {
@@ -177,7 +180,7 @@ bool start_reading(LineReader& r, const ScoreFile& file, LogWindow window) {
     r.last_block = true;
   }
   r.next_line = 1 + std::max<std::int64_t>(skip, 0);
-  return !r.failed;
+  return reading_status(r);
 }
 
 bool read_batch(LineReader& r, LineBatch& batch) {
@@ -199,7 +202,9 @@ bool read_batch(LineReader& r, LineBatch& batch) {
   return true;
 }
 
-bool read_failed(const LineReader& reader) { return reader.failed; }
+LogStatus reading_status(const LineReader& reader) {
+  return reader.failed ? LogStatus{LogFailure::read, reader.system_error} : LOG_OK;
+}
 
 bool start_reading_range(LineReader& r, const ScoreFile& file, std::int64_t offset,
                          std::int64_t stop, std::int64_t next_line) {
@@ -212,6 +217,7 @@ bool start_reading_range(LineReader& r, const ScoreFile& file, std::int64_t offs
   r.hidden_rest = false;
   r.searched = true;
   r.failed = false;
+  r.system_error = 0;
   r.line_so_far = 0;
   r.next_line = next_line;
   return true;
@@ -223,26 +229,25 @@ namespace {
 
 struct Parts {
   std::unique_ptr<LineReader[]> readers;
-  void (*take)(void*, std::size_t, const LineBatch&);
-  void* context;
+  const PartsConsumer* consumer;
 };
 
 void read_part(void* context, std::size_t part) {
   Parts& parts = *static_cast<Parts*>(context);
   LineReader& reader = parts.readers[part];
-  for (LineBatch batch; read_batch(reader, batch);) parts.take(parts.context, part, batch);
+  const PartsConsumer& consumer = *parts.consumer;
+  for (LineBatch batch; read_batch(reader, batch);) consumer.take(consumer.context, part, batch);
 }
 
 }  // namespace
 
-std::optional<std::size_t> read_in_parts(const ScoreFile& file, LogWindow window,
-                                         void (*take)(void*, std::size_t, const LineBatch&),
-                                         void* context, std::int64_t part_bytes) {
+LogStatus read_in_parts_to(const ScoreFile& file, LogWindow window, const PartsConsumer& consumer,
+                           std::int64_t part_bytes) {
   // Every reader and its block is made here, before the threads start: memory taken by a thread
   // of its own would open an allocator arena for each one.
-  Parts parts{std::make_unique_for_overwrite<LineReader[]>(MOST_PARTS), take, context};
+  Parts parts{std::make_unique_for_overwrite<LineReader[]>(MOST_PARTS), &consumer};
   LineReader& first = parts.readers[0];
-  if (!start_reading(first, file, window)) return std::nullopt;
+  if (const LogStatus started = start_reading(first, file, window); !started) return started;
   std::size_t count = 1;
   // The window's range may end before the file does: the parts share out what lies before.
   const std::int64_t stop = first.stop_offset;
@@ -279,12 +284,18 @@ std::optional<std::size_t> read_in_parts(const ScoreFile& file, LogWindow window
     }
   }
   run_at_once(count, read_part, &parts);
+  // The parts behind a 0x1A are never read by a reader, nor their read errors seen.
+  std::size_t readable_parts = count;
   for (std::size_t i = 0; i < count; ++i) {
     const LineReader& reader = parts.readers[i];
-    if (reader.failed) return std::nullopt;
-    if (reader.hidden_rest) return i + 1;
+    if (reader.failed) return reading_status(reader);
+    if (reader.hidden_rest) {
+      readable_parts = i + 1;
+      break;
+    }
   }
-  return count;
+  for (std::size_t i = 0; i < readable_parts; ++i) consumer.join(consumer.context, i);
+  return LOG_OK;
 }
 
 std::optional<std::int64_t> next_line_start_in(std::string_view bytes, std::int64_t bytes_at,

@@ -15,6 +15,7 @@
 
 #include "log/line_fields.h"
 #include "log/log_scan.h"
+#include "log/log_status.h"
 #include "log/score_file.h"
 #include "log/threads.h"
 
@@ -57,13 +58,15 @@ struct LineReader {
   bool hidden_rest = false;     ///< a 0x1A hid the rest
   bool searched = true;         ///< the unread bytes of the block are known to hold no 0x1A
   bool failed = false;          ///< a read failed: what was handed out is not the whole log
+  int system_error = 0;         ///< why it failed
   std::size_t line_so_far = 0;  ///< bytes of the current line already read in pieces
   std::int64_t next_line = 1;   ///< the position of the next line handed out
   std::array<LineFields, BATCH_LINES> fields;
 };
 
-/// Starts reading `file` at the first line of `window`. False when the log could not be read.
-bool start_reading(LineReader& reader, const ScoreFile& file, LogWindow window = {});
+/// Starts reading `file` at the first line of `window`; a read failure when the log could not
+/// be read.
+LogStatus start_reading(LineReader& reader, const ScoreFile& file, LogWindow window = {});
 
 /// The next lines of the window, at least one; false at the end of the readable data, or when a
 /// read fails (then read_failed tells). The batch stays valid until the next call.
@@ -78,21 +81,45 @@ bool start_reading_range(LineReader& reader, const ScoreFile& file, std::int64_t
 /// True when a 0x1A ended the reading: nothing behind it is read, however the file grows.
 bool reached_hidden_rest(const LineReader& reader);
 
-/// True when reading stopped at a read error: the lines handed out are not the whole window, and
-/// nothing built from them may pass for the log's figures.
-bool read_failed(const LineReader& reader);
+/// A read failure when reading stopped at a read error: the lines handed out are not the whole
+/// window, and nothing built from them may pass for the log's figures.
+LogStatus reading_status(const LineReader& reader);
+
+/// Where reading in parts hands its lines (read_in_parts builds one from two callables).
+struct PartsConsumer {
+  void* context = nullptr;
+  void (*take)(void* context, std::size_t part, const LineBatch& batch) = nullptr;
+  void (*join)(void* context, std::size_t part) = nullptr;
+};
+
+/// read_in_parts with the consumer spelled out: the one reading in parts, in the .cpp.
+LogStatus read_in_parts_to(const ScoreFile& file, LogWindow window, const PartsConsumer& consumer,
+                           std::int64_t part_bytes);
 
 /// Hands every line of `window` to `take` in parts, consecutive ranges of the log read at once on
 /// several threads where the log is large (at least `part_bytes` a part) and the machine has more
-/// than one core; otherwise in one part, as read_batch would. take(context, part, batch) runs on
-/// the part's own thread and gets that part's batches in log order. Only the first part's
-/// batches carry positions in the log; a later part's count from 1 at its own first line. Gives
-/// how many leading parts hold the window: the lines of the parts after them lie behind a 0x1A,
-/// and must be dropped. None when a read failed.
-std::optional<std::size_t> read_in_parts(const ScoreFile& file, LogWindow window,
-                                         void (*take)(void* context, std::size_t part,
-                                                      const LineBatch& batch),
-                                         void* context, std::int64_t part_bytes = PART_BYTES);
+/// than one core; otherwise in one part, as read_batch would. take(part, batch) runs on the part's
+/// own thread and gets that part's batches in log order; only the first part's batches carry
+/// positions in the log, a later part's count from 1 at its own first line. Once every part is
+/// read, join(part) runs on the calling thread for each part that holds lines of the window, in
+/// log order: the parts behind a 0x1A are never joined, so what they took is dropped with them.
+/// Nothing is joined when a read failed.
+template <typename Take, typename Join>
+LogStatus read_in_parts(const ScoreFile& file, LogWindow window, Take&& take, Join&& join,
+                        std::int64_t part_bytes = PART_BYTES) {
+  struct Both {
+    Take& take;
+    Join& join;
+  } both{take, join};
+  return read_in_parts_to(
+      file, window,
+      {&both,
+       [](void* context, std::size_t part, const LineBatch& batch) {
+         static_cast<Both*>(context)->take(part, batch);
+       },
+       [](void* context, std::size_t part) { static_cast<Both*>(context)->join(part); }},
+      part_bytes);
+}
 
 /// Where the reader's next byte lies in the file.
 std::int64_t reading_at(const LineReader& reader);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <random>
 #include <vector>
@@ -244,12 +245,6 @@ TEST_F(LineReaderTest, PartsHandOutTheSameLinesAsOneReader) {
     std::array<std::vector<LineFields>, MOST_PARTS> parts;
     std::int64_t first_line = 0;
   };
-  const auto take = [](void* context, std::size_t part, const LineBatch& batch) {
-    Collected& collected = *static_cast<Collected*>(context);
-    if (part == 0 && collected.parts[0].empty()) collected.first_line = batch.first_line;
-    collected.parts[part].insert(collected.parts[part].end(), batch.lines.begin(),
-                                 batch.lines.end());
-  };
   std::mt19937 random(11);
   for (int round = 0; round < 30; ++round) {
     const std::string log = random_log_by_turns(random, round);
@@ -259,13 +254,20 @@ TEST_F(LineReaderTest, PartsHandOutTheSameLinesAsOneReader) {
          {std::optional<std::int64_t>{}, std::optional<std::int64_t>{line_ends / 2}}) {
       for (const std::int64_t part_bytes : {std::int64_t{1}, std::int64_t{5000}, PART_BYTES}) {
         Collected collected;
-        const std::optional<std::size_t> kept =
-            read_in_parts(file_, {latest}, take, &collected, part_bytes);
-        ASSERT_TRUE(kept);
         std::vector<LineFields> joined;
-        for (std::size_t part = 0; part < *kept; ++part) {
-          joined.insert(joined.end(), collected.parts[part].begin(), collected.parts[part].end());
-        }
+        const LogStatus read = read_in_parts(
+            file_, {latest},
+            [&collected](std::size_t part, const LineBatch& batch) {
+              if (part == 0 && collected.parts[0].empty()) collected.first_line = batch.first_line;
+              collected.parts[part].insert(collected.parts[part].end(), batch.lines.begin(),
+                                           batch.lines.end());
+            },
+            [&](std::size_t part) {
+              joined.insert(joined.end(), collected.parts[part].begin(),
+                            collected.parts[part].end());
+            },
+            part_bytes);
+        ASSERT_TRUE(read);
         const std::int64_t skip = latest ? std::max<std::int64_t>(line_ends - *latest, 0) : 0;
         ASSERT_EQ(joined, after(log, skip))
             << "round " << round << ", parts of " << part_bytes << " bytes";
@@ -280,9 +282,13 @@ TEST_F(LineReaderTest, PartsHandOutTheSameLinesAsOneReader) {
 TEST_F(LineReaderTest, AReadErrorInAnyPartIsNotTheEnd) {
   open_log(match_lines(20000));  // thirteen blocks
   file_.handle.failing_reads_from = std::int64_t{READ_BLOCK_SIZE} * 10;
-  const auto take = [](void*, std::size_t, const LineBatch&) {};
-  EXPECT_EQ(read_in_parts(file_, {}, take, nullptr, 1000), std::nullopt);
-  EXPECT_EQ(read_in_parts(file_, {5}, take, nullptr, 1000), std::nullopt);
+  const auto take = [](std::size_t, const LineBatch&) {};
+  bool joined = false;
+  const auto join = [&joined](std::size_t) { joined = true; };
+  // The reason is the disk's, kept from the read that failed.
+  EXPECT_EQ(read_in_parts(file_, {}, take, join, 1000), (LogStatus{LogFailure::read, EIO}));
+  EXPECT_EQ(read_in_parts(file_, {5}, take, join, 1000), (LogStatus{LogFailure::read, EIO}));
+  EXPECT_FALSE(joined) << "a part was joined although the reading failed";
 }
 
 }  // namespace

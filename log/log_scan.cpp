@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <memory>
 
 #include "log/text_mode.h"
@@ -20,6 +21,7 @@ struct ScanPart {
   char* block = nullptr;
   LogScan scan;
   bool failed = false;
+  int system_error = 0;  ///< why
 };
 
 // Fills the block whole unless the file ends first, so that every block but the last starts at a
@@ -46,6 +48,7 @@ void scan_part(ScanPart& part) {
     const std::int64_t n = read_block(*part.file, offset, {part.block, want});
     if (n < 0) {
       part.failed = true;
+      part.system_error = errno;
       return;
     }
     if (n == 0) return;
@@ -63,9 +66,9 @@ void scan_part(ScanPart& part) {
 
 }  // namespace
 
-std::optional<LogScan> scan_log(const ScoreFile& file, bool per_block, std::int64_t part_bytes) {
-  LogScan scan;
-  if (!file.present) return scan;
+LogStatus scan_log(const ScoreFile& file, LogScan& scan, bool per_block, std::int64_t part_bytes) {
+  scan = {};
+  if (!file.present) return LOG_OK;
   const std::int64_t size = file_size(file.handle);
   const std::int64_t blocks = size / static_cast<std::int64_t>(READ_BLOCK_SIZE);
   std::size_t parts = parts_for(size, part_bytes);
@@ -98,7 +101,7 @@ std::optional<LogScan> scan_log(const ScoreFile& file, bool per_block, std::int6
   for (std::size_t i = 0; i < parts; ++i) {
     // The parts behind a 0x1A are never read by a reader, nor their read errors seen.
     ScanPart& part = each[i];
-    if (part.failed) return std::nullopt;
+    if (part.failed) return {LogFailure::read, part.system_error};
     scan.line_ends += part.scan.line_ends;
     if (part.scan.readable_end > 0) scan.readable_end = part.scan.readable_end;
     if (per_block) {
@@ -112,11 +115,11 @@ std::optional<LogScan> scan_log(const ScoreFile& file, bool per_block, std::int6
       break;
     }
   }
-  return scan;
+  return LOG_OK;
 }
 
 std::optional<std::int64_t> count_lines(const ScoreFile& file) {
-  const std::optional<LogScan> scan = scan_log(file);
-  if (!scan) return std::nullopt;
-  return scan->line_ends;
+  LogScan scan;
+  if (!scan_log(file, scan)) return std::nullopt;
+  return scan.line_ends;
 }

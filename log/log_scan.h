@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "log/log_status.h"
 #include "log/score_file.h"
 #include "log/threads.h"
 
@@ -26,9 +27,10 @@ struct LogScan {
 
 /// Counts the line ends of the readable part of the log in one pass: in parts of at least
 /// `part_bytes` on several threads, where the log is that large and the machine has more than
-/// one core, with the same figures as one thread. None when the log could not be read.
-std::optional<LogScan> scan_log(const ScoreFile& file, bool per_block = false,
-                                std::int64_t part_bytes = PART_BYTES);
+/// one core, with the same figures as one thread, into `scan`. A read failure when the log could
+/// not be read.
+LogStatus scan_log(const ScoreFile& file, LogScan& scan, bool per_block = false,
+                   std::int64_t part_bytes = PART_BYTES);
 
 /// The number of line ends in the readable part of the log, that is the number of recorded
 /// matches; none when the log could not be read.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <numeric>
 #include <vector>
 
@@ -57,24 +58,30 @@ TEST_F(LogScanTest, CountsInPartsAsOnOneThread) {
   for (const std::string& raw : logs) {
     open_log(raw);
     file_.handle.failing_reads_from = INT64_MAX;
-    const std::optional<LogScan> one = scan_log(file_, true, 0);
-    ASSERT_TRUE(one);
+    LogScan one;
+    ASSERT_TRUE(scan_log(file_, one, true, 0));
     const std::int64_t plain_count = std::count(
         raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(readable_length(raw)), '\n');
-    EXPECT_EQ(one->line_ends, plain_count);
-    EXPECT_EQ(one->hidden_rest, readable_length(raw) < raw.size());
+    EXPECT_EQ(one.line_ends, plain_count);
+    EXPECT_EQ(one.hidden_rest, readable_length(raw) < raw.size());
     EXPECT_EQ(
-        std::accumulate(one->block_line_ends.begin(), one->block_line_ends.end(), std::int64_t{0}),
+        std::accumulate(one.block_line_ends.begin(), one.block_line_ends.end(), std::int64_t{0}),
         plain_count);
     for (const std::int64_t part_bytes : {std::int64_t{1}, std::int64_t{READ_BLOCK_SIZE} * 5}) {
-      const std::optional<LogScan> parts = scan_log(file_, true, part_bytes);
-      ASSERT_TRUE(parts);
-      EXPECT_EQ(parts->line_ends, one->line_ends);
-      EXPECT_EQ(parts->hidden_rest, one->hidden_rest);
-      EXPECT_EQ(parts->block_line_ends, one->block_line_ends);
+      LogScan parts;
+      ASSERT_TRUE(scan_log(file_, parts, true, part_bytes));
+      EXPECT_EQ(parts.line_ends, one.line_ends);
+      EXPECT_EQ(parts.hidden_rest, one.hidden_rest);
+      EXPECT_EQ(parts.block_line_ends, one.block_line_ends);
     }
     file_.handle.failing_reads_from = std::int64_t{READ_BLOCK_SIZE} * 20;
-    EXPECT_EQ(scan_log(file_, false, 1).has_value(), readable_length(raw) < READ_BLOCK_SIZE * 20);
+    // A read error behind a 0x1A is never met; one before it fails the count, with the disk's
+    // reason.
+    LogScan failing;
+    const LogStatus expected = readable_length(raw) < READ_BLOCK_SIZE * 20
+                                   ? LOG_OK
+                                   : LogStatus{LogFailure::read, EIO};
+    EXPECT_EQ(scan_log(file_, failing, false, 1), expected);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -36,9 +37,7 @@ constexpr std::int64_t MOST_CHUNKS = std::int64_t{1} << 31;
 
 struct Ordered {
   const ScoreFile* file = nullptr;
-  void (*take)(void*, std::size_t, const LineBatch&) = nullptr;
-  bool (*deliver)(void*, std::size_t) = nullptr;
-  void* context = nullptr;
+  const OrderedConsumer* consumer = nullptr;
   std::int64_t start = 0;  ///< where the range starts: the first chunk's first line
   std::int64_t size = 0;  ///< where the range ends, or the log's size when reading began: chunks
                           ///< cut what was there then
@@ -61,6 +60,7 @@ struct Ordered {
   std::int64_t next_line = 1;
   bool ended = false;   ///< the chunks after this one hold nothing of the readable data
   bool failed = false;  ///< a read failed
+  int system_error = 0;  ///< why
   /// What `ended` says, or that nothing more is wanted, for a chunk that has not begun reading:
   /// it may spare the reading. Only a hint; the first turn decides.
   std::atomic<bool> over{false};
@@ -109,13 +109,16 @@ void hand_in_batches(const Ordered& o, std::size_t slot, std::span<const LineFie
                      std::int64_t first_line) {
   for (std::size_t at = 0; at < lines.size(); at += BATCH_LINES) {
     const std::span<const LineFields> batch = lines.subspan(at, std::min(BATCH_LINES, lines.size() - at));
-    o.take(o.context, slot, {first_line + static_cast<std::int64_t>(at), batch});
+    o.consumer->take(o.consumer->context, slot, {first_line + static_cast<std::int64_t>(at), batch});
   }
 }
 
 // What a chunk ends with, for the chunks after it: told in its first turn.
-void tell_end(Ordered& o, bool failed, bool hidden_rest) {
-  if (failed) o.failed = true;
+void tell_end(Ordered& o, bool failed, bool hidden_rest, int system_error = 0) {
+  if (failed && !o.failed) {
+    o.failed = true;
+    o.system_error = system_error;
+  }
   if (failed || hidden_rest) {
     o.ended = true;
     o.over.store(true, std::memory_order_relaxed);
@@ -131,7 +134,7 @@ void deliver_ready(Ordered& o) {
       const std::int64_t next = o.delivered.ended.load(std::memory_order_relaxed);
       const std::size_t slot = static_cast<std::size_t>(next) % o.slots;
       if (next >= o.chunks || o.ready[slot].load(std::memory_order_acquire) != next + 1) break;
-      if (!o.dropped[slot] && !o.unwanted && !o.deliver(o.context, slot)) {
+      if (!o.dropped[slot] && !o.unwanted && !o.consumer->deliver(o.consumer->context, slot)) {
         // The chunks not yet begun are spared their reading; those in hand end as they are.
         o.unwanted = true;
         o.over.store(true, std::memory_order_relaxed);
@@ -172,7 +175,7 @@ void read_counted_chunk(Ordered& o, std::int64_t chunk, LineReader& r) {
   end_turn(o.numbered, turn);
   if (!dropped) {
     for (LineBatch batch; read_batch(r, batch);) {
-      o.take(o.context, slot, {line, batch.lines});
+      o.consumer->take(o.consumer->context, slot, {line, batch.lines});
       line += static_cast<std::int64_t>(batch.lines.size());
     }
   }
@@ -190,6 +193,7 @@ void read_chunk(Ordered& o, std::size_t thread, std::int64_t chunk) {
   LineFields* const held = o.held.get() + thread * o.held_lines;
   std::size_t count = 0;
   bool failed = false;
+  int system_error = 0;
   bool hidden_rest = false;
   // Taken early when the chunk holds more lines than a thread can hold.
   bool in_turn = false;
@@ -211,6 +215,7 @@ void read_chunk(Ordered& o, std::size_t thread, std::int64_t chunk) {
     std::optional<std::int64_t> stop = o.size;
     if (start && !inside_a_line) stop = chunk_start(o, chunk + 1, o.size, r.block);
     failed = !start || !stop;
+    if (failed) system_error = errno;
     if (!failed && !inside_a_line) {
       const std::int64_t end = *stop == NO_LINE_END ? o.size : *stop;
       start_reading_range(r, *o.file, *start, std::max(*start, end), 1);
@@ -238,13 +243,14 @@ void read_chunk(Ordered& o, std::size_t thread, std::int64_t chunk) {
       hand_in_batches(o, slot, batch.lines, line);
       line += static_cast<std::int64_t>(batch.lines.size());
     }
+    if (r.failed && !failed) system_error = r.system_error;
     failed = failed || r.failed;
     hidden_rest = !failed && r.hidden_rest;
   }
   if (in_turn) {
     if (!dropped) {
       o.next_line = line;
-      tell_end(o, failed, hidden_rest);
+      tell_end(o, failed, hidden_rest, system_error);
     }
     end_turn(o.numbered, turn);
   } else {
@@ -253,7 +259,7 @@ void read_chunk(Ordered& o, std::size_t thread, std::int64_t chunk) {
     line = o.next_line;
     if (!dropped) {
       o.next_line += static_cast<std::int64_t>(count);
-      tell_end(o, failed, hidden_rest);
+      tell_end(o, failed, hidden_rest, system_error);
     }
     end_turn(o.numbered, turn);
     if (!dropped) hand_in_batches(o, slot, {held, count}, line);
@@ -273,14 +279,13 @@ void read_chunks(void* context, std::size_t thread) {
 
 }  // namespace
 
-bool read_in_order(const ScoreFile& file, LogWindow window,
-                   void (*take)(void*, std::size_t, const LineBatch&),
-                   bool (*deliver)(void*, std::size_t), void* context, std::int64_t part_bytes) {
+LogStatus read_in_order_to(const ScoreFile& file, LogWindow window,
+                           const OrderedConsumer& consumer, std::int64_t part_bytes) {
   window.latest.reset();
   // The range's first line is found as every reading finds it; the chunks share out the bytes
   // from there to its end.
   LineReader reader;
-  if (!start_reading(reader, file, window)) return false;
+  if (const LogStatus started = start_reading(reader, file, window); !started) return started;
   const std::int64_t start = reading_at(reader);
   const std::int64_t size =
       file.present && !(reader.last_block && reader.begin == reader.end)
@@ -289,17 +294,15 @@ bool read_in_order(const ScoreFile& file, LogWindow window,
   const std::size_t threads = size > start ? parts_for(size - start, part_bytes) : 1;
   if (threads == 1) {
     for (LineBatch batch; read_batch(reader, batch);) {
-      take(context, 0, batch);
-      if (!deliver(context, 0)) return true;
+      consumer.take(consumer.context, 0, batch);
+      if (!consumer.deliver(consumer.context, 0)) return LOG_OK;
     }
-    return !read_failed(reader);
+    return reading_status(reader);
   }
   // Every reader and held line is made here, before the threads start (log/threads.h).
   Ordered o;
   o.file = &file;
-  o.take = take;
-  o.deliver = deliver;
-  o.context = context;
+  o.consumer = &consumer;
   o.start = start;
   o.size = size;
   o.next_line = reader.next_line;
@@ -318,5 +321,5 @@ bool read_in_order(const ScoreFile& file, LogWindow window,
   o.held_lines = static_cast<std::size_t>(o.chunk_bytes / 16 + 1);
   o.held = std::make_unique_for_overwrite<LineFields[]>(threads * o.held_lines);
   run_at_once(threads, read_chunks, &o);
-  return !o.failed;
+  return o.failed ? LogStatus{LogFailure::read, o.system_error} : LOG_OK;
 }

@@ -14,17 +14,42 @@ inline constexpr std::size_t SPARE_SLOTS = 2;
 /// How many chunks read_in_order has in hand at most.
 inline constexpr std::size_t MOST_CHUNKS_IN_HAND = MOST_PARTS + SPARE_SLOTS;
 
+/// Where reading in order hands its lines (read_in_order builds one from two callables).
+struct OrderedConsumer {
+  void* context = nullptr;
+  void (*take)(void* context, std::size_t slot, const LineBatch& batch) = nullptr;
+  bool (*deliver)(void* context, std::size_t slot) = nullptr;
+};
+
+/// read_in_order with the consumer spelled out: the one reading in order, in the .cpp.
+LogStatus read_in_order_to(const ScoreFile& file, LogWindow window,
+                           const OrderedConsumer& consumer, std::int64_t part_bytes);
+
 /// Hands every line of `window` (its range; `latest` is for the reports) to `take` chunk by
-/// chunk, chunks read at once on several threads where the log is large (at least `part_bytes` a thread) and the machine has more than
-/// one core, and calls `deliver` for each chunk, one at a time in log order: what was made of a
-/// chunk can go out as the log's next piece while later chunks are read. take(context, slot,
-/// batch) gets a chunk's batches in log order with their positions in the log, on the thread
-/// that reads it; `slot`, below MOST_CHUNKS_IN_HAND, is the chunk's until deliver(context, slot)
-/// has returned. Chunks are a block's worth of a part, so little is in hand at once. deliver gives
-/// false when the rest is not wanted (its output failed): no chunk is delivered after it, and
-/// reading stops as soon as it can. False when a read failed: what was delivered is then the
-/// leading lines of the log, not all of them.
-bool read_in_order(const ScoreFile& file, LogWindow window,
-                   void (*take)(void* context, std::size_t slot, const LineBatch& batch),
-                   bool (*deliver)(void* context, std::size_t slot), void* context,
-                   std::int64_t part_bytes = PART_BYTES);
+/// chunk, chunks read at once on several threads where the log is large (at least `part_bytes` a
+/// thread) and the machine has more than one core, and calls `deliver` for each chunk, one at a
+/// time in log order: what was made of a chunk can go out as the log's next piece while later
+/// chunks are read. take(slot, batch) gets a chunk's batches in log order with their positions in
+/// the log, on the thread that reads it; `slot`, below MOST_CHUNKS_IN_HAND, is the chunk's until
+/// deliver(slot) has returned. Chunks are a block's worth of a part, so little is in hand at
+/// once. deliver gives false when the rest is not wanted (its output failed): no chunk is
+/// delivered after it, and reading stops as soon as it can. A read failure when a read failed:
+/// what was delivered is then the leading lines of the log, not all of them.
+template <typename Take, typename Deliver>
+LogStatus read_in_order(const ScoreFile& file, LogWindow window, Take&& take, Deliver&& deliver,
+                        std::int64_t part_bytes = PART_BYTES) {
+  struct Both {
+    Take& take;
+    Deliver& deliver;
+  } both{take, deliver};
+  return read_in_order_to(
+      file, window,
+      {&both,
+       [](void* context, std::size_t slot, const LineBatch& batch) {
+         static_cast<Both*>(context)->take(slot, batch);
+       },
+       [](void* context, std::size_t slot) -> bool {
+         return static_cast<Both*>(context)->deliver(slot);
+       }},
+      part_bytes);
+}

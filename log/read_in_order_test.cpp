@@ -25,8 +25,7 @@ struct InOrder {
   std::int64_t first = 1;    ///< the position of the first line to be delivered
 };
 
-void take_in_order(void* context, std::size_t slot, const LineBatch& batch) {
-  InOrder& o = *static_cast<InOrder*>(context);
+void take_in_order(InOrder& o, std::size_t slot, const LineBatch& batch) {
   std::vector<LineFields>& lines = o.in_hand[slot];
   if (lines.empty()) o.first_line[slot] = batch.first_line;
   // A chunk's batches follow each other.
@@ -36,8 +35,7 @@ void take_in_order(void* context, std::size_t slot, const LineBatch& batch) {
   lines.insert(lines.end(), batch.lines.begin(), batch.lines.end());
 }
 
-bool deliver_in_order(void* context, std::size_t slot) {
-  InOrder& o = *static_cast<InOrder*>(context);
+bool deliver_in_order(InOrder& o, std::size_t slot) {
   std::vector<LineFields>& lines = o.in_hand[slot];
   if (!lines.empty() &&
       o.first_line[slot] != o.first + static_cast<std::int64_t>(o.delivered.size())) {
@@ -46,6 +44,13 @@ bool deliver_in_order(void* context, std::size_t slot) {
   o.delivered.insert(o.delivered.end(), lines.begin(), lines.end());
   lines.clear();
   return true;
+}
+
+// Reads the log in order into `o`.
+LogStatus read_into(InOrder& o, const ScoreFile& file, LogWindow window, std::int64_t part_bytes) {
+  return read_in_order(
+      file, window, [&o](std::size_t slot, const LineBatch& batch) { take_in_order(o, slot, batch); },
+      [&o](std::size_t slot) { return deliver_in_order(o, slot); }, part_bytes);
 }
 
 }  // namespace
@@ -61,7 +66,7 @@ TEST_F(ReadInOrderTest, DeliversTheLogAsOneReaderReadsIt) {
     open_log(log);
     for (const std::int64_t part_bytes : {std::int64_t{1024}, std::int64_t{5000}, std::int64_t{100000}}) {
       InOrder o;
-      ASSERT_TRUE(read_in_order(file_, {}, take_in_order, deliver_in_order, &o, part_bytes));
+      ASSERT_TRUE(read_into(o, file_, {}, part_bytes));
       EXPECT_TRUE(o.in_log_order) << "round " << round << ", parts of " << part_bytes;
       ASSERT_EQ(o.delivered, plain_lines(log)) << "round " << round << ", parts of " << part_bytes;
     }
@@ -79,7 +84,7 @@ TEST_F(ReadInOrderTest, ALongLineCostsItsOwnBytes) {
   open_log(log);
   const std::atomic<std::int64_t>& bytes_read = count_bytes_read();
   InOrder o;
-  ASSERT_TRUE(read_in_order(file_, {}, take_in_order, deliver_in_order, &o, PART_BYTES));
+  ASSERT_TRUE(read_into(o, file_, {}, PART_BYTES));
   EXPECT_EQ(o.delivered, plain_lines(log));
   EXPECT_LT(bytes_read.load(), 6 * static_cast<std::int64_t>(log.size()));
 }
@@ -93,7 +98,7 @@ TEST_F(ReadInOrderTest, AReadErrorIsNotTheEnd) {
     file_.handle.failing_reads_from = failing_from;
     for (const std::int64_t part_bytes : {std::int64_t{1000}, std::int64_t{0}}) {
       InOrder o;
-      EXPECT_FALSE(read_in_order(file_, {}, take_in_order, deliver_in_order, &o, part_bytes))
+      EXPECT_FALSE(read_into(o, file_, {}, part_bytes))
           << failing_from << ", parts of " << part_bytes;
       // What went out before the error is the log's first lines.
       EXPECT_TRUE(o.in_log_order);
@@ -170,19 +175,19 @@ TEST_F(ReadInOrderTest, ARangeReadsThePlainSliceEveryWay) {
       EXPECT_EQ(read.first_line, plain.first_line);
       for (const std::int64_t part_bytes : {std::int64_t{2000}, std::int64_t{40000}}) {
         InParts parts;
-        const std::optional<std::size_t> kept = read_in_parts(
-            file_, window,
-            [](void* context, std::size_t part, const LineBatch& batch) {
-              InParts& p = *static_cast<InParts*>(context);
-              if (part == 0 && p.lines[0].empty()) p.first_line = batch.first_line;
-              p.lines[part].insert(p.lines[part].end(), batch.lines.begin(), batch.lines.end());
-            },
-            &parts, part_bytes);
-        ASSERT_TRUE(kept.has_value());
         std::vector<LineFields> joined;
-        for (std::size_t i = 0; i < *kept; ++i) {
-          joined.insert(joined.end(), parts.lines[i].begin(), parts.lines[i].end());
-        }
+        const LogStatus read_in_parts_status = read_in_parts(
+            file_, window,
+            [&parts](std::size_t part, const LineBatch& batch) {
+              if (part == 0 && parts.lines[0].empty()) parts.first_line = batch.first_line;
+              parts.lines[part].insert(parts.lines[part].end(), batch.lines.begin(),
+                                       batch.lines.end());
+            },
+            [&](std::size_t i) {
+              joined.insert(joined.end(), parts.lines[i].begin(), parts.lines[i].end());
+            },
+            part_bytes);
+        ASSERT_TRUE(read_in_parts_status);
         EXPECT_EQ(joined, plain.lines) << "in parts of " << part_bytes;
         if (!plain.lines.empty()) {
           EXPECT_EQ(parts.first_line, plain.first_line);
@@ -190,7 +195,7 @@ TEST_F(ReadInOrderTest, ARangeReadsThePlainSliceEveryWay) {
         if (window.latest) continue;  // the export reads ranges only
         InOrder o;
         o.first = plain.first_line;
-        ASSERT_TRUE(read_in_order(file_, window, take_in_order, deliver_in_order, &o, part_bytes));
+        ASSERT_TRUE(read_into(o, file_, window, part_bytes));
         EXPECT_TRUE(o.in_log_order);
         EXPECT_EQ(o.delivered, plain.lines) << "in order, parts of " << part_bytes;
       }

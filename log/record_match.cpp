@@ -10,10 +10,10 @@
 
 RecordedMatch record_match(ScoreFile& file, CharacterCode own, CharacterCode opponent,
                            OutcomeCode outcome) {
-  RecordedMatch match{"", false};
+  RecordedMatch match;
   // A log deleted while this copy waited is made anew, as the first match after a deletion
   // always makes it: the player who deleted it starts a fresh log with this match.
-  const Locked locked = lock_at_path(file);
+  const Locked locked = lock_at_path(file, match.status);
   if (locked == Locked::no_file || !file.writable) {
     // Numbered all the same, so the player sees which match did not go in.
     if (file.present) {
@@ -26,30 +26,46 @@ RecordedMatch record_match(ScoreFile& file, CharacterCode own, CharacterCode opp
   // Counting, the look at the last byte and the append happen under one lock: another copy of
   // matchup cannot slip a line in between (two matches with one number), nor be seen halfway
   // through its own append (a half-written line taken for one an editor left open).
-  const std::optional<LogScan> scan = scan_log(file);
-  const std::int64_t size = file_size(file.handle);
+  match.status = LOG_OK;
+  LogScan scan;
+  const LogStatus scanned = scan_log(file, scan);
+  const std::int64_t size = scanned ? file_size(file.handle) : -1;
   char last = LF;
   const bool last_known = size <= 0 || file_read_at(file.handle, size - 1, {&last, 1}) == 1;
-  const std::optional<ByteOrderMark> mark = byte_order_mark(file.handle);
-  // A log saved over as UTF-16 since it was opened is not even numbered: its count means nothing.
-  if (scan && size >= 0 && last_known && mark && *mark != ByteOrderMark::utf16) {
+  const std::optional<ByteOrderMark> mark =
+      scanned && size >= 0 && last_known ? byte_order_mark(file.handle) : std::nullopt;
+  if (!scanned) {
+    match.status = scanned;
+  } else if (size < 0 || !last_known || !mark) {
+    match.status = log_failure(LogFailure::read);
+  } else if (*mark == ByteOrderMark::utf16) {
+    // A log saved over as UTF-16 since it was opened is not even numbered: its count means
+    // nothing.
+    match.status = {LogFailure::refused, 0};
+  } else {
     // An editor may have saved the log without a final line end; gluing the next match onto
     // that line would merge two matches into one. Behind a 0x1A the closed line is not read
     // back, so it adds nothing to the count. A byte order mark alone is no line.
     const bool only_mark = *mark == ByteOrderMark::utf8 && size == std::ssize(UTF8_BOM);
     const bool close_last_line = size > 0 && last != LF && !only_mark;
-    const std::int64_t number = scan->line_ends + (close_last_line && !scan->hidden_rest) + 1;
+    const std::int64_t number = scan.line_ends + (close_last_line && !scan.hidden_rest) + 1;
     match.line = format_score_line(number, own, opponent, outcome);
     // Written only in an encoding known for sure: a guess after a read error could leave the
     // log in two.
     const std::optional<Encoding> encoding =
-        new_line_encoding(file.handle, *mark, scan->readable_end);
-    if (encoding) {
+        new_line_encoding(file.handle, *mark, scan.readable_end);
+    if (!encoding) {
+      match.status = log_failure(LogFailure::read);
+    } else {
       const std::string line =
           *encoding == Encoding::utf8 ? utf8_from_shift_jis(match.line) : match.line;
       const std::string stored = to_file_text(close_last_line ? LF + line : line);
-      match.stored = file_append(file.handle, stored) && file_sync(file.handle);
-      if (!match.stored) {
+      if (!file_append(file.handle, stored)) {
+        match.status = log_failure(LogFailure::write);
+      } else if (!file_sync(file.handle)) {
+        match.status = log_failure(LogFailure::sync);
+      }
+      if (!match.status) {
         // A torn line would be miscounted by every later reader; leave the log as it was.
         file_truncate(file.handle, size);
         file_sync(file.handle);

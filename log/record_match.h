@@ -9,7 +9,8 @@
 
 struct RecordedMatch {
   std::string line;  ///< as format_score_line gave it, for the console; empty if never numbered
-  bool stored;       ///< false when the log could not take it; the log is then as it was
+  /// Done when the log holds it, synced; otherwise what failed, and the log is as it was.
+  LogStatus status;
 };
 
 /// Numbers a new match after the lines already in the log at the path and appends it, synced to

@@ -23,8 +23,8 @@ TEST_F(RecordTest, RecordAppendsNumberedCrLfLines) {
   open_log();
   const RecordedMatch first = record_match(file_, 'a', 'b', '1');
   const RecordedMatch second = record_match(file_, 'c', 'd', '2');
-  EXPECT_TRUE(first.stored);
-  EXPECT_TRUE(second.stored);
+  EXPECT_TRUE(first.status.ok());
+  EXPECT_TRUE(second.status.ok());
   EXPECT_EQ(first.line, A_BEATS_B_1);
   EXPECT_EQ(second.line, format_score_line(2, 'c', 'd', '2'));
   EXPECT_EQ(read_log(), on_disk(first.line) + on_disk(second.line));
@@ -49,7 +49,7 @@ class RecordAfterTheLastLine : public LogFolder,
 TEST_P(RecordAfterTheLastLine, ClosesAnOpenOneFirst) {
   open_log(GetParam().log);
   const RecordedMatch match = record_match(file_, 'a', 'b', '1');
-  EXPECT_TRUE(match.stored);
+  EXPECT_TRUE(match.status.ok());
   EXPECT_EQ(match.line, format_score_line(GetParam().number, 'a', 'b', '1'));
   EXPECT_EQ(read_log(), GetParam().closed + on_disk(match.line));
 }
@@ -78,7 +78,7 @@ TEST_F(RecordTest, RecordKeepsTheEncodingOfTheLastNamingLine) {
   // Converted back by hand after that: the last naming line decides again.
   const std::string mixed = read_log() + on_disk(format_score_line(4, 'a', 'a', '1'));
   open_log(mixed);
-  EXPECT_EQ(record_match(file_, 'a', 'a', '1').stored, true);
+  EXPECT_EQ(record_match(file_, 'a', 'a', '1').status.ok(), true);
   EXPECT_EQ(read_log(), mixed + on_disk(format_score_line(5, 'a', 'a', '1')));
 }
 
@@ -100,7 +100,7 @@ TEST_P(NewLine, GoesInTheEncodingTheLogIsIn) {
   const NewLineCase& c = GetParam();
   open_log(c.log);
   const RecordedMatch match = record_match(file_, 'e', 'i', '2');
-  ASSERT_TRUE(match.stored);
+  ASSERT_TRUE(match.status.ok());
   EXPECT_EQ(match.line, format_score_line(c.number, 'e', 'i', '2'));
   const std::string line = c.expected == Encoding::utf8 ? utf8_from_shift_jis(match.line) : match.line;
   EXPECT_EQ(read_log(), c.log + on_disk(line));
@@ -159,12 +159,12 @@ TEST_F(RecordTest, AFailedReadAnywhereInARecordingNeverStoresAGuess) {
     const RecordedMatch match = record_match(file_, 'a', 'b', '1');
     const bool reached = reads_before_failure == 0;
     reads_before_failure = 0;
-    EXPECT_TRUE(read_log() == (match.stored ? recorded : log)) << "read " << read;
+    EXPECT_TRUE(read_log() == (match.status.ok() ? recorded : log)) << "read " << read;
     if (!reached) {
-      EXPECT_TRUE(match.stored);
+      EXPECT_TRUE(match.status.ok());
       break;
     }
-    refused += !match.stored;
+    refused += !match.status.ok();
   }
   // The count, the last byte, the mark, and the search back over the note and the long line.
   EXPECT_GE(refused, 5);
@@ -191,7 +191,7 @@ TEST_F(RecordTest, RecordFindsTheLastNamingLineAcrossABlockEdge) {
       ASSERT_EQ(log.substr(log.size() - READ_BLOCK_SIZE - before_edge, name.size()), name);
       open_log(log);
       const RecordedMatch match = record_match(file_, 'c', 'd', '2');
-      ASSERT_TRUE(match.stored);
+      ASSERT_TRUE(match.status.ok());
       EXPECT_EQ(match.line, format_score_line(4, 'c', 'd', '2'));
       const std::string line = on_disk(match.line);
       EXPECT_EQ(read_log(), log + (utf8 ? utf8_from_shift_jis(line) : line));
@@ -207,7 +207,7 @@ TEST_F(RecordTest, ReadErrorRecordsNothing) {
   file_.handle.failing_reads_from = READ_BLOCK_SIZE;
   EXPECT_EQ(count_lines(file_), std::nullopt);
   const RecordedMatch match = record_match(file_, 'a', 'b', '1');
-  EXPECT_FALSE(match.stored);
+  EXPECT_FALSE(match.status.ok());
   EXPECT_EQ(match.line, "");
   EXPECT_EQ(read_log(), log);
 }
@@ -219,7 +219,7 @@ TEST_F(RecordTest, ReadOnlyLogCanBeReadButTakesNoMatch) {
   open_log();
   EXPECT_FALSE(file_.writable);
   EXPECT_EQ(count_lines(file_), 1);
-  EXPECT_FALSE(record_match(file_, 'c', 'd', '2').stored);
+  EXPECT_FALSE(record_match(file_, 'c', 'd', '2').status.ok());
   EXPECT_EQ(read_log(), on_disk(A_BEATS_B_1));
 }
 
@@ -235,7 +235,7 @@ TEST_F(RecordTest, RecordingFollowsTheFileAtThePath) {
                             on_disk(format_score_line(3, 'c', 'd', '2')));
 
   std::filesystem::remove(SCORE_FILE_NAME);
-  EXPECT_TRUE(record_match(file_, 'e', 'f', '1').stored);
+  EXPECT_TRUE(record_match(file_, 'e', 'f', '1').status.ok());
   EXPECT_EQ(read_log(), on_disk(format_score_line(1, 'e', 'f', '1')));
 }
 
@@ -249,7 +249,7 @@ const std::string LINE_2 = on_disk(format_score_line(2, 'c', 'd', '2'));
 TEST_F(SyncedLog, RecordingSyncsTheLogWithTheNewLine) {
   open_log(FIRST);
   watch();
-  ASSERT_TRUE(record_match(file_, 'c', 'd', '2').stored);
+  ASSERT_TRUE(record_match(file_, 'c', 'd', '2').status.ok());
   ASSERT_FALSE(watched.sizes.empty()) << "the log was never synced";
   EXPECT_EQ(watched.sizes.back(), static_cast<off_t>((FIRST + LINE_2).size()));
 }

@@ -1,5 +1,7 @@
 #include "log/score_file.h"
 
+#include <cerrno>
+
 #include "log/log_encoding.h"
 
 namespace {
@@ -12,24 +14,32 @@ bool refused_as_utf16(ScoreFile& file) {
   return file.in_utf16;
 }
 
-bool open_handle(ScoreFile& file) {
+// A log in UTF-16 is refused; one that opens is done.
+LogStatus opened(ScoreFile& file) {
+  return refused_as_utf16(file) ? LogStatus{LogFailure::refused, 0} : LOG_OK;
+}
+
+LogStatus open_handle(ScoreFile& file) {
   file.in_utf16 = false;
+  file.write_error = 0;
   switch (file_open(file.path.c_str(), file.create, file.handle)) {
     case FileAccess::read_write:
       file.present = file.writable = true;
-      return !refused_as_utf16(file);
+      return opened(file);
     case FileAccess::read_only:
+      file.write_error = errno;
       file.present = true;
       file.writable = false;
-      return !refused_as_utf16(file);
+      return opened(file);
     case FileAccess::missing:
       file.present = file.writable = false;
-      return true;
+      return LOG_OK;
     case FileAccess::refused:
       break;
   }
+  const LogStatus failure = log_failure(LogFailure::open);
   file.present = file.writable = false;
-  return false;
+  return failure;
 }
 
 // How often the lock is taken again when the file at the path keeps changing under it: far more
@@ -38,7 +48,7 @@ constexpr int LOCK_ATTEMPTS = 100;
 
 }  // namespace
 
-bool open_score_file(ScoreFile& file, std::string path, bool create) {
+LogStatus open_score_file(ScoreFile& file, std::string path, bool create) {
   file.path = std::move(path);
   file.create = create;
   return open_handle(file);
@@ -49,15 +59,15 @@ void close_score_file(ScoreFile& file) {
   file.present = file.writable = false;
 }
 
-bool follow_path(ScoreFile& file) {
+LogStatus follow_path(ScoreFile& file) {
   FileIdentity open_one;
   FileIdentity at_path;
   const bool named = path_identity(file.path.c_str(), at_path);
   if (file.present && named && file_identity(file.handle, open_one) && open_one == at_path) {
     // The same file, but an editor may have saved it over in place as UTF-16.
-    return !refused_as_utf16(file);
+    return opened(file);
   }
-  if (!file.present && !named) return true;  // still missing, still empty
+  if (!file.present && !named) return LOG_OK;  // still missing, still empty
   close_score_file(file);
   return open_handle(file);
 }
@@ -66,11 +76,23 @@ bool follow_path(ScoreFile& file) {
 // may replace or delete the log meanwhile: a match appended to, or cut from, the file left open
 // would be lost or misreported, so the file is compared with the path once the lock is held, and
 // the one at the path opened and locked instead.
-Locked lock_at_path(ScoreFile& file) {
+Locked lock_at_path(ScoreFile& file, LogStatus& failure) {
   for (int attempt = 0; attempt < LOCK_ATTEMPTS; ++attempt) {
-    if (!follow_path(file) || !file.present) return Locked::no_file;
+    failure = follow_path(file);
+    if (!failure) return Locked::no_file;
+    if (!file.present) {
+      failure = {LogFailure::open, ENOENT};
+      return Locked::no_file;
+    }
     // Only a handle that can write can take the lock; one that cannot takes none, nor needs it.
-    if (!file.writable || !file_lock(file.handle)) return Locked::unlocked;
+    if (!file.writable) {
+      failure = {LogFailure::write, file.write_error};
+      return Locked::unlocked;
+    }
+    if (!file_lock(file.handle)) {
+      failure = log_failure(LogFailure::lock);
+      return Locked::unlocked;
+    }
     FileIdentity open_one;
     FileIdentity at_path;
     if (file_identity(file.handle, open_one) && path_identity(file.path.c_str(), at_path) &&
@@ -79,5 +101,6 @@ Locked lock_at_path(ScoreFile& file) {
     }
     file_unlock(file.handle);
   }
+  failure = {LogFailure::open, 0};
   return Locked::no_file;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "log/file.h"
+#include "log/log_status.h"
 
 inline constexpr const char* SCORE_FILE_NAME = "score.txt";
 
@@ -17,6 +18,7 @@ struct ScoreFile {
   bool create = true;     ///< a missing log is created (recording) or reads as empty
   bool present = false;   ///< false for a missing log opened for reading only
   bool writable = false;  ///< false when the log could be opened for reading only
+  int write_error = 0;    ///< why not, as the system said when opening it
   /// Opening refused the log, and follow_path gave it up, because it starts with a UTF-16 byte
   /// order mark: no reader counts its lines and no line may be added to it (log/log_encoding.h).
   bool in_utf16 = false;
@@ -25,14 +27,15 @@ struct ScoreFile {
 /// Opens the log at `path`. With `create`, a missing log is created empty, and a log that cannot
 /// be written is opened for reading only; without, a missing log reads as empty and is never
 /// created. Anything but a regular file is refused, and so is a log in UTF-16 (then in_utf16
-/// says so). False when the log can be neither read nor created, or is refused.
-bool open_score_file(ScoreFile& file, std::string path = SCORE_FILE_NAME, bool create = true);
+/// says so). An open failure when the log can be neither read nor created, a refusal when it is
+/// refused.
+LogStatus open_score_file(ScoreFile& file, std::string path = SCORE_FILE_NAME, bool create = true);
 void close_score_file(ScoreFile& file);
 
 /// Makes `file` the file now at its path again, when an editor or a sync tool has replaced or
-/// removed the one it holds open: matches appended to a file without a name would be lost. False
-/// when the path can no longer be opened, or the file there is in UTF-16.
-bool follow_path(ScoreFile& file);
+/// removed the one it holds open: matches appended to a file without a name would be lost. An
+/// open failure when the path can no longer be opened, a refusal when the file there is in UTF-16.
+LogStatus follow_path(ScoreFile& file);
 
 /// How lock_at_path left the log.
 enum class Locked {
@@ -42,5 +45,6 @@ enum class Locked {
 };
 
 /// Takes the lock on the file now at the path, following the path first. Only a handle that can
-/// write can take the lock; one that cannot takes none, nor needs it (Locked::unlocked).
-Locked lock_at_path(ScoreFile& file);
+/// write can take the lock; one that cannot takes none, nor needs it (Locked::unlocked). What
+/// failed, when the lock is not held, goes into `failure`.
+Locked lock_at_path(ScoreFile& file, LogStatus& failure);

@@ -55,7 +55,7 @@ TEST_F(ScoreFileTest, RefusesALogInUtf16) {
     std::fclose(in_place);
   }
   const RecordedMatch match = record_match(file_, 'a', 'b', '1');
-  EXPECT_FALSE(match.stored);
+  EXPECT_FALSE(match.status.ok());
   EXPECT_EQ(match.line, "");
   EXPECT_TRUE(file_.in_utf16);
   EXPECT_EQ(read_log(), utf16);

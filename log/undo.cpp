@@ -30,9 +30,9 @@ LogEnd log_end_matches(const ScoreFile& file, const LastMatch& last) {
 }  // namespace
 
 LastLine last_match(const ScoreFile& file, LastMatch& last) {
-  const std::optional<LogScan> scan = scan_log(file);
-  if (!scan) return LastLine::unreadable;
-  if (scan->hidden_rest) return LastLine::hidden;
+  LogScan scan;
+  if (!scan_log(file, scan)) return LastLine::unreadable;
+  if (scan.hidden_rest) return LastLine::hidden;
   const std::int64_t size = file.present ? file_size(file.handle) : 0;
   if (size < 0) return LastLine::unreadable;
   if (size == 0) return LastLine::empty;
@@ -69,7 +69,8 @@ LastLine last_match(const ScoreFile& file, LastMatch& last) {
 }
 
 Removal remove_last_match(ScoreFile& file, const LastMatch& last) {
-  const Locked locked = lock_at_path(file);
+  LogStatus failure;
+  const Locked locked = lock_at_path(file, failure);
   if (locked == Locked::no_file) return file.present ? Removal::not_cut : Removal::missing;
   if (!file.writable) return Removal::read_only;
   const Removal result = [&] {

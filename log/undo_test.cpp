@@ -89,7 +89,7 @@ TEST_F(UndoTest, RemovalRefusesWhenTheLogChangedSinceTheLook) {
   ASSERT_EQ(last_match(file_, last), LastLine::match);
   ScoreFile other;
   ASSERT_TRUE(open_score_file(other));
-  ASSERT_TRUE(record_match(other, 'a', 'b', '1').stored);
+  ASSERT_TRUE(record_match(other, 'a', 'b', '1').status.ok());
   close_score_file(other);
   EXPECT_EQ(remove_last_match(file_, last), Removal::changed);
   EXPECT_EQ(read_log(), FIRST + on_disk(format_score_line(2, 'a', 'b', '1')));
@@ -132,7 +132,7 @@ TEST_F(SyncedLog, FailingSyncIsAMatchNotStoredNorRemoved) {
   open_log(FIRST);
   watch(EIO);
   const RecordedMatch match = record_match(file_, 'c', 'd', '2');
-  EXPECT_FALSE(match.stored);
+  EXPECT_EQ(match.status, (LogStatus{LogFailure::sync, EIO}));
   EXPECT_EQ(match.line, format_score_line(2, 'c', 'd', '2'));
   EXPECT_EQ(read_log(), FIRST);
   LastMatch last;

@@ -56,7 +56,7 @@ bool take_lines(FollowedLog& log, std::int64_t from, std::int64_t to, std::int64
       held = fields;
     }
   }
-  if (read_failed(reader) || reached_hidden_rest(reader)) return false;
+  if (!reading_status(reader) || reached_hidden_rest(reader)) return false;
   if (held && !unfinished) {
     add_live_line(log.live, *held);
     held.reset();
@@ -78,28 +78,28 @@ bool read_whole(FollowedLog& log) {
   log.known = true;
   if (!log.file.present) return true;
   if (!file_identity(log.file.handle, log.identity)) return false;
-  const std::optional<LogScan> scan = scan_log(log.file);
-  if (!scan) return false;
+  LogScan scan;
+  if (!scan_log(log.file, scan)) return false;
   const std::int64_t size = file_size(log.file.handle);
   if (size < 0) return false;
   std::int64_t end = 0;
-  if (!scan->hidden_rest) {
+  if (!scan.hidden_rest) {
     if (!take_lines(log, 0, size, end)) return false;
   } else {
     LineReader reader;
-    if (!start_reading_range(reader, log.file, 0, scan->readable_end, 1)) return false;
+    if (!start_reading_range(reader, log.file, 0, scan.readable_end, 1)) return false;
     for (LineBatch batch; read_batch(reader, batch);) {
       for (const LineFields& fields : batch.lines) {
-        if (log.live.lines < scan->line_ends) {
+        if (log.live.lines < scan.line_ends) {
           add_live_line(log.live, fields);
         } else {
           log.pending = fields;
         }
       }
     }
-    if (read_failed(reader)) return false;
+    if (!reading_status(reader)) return false;
     log.hidden = true;
-    end = scan->readable_end;
+    end = scan.readable_end;
   }
   // A log cut shorter than the session's start starts the session at its end.
   log.live.session_from = std::min(session_from, log.live.lines + 1);

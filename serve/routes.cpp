@@ -170,7 +170,7 @@ Response record(ServeState& state, const Request& request) {
   if (!open_score_file(file, state.log_path, true)) return refusal(500, utf8_line(OPEN_FAILED));
   const RecordedMatch match = record_match(file, own, opponent, *outcome);
   close_score_file(file);
-  if (!match.stored) return refusal(500, utf8_line(WRITE_FAILED));
+  if (!match.status) return refusal(500, utf8_line(WRITE_FAILED));
   // The number leads the line, right-aligned.
   std::int64_t number = 0;
   for (char c : match.line) {

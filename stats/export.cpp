@@ -157,8 +157,7 @@ template <ExportForm FORM, std::size_t SLOT>
 constexpr std::size_t RECORD_BYTES = HEAD<FORM>.size() + NUMBER_BYTES + SLOT;
 
 template <ExportForm FORM, std::size_t SLOT>
-void write_batch(void* context, std::size_t slot, const LineBatch& batch) {
-  Writing<SLOT>& writing = *static_cast<Writing<SLOT>*>(context);
+void write_batch(Writing<SLOT>& writing, std::size_t slot, const LineBatch& batch) {
   Written& w = writing.written[slot];
   make_room(w, batch.lines.size() * RECORD_BYTES<FORM, SLOT>);
   const Tails<SLOT>& tails = writing.tails;
@@ -189,8 +188,7 @@ bool write(Writing<SLOT>& writing, std::string_view piece) {
 }
 
 template <ExportForm FORM, std::size_t SLOT>
-bool send(void* context, std::size_t slot) {
-  Writing<SLOT>& writing = *static_cast<Writing<SLOT>*>(context);
+bool send(Writing<SLOT>& writing, std::size_t slot) {
   Written& w = writing.written[slot];
   std::string_view piece(w.bytes.get(), w.size);
   w.size = 0;
@@ -214,8 +212,11 @@ ExportEnd write_records(const ScoreFile& file, LogWindow window, ExportOutput ou
   if (!write(*writing, FORM == ExportForm::csv ? export_csv_start() : EXPORT_JSON_START)) {
     return ExportEnd::write_failed;
   }
-  const bool read = read_in_order(file, window, write_batch<FORM, SLOT>, send<FORM, SLOT>,
-                                  writing.get(), part_bytes);
+  Writing<SLOT>& w = *writing;
+  const LogStatus read = read_in_order(
+      file, window,
+      [&w](std::size_t slot, const LineBatch& batch) { write_batch<FORM, SLOT>(w, slot, batch); },
+      [&w](std::size_t slot) { return send<FORM, SLOT>(w, slot); }, part_bytes);
   if (writing->write_failed) return ExportEnd::write_failed;
   if (!read) return ExportEnd::read_failed;
   if (FORM == ExportForm::json && !write(*writing, writing->first ? "]\n" : EXPORT_JSON_END)) {

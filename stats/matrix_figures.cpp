@@ -1,10 +1,10 @@
 #include "stats/matrix_figures.h"
 
-bool build_matrix_figures(const ScoreFile& file, LogWindow window, MatrixFigures& figures) {
+LogStatus build_matrix_figures(const ScoreFile& file, LogWindow window, MatrixFigures& figures) {
   MatchTable table;
-  if (!tally_log(file, window, table)) return false;
+  if (const LogStatus read = tally_log(file, window, table); !read) return read;
   matrix_from_table(table, window, figures);
-  return true;
+  return LOG_OK;
 }
 
 void matrix_from_table(const MatchTable& table, LogWindow window, MatrixFigures& figures) {

@@ -19,7 +19,7 @@ struct MatrixFigures {
 
 /// Tallies every line of `window`, in parts at once (tally_log); false when the log could not
 /// be read, and then `figures` holds nothing that may be shown.
-bool build_matrix_figures(const ScoreFile& file, LogWindow window, MatrixFigures& figures);
+LogStatus build_matrix_figures(const ScoreFile& file, LogWindow window, MatrixFigures& figures);
 
 /// The matrix of a table counted by tally_lines, as build_matrix_figures makes it.
 void matrix_from_table(const MatchTable& table, LogWindow window, MatrixFigures& figures);

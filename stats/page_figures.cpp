@@ -39,8 +39,7 @@ PagePart& made_part(PageReading& reading, std::size_t index) {
   return *reading.parts[index];
 }
 
-void take_page_batch(void* context, std::size_t index, const LineBatch& batch) {
-  PageReading& reading = *static_cast<PageReading*>(context);
+void take_page_batch(PageReading& reading, std::size_t index, const LineBatch& batch) {
   PagePart& part = made_part(reading, index);
   const CharacterCode selection = reading.selection;
   tally_lines(part.table, batch.lines);
@@ -75,8 +74,8 @@ void take_page_batch(void* context, std::size_t index, const LineBatch& batch) {
 
 }  // namespace
 
-bool build_page_figures(const ScoreFile& file, CharacterCode selection, LogWindow window,
-                        PageFigures& figures, std::int64_t part_bytes) {
+LogStatus build_page_figures(const ScoreFile& file, CharacterCode selection, LogWindow window,
+                             PageFigures& figures, std::int64_t part_bytes) {
   figures.selection = selection;
   figures.window = window;
   figures.all = {};
@@ -85,9 +84,6 @@ bool build_page_figures(const ScoreFile& file, CharacterCode selection, LogWindo
   // Every part's memory is taken here: an allocation on a thread would open an arena for it.
   const auto rooms = std::make_unique_for_overwrite<PartRoom[]>(MOST_PARTS);
   PageReading reading{selection, rooms.get()};
-  const std::optional<std::size_t> kept =
-      read_in_parts(file, window, take_page_batch, &reading, part_bytes);
-  if (!kept) return false;
   // The parts in log order: each one's match numbers lie behind the axis by the matches of
   // the parts before it.
   MatchTable table;
@@ -95,7 +91,11 @@ bool build_page_figures(const ScoreFile& file, CharacterCode selection, LogWindo
   std::array<const Trend*, MOST_PARTS> own{};
   std::array<std::int64_t, MOST_PARTS> offsets{};
   std::int64_t offset = 0;
-  for (std::size_t i = 0; i < *kept; ++i) {
+  std::size_t kept = 0;
+  const auto take = [&reading](std::size_t part, const LineBatch& batch) {
+    take_page_batch(reading, part, batch);
+  };
+  const auto join = [&](std::size_t i) {
     // A part of nothing but CR bytes had no batch.
     PagePart& part = made_part(reading, i);
     add_table(table, part.table);
@@ -106,9 +106,13 @@ bool build_page_figures(const ScoreFile& file, CharacterCode selection, LogWindo
     offsets[i] = offset;
     join_runs(figures.runs, part.runs, offset);
     offset += part.all.matches;
+    kept = i + 1;
+  };
+  if (const LogStatus read = read_in_parts(file, window, take, join, part_bytes); !read) {
+    return read;
   }
-  join_trends(std::span(all.data(), *kept), std::span(offsets.data(), *kept), figures.all);
-  join_trends(std::span(own.data(), *kept), std::span(offsets.data(), *kept), figures.own);
+  join_trends(std::span(all.data(), kept), std::span(offsets.data(), kept), figures.all);
+  join_trends(std::span(own.data(), kept), std::span(offsets.data(), kept), figures.own);
   matrix_from_table(table, window, figures.matrix);
   figures.against = against_each(table, selection);
   figures.total = {};
@@ -116,7 +120,7 @@ bool build_page_figures(const ScoreFile& file, CharacterCode selection, LogWindo
     figures.total.wins += t.wins;
     figures.total.losses += t.losses;
   }
-  return true;
+  return LOG_OK;
 }
 
 RecentForm page_form(const PageFigures& f) {

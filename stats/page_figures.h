@@ -30,9 +30,9 @@ struct PageFigures {
 /// Reads the window once, in parts at once where each part has at least `part_bytes`
 /// (read_in_parts; 0 reads in one part), and counts the selection's figures, the matrix and
 /// both trends from it, each as its own command counts it and as one reading in log order
-/// would; false when the log could not be read.
-bool build_page_figures(const ScoreFile& file, CharacterCode selection, LogWindow window,
-                        PageFigures& figures, std::int64_t part_bytes = PART_BYTES);
+/// would; a read failure when the log could not be read.
+LogStatus build_page_figures(const ScoreFile& file, CharacterCode selection, LogWindow window,
+                             PageFigures& figures, std::int64_t part_bytes = PART_BYTES);
 
 /// The form of the selection, from the latest outcomes the trend of its matches keeps.
 RecentForm page_form(const PageFigures& figures);

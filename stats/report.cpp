@@ -194,8 +194,7 @@ void count_lines(ReportPart& part, CharacterCode selection, const LineBatch& bat
   part.next_line = line;
 }
 
-void take_batch(void* context, std::size_t index, const LineBatch& batch) {
-  const Reading& reading = *static_cast<const Reading*>(context);
+void take_batch(const Reading& reading, std::size_t index, const LineBatch& batch) {
   ReportPart& part = reading.parts[index];
   if (reading.selection == ALL_CHARACTERS) {
     count_lines<true>(part, reading.selection, batch);
@@ -227,19 +226,19 @@ void add_counts(Tally& tally, const SlotState& s) {
 
 }  // namespace
 
-bool build_report_figures(const ScoreFile& file, CharacterCode selection, LogWindow window,
-                          ReportFigures& figures, std::int64_t part_bytes) {
+LogStatus build_report_figures(const ScoreFile& file, CharacterCode selection, LogWindow window,
+                               ReportFigures& figures, std::int64_t part_bytes) {
   figures = {};
   figures.selection = selection;
   figures.window = window;
   // Every part's state is made here, before the threads start.
   std::array<ReportPart, MOST_PARTS> parts{};
   Reading reading{selection, parts.data()};
-  const std::optional<std::size_t> kept =
-      read_in_parts(file, window, take_batch, &reading, part_bytes);
-  if (!kept) return false;
   std::int64_t offset = 0;
-  for (std::size_t i = 0; i < *kept; ++i) {
+  const auto take = [&reading](std::size_t part, const LineBatch& batch) {
+    take_batch(reading, part, batch);
+  };
+  const auto join = [&](std::size_t i) {
     const ReportPart& part = parts[i];
     // The total's counts are the opponents' counts summed, which spares the loop two counters.
     Tally part_total;
@@ -254,8 +253,8 @@ bool build_report_figures(const ScoreFile& file, CharacterCode selection, LogWin
     figures.total.losses += part_total.losses;
     figures.form = join_forms(figures.form, part.form);
     offset += part.next_line - 1;
-  }
-  return true;
+  };
+  return read_in_parts(file, window, take, join, part_bytes);
 }
 
 TallyTable opponent_tallies(const ReportFigures& figures) {

@@ -37,9 +37,10 @@ TallyTable opponent_tallies(const ReportFigures& figures);
 
 /// Reads the window once, in parts at once where each part has at least `part_bytes`
 /// (read_in_parts; 0 reads in one part), with the same figures as one reading in log order;
-/// false when the log could not be read, and then `figures` holds nothing that may be shown.
-bool build_report_figures(const ScoreFile& file, CharacterCode selection, LogWindow window,
-                          ReportFigures& figures, std::int64_t part_bytes = PART_BYTES);
+/// a read failure when the log could not be read, and then `figures` holds nothing that may be
+/// shown.
+LogStatus build_report_figures(const ScoreFile& file, CharacterCode selection, LogWindow window,
+                               ReportFigures& figures, std::int64_t part_bytes = PART_BYTES);
 
 /// The words of the outcome in CSV and JSON.
 constexpr std::string_view outcome_word(bool won) { return won ? "win" : "loss"; }

@@ -102,15 +102,12 @@ class ReportFiguresTest : public LogFolder {
   // How many parts the log is read in with parts of `part_bytes`: a test of joining parts
   // proves nothing where there is only one.
   std::size_t parts_read(std::int64_t part_bytes) {
-    std::array<bool, MOST_PARTS> seen{};
-    const std::optional<std::size_t> kept = read_in_parts(
-        file_, {},
-        [](void* context, std::size_t part, const LineBatch&) {
-          static_cast<bool*>(context)[part] = true;
-        },
-        seen.data(), part_bytes);
-    EXPECT_TRUE(kept.has_value());
-    return kept.value_or(0);
+    std::size_t joined = 0;
+    const LogStatus read = read_in_parts(
+        file_, {}, [](std::size_t, const LineBatch&) {}, [&joined](std::size_t) { ++joined; },
+        part_bytes);
+    EXPECT_TRUE(read);
+    return joined;
   }
 };
 

@@ -55,17 +55,12 @@ TallyTable against_each(const MatchTable& table, CharacterCode selection) {
   return each;
 }
 
-bool tally_log(const ScoreFile& file, LogWindow window, MatchTable& table,
-               std::int64_t part_bytes) {
+LogStatus tally_log(const ScoreFile& file, LogWindow window, MatchTable& table,
+                    std::int64_t part_bytes) {
   // A table for each part, so that the threads never share a counter.
   std::array<MatchTable, MOST_PARTS> each{};
-  const std::optional<std::size_t> kept = read_in_parts(
+  return read_in_parts(
       file, window,
-      [](void* context, std::size_t part, const LineBatch& batch) {
-        tally_lines(static_cast<MatchTable*>(context)[part], batch.lines);
-      },
-      each.data(), part_bytes);
-  if (!kept) return false;
-  for (std::size_t part = 0; part < *kept; ++part) add_table(table, each[part]);
-  return true;
+      [&each](std::size_t part, const LineBatch& batch) { tally_lines(each[part], batch.lines); },
+      [&](std::size_t part) { add_table(table, each[part]); }, part_bytes);
 }

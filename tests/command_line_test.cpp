@@ -324,7 +324,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "score.txt: 途中に0x1Aがあり、その先が読まれないので取り消しません\n", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A log that is a folder can be neither read nor written: the path and the reason, status 1.
+// A log that is a folder can be neither read nor written: the path, the reason and the system's
+// reason, status 1.
 TEST(CommandLineFailure, NamesTheLogAndTheReason) {
   const Scratch dir;
   std::filesystem::create_directory(dir.path() / "logs");
@@ -335,7 +336,8 @@ TEST(CommandLineFailure, NamesTheLogAndTheReason) {
     const CommandResult run = run_command(dir, args);
     EXPECT_EQ(run.status, 1) << args[0];
     EXPECT_EQ(run.out, "") << args[0];
-    EXPECT_TRUE(same_bytes(run.err, console("logs: 開けませんでした\n"))) << args[0];
+    EXPECT_TRUE(same_bytes(run.err, console("logs: 開けませんでした (Is a directory)\n")))
+        << args[0];
   }
 }
 
@@ -378,7 +380,7 @@ TEST(CommandLineHtml, WritesThePageToStandardOutputOrTheFile) {
   std::filesystem::create_directory(dir.path() / "logs");
   const CommandResult folder = run_command(dir, {"html", "--log", "logs", "-o", "other.html"});
   EXPECT_EQ(folder.status, 1);
-  EXPECT_TRUE(same_bytes(folder.err, console("logs: 開けませんでした\n")));
+  EXPECT_TRUE(same_bytes(folder.err, console("logs: 開けませんでした (Is a directory)\n")));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "other.html"));
 }
 
@@ -536,7 +538,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "score.txt: 取り消しましたが、取り消した行を表示できませんでした\n", LOG_UNDONE},
         // Nothing is printed before the failure, so its message is all there is.
         CutCase{"FailedRecordSaysSo", {"record", "a", "b", "win", "--log", "."}, Sink::closed_pipe,
-                1, ".: 開けませんでした\n"}),
+                1, ".: 開けませんでした (Is a directory)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A page that cannot be written whole leaves the earlier one as it was, and no file beside it:

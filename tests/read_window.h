@@ -18,7 +18,7 @@ struct Read {
 inline Read read_all(const ScoreFile& file, LogWindow window = {}) {
   Read read;
   LineReader reader;
-  read.ok = start_reading(reader, file, window);
+  read.ok = start_reading(reader, file, window).ok();
   std::int64_t expected_next = 0;
   for (LineBatch batch; read_batch(reader, batch);) {
     if (read.first_line == 0) read.first_line = batch.first_line;
@@ -27,6 +27,6 @@ inline Read read_all(const ScoreFile& file, LogWindow window = {}) {
     expected_next = batch.first_line + static_cast<std::int64_t>(batch.lines.size());
     read.lines.insert(read.lines.end(), batch.lines.begin(), batch.lines.end());
   }
-  read.ok = read.ok && !read_failed(reader);
+  read.ok = read.ok && reading_status(reader).ok();
   return read;
 }
