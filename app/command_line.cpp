@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "app/texts.h"
-#include "app/count_entry.h"
+#include "words/count_entry.h"
+#include "words/texts.h"
+#include "words/typed_words.h"
 
 namespace {
 
@@ -93,15 +94,6 @@ ParsedCommand failure(std::string_view message, std::string_view argument) {
   return parsed;
 }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_letters(std::string_view typed, std::string_view word) {
-  if (typed.size() != word.size()) return false;
-  for (std::size_t i = 0; i < typed.size(); ++i) {
-    if (lower(typed[i]) != word[i]) return false;
-  }
-  return true;
-}
 
 // Edits between two short words, a swap of neighbours counting as one: "recrod" is one from
 // "record".
@@ -349,32 +341,6 @@ ParsedCommand parse_command(const CommandRow& row, std::span<const std::string_v
 bool asks_for_help(std::string_view word) { return word == "--help" || word == "-h"; }
 
 }  // namespace
-
-CharacterCode parse_character(std::string_view typed) {
-  if (typed.size() == 1 && is_character(lower(typed[0]))) return lower(typed[0]);
-  for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
-    if (typed == roster_name(i, Encoding::utf8) || typed == roster_name(i, Encoding::shift_jis)) {
-      return static_cast<CharacterCode>(FIRST_CHARACTER + i);
-    }
-  }
-  return NO_NAME;
-}
-
-std::optional<OutcomeCode> parse_outcome(std::string_view typed) {
-  for (std::string_view word : {"win", "w", "won", "1"}) {
-    if (same_letters(typed, word)) return WIN_CODE;
-  }
-  for (std::string_view word : {"loss", "l", "lose", "lost", "2"}) {
-    if (same_letters(typed, word)) return LOSS_CODE;
-  }
-  for (const TextForms& word : {WIN_WORD, WIN_WORD_LONG}) {
-    if (typed == word.utf8 || typed == word.shift_jis) return WIN_CODE;
-  }
-  for (const TextForms& word : {LOSS_WORD, LOSS_WORD_LONG}) {
-    if (typed == word.utf8 || typed == word.shift_jis) return LOSS_CODE;
-  }
-  return std::nullopt;
-}
 
 std::span<const std::string_view> command_names() { return NAMES; }
 

@@ -72,14 +72,6 @@ struct ParsedCommand {
 ParsedCommand parse_command_line(std::span<const std::string_view> args,
                                  std::string_view default_log = SCORE_FILE_NAME);
 
-/// A character as typed: its letter in either case, or its name in UTF-8 or Shift_JIS. NO_NAME
-/// for anything else.
-CharacterCode parse_character(std::string_view typed);
-
-/// An outcome as typed: win, w, won, 1, 勝, 勝ち or loss, l, lose, lost, 2, 負, 負け, the
-/// letters in any case and the Japanese in UTF-8 or Shift_JIS; none for anything else.
-std::optional<OutcomeCode> parse_outcome(std::string_view typed);
-
 /// The command names, in the order help lists them, for the completions.
 std::span<const std::string_view> command_names();
 

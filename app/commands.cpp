@@ -10,7 +10,6 @@
 #include "app/console_setup.h"
 #include "app/main_menu.h"
 #include "app/output.h"
-#include "app/texts.h"
 #include "log/log_status.h"
 #include "log/line_encoding.h"
 #include "log/record_match.h"
@@ -22,6 +21,7 @@
 #include "stats/report_html.h"
 #include "stats/report_json.h"
 #include "stats/report_text.h"
+#include "words/texts.h"
 
 namespace {
 

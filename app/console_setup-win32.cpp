@@ -4,7 +4,7 @@
 
 #include "app/console.h"
 #include "app/console_setup.h"
-#include "app/texts.h"
+#include "words/texts.h"
 
 namespace {
 

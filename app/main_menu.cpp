@@ -3,7 +3,7 @@
 #include "app/console.h"
 #include "app/console_setup.h"
 #include "app/match_entry.h"
-#include "app/texts.h"
+#include "words/texts.h"
 #include "app/win_rate_dialog.h"
 #include "log/score_file.h"
 

@@ -1,7 +1,7 @@
 #include "app/match_entry.h"
 
 #include "app/console.h"
-#include "app/texts.h"
+#include "words/texts.h"
 
 namespace {
 

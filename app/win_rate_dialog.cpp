@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/console.h"
-#include "app/count_entry.h"
-#include "app/texts.h"
+#include "words/count_entry.h"
+#include "words/texts.h"
 #include "stats/win_rate.h"
 
 namespace {

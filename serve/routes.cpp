@@ -3,9 +3,6 @@
 #include <array>
 #include <memory>
 
-#include "app/command_line.h"
-#include "app/texts.h"
-#include "app/count_entry.h"
 #include "log/record_match.h"
 #include "log/undo.h"
 #include "serve/app_page.h"
@@ -16,6 +13,9 @@
 #include "serve/serve_texts.h"
 #include "stats/report_html.h"
 #include "stats/report_json.h"
+#include "words/count_entry.h"
+#include "words/texts.h"
+#include "words/typed_words.h"
 
 // The doors come first, in route_request, so that no route can forget one; each route below
 // then reads its query or body and answers with the same functions the command line prints
@@ -163,16 +163,12 @@ Response record(ServeState& state, const Request& request) {
   if (own == NO_NAME) return refusal(400, std::string(BAD_CHARACTER.utf8) + *body->own);
   const CharacterCode opponent = parse_character(*body->opponent);
   if (opponent == NO_NAME) return refusal(400, std::string(BAD_CHARACTER.utf8) + *body->opponent);
-  OutcomeCode outcome = WIN_CODE;
-  if (*body->outcome == "loss") {
-    outcome = LOSS_CODE;
-  } else if (*body->outcome != "win") {
-    return refusal(400, std::string(BAD_OUTCOME.utf8) + *body->outcome);
-  }
+  const std::optional<OutcomeCode> outcome = parse_outcome(*body->outcome);
+  if (!outcome) return refusal(400, std::string(BAD_OUTCOME.utf8) + *body->outcome);
   // As `matchup record` records: its own opening of the log, its lock, count and sync.
   ScoreFile file;
   if (!open_score_file(file, state.log_path, true)) return refusal(500, utf8_line(OPEN_FAILED));
-  const RecordedMatch match = record_match(file, own, opponent, outcome);
+  const RecordedMatch match = record_match(file, own, opponent, *outcome);
   close_score_file(file);
   if (!match.status) return refusal(500, utf8_line(WRITE_FAILED));
   // The number leads the line, right-aligned.

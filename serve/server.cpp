@@ -368,16 +368,18 @@ ServeEnd serve_log(const ServeOptions& options, void (*ready)(std::string_view a
   beast::error_code error;
   state.port = server.acceptor.local_endpoint(error).port();
   if (error) return ServeEnd::no_port;
-  const std::string address =
-      "http://127.0.0.1:" + std::to_string(state.port) + "/?token=" + state.secret;
-  ready(address);
-  if (options.open) open_in_browser(address);
+  // Ctrl-C is caught before the address is shown: a player who stops the server as soon as it
+  // is up, or a script that does, must see it end cleanly rather than be killed.
   server.signals.add(SIGINT, error);
   server.signals.add(SIGTERM, error);
 #ifdef SIGBREAK
   server.signals.add(SIGBREAK, error);
 #endif
   server.signals.async_wait([&server](beast::error_code, int) { server.io.stop(); });
+  const std::string address =
+      "http://127.0.0.1:" + std::to_string(state.port) + "/?token=" + state.secret;
+  ready(address);
+  if (options.open) open_in_browser(address);
   server.accept();
   server.look_soon();
   server.io.run();

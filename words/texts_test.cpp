@@ -1,6 +1,6 @@
 // Every text the program shows or stores, against iconv's code page 932 of its readable form:
 // each is written once, and both its forms come from that one literal.
-#include "app/texts.h"
+#include "words/texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/count_entry.h"
+#include "words/count_entry.h"
 
 #include <cstdint>
 #include <limits>

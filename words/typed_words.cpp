@@ -1,0 +1,37 @@
+#include "words/typed_words.h"
+
+#include "words/texts.h"
+
+CharacterCode parse_character(std::string_view typed) {
+  if (typed.size() == 1 && is_character(lower(typed[0]))) return lower(typed[0]);
+  for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
+    if (typed == roster_name(i, Encoding::utf8) || typed == roster_name(i, Encoding::shift_jis)) {
+      return static_cast<CharacterCode>(FIRST_CHARACTER + i);
+    }
+  }
+  return NO_NAME;
+}
+
+std::optional<OutcomeCode> parse_outcome(std::string_view typed) {
+  for (std::string_view word : {"win", "w", "won", "1"}) {
+    if (same_letters(typed, word)) return WIN_CODE;
+  }
+  for (std::string_view word : {"loss", "l", "lose", "lost", "2"}) {
+    if (same_letters(typed, word)) return LOSS_CODE;
+  }
+  for (const TextForms& word : {WIN_WORD, WIN_WORD_LONG}) {
+    if (typed == word.utf8 || typed == word.shift_jis) return WIN_CODE;
+  }
+  for (const TextForms& word : {LOSS_WORD, LOSS_WORD_LONG}) {
+    if (typed == word.utf8 || typed == word.shift_jis) return LOSS_CODE;
+  }
+  return std::nullopt;
+}
+
+bool same_letters(std::string_view typed, std::string_view word) {
+  if (typed.size() != word.size()) return false;
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    if (lower(typed[i]) != word[i]) return false;
+  }
+  return true;
+}

@@ -1,0 +1,22 @@
+// The words a player types for a character and an outcome, read by one rule wherever they are
+// typed: the command line's arguments and the local app's requests.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "log/roster.h"
+
+/// A character as typed: its letter in either case, or its name in UTF-8 or Shift_JIS. NO_NAME
+/// for anything else.
+CharacterCode parse_character(std::string_view typed);
+
+/// An outcome as typed: win, w, won, 1, 勝, 勝ち or loss, l, lose, lost, 2, 負, 負け, the
+/// letters in any case and the Japanese in UTF-8 or Shift_JIS; none for anything else.
+std::optional<OutcomeCode> parse_outcome(std::string_view typed);
+
+/// An ASCII letter in lower case; any other byte as it is.
+constexpr char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+/// True when `typed` is `word` (written in lower case) in any letter case.
+bool same_letters(std::string_view typed, std::string_view word);
