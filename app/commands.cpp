@@ -258,12 +258,13 @@ int export_matches(const Command& command) {
   Output out;
   if (!open_output(command, out)) return output_cut(command, out);
   const ExportForm form = command.form == OutputForm::json ? ExportForm::json : ExportForm::csv;
-  switch (export_log(file, command.window, form, {write_to_output, &out})) {
+  LogStatus why;
+  switch (export_log(file, command.window, form, {write_to_output, &out}, PART_BYTES, &why)) {
     case ExportEnd::whole:
       return finish(command, out, true);
     case ExportEnd::read_failed:
       discard_output(out);
-      return fail(command, READ_FAILED);
+      return fail(command, READ_FAILED, why);
     case ExportEnd::write_failed:
       break;
   }

@@ -25,6 +25,7 @@ enum class ExportEnd {
 /// `form`, a chunk at a time, so that a log of any length needs the same memory; read in chunks
 /// on several threads where parts of `part_bytes` are worth it (read_in_order), in one piece at a
 /// time otherwise, with the same bytes either way. Unless whole, what was written is cut off (a
-/// JSON document left open, so that it cannot pass for the whole log).
+/// JSON document left open, so that it cannot pass for the whole log). `why`, where given, says
+/// what failed for ExportEnd::read_failed, with the system's reason.
 ExportEnd export_log(const ScoreFile& file, LogWindow window, ExportForm form, ExportOutput out,
-                     std::int64_t part_bytes = PART_BYTES);
+                     std::int64_t part_bytes = PART_BYTES, LogStatus* why = nullptr);

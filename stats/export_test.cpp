@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <random>
 #include <string>
 
@@ -65,7 +66,10 @@ TEST_F(ExportTest, AReadErrorLeavesTheDocumentOpen) {
   file_.handle.failing_reads_from = std::int64_t{READ_BLOCK_SIZE} * 5;
   for (const std::int64_t part_bytes : {std::int64_t{0}, std::int64_t{1024}, std::int64_t{20000}}) {
     exported.clear();
-    EXPECT_EQ(export_log(file_, {}, ExportForm::json, {keep}, part_bytes), ExportEnd::read_failed);
+    LogStatus why;
+    EXPECT_EQ(export_log(file_, {}, ExportForm::json, {keep}, part_bytes, &why),
+              ExportEnd::read_failed);
+    EXPECT_EQ(why, (LogStatus{LogFailure::read, EIO})) << "parts of " << part_bytes;
     EXPECT_FALSE(exported.ends_with(EXPORT_JSON_END)) << "parts of " << part_bytes;
     EXPECT_TRUE(plain_export(log, ExportForm::json).starts_with(exported));
   }
