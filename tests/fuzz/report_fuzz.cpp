@@ -74,7 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string log(reinterpret_cast<const char*>(data), size);
   std::ofstream(SCORE_FILE_NAME, std::ios::binary | std::ios::trunc) << log;
   ScoreFile file;
-  if (!open_score_file(file)) std::abort();
+  if (!open_score_file(file)) {
+    // A log in UTF-16 is refused, never read: that refusal is the only way opening may fail.
+    const bool utf16 = log.starts_with("\xff\xfe") || log.starts_with("\xfe\xff");
+    if (utf16 && file.in_utf16) return 0;
+    std::abort();
+  }
+  if (file.in_utf16) std::abort();
   const std::int64_t lines = plain_line_count(log);
   if (count_lines(file) != lines) fail("line count differs from the plain reading", 'l', 0);
   for (char selection = FIRST_CHARACTER; selection <= ALL_CHARACTERS; ++selection) {
