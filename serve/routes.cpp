@@ -135,23 +135,29 @@ std::string line_json(std::string_view line) {
   return out;
 }
 
-Response last(const ServeState& state) {
-  ScoreFile file;
-  if (!open_score_file(file, state.log_path, false)) return refusal(500, utf8_line(OPEN_FAILED));
-  LastMatch match;
-  switch (last_match(file, match)) {
-    case LastLine::match:
-      return json_response(line_json(match.line) + "}");
+// Why the log's last line cannot be taken back, in the command line's words.
+Response refused_last(LastLine found) {
+  switch (found) {
     case LastLine::empty:
       return refusal(409, utf8_line(UNDO_EMPTY));
-    case LastLine::unreadable:
-      return refusal(500, utf8_line(READ_FAILED));
     case LastLine::not_a_match:
       return refusal(409, utf8_line(UNDO_NOT_MATCH));
     case LastLine::hidden:
       return refusal(409, utf8_line(UNDO_HIDDEN));
+    case LastLine::match:
+    case LastLine::unreadable:
+      break;
   }
   return refusal(500, utf8_line(READ_FAILED));
+}
+
+Response last(const ServeState& state) {
+  ScoreFile file;
+  if (!open_score_file(file, state.log_path, false)) return refusal(500, utf8_line(OPEN_FAILED));
+  LastMatch match;
+  const LastLine found = last_match(file, match);
+  if (found != LastLine::match) return refused_last(found);
+  return json_response(line_json(match.line) + "}");
 }
 
 Response record(ServeState& state, const Request& request) {
@@ -190,18 +196,8 @@ Response undo(ServeState& state, const Request& request) {
   ScoreFile file;
   if (!open_score_file(file, state.log_path, false)) return refusal(500, utf8_line(OPEN_FAILED));
   LastMatch match;
-  switch (last_match(file, match)) {
-    case LastLine::match:
-      break;
-    case LastLine::empty:
-      return refusal(409, utf8_line(UNDO_EMPTY));
-    case LastLine::unreadable:
-      return refusal(500, utf8_line(READ_FAILED));
-    case LastLine::not_a_match:
-      return refusal(409, utf8_line(UNDO_NOT_MATCH));
-    case LastLine::hidden:
-      return refusal(409, utf8_line(UNDO_HIDDEN));
-  }
+  const LastLine found = last_match(file, match);
+  if (found != LastLine::match) return refused_last(found);
   // The player confirmed the line the app showed; a match recorded since is not the one.
   if (shown_line(match.line) != *body->line) return refusal(409, utf8_line(UNDO_CHANGED));
   switch (remove_last_match(file, match)) {

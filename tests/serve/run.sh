@@ -14,4 +14,4 @@ if [ -n "${2:-}" ]; then
   export MATCHUP_SCREENSHOT_DIR=$2
 fi
 cd "$here"
-exec node --test --test-reporter=spec "${MATCHUP_SERVE_TESTS:-serve_test.mjs}"
+exec node --test "${MATCHUP_SERVE_TESTS:-serve_test.mjs}"

@@ -27,4 +27,4 @@ if ! start_wine; then
 fi
 export MATCHUP_EXE="$src/build-windows/matchup.exe" MATCHUP_WRAPPER=wine
 cd "$src/tests/serve"
-node --test --test-reporter=spec wine_test.mjs
+node --test wine_test.mjs
