@@ -156,6 +156,7 @@ struct Server {
   std::string files_dir;
   void (*files_failed)(std::string_view dir) = nullptr;
   bool files_failing = false;
+  void (*log_failed)(const std::string& log_path, const FollowResult& look) = nullptr;
   asio::io_context io;
   tcp::acceptor acceptor;
   asio::steady_timer look_timer;
@@ -164,7 +165,7 @@ struct Server {
   void accept();
   bool make_room();
   void look_soon();
-  void look_now();
+  bool look_now();
   void changed();
 };
 
@@ -203,7 +204,7 @@ void Connection::on_request(beast::error_code error) {
   Response response = route_request(server.state, request_of(message));
   if (response.changed) {
     // A new session changes no byte of the log, and still every figure of the session.
-    follow_log(server.state.followed);
+    server.look_now();
     server.changed();
   }
   if (response.events) {
@@ -299,8 +300,10 @@ void Server::accept() {
 }
 
 void Server::changed() {
-  if (!files_dir.empty()) {
-    const bool written = write_text_files(files_dir, state.followed);
+  // While the log cannot be read, the files keep the last figures that were the log's.
+  if (!files_dir.empty() && state.last_look.status) {
+    const bool written =
+        write_text_files(files_dir, state.live, unfinished_line(state.follower));
     if (!written && !files_failing && files_failed) files_failed(files_dir);
     files_failing = !written;
   }
@@ -316,15 +319,22 @@ void Server::changed() {
   }
 }
 
-void Server::look_now() {
-  if (follow_log(state.followed) == LogChange::changed) changed();
+// Takes in what changed in the log; true when the figures, or whether they can be shown, moved.
+bool look(ServeState& state, void (*log_failed)(const std::string&, const FollowResult&)) {
+  const bool was_failing = !state.last_look.status;
+  state.last_look = follow_live_figures(state.live, state.follower);
+  const bool failing = !state.last_look.status;
+  if (failing && !was_failing && log_failed) log_failed(state.log_path, state.last_look);
+  return state.last_look.change != LogChange::none || failing != was_failing;
 }
+
+bool Server::look_now() { return look(state, log_failed); }
 
 void Server::look_soon() {
   look_timer.expires_after(std::chrono::milliseconds(LOOK_MILLISECONDS));
   look_timer.async_wait([this](beast::error_code error) {
     if (error) return;
-    look_now();
+    if (look_now()) changed();
     look_soon();
   });
 }
@@ -352,8 +362,12 @@ ServeEnd serve_log(const ServeOptions& options, void (*ready)(std::string_view a
   const std::optional<std::string> secret = make_secret();
   if (!secret) return ServeEnd::no_secret;
   state.secret = *secret;
-  if (start_following(state.followed, options.log_path) == LogChange::failed) {
-    return ServeEnd::unreadable;
+  state.last_look = start_live_figures(state.live, state.follower, options.log_path);
+  // A log in UTF-16 may be saved again as it should be while the server waits; any other
+  // failure at the start is the player's to mend first.
+  if (!state.last_look.status && !state.last_look.in_utf16) return ServeEnd::unreadable;
+  if (!state.last_look.status && options.log_failed) {
+    options.log_failed(options.log_path, state.last_look);
   }
   if (!options.files_dir.empty() && text_file_is_log(options.files_dir, options.log_path)) {
     return ServeEnd::files_on_log;
@@ -361,7 +375,9 @@ ServeEnd serve_log(const ServeOptions& options, void (*ready)(std::string_view a
   Server server(state);
   server.files_dir = options.files_dir;
   server.files_failed = options.files_failed;
-  if (!server.files_dir.empty() && !write_text_files(server.files_dir, state.followed)) {
+  server.log_failed = options.log_failed;
+  if (!server.files_dir.empty() && state.last_look.status &&
+      !write_text_files(server.files_dir, state.live, unfinished_line(state.follower))) {
     return ServeEnd::no_files;
   }
   if (!listen(server, options.port)) return ServeEnd::no_port;
@@ -411,7 +427,7 @@ std::string respond_to_bytes(ServeState& state, std::string_view bytes) {
   }
   if (error) return serialized(parse_refusal(error), false);
   Response response = route_request(state, request_of(parser.get()));
-  if (response.changed) follow_log(state.followed);
+  if (response.changed) look(state, nullptr);
   if (response.events) return serialized(response, false) + event_text(response.body);
   return serialized(response, parser.get().keep_alive());
 }

@@ -28,6 +28,10 @@ struct ServeOptions {
   /// Told when the text files could not be written, once until they can be again: the server
   /// goes on serving, with the files as they last were.
   void (*files_failed)(std::string_view dir) = nullptr;
+  /// Told when the log cannot be read, or is refused (a log in UTF-16), once until it can be
+  /// again, at the start too: the server goes on serving, its events saying why in place of
+  /// the figures, the text files as they last were.
+  void (*log_failed)(const std::string& log_path, const FollowResult& look) = nullptr;
 };
 
 enum class ServeEnd {

@@ -43,13 +43,13 @@ bool replace_file(const std::filesystem::path& path, std::string_view text) {
 
 }  // namespace
 
-std::array<TextFile, 5> text_files(const FollowedLog& log) {
+std::array<TextFile, 5> text_files(const LiveFigures& live, const std::optional<LineFields>& pending) {
   const std::optional<ReportFigures> session =
-      live_report(log.live, ALL_CHARACTERS, {LiveSpan::session, 0}, log.pending);
+      live_report(live, ALL_CHARACTERS, {LiveSpan::session, 0}, pending);
   const std::optional<ReportFigures> total =
-      live_report(log.live, ALL_CHARACTERS, {LiveSpan::whole, 0}, log.pending);
-  std::optional<LineFields> last = log.live.last_match;
-  if (log.pending && is_match(*log.pending)) last = log.pending;
+      live_report(live, ALL_CHARACTERS, {LiveSpan::whole, 0}, pending);
+  std::optional<LineFields> last = live.last_match;
+  if (pending && is_match(*pending)) last = pending;
   std::string last_text(NOTHING_YET);
   std::string versus_text(NOTHING_YET);
   if (last) {
@@ -57,7 +57,7 @@ std::array<TextFile, 5> text_files(const FollowedLog& log) {
                 (last->outcome == WIN_CODE ? "勝ち" : "負け");
     if (is_character(last->own)) {
       const std::optional<ReportFigures> own =
-          live_report(log.live, last->own, {LiveSpan::whole, 0}, log.pending);
+          live_report(live, last->own, {LiveSpan::whole, 0}, pending);
       versus_text = name_of(last->own) + " vs " + name_of(last->opponent) + "  " +
                     counts(own->against[static_cast<std::size_t>(roster_index(last->opponent))].tally);
     }
@@ -96,9 +96,10 @@ bool text_file_is_log(const std::string& dir, const std::string& log_path) {
   return false;
 }
 
-bool write_text_files(const std::string& dir, const FollowedLog& log) {
+bool write_text_files(const std::string& dir, const LiveFigures& live,
+                      const std::optional<LineFields>& pending) {
   bool all = true;
-  for (const TextFile& file : text_files(log)) {
+  for (const TextFile& file : text_files(live, pending)) {
     all = replace_file(std::filesystem::path(dir) / file.name, file.text) && all;
   }
   return all;

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "serve/log_follower.h"
+#include "serve/live_figures.h"
 
 inline constexpr std::array<std::string_view, 5> TEXT_FILE_NAMES = {
     "session.txt", "total.txt", "last_match.txt", "streak.txt", "versus.txt"};
@@ -23,11 +23,13 @@ struct TextFile {
   std::string name;
   std::string text;
 };
-std::array<TextFile, 5> text_files(const FollowedLog& log);
+/// From the live figures and the log's last line while it has no line end.
+std::array<TextFile, 5> text_files(const LiveFigures& live, const std::optional<LineFields>& pending);
 
 /// True when one of the files, or its temporary, would be the log itself (or cannot be told
 /// apart from it): the server then refuses to start rather than write over a match.
 bool text_file_is_log(const std::string& dir, const std::string& log_path);
 
 /// Writes every file into `dir`; false when one could not be written (the old one then stays).
-bool write_text_files(const std::string& dir, const FollowedLog& log);
+bool write_text_files(const std::string& dir, const LiveFigures& live,
+                      const std::optional<LineFields>& pending);
