@@ -176,7 +176,9 @@ describe('a log in UTF-16', () => {
     const message = utf16Message(dir);
     assert.match(message, /UTF-16/);
     const server = await startServe(dir, ['--files', files]);
-    const browser = haveBrowser() ? await launchBrowser((await import('puppeteer-core')).default) : null;
+    // The overlay where a browser can be driven; the events and the files in any case.
+    const puppeteer = haveBrowser() ? await import('puppeteer-core').catch(() => null) : null;
+    const browser = puppeteer ? await launchBrowser(puppeteer.default) : null;
     const stream = openEvents(server);
     try {
       await until(() => stream.events.length > 0, 5000, 'the first event');
