@@ -37,6 +37,7 @@ enum class ServeEnd {
   unreadable,   ///< the log could not be opened or read
   no_files,     ///< the text files' folder could not be written
   files_on_log, ///< a text file would be the log itself
+  not_built,    ///< this build has no server: its libraries were missing
 };
 
 /// Serves until stopped; `ready` gets the app's address, secret included, once it listens.

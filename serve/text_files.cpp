@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "stats/percentage.h"
-#include "stats/report_words.h"
+#include "forms/percentage.h"
+#include "words/report_words.h"
 
 namespace {
 
