@@ -306,16 +306,34 @@ void print_address(std::string_view address) {
   flush_console();
 }
 
-// The server goes on when the text files fail; the player learns of it on its console.
-void print_files_failed(std::string_view dir) {
+// What stands in the way of the text files, or that nothing does any more, on the player's
+// console: "matchup: <words>: <path> (<the system's reason>)".
+void print_files_told(const TextFilesWritten& written) {
   print_error("matchup: ");
-  print_error(SERVE_NO_FILES);
-  print_error_typed(std::string(dir) + "\n");
+  switch (written.fault) {
+    case TextFilesFault::none:
+      print_error(SERVE_FILES_AGAIN);
+      break;
+    case TextFilesFault::no_folder:
+      print_error(SERVE_NO_FILES_FOLDER);
+      break;
+    case TextFilesFault::on_log:
+      print_error(SERVE_FILES_ON_LOG);
+      break;
+    case TextFilesFault::not_regular:
+      print_error(SERVE_FILE_NOT_REGULAR);
+      break;
+    case TextFilesFault::not_written:
+      print_error(SERVE_NO_FILES);
+      break;
+  }
+  const std::string reason = system_reason(written.status.system_error);
+  print_error_typed(written.path + (reason.empty() ? "" : " (" + reason + ")") + "\n");
 }
 
 int serve(const Command& command) {
   const ServeOptions options{command.log_path, utf8_path(command.log_path), command.port,
-                             command.open, command.files_dir, print_files_failed};
+                             command.open, command.files_dir, print_files_told};
   switch (serve_log(options, print_address)) {
     case ServeEnd::stopped:
       return EXIT_DONE;
@@ -330,15 +348,8 @@ int serve(const Command& command) {
       return EXIT_FAILED;
     case ServeEnd::unreadable:
       return fail(command, READ_FAILED);
-    case ServeEnd::no_files:
-      print_error("matchup: ");
-      print_error(SERVE_NO_FILES);
-      print_error_typed(command.files_dir + "\n");
-      return EXIT_FAILED;
+    case ServeEnd::no_files:  // told by print_files_told
     case ServeEnd::files_on_log:
-      print_error("matchup: ");
-      print_error(SERVE_FILES_ON_LOG);
-      print_error_typed(command.files_dir + "\n");
       return EXIT_FAILED;
     case ServeEnd::not_built:
       print_error("matchup: ");
