@@ -15,12 +15,12 @@
 #include "log/record_match.h"
 #include "log/undo.h"
 #include "serve/server.h"
-#include "stats/export.h"
-#include "stats/matrix_text.h"
-#include "stats/report_csv.h"
-#include "stats/report_html.h"
-#include "stats/report_json.h"
-#include "stats/report_text.h"
+#include "forms/export.h"
+#include "forms/matrix_text.h"
+#include "forms/report_csv.h"
+#include "forms/report_html.h"
+#include "forms/report_json.h"
+#include "forms/report_text.h"
 #include "words/texts.h"
 
 namespace {
@@ -368,6 +368,10 @@ int serve(const Command& command) {
       return fail(command, READ_FAILED);
     case ServeEnd::no_files:  // told by print_files_told
     case ServeEnd::files_on_log:
+      return EXIT_FAILED;
+    case ServeEnd::not_built:
+      print_error("matchup: ");
+      print_error(SERVE_NOT_BUILT);
       return EXIT_FAILED;
   }
   return EXIT_FAILED;

@@ -19,9 +19,9 @@
 
 #include "bench/make_log.h"
 #include "log/record_match.h"
+#include "forms/report_json.h"
 #include "log/log_follower.h"
 #include "serve/live_figures.h"
-#include "stats/report_json.h"
 #include "words/texts.h"
 
 namespace fs = std::filesystem;

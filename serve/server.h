@@ -47,6 +47,7 @@ enum class ServeEnd {
   unreadable,   ///< the log could not be opened or read
   no_files,     ///< the text files' folder could not be made, or holds something else (told)
   files_on_log, ///< a text file would be the log itself (told)
+  not_built,    ///< this build has no server: its libraries were missing
 };
 
 /// Serves until stopped; `ready` gets the app's address, secret included, once it listens.

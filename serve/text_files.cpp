@@ -1,8 +1,8 @@
 #include "serve/text_files.h"
 
+#include "forms/percentage.h"
 #include "log/file.h"
-#include "stats/percentage.h"
-#include "stats/report_words.h"
+#include "words/report_words.h"
 
 namespace {
 
