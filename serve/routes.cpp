@@ -3,6 +3,8 @@
 #include <array>
 #include <memory>
 
+#include "forms/report_html.h"
+#include "forms/report_json.h"
 #include "log/record_match.h"
 #include "log/undo.h"
 #include "serve/query.h"
@@ -10,8 +12,6 @@
 #include "serve/secret.h"
 #include "serve/serve_texts.h"
 #include "serve/web_files.h"
-#include "stats/report_html.h"
-#include "stats/report_json.h"
 #include "words/count_entry.h"
 #include "words/texts.h"
 #include "words/typed_words.h"

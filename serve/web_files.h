@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-extern const std::string_view WEB_APP_HTML;      ///< the app, at "/"
+extern const std::string_view WEB_APP_HTML;  ///< the app, at "/"
 extern const std::string_view WEB_APP_CSS;
 extern const std::string_view WEB_APP_JS;
 extern const std::string_view WEB_EVENTS_JS;     ///< the event stream, followed by both pages

@@ -26,8 +26,8 @@ export function keyAction(key, step) {
 /// stays chosen for the next match. A record takes the step back to the opponent before its
 /// request goes out and leaves the outcome closed until the answer is in, so that a double click
 /// or a key pressed twice within the round trip records one match; each record carries a key of
-/// its own, by which the server knows a request it has already taken. The characters stay open
-/// meanwhile, so the next match can be chosen while the last is stored.
+/// its own (sent as Idempotency-Key), by which the server knows a request it has already taken.
+/// The characters stay open meanwhile, so the next match can be chosen while the last is stored.
 ///
 /// `send(match)` resolves with {ok, answer}; `render(state)` shows the state after every change.
 export function createRecorder({ send, render, newKey }) {
@@ -125,12 +125,11 @@ export function start(doc, where, platform = globalThis) {
     $('message').className = error ? 'error' : '';
   }
 
-  async function post(path, body) {
-    const response = await platform.fetch(path, {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json', 'X-Matchup-Token': token },
-      body: JSON.stringify(body),
-    });
+  // A change made by a press carries the press's own key, so that the server makes it once.
+  async function post(path, body, key) {
+    const headers = { 'Content-Type': 'application/json', 'X-Matchup-Token': token };
+    if (key) headers['Idempotency-Key'] = key;
+    const response = await platform.fetch(path, { method: 'POST', headers, body: JSON.stringify(body) });
     let answer = {};
     try { answer = await response.json(); } catch (e) { answer = { error: String(e) }; }
     return { ok: response.ok, answer };
@@ -147,7 +146,7 @@ export function start(doc, where, platform = globalThis) {
   }
 
   const recorder = createRecorder({
-    send: match => post('/api/record', match),
+    send: ({ key, ...match }) => post('/api/record', match, key),
     render,
     newKey: () => platform.crypto.randomUUID(),
   });
@@ -216,7 +215,7 @@ export function start(doc, where, platform = globalThis) {
 
   async function undo() {
     $('confirm').classList.remove('open');
-    const { ok, answer } = await post('/api/undo', { line: lastShown });
+    const { ok, answer } = await post('/api/undo', { line: lastShown }, platform.crypto.randomUUID());
     if (!ok) { say(answer.error, true); return; }
     $('stored').textContent = '';
     say('取り消しました: ' + answer.line);

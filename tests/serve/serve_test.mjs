@@ -228,6 +228,8 @@ describe('one press, one match', {
   test('a double click and a key pressed twice, while another process holds the lock, record one match each',
        async () => {
     const page = await browser.newPage();
+    const keys = [];
+    page.on('request', r => { if (r.url().endsWith('/api/record')) keys.push(r.headers()['idempotency-key']); });
     await page.goto(server.url);
     await page.waitForFunction(() => document.getElementById('summary').textContent !== '');
     await page.click('[data-own="a"]');
@@ -255,6 +257,10 @@ describe('one press, one match', {
       assert.deepEqual(await outcomes(page), { disabled: [false, false], busy: false, step: 'step-opponent',
                                               message: `記録しました (${number}試合目)` }, outcome);
     }
+    // One request a match, each with a key of its own as the server reads them.
+    assert.equal(keys.length, 2);
+    assert.ok(keys.every(k => /^[A-Za-z0-9_-]{16,64}$/.test(k)), keys.join(' '));
+    assert.notEqual(keys[0], keys[1]);
   });
 });
 
