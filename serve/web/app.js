@@ -84,8 +84,10 @@ export function rateText(rate) {
   return rate === null ? '-' : rate + '%';
 }
 
-/// The line above the table: whose figures, wins, losses, rate and the current run.
+/// The line above the table: whose figures, wins, losses, rate and the current run; or, where
+/// the log cannot be read or is refused, why, never figures of nothing.
 export function summaryText(report) {
+  if (report.error) return report.error;
   const t = report.total;
   let text = (report.own === 'all' ? '全キャラ' : report.own) + '  ' + t.wins + '勝 ' + t.losses + '敗 ' + rateText(t.rate);
   const c = report.streaks.current;
@@ -162,6 +164,7 @@ export function start(doc, where, platform = globalThis) {
 
   function showReport(report) {
     $('summary').textContent = summaryText(report);
+    if (report.error) return;
     const rows = $('opponent-rows');
     rows.textContent = '';
     for (const row of opponentRows(report)) {

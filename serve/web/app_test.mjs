@@ -127,6 +127,7 @@ test('the figures\' texts', () => {
   assert.equal(summaryText(REPORT), '霊夢  3勝 1敗 75.00%  1連敗中');
   assert.equal(summaryText({ ...REPORT, own: 'all', total: { wins: 0, losses: 0, rate: null },
                              streaks: { current: null } }), '全キャラ  0勝 0敗 -');
+  assert.equal(summaryText({ error: 'UTF-16 です' }), 'UTF-16 です');
   assert.deepEqual(opponentRows(REPORT), [
     { cells: ['霊夢', '0', '0', '-'], bar: 0 },
     { cells: ['魔理沙', '3', '1', '75.00%'], bar: 75 },

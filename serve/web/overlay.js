@@ -73,8 +73,9 @@ export async function start(doc, where, platform = globalThis) {
     return;
   }
   const { opponent, events } = chosen.answer;
+  // While the log cannot be read, or is refused, the overlay says why in place of the figures.
   followEvents(events, {
-    onReport: report => show(overlayText(report, opponent), false),
+    onReport: report => report.error ? show(report.error, true) : show(overlayText(report, opponent), false),
     onLive: () => {},
   }, platform);
   platform.addEventListener('resize', fit);
