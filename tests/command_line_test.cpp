@@ -357,8 +357,8 @@ TEST(CommandLineStandings, ALosingMatchupIsWorstAndNeverBest) {
       << text_out;
   const CommandResult json = run_command(dir, {"report", "--own", "a", "--format", "json"});
   EXPECT_EQ(json.status, 0);
-  EXPECT_NE(json.out.find("\"best\": [],\n  \"worst\": [\n    {\"opponent\": \"魔理沙\", "
-                          "\"wins\": 1, \"losses\": 4,"),
+  EXPECT_NE(json.out.find(console_bytes("\"best\": [],\n  \"worst\": [\n    {\"opponent\": "
+                                        "\"魔理沙\", \"wins\": 1, \"losses\": 4,")),
             std::string::npos)
       << json.out;
   const CommandResult page = run_command(dir, {"html", "--own", "a"});

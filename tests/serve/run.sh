@@ -14,4 +14,8 @@ if [ -n "${2:-}" ]; then
   export MATCHUP_SCREENSHOT_DIR=$2
 fi
 cd "$here"
-exec node --test "${MATCHUP_SERVE_TESTS:-serve_test.mjs}"
+source "$here/scratch_check.sh"
+status=0
+node --test "${MATCHUP_SERVE_TESTS:-serve_test.mjs}" || status=$?
+no_scratch_left || status=1
+exit "$status"
