@@ -16,33 +16,42 @@
 #include "log/record_match.h"
 #include "log/undo.h"
 #include "serve/server.h"
-#include "stats/export.h"
-#include "stats/matrix_text.h"
-#include "stats/report_csv.h"
-#include "stats/report_html.h"
-#include "stats/report_json.h"
-#include "stats/report_text.h"
+#include "forms/export.h"
+#include "forms/matrix_text.h"
+#include "forms/report_csv.h"
+#include "forms/report_html.h"
+#include "forms/report_json.h"
+#include "forms/report_text.h"
 #include "words/texts.h"
 
 namespace {
 
 // "<path>: <reason>", the path as it was typed.
-int fail(const Command& command, std::string_view reason) {
+void say_of_log(const std::string& log_path, std::string_view reason) {
   flush_console();
-  print_error_typed(command.log_path);
+  print_error_typed(log_path);
   print_error(": ");
   print_error(reason);
-  return EXIT_FAILED;
 }
 
 // "<path>: <words> (<reason>)": the system's reason for a failure of the log, in ASCII, behind
 // the words that end in a line end; the words alone where the system gave none.
-int fail(const Command& command, std::string_view words, LogStatus why) {
+void say_of_log(const std::string& log_path, std::string_view words, LogStatus why) {
   const std::string reason = system_reason(why.system_error);
-  if (reason.empty() || !words.ends_with('\n')) return fail(command, words);
+  if (reason.empty() || !words.ends_with('\n')) return say_of_log(log_path, words);
   std::string said(words.substr(0, words.size() - 1));
   said += " (" + reason + ")\n";
-  return fail(command, said);
+  say_of_log(log_path, said);
+}
+
+int fail(const Command& command, std::string_view reason) {
+  say_of_log(command.log_path, reason);
+  return EXIT_FAILED;
+}
+
+int fail(const Command& command, std::string_view words, LogStatus why) {
+  say_of_log(command.log_path, words, why);
+  return EXIT_FAILED;
 }
 
 // Why the log could not be opened.
@@ -249,10 +258,6 @@ int matrix(const Command& command) {
   return EXIT_DONE;
 }
 
-bool write_to_output(void* context, std::string_view piece) {
-  return output_bytes(*static_cast<Output*>(context), piece);
-}
-
 int export_matches(const Command& command) {
   ScoreFile file;
   if (const auto failed = open_for_reading(command, file)) return *failed;
@@ -260,7 +265,8 @@ int export_matches(const Command& command) {
   if (!open_output(command, out)) return output_cut(command, out);
   const ExportForm form = command.form == OutputForm::json ? ExportForm::json : ExportForm::csv;
   LogStatus why;
-  switch (export_log(file, command.window, form, {write_to_output, &out}, PART_BYTES, &why)) {
+  const auto write = [&out](std::string_view piece) { return output_bytes(out, piece); };
+  switch (export_log(file, command.window, form, write, PART_BYTES, &why)) {
     case ExportEnd::whole:
       return finish(command, out, true);
     case ExportEnd::read_failed:
@@ -335,9 +341,18 @@ void print_files_told(const TextFilesWritten& written) {
   std::fflush(stderr);
 }
 
+// The server goes on when the log cannot be read; the player learns why on its console, in the
+// words every command uses.
+void print_log_failed(const std::string& log_path, const FollowResult& look) {
+  if (look.in_utf16) return say_of_log(log_path, LOG_IN_UTF16);
+  say_of_log(log_path, look.status.failure == LogFailure::open ? OPEN_FAILED : READ_FAILED,
+             look.status);
+}
+
 int serve(const Command& command) {
   const ServeOptions options{command.log_path, utf8_path(command.log_path), command.port,
-                             command.open, command.files_dir, print_files_told};
+                             command.open,     command.files_dir,           print_files_told,
+                             print_log_failed};
   switch (serve_log(options, print_address)) {
     case ServeEnd::stopped:
       return EXIT_DONE;
@@ -354,6 +369,10 @@ int serve(const Command& command) {
       return fail(command, READ_FAILED);
     case ServeEnd::no_files:  // told by print_files_told
     case ServeEnd::files_on_log:
+      return EXIT_FAILED;
+    case ServeEnd::not_built:
+      print_error("matchup: ");
+      print_error(SERVE_NOT_BUILT);
       return EXIT_FAILED;
   }
   return EXIT_FAILED;

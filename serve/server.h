@@ -34,6 +34,10 @@ struct ServeOptions {
   /// that would be the log, and of a link or the like where a file goes at the start, which end
   /// the server there.
   void (*files_told)(const TextFilesWritten& written) = nullptr;
+  /// Told when the log cannot be read, or is refused (a log in UTF-16), once until it can be
+  /// again, at the start too: the server goes on serving, its events saying why in place of
+  /// the figures, the text files as they last were.
+  void (*log_failed)(const std::string& log_path, const FollowResult& look) = nullptr;
 };
 
 enum class ServeEnd {
@@ -43,6 +47,7 @@ enum class ServeEnd {
   unreadable,   ///< the log could not be opened or read
   no_files,     ///< the text files' folder could not be made, or holds something else (told)
   files_on_log, ///< a text file would be the log itself (told)
+  not_built,    ///< this build has no server: its libraries were missing
 };
 
 /// Serves until stopped; `ready` gets the app's address, secret included, once it listens.

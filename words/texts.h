@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "log/shift_jis.h"
+#include "base/shift_jis.h"
 
 // The main menu.
 inline constexpr TextForms MAIN_MENU =
@@ -155,6 +155,9 @@ inline constexpr TextForms SERVE_FILE_NOT_REGULAR =
     text_forms<u8"リンクかフォルダなどで、ファイルではないので書き込みません: ">;
 inline constexpr TextForms SERVE_FILES_AGAIN =
     text_forms<u8"テキストファイルをまた書き込めるようになりました: ">;
+inline constexpr TextForms SERVE_NOT_BUILT =
+    text_forms<u8"このmatchupはserveなしで作られているので使えません\n"
+               u8"libboost-devとnlohmann-json3-devを入れてから作り直して下さい\n">;
 
 // Undo.
 inline constexpr TextForms UNDO_EMPTY = text_forms<u8"試合の記録がありません\n">;
