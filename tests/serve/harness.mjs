@@ -1,6 +1,7 @@
 // What the tests of `matchup serve` share: a scratch folder, the server started on a free port
 // with its address read from its first line, the command line beside it, raw requests, and
 // Debian's chromium driven by puppeteer-core (never a downloaded browser).
+import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -11,8 +12,17 @@ export const EXE = process.env.MATCHUP_EXE;
 // A command to put in front of the program, as "wine" for the Windows build.
 const WRAPPER = process.env.MATCHUP_WRAPPER ? process.env.MATCHUP_WRAPPER.split(' ') : [];
 
+// Every scratch folder goes when the test file's process ends, whatever each test did with it
+// (the browser's profile among them); run.sh checks that none is left behind.
+const scratches = [];
+process.on('exit', () => {
+  for (const dir of scratches) fs.rmSync(dir, { recursive: true, force: true, maxRetries: 3 });
+});
+
 export function scratch() {
-  return fs.mkdtempSync(path.join(os.tmpdir(), 'matchup-serve-'));
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'matchup-serve-'));
+  scratches.push(dir);
+  return dir;
 }
 
 function command(args) {
@@ -110,4 +120,21 @@ export async function until(check, ms, what) {
     if (Date.now() - start > ms) throw new Error(`not within ${ms} ms: ${what}`);
     await new Promise(r => setTimeout(r, 20));
   }
+}
+
+// Another process holding the log's lock (tests/hold_lock.cpp), as another copy of matchup
+// recording would: resolves once it holds it, with release(), which lets it go.
+export function holdLock(log) {
+  const child = spawn(process.env.MATCHUP_HOLD_LOCK, [log], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const exited = new Promise(done => child.on('exit', code => done(code)));
+  return new Promise((resolve, reject) => {
+    child.on('error', reject);
+    child.stdout.once('data', () => resolve({
+      release: async () => {
+        child.stdin.end();
+        assert.equal(await exited, 0);
+      },
+    }));
+    exited.then(code => reject(new Error(`hold_lock ended with ${code} before it held the lock`)));
+  });
 }

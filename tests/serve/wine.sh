@@ -30,4 +30,8 @@ x86_64-w64-mingw32-gcc -municode -O2 -o "$work/hold_open.exe" "$src/tests/serve/
 export MATCHUP_HOLD_OPEN_EXE="$work/hold_open.exe"
 export MATCHUP_EXE="$src/build-windows/matchup.exe" MATCHUP_WRAPPER=wine
 cd "$src/tests/serve"
-node --test wine_test.mjs
+source "$src/tests/serve/scratch_check.sh"
+status=0
+node --test wine_test.mjs || status=$?
+no_scratch_left || status=1
+exit "$status"
