@@ -147,6 +147,7 @@ int undo(const Command& command) {
       return fail(command, UNDO_READ_ONLY);
     case Removal::unreadable:
       return fail(command, READ_FAILED, why);
+    case Removal::busy:  // never here: the command line waits for the lock as long as it takes
     case Removal::not_cut:
       return fail(command, UNDO_NOT_CUT, why);
     case Removal::not_durable:
@@ -316,7 +317,8 @@ void print_files_failed(std::string_view dir) {
 int serve(const Command& command) {
   const ServeOptions options{command.log_path, utf8_path(command.log_path), command.port,
                              command.open, command.files_dir, print_files_failed};
-  switch (serve_log(options, print_address)) {
+  const ServeEnded ended = serve_log(options, print_address);
+  switch (ended.end) {
     case ServeEnd::stopped:
       return EXIT_DONE;
     case ServeEnd::no_secret:
@@ -329,7 +331,7 @@ int serve(const Command& command) {
       print_error_typed(std::to_string(command.port) + "\n");
       return EXIT_FAILED;
     case ServeEnd::unreadable:
-      return fail(command, READ_FAILED);
+      return fail(command, READ_FAILED, ended.why);
     case ServeEnd::no_files:
       print_error("matchup: ");
       print_error(SERVE_NO_FILES);

@@ -48,6 +48,8 @@ void run_at_once(std::size_t count, void (*work)(void*, std::size_t), void* cont
 
 void give_way() { SwitchToThread(); }
 
+void sleep_milliseconds(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
+
 void sleep_while_same(std::atomic<std::uint32_t>& word, std::uint32_t seen) {
   WaitOnAddress(&word, &seen, sizeof seen, INFINITE);
 }

@@ -37,5 +37,5 @@ Response route_request(ServeState& state, const Request& request);
 /// The report JSON of `selection` as the log now stands: the data of one event.
 std::string event_report(ServeState& state, const EventSelection& selection);
 
-/// A refusal as JSON: {"error": MESSAGE}.
-Response refusal(int status, std::string_view message_utf8);
+/// A refusal as JSON: {"error": MESSAGE}, and "reason": the system's reason where `why` has one.
+Response refusal(int status, std::string_view message_utf8, const LogStatus& why = LOG_OK);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "serve/log_follower.h"
+#include "serve/presses.h"
 
 struct ServeState {
   std::string log_path;
@@ -12,4 +13,5 @@ struct ServeState {
   std::string secret;
   unsigned short port = 0;
   FollowedLog followed;
+  Presses presses;
 };

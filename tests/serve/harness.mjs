@@ -15,8 +15,8 @@ export function scratch() {
   return fs.mkdtempSync(path.join(os.tmpdir(), 'matchup-serve-'));
 }
 
-function command(args) {
-  return WRAPPER.length ? [WRAPPER[0], [...WRAPPER.slice(1), EXE, ...args]] : [EXE, args];
+function command(args, wrapper = WRAPPER) {
+  return wrapper.length ? [wrapper[0], [...wrapper.slice(1), EXE, ...args]] : [EXE, args];
 }
 
 export function cli(args, cwd) {
@@ -26,9 +26,10 @@ export function cli(args, cwd) {
   return { status: run.status, stdout: run.stdout, stderr: run.stderr };
 }
 
-// Starts `matchup serve` and resolves once it printed its address.
-export function startServe(cwd, args = [], env = process.env) {
-  const [program, words] = command(['serve', '--port', '0', ...args]);
+// Starts `matchup serve` and resolves once it printed its address; `wrapper` is a command to
+// run it under, in front of MATCHUP_WRAPPER's.
+export function startServe(cwd, args = [], env = process.env, wrapper = []) {
+  const [program, words] = command(['serve', '--port', '0', ...args], [...wrapper, ...WRAPPER]);
   const child = spawn(program, words, { cwd, env, stdio: ['ignore', 'pipe', 'pipe'] });
   return new Promise((resolve, reject) => {
     let out = '';

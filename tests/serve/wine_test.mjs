@@ -1,11 +1,13 @@
 // The Windows build's server under Wine, met from Linux: it starts and prints its address, a
 // record over HTTP stores the bytes the Linux build's `matchup record` stores, and an event
 // stream opened before the record sends the figures after it, and the text files are renamed
-// over the old ones, as Windows renames.
+// over the old ones, as Windows renames. A record waiting for the lock another program holds
+// keeps no read waiting there either.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { spawnSync } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
 import { test } from 'node:test';
 import { record, scratch, startServe, stopServe, until } from './harness.mjs';
 
@@ -43,6 +45,41 @@ test('serve under Wine records the same bytes and sends events', async () => {
     assert.equal(fs.readFileSync(path.join(dir, 'files', 'last_match.txt'), 'utf8'), '霊夢 vs 咲夜 負け');
     stop.abort();
     await reading;
+  } finally {
+    assert.deepEqual(await stopServe(server), { code: 0, signal: null });
+  }
+});
+
+test('a record waiting for the lock under Wine holds up no read',
+     { skip: spawnSync('sh', ['-c', 'command -v python3']).status !== 0 && 'python3 is not installed (python3)' },
+     async () => {
+  const dir = scratch();
+  const server = await startServe(dir);
+  try {
+    assert.equal((await record(server, { own: 'a', opponent: 'b', outcome: 'win' })).status, 200);
+    // A POSIX record lock on the byte the Windows build locks, which Wine's LockFileEx meets.
+    const holder = spawn('python3', [path.join(path.dirname(fileURLToPath(import.meta.url)), 'hold_lock.py'),
+                                     path.join(dir, 'score.txt')], { stdio: ['pipe', 'pipe', 'inherit'] });
+    await new Promise(resolve => holder.stdout.once('data', resolve));
+    const released = new Promise(done => holder.on('exit', done));
+    const order = [];
+    const recorded = record(server, { own: 'a', opponent: 'c', outcome: 'loss' })
+      .then(answer => { order.push('recorded'); return answer; });
+    await new Promise(r => setTimeout(r, 300));
+    const read = fetch(`http://127.0.0.1:${server.port}/api/report`).then(r => r.json())
+      .then(report => { order.push('read'); return report; });
+    // Released once the read answered, or after 3 s if it waits for the lock.
+    let timer;
+    await Promise.race([read, new Promise(r => { timer = setTimeout(r, 3000); })]);
+    clearTimeout(timer);
+    order.push('released');
+    holder.stdin.end('\n');
+    await released;
+    assert.equal((await read).counted, 1);
+    const answer = await recorded;
+    assert.deepEqual(order, ['read', 'released', 'recorded'], 'the read answered while the record waited');
+    assert.equal(answer.status, 200);
+    assert.equal(answer.body.number, 2);
   } finally {
     assert.deepEqual(await stopServe(server), { code: 0, signal: null });
   }
