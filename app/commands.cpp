@@ -15,33 +15,42 @@
 #include "log/record_match.h"
 #include "log/undo.h"
 #include "serve/server.h"
-#include "stats/export.h"
-#include "stats/matrix_text.h"
-#include "stats/report_csv.h"
-#include "stats/report_html.h"
-#include "stats/report_json.h"
-#include "stats/report_text.h"
+#include "forms/export.h"
+#include "forms/matrix_text.h"
+#include "forms/report_csv.h"
+#include "forms/report_html.h"
+#include "forms/report_json.h"
+#include "forms/report_text.h"
 #include "words/texts.h"
 
 namespace {
 
 // "<path>: <reason>", the path as it was typed.
-int fail(const Command& command, std::string_view reason) {
+void say_of_log(const std::string& log_path, std::string_view reason) {
   flush_console();
-  print_error_typed(command.log_path);
+  print_error_typed(log_path);
   print_error(": ");
   print_error(reason);
-  return EXIT_FAILED;
 }
 
 // "<path>: <words> (<reason>)": the system's reason for a failure of the log, in ASCII, behind
 // the words that end in a line end; the words alone where the system gave none.
-int fail(const Command& command, std::string_view words, LogStatus why) {
+void say_of_log(const std::string& log_path, std::string_view words, LogStatus why) {
   const std::string reason = system_reason(why.system_error);
-  if (reason.empty() || !words.ends_with('\n')) return fail(command, words);
+  if (reason.empty() || !words.ends_with('\n')) return say_of_log(log_path, words);
   std::string said(words.substr(0, words.size() - 1));
   said += " (" + reason + ")\n";
-  return fail(command, said);
+  say_of_log(log_path, said);
+}
+
+int fail(const Command& command, std::string_view reason) {
+  say_of_log(command.log_path, reason);
+  return EXIT_FAILED;
+}
+
+int fail(const Command& command, std::string_view words, LogStatus why) {
+  say_of_log(command.log_path, words, why);
+  return EXIT_FAILED;
 }
 
 // Why the log could not be opened.
@@ -249,10 +258,6 @@ int matrix(const Command& command) {
   return EXIT_DONE;
 }
 
-bool write_to_output(void* context, std::string_view piece) {
-  return output_bytes(*static_cast<Output*>(context), piece);
-}
-
 int export_matches(const Command& command) {
   ScoreFile file;
   if (const auto failed = open_for_reading(command, file)) return *failed;
@@ -260,7 +265,8 @@ int export_matches(const Command& command) {
   if (!open_output(command, out)) return output_cut(command, out);
   const ExportForm form = command.form == OutputForm::json ? ExportForm::json : ExportForm::csv;
   LogStatus why;
-  switch (export_log(file, command.window, form, {write_to_output, &out}, PART_BYTES, &why)) {
+  const auto write = [&out](std::string_view piece) { return output_bytes(out, piece); };
+  switch (export_log(file, command.window, form, write, PART_BYTES, &why)) {
     case ExportEnd::whole:
       return finish(command, out, true);
     case ExportEnd::read_failed:
@@ -307,16 +313,43 @@ void print_address(std::string_view address) {
   flush_console();
 }
 
-// The server goes on when the text files fail; the player learns of it on its console.
-void print_files_failed(std::string_view dir) {
+// What stands in the way of the text files, or that nothing does any more, on the player's
+// console: "matchup: <words>: <path> (<the system's reason>)".
+void print_files_told(const TextFilesWritten& written) {
   print_error("matchup: ");
-  print_error(SERVE_NO_FILES);
-  print_error_typed(std::string(dir) + "\n");
+  switch (written.fault) {
+    case TextFilesFault::none:
+      print_error(SERVE_FILES_AGAIN);
+      break;
+    case TextFilesFault::no_folder:
+      print_error(SERVE_NO_FILES_FOLDER);
+      break;
+    case TextFilesFault::on_log:
+      print_error(SERVE_FILES_ON_LOG);
+      break;
+    case TextFilesFault::not_regular:
+      print_error(SERVE_FILE_NOT_REGULAR);
+      break;
+    case TextFilesFault::not_written:
+      print_error(SERVE_NO_FILES);
+      break;
+  }
+  const std::string reason = system_reason(written.status.system_error);
+  print_error_typed(written.path + (reason.empty() ? "" : " (" + reason + ")") + "\n");
+}
+
+// The server goes on when the log cannot be read; the player learns why on its console, in the
+// words every command uses.
+void print_log_failed(const std::string& log_path, const FollowResult& look) {
+  if (look.in_utf16) return say_of_log(log_path, LOG_IN_UTF16);
+  say_of_log(log_path, look.status.failure == LogFailure::open ? OPEN_FAILED : READ_FAILED,
+             look.status);
 }
 
 int serve(const Command& command) {
   const ServeOptions options{command.log_path, utf8_path(command.log_path), command.port,
-                             command.open, command.files_dir, print_files_failed};
+                             command.open,     command.files_dir,           print_files_told,
+                             print_log_failed};
   const ServeEnded ended = serve_log(options, print_address);
   switch (ended.end) {
     case ServeEnd::stopped:
@@ -331,16 +364,14 @@ int serve(const Command& command) {
       print_error_typed(std::to_string(command.port) + "\n");
       return EXIT_FAILED;
     case ServeEnd::unreadable:
-      return fail(command, READ_FAILED, ended.why);
-    case ServeEnd::no_files:
-      print_error("matchup: ");
-      print_error(SERVE_NO_FILES);
-      print_error_typed(command.files_dir + "\n");
-      return EXIT_FAILED;
+      return fail(command, ended.why.failure == LogFailure::open ? OPEN_FAILED : READ_FAILED,
+                  ended.why);
+    case ServeEnd::no_files:  // told by print_files_told
     case ServeEnd::files_on_log:
+      return EXIT_FAILED;
+    case ServeEnd::not_built:
       print_error("matchup: ");
-      print_error(SERVE_FILES_ON_LOG);
-      print_error_typed(command.files_dir + "\n");
+      print_error(SERVE_NOT_BUILT);
       return EXIT_FAILED;
   }
   return EXIT_FAILED;
@@ -411,10 +442,17 @@ int run_command_line(std::span<const std::string_view> args) {
       print_error("\n");
     }
     print_error(SEE_HELP);
+    flush_console();
+    hold_console_before_exit();
     return EXIT_USAGE;
   }
   if (parsed.command.kind != CommandKind::menus) report_closed_pipes();
   const int status = run_command(parsed.command);
   flush_console();
+  // A command started from a shortcut or a double-click has a window that closes with it: the
+  // error would be gone before it could be read. The menus wait on their own.
+  if (status != EXIT_DONE && parsed.command.kind != CommandKind::menus) {
+    hold_console_before_exit();
+  }
   return status;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "log/score_file.h"
 #include "serve/live_figures.h"
@@ -30,6 +31,8 @@ struct EventSelection {
 struct Response {
   int status = 200;
   std::string content_type = "application/json";
+  /// The Content-Security-Policy of a page; none for anything else.
+  std::string_view policy;
   std::string body;
   /// A request for the event stream: the server keeps the connection and sends `body`, the
   /// first event, and one more after every change of the log.

@@ -2,8 +2,11 @@
 // and for every request that changes anything, POST with the secret and the server's own
 // origin. Nothing from disk is served but what these routes make.
 //
-//   GET  /                      the app
-//   GET  /overlay               the overlay for streaming software
+//   GET  /                      the app (serve/web/app.html, with app.js, app.css, events.js)
+//   GET  /overlay?own&opponent&window   the overlay for streaming software (overlay.html, with
+//                               overlay.js, overlay.css, events.js); 400 for a choice it refuses
+//   GET  /api/overlay?own&opponent&window   what the overlay's address chooses, as the overlay
+//                               follows it: {"opponent", "events"}, or the refusal
 //   GET  /page?own&last         the page of `matchup html`, which the app shows
 //   GET  /api/report?own&last   `matchup report --format json`
 //   GET  /api/matrix?last       `matchup matrix --format json`
@@ -29,12 +32,20 @@
 // (serve/server.h); past that they answer 503 and write nothing.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "serve/exchange.h"
 #include "serve/serve_state.h"
 
 Response route_request(ServeState& state, const Request& request);
 
-/// The report JSON of `selection` as the log now stands: the data of one event.
+/// Why the figures cannot be shown after `look`, in the command line's words as one line of
+/// UTF-8 (a log in UTF-16, or the system's reason for a failed read); none when they can.
+std::optional<std::string> log_trouble(const FollowResult& look);
+
+/// The report JSON of `selection` as the log now stands: the data of one event; while the log
+/// cannot be read, or is refused, {"error": why} instead.
 std::string event_report(ServeState& state, const EventSelection& selection);
 
 /// A refusal as JSON: {"error": MESSAGE}, and "reason": the system's reason where `why` has one.

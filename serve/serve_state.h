@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "serve/log_follower.h"
+#include "log/log_follower.h"
+#include "serve/live_figures.h"
 #include "serve/presses.h"
 
 struct ServeState {
@@ -12,6 +13,10 @@ struct ServeState {
   std::string log_name;  ///< the path in UTF-8, for the page's title
   std::string secret;
   unsigned short port = 0;
-  FollowedLog followed;
-  Presses presses;
+  LogFollower follower;
+  LiveFigures live;
+  /// The last look at the log: while it failed, the figures are not the log's, and the events
+  /// say why in their place.
+  FollowResult last_look;
+  Presses presses;  ///< the changes asked for under a key, for the same press sent again
 };

@@ -62,20 +62,14 @@ std::string_view status_text(int status) {
   return "Error";
 }
 
-// Pages may run their own inline script and style and talk to this server, and nothing else:
-// no page elsewhere may frame them, and they load nothing from anywhere.
-constexpr std::string_view PAGE_POLICY =
-    "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
-    "img-src data:; connect-src 'self'; frame-src 'self'; frame-ancestors 'self'";
-
 std::string serialized(const Response& response, bool keep_alive) {
   std::string out = "HTTP/1.1 " + std::to_string(response.status) + " ";
   out += status_text(response.status);
   out += "\r\nContent-Type: " + response.content_type;
   out += "\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff";
-  if (response.content_type.starts_with("text/html")) {
+  if (!response.policy.empty()) {
     out += "\r\nContent-Security-Policy: ";
-    out += PAGE_POLICY;
+    out += response.policy;
   }
   if (response.events) {
     // The stream's end is the connection's end.
@@ -171,7 +165,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
 };
 
 struct Server {
-  explicit Server(ServeState& state) : state(state), acceptor(io), look_timer(io), signals(io) {}
+  explicit Server(ServeState& state)
+      : state(state), acceptor(io), look_timer(io), files_timer(io), signals(io) {}
 
   ServeState& state;
   // Before the loop: the handlers the loop still holds when it goes are connections, which
@@ -179,11 +174,14 @@ struct Server {
   std::list<Connection*> connections;
   std::size_t streams = 0;
   std::string files_dir;
-  void (*files_failed)(std::string_view dir) = nullptr;
+  void (*files_told)(const TextFilesWritten& written) = nullptr;
   bool files_failing = false;
+  void (*log_failed)(const std::string& log_path, const FollowResult& look) = nullptr;
+  bool files_retrying = false;  ///< files_timer is set
   asio::io_context io;
   tcp::acceptor acceptor;
   asio::steady_timer look_timer;
+  asio::steady_timer files_timer;
   asio::signal_set signals;
   /// Set once the loop has ended: a change still waiting for the lock gives the wait up.
   std::atomic<bool> stopping{false};
@@ -193,8 +191,9 @@ struct Server {
   void accept();
   bool make_room();
   void look_soon();
-  void look_now();
+  bool look_now();
   void changed();
+  TextFilesWritten write_files();
   void make_change(const std::shared_ptr<Connection>& connection, const Request& request,
                    std::function<Response(const LockWait&)> change, bool keep_alive);
   void change_made(const std::shared_ptr<Connection>& connection, const std::string& key,
@@ -243,7 +242,7 @@ void Connection::on_request(beast::error_code error) {
   }
   if (response.changed) {
     // A new session changes no byte of the log, and still every figure of the session.
-    follow_log(server.state.followed);
+    server.look_now();
     server.changed();
   }
   if (response.events) {
@@ -363,7 +362,7 @@ void Server::make_change(const std::shared_ptr<Connection>& connection, const Re
 void Server::change_made(const std::shared_ptr<Connection>& connection, const std::string& key,
                          const Response& answer, bool keep_alive) {
   if (answer.changed) {
-    follow_log(state.followed);
+    look_now();
     changed();
   }
   const auto waiting = key.empty() ? decltype(press_done(state.presses, key, answer)){}
@@ -389,12 +388,30 @@ void Server::accept() {
   });
 }
 
-void Server::changed() {
-  if (!files_dir.empty()) {
-    const bool written = write_text_files(files_dir, state.followed);
-    if (!written && !files_failing && files_failed) files_failed(files_dir);
-    files_failing = !written;
+// A failure of the files is told once, and the files tried again on a timer of their own,
+// without a change of the log, until they are written: a full disk or a reader holding one open
+// on Windows passes, and the files must not stay stale until the next match.
+TextFilesWritten Server::write_files() {
+  const TextFilesWritten written = write_text_files(files_dir, state.log_path, state.live, unfinished_line(state.follower));
+  if (written.ok() == files_failing) {  // a spell of failures begins or ends
+    files_failing = !written.ok();
+    if (files_told) files_told(written.ok() ? TextFilesWritten{TextFilesFault::none, LOG_OK, files_dir} : written);
   }
+  if (files_failing && !files_retrying) {
+    files_retrying = true;
+    files_timer.expires_after(std::chrono::milliseconds(FILES_RETRY_MILLISECONDS));
+    files_timer.async_wait([this](beast::error_code error) {
+      files_retrying = false;
+      // While the log cannot be read, the files keep the last figures that were the log's.
+      if (!error && files_failing && state.last_look.status) write_files();
+    });
+  }
+  return written;
+}
+
+void Server::changed() {
+  // While the log cannot be read, the files keep the last figures that were the log's.
+  if (!files_dir.empty() && state.last_look.status) write_files();
   std::map<std::string, std::string> documents;  // one report per selection, however many watch
   for (Connection* c : connections) {
     if (!c->streaming) continue;
@@ -407,15 +424,22 @@ void Server::changed() {
   }
 }
 
-void Server::look_now() {
-  if (follow_log(state.followed) == LogChange::changed) changed();
+// Takes in what changed in the log; true when the figures, or whether they can be shown, moved.
+bool look(ServeState& state, void (*log_failed)(const std::string&, const FollowResult&)) {
+  const bool was_failing = !state.last_look.status;
+  state.last_look = follow_live_figures(state.live, state.follower);
+  const bool failing = !state.last_look.status;
+  if (failing && !was_failing && log_failed) log_failed(state.log_path, state.last_look);
+  return state.last_look.change != LogChange::none || failing != was_failing;
 }
+
+bool Server::look_now() { return look(state, log_failed); }
 
 void Server::look_soon() {
   look_timer.expires_after(std::chrono::milliseconds(LOOK_MILLISECONDS));
   look_timer.async_wait([this](beast::error_code error) {
     if (error) return;
-    look_now();
+    if (look_now()) changed();
     look_soon();
   });
 }
@@ -443,23 +467,35 @@ ServeEnded serve_log(const ServeOptions& options, void (*ready)(std::string_view
   const std::optional<std::string> secret = make_secret();
   if (!secret) return {ServeEnd::no_secret, LOG_OK};
   state.secret = *secret;
-  // Opened once on its own first, for the system's reason when it cannot be.
-  ScoreFile first_look;
-  if (const LogStatus opened = open_score_file(first_look, options.log_path, false); !opened) {
-    return {ServeEnd::unreadable, opened};
-  }
-  close_score_file(first_look);
-  if (start_following(state.followed, options.log_path) == LogChange::failed) {
-    return {ServeEnd::unreadable, LOG_OK};
-  }
-  if (!options.files_dir.empty() && text_file_is_log(options.files_dir, options.log_path)) {
-    return {ServeEnd::files_on_log, LOG_OK};
+  state.last_look = start_live_figures(state.live, state.follower, options.log_path);
+  // A log in UTF-16 may be saved again as it should be while the server waits; any other
+  // failure at the start is the player's to mend first.
+  if (!state.last_look.status && !state.last_look.in_utf16) return {ServeEnd::unreadable, state.last_look.status};
+  if (!state.last_look.status && options.log_failed) {
+    options.log_failed(options.log_path, state.last_look);
   }
   Server server(state);
   server.files_dir = options.files_dir;
-  server.files_failed = options.files_failed;
-  if (!server.files_dir.empty() && !write_text_files(server.files_dir, state.followed)) {
-    return {ServeEnd::no_files, LOG_OK};
+  server.files_told = options.files_told;
+  server.log_failed = options.log_failed;
+  if (!server.files_dir.empty()) {
+    if (const auto on_log = text_file_on_log(server.files_dir, options.log_path)) {
+      if (server.files_told) server.files_told({TextFilesFault::on_log, LOG_OK, *on_log});
+      return {ServeEnd::files_on_log, LOG_OK};
+    }
+    // A folder that cannot be made, or a name planted where a file goes, is the player's to
+    // mend before the files can be of any use; a failing disk is tried again, as later.
+    const LogStatus folder = make_folder(server.files_dir.c_str());
+    if (!folder) {
+      if (server.files_told) {
+        server.files_told({TextFilesFault::no_folder, folder, server.files_dir});
+      }
+      return {ServeEnd::no_files, LOG_OK};
+    }
+    // A log refused at the start has no figures to write yet.
+    if (state.last_look.status && server.write_files().fault == TextFilesFault::not_regular) {
+      return {ServeEnd::no_files, LOG_OK};
+    }
   }
   if (!listen(server, options.port)) return {ServeEnd::no_port, LOG_OK};
   beast::error_code error;
@@ -529,7 +565,7 @@ std::string respond_to_bytes(ServeState& state, std::string_view bytes) {
       if (request.press_key) press_done(state.presses, *request.press_key, response);
     }
   }
-  if (response.changed) follow_log(state.followed);
+  if (response.changed) look(state, nullptr);
   if (response.events) return serialized(response, false) + event_text(response.body);
   return serialized(response, parser.get().keep_alive());
 }

@@ -1,6 +1,7 @@
 // What the tests of `matchup serve` share: a scratch folder, the server started on a free port
 // with its address read from its first line, the command line beside it, raw requests, and
 // Debian's chromium driven by puppeteer-core (never a downloaded browser).
+import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -11,12 +12,21 @@ export const EXE = process.env.MATCHUP_EXE;
 // A command to put in front of the program, as "wine" for the Windows build.
 const WRAPPER = process.env.MATCHUP_WRAPPER ? process.env.MATCHUP_WRAPPER.split(' ') : [];
 
+// Every scratch folder goes when the test file's process ends, whatever each test did with it
+// (the browser's profile among them); run.sh checks that none is left behind.
+const scratches = [];
+process.on('exit', () => {
+  for (const dir of scratches) fs.rmSync(dir, { recursive: true, force: true, maxRetries: 3 });
+});
+
 export function scratch() {
-  return fs.mkdtempSync(path.join(os.tmpdir(), 'matchup-serve-'));
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'matchup-serve-'));
+  scratches.push(dir);
+  return dir;
 }
 
-function command(args, wrapper = WRAPPER) {
-  return wrapper.length ? [wrapper[0], [...wrapper.slice(1), EXE, ...args]] : [EXE, args];
+function command(args) {
+  return WRAPPER.length ? [WRAPPER[0], [...WRAPPER.slice(1), EXE, ...args]] : [EXE, args];
 }
 
 export function cli(args, cwd) {
@@ -26,11 +36,13 @@ export function cli(args, cwd) {
   return { status: run.status, stdout: run.stdout, stderr: run.stderr };
 }
 
-// Starts `matchup serve` and resolves once it printed its address; `wrapper` is a command to
-// run it under, in front of MATCHUP_WRAPPER's.
-export function startServe(cwd, args = [], env = process.env, wrapper = []) {
-  const [program, words] = command(['serve', '--port', '0', ...args], [...wrapper, ...WRAPPER]);
-  const child = spawn(program, words, { cwd, env, stdio: ['ignore', 'pipe', 'pipe'] });
+// Starts `matchup serve` and resolves once it printed its address. `tracer` is a command to run
+// it under (strace and its words), which then gets Ctrl-C with it, as from a terminal.
+export function startServe(cwd, args = [], env = process.env, tracer = []) {
+  let [program, words] = command(['serve', '--port', '0', ...args]);
+  if (tracer.length) [program, words] = [tracer[0], [...tracer.slice(1), program, ...words]];
+  const child = spawn(program, words, { cwd, env, stdio: ['ignore', 'pipe', 'pipe'],
+                                        detached: tracer.length > 0 });
   return new Promise((resolve, reject) => {
     let out = '';
     let err = '';
@@ -49,7 +61,11 @@ export function startServe(cwd, args = [], env = process.env, wrapper = []) {
 }
 
 export async function stopServe(server) {
-  server.child.kill('SIGINT');
+  if (server.child.spawnargs[0] === 'strace') {
+    process.kill(-server.child.pid, 'SIGINT');
+  } else {
+    server.child.kill('SIGINT');
+  }
   return server.exited;
 }
 
@@ -103,4 +119,21 @@ export async function until(check, ms, what) {
     if (Date.now() - start > ms) throw new Error(`not within ${ms} ms: ${what}`);
     await new Promise(r => setTimeout(r, 20));
   }
+}
+
+// Another process holding the log's lock (tests/hold_lock.cpp), as another copy of matchup
+// recording would: resolves once it holds it, with release(), which lets it go.
+export function holdLock(log) {
+  const child = spawn(process.env.MATCHUP_HOLD_LOCK, [log], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const exited = new Promise(done => child.on('exit', code => done(code)));
+  return new Promise((resolve, reject) => {
+    child.on('error', reject);
+    child.stdout.once('data', () => resolve({
+      release: async () => {
+        child.stdin.end();
+        assert.equal(await exited, 0);
+      },
+    }));
+    exited.then(code => reject(new Error(`hold_lock ended with ${code} before it held the lock`)));
+  });
 }

@@ -1,15 +1,15 @@
 // The Windows build's server under Wine, met from Linux: it starts and prints its address, a
 // record over HTTP stores the bytes the Linux build's `matchup record` stores, and an event
 // stream opened before the record sends the figures after it, and the text files are renamed
-// over the old ones, as Windows renames. A record waiting for the lock another program holds
-// keeps no read waiting there either.
+// over the old ones, as Windows renames. The pages it carries are the files of serve/web/, byte
+// for byte, as the cross build embedded them. A record waiting for the lock another program
+// holds keeps no read waiting there either.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { spawn, spawnSync } from 'node:child_process';
-import { fileURLToPath } from 'node:url';
+import { spawnSync } from 'node:child_process';
 import { test } from 'node:test';
-import { record, scratch, startServe, stopServe, until } from './harness.mjs';
+import { holdLock, record, scratch, startServe, stopServe, until } from './harness.mjs';
 
 test('serve under Wine records the same bytes and sends events', async () => {
   const dir = scratch();
@@ -45,23 +45,26 @@ test('serve under Wine records the same bytes and sends events', async () => {
     assert.equal(fs.readFileSync(path.join(dir, 'files', 'last_match.txt'), 'utf8'), '霊夢 vs 咲夜 負け');
     stop.abort();
     await reading;
+    for (const [route, file] of [['/', 'app.html'], ['/app.js', 'app.js'], ['/overlay.js', 'overlay.js']]) {
+      const page = await fetch(`http://127.0.0.1:${server.port}${route}`);
+      assert.equal(page.status, 200, route);
+      assert.deepEqual(Buffer.from(await page.arrayBuffer()),
+                       fs.readFileSync(new URL(`../../serve/web/${file}`, import.meta.url)), route);
+    }
   } finally {
     assert.deepEqual(await stopServe(server), { code: 0, signal: null });
   }
 });
 
 test('a record waiting for the lock under Wine holds up no read',
-     { skip: spawnSync('sh', ['-c', 'command -v python3']).status !== 0 && 'python3 is not installed (python3)' },
+     { skip: !process.env.MATCHUP_HOLD_LOCK && 'the lock holder (tests/hold_lock) is not built' },
      async () => {
   const dir = scratch();
   const server = await startServe(dir);
   try {
     assert.equal((await record(server, { own: 'a', opponent: 'b', outcome: 'win' })).status, 200);
-    // A POSIX record lock on the byte the Windows build locks, which Wine's LockFileEx meets.
-    const holder = spawn('python3', [path.join(path.dirname(fileURLToPath(import.meta.url)), 'hold_lock.py'),
-                                     path.join(dir, 'score.txt')], { stdio: ['pipe', 'pipe', 'inherit'] });
-    await new Promise(resolve => holder.stdout.once('data', resolve));
-    const released = new Promise(done => holder.on('exit', done));
+    // The Linux build's lock on the byte the Windows build locks, which Wine's LockFileEx meets.
+    const lock = await holdLock(path.join(dir, 'score.txt'));
     const order = [];
     const recorded = record(server, { own: 'a', opponent: 'c', outcome: 'loss' })
       .then(answer => { order.push('recorded'); return answer; });
@@ -73,8 +76,7 @@ test('a record waiting for the lock under Wine holds up no read',
     await Promise.race([read, new Promise(r => { timer = setTimeout(r, 3000); })]);
     clearTimeout(timer);
     order.push('released');
-    holder.stdin.end('\n');
-    await released;
+    await lock.release();
     assert.equal((await read).counted, 1);
     const answer = await recorded;
     assert.deepEqual(order, ['read', 'released', 'recorded'], 'the read answered while the record waited');

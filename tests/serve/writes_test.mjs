@@ -4,20 +4,18 @@
 // nothing written, one press is one match however often it is sent, slow readers never keep a
 // record out, and a failure says the system's reason.
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
 import { describe, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
-import { cli, record, scratch, startServe, stopServe } from './harness.mjs';
+import { cli, holdLock, record, scratch, startServe, stopServe } from './harness.mjs';
 
-const HOLD_LOCK = path.join(path.dirname(fileURLToPath(import.meta.url)), 'hold_lock.py');
 const have = tool => spawnSync('sh', ['-c', `command -v ${tool}`]).status === 0;
 const FAKETIME = '/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1';
 // Why a test cannot run here; under CI, where every test must run, none, so that it fails.
 const missing = (present, why) => !present && !process.env.CI && why;
-const noPython = missing(have('python3'), 'python3 is not installed (python3)');
+const noLockHolder = missing(process.env.MATCHUP_HOLD_LOCK, 'the lock holder (tests/hold_lock) is not built');
 
 // The bytes `matchup record` stores for the same matches, in a log of its own.
 function recordedByCommandLine(matches) {
@@ -33,18 +31,6 @@ function logOf(matches) {
   const dir = scratch();
   fs.writeFileSync(path.join(dir, 'score.txt'), recordedByCommandLine(matches));
   return dir;
-}
-
-// Another process holding the log's lock until released.
-async function holdLock(log) {
-  const child = spawn('python3', [HOLD_LOCK, log], { stdio: ['pipe', 'pipe', 'inherit'] });
-  await new Promise((resolve, reject) => {
-    child.stdout.once('data', resolve);
-    child.once('exit', code => reject(new Error(`the lock was not taken (${code})`)));
-  });
-  child.removeAllListeners('exit');
-  const exited = new Promise(done => child.on('exit', done));
-  return { release: () => { child.stdin.end('\n'); return exited; } };
 }
 
 // Notes in `order` when `promise` settles, under `name`.
@@ -65,7 +51,7 @@ const sleep = ms => new Promise(r => setTimeout(r, ms));
 const KEY = 'press-0123456789abcdef';
 const url = (server, route) => `http://127.0.0.1:${server.port}${route}`;
 
-describe('another program holding the lock', { skip: noPython }, () => {
+describe('another program holding the lock', { skip: noLockHolder }, () => {
   test('a record waits for it while reads go on; one press is one match, sent twice or more',
        async () => {
     const dir = logOf([['a', 'b', 'win']]);
@@ -235,11 +221,7 @@ describe('a failure says the system\'s reason', () => {
       assert.equal(typeof answer.body.error, 'string');
       assert.deepEqual(fs.readFileSync(log), before);
     } finally {
-      // strace keeps Ctrl-C from itself, and ends as the server it runs ends.
-      const [traced] = fs.readFileSync(`/proc/${server.child.pid}/task/${server.child.pid}/children`,
-                                       'utf8').trim().split(' ');
-      process.kill(Number(traced), 'SIGINT');
-      assert.deepEqual(await server.exited, { code: 0, signal: null });
+      assert.deepEqual(await stopServe(server), { code: 0, signal: null });
     }
   });
 
