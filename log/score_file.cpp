@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "log/log_encoding.h"
-#include "log/threads.h"
+#include "base/threads.h"
 
 namespace {
 
