@@ -7,9 +7,9 @@
 
 #include "bench/make_log.h"
 #include "log/line_reader.h"
-#include "stats/export.h"
+#include "forms/export.h"
 #include "stats/report.h"
-#include "stats/win_rate.h"
+#include "forms/win_rate.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "log/log_scan.h"
 #include "log/log_status.h"
 #include "log/score_file.h"
-#include "log/threads.h"
+#include "base/threads.h"
 
 /// Which lines a reading covers: the lines from `from` to `to`, and of those the latest
 /// `latest`.

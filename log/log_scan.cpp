@@ -73,7 +73,7 @@ LogStatus scan_log(const ScoreFile& file, LogScan& scan, bool per_block, std::in
   const std::int64_t blocks = size / static_cast<std::int64_t>(READ_BLOCK_SIZE);
   std::size_t parts = parts_for(size, part_bytes);
   if (static_cast<std::int64_t>(parts) > blocks) parts = static_cast<std::size_t>(std::max<std::int64_t>(blocks, 1));
-  // Every buffer and every list is made before the threads start (log/threads.h).
+  // Every buffer and every list is made before the threads start (base/threads.h).
   std::unique_ptr<char[]> storage;
   char* const blocks_at = page_aligned_buffer(storage, parts * READ_BLOCK_SIZE);
   std::array<ScanPart, MOST_PARTS> each;

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "log/text_mode.h"
-#include "log/threads.h"
+#include "base/threads.h"
 
 // The log is cut into chunks, which the threads take up one after another as each is free: so
 // every chunk before the one a thread waits on is in hand somewhere, or done, and nothing waits
@@ -299,7 +299,7 @@ LogStatus read_in_order_to(const ScoreFile& file, LogWindow window,
     }
     return reading_status(reader);
   }
-  // Every reader and held line is made here, before the threads start (log/threads.h).
+  // Every reader and held line is made here, before the threads start (base/threads.h).
   Ordered o;
   o.file = &file;
   o.consumer = &consumer;
