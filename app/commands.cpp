@@ -248,10 +248,6 @@ int matrix(const Command& command) {
   return EXIT_DONE;
 }
 
-bool write_to_output(void* context, std::string_view piece) {
-  return output_bytes(*static_cast<Output*>(context), piece);
-}
-
 int export_matches(const Command& command) {
   ScoreFile file;
   if (const auto failed = open_for_reading(command, file)) return *failed;
@@ -259,7 +255,8 @@ int export_matches(const Command& command) {
   if (!open_output(command, out)) return output_cut(command, out);
   const ExportForm form = command.form == OutputForm::json ? ExportForm::json : ExportForm::csv;
   LogStatus why;
-  switch (export_log(file, command.window, form, {write_to_output, &out}, PART_BYTES, &why)) {
+  const auto write = [&out](std::string_view piece) { return output_bytes(out, piece); };
+  switch (export_log(file, command.window, form, write, PART_BYTES, &why)) {
     case ExportEnd::whole:
       return finish(command, out, true);
     case ExportEnd::read_failed:

@@ -32,23 +32,23 @@ std::size_t core_count() {
   return cores == 0 ? 1 : cores;
 }
 
-void run_at_once(std::size_t count, void (*work)(void*, std::size_t), void* context) {
+void run_at_once(std::size_t count, function_ref<void(std::size_t)> work) {
   std::array<std::thread, MOST_THREADS> threads;
   std::array<bool, MOST_THREADS> started{};
   for (std::size_t part = 1; part < count && part < MOST_THREADS; ++part) {
     // std::thread reports a failed start by throwing; the program itself throws nothing.
     try {
-      threads[part] = std::thread(work, context, part);
+      threads[part] = std::thread(work, part);
       started[part] = true;
     } catch (const std::system_error&) {
     }
   }
-  work(context, 0);
+  work(0);
   for (std::size_t part = 1; part < count; ++part) {
     if (part < MOST_THREADS && started[part]) {
       threads[part].join();
     } else {
-      work(context, part);
+      work(part);
     }
   }
 }

@@ -9,14 +9,13 @@ namespace {
 constexpr std::size_t MOST_THREADS = 64;
 
 struct Start {
-  void (*work)(void*, std::size_t);
-  void* context;
+  const function_ref<void(std::size_t)>* work;
   std::size_t part;
 };
 
 DWORD WINAPI run_part(LPVOID parameter) {
   const Start* start = static_cast<const Start*>(parameter);
-  start->work(start->context, start->part);
+  (*start->work)(start->part);
   return 0;
 }
 
@@ -28,20 +27,20 @@ std::size_t core_count() {
   return info.dwNumberOfProcessors == 0 ? 1 : info.dwNumberOfProcessors;
 }
 
-void run_at_once(std::size_t count, void (*work)(void*, std::size_t), void* context) {
+void run_at_once(std::size_t count, function_ref<void(std::size_t)> work) {
   std::array<Start, MOST_THREADS> starts{};
   std::array<HANDLE, MOST_THREADS> threads{};
   for (std::size_t part = 1; part < count && part < MOST_THREADS; ++part) {
-    starts[part] = {work, context, part};
+    starts[part] = {&work, part};
     threads[part] = CreateThread(nullptr, 0, run_part, &starts[part], 0, nullptr);
   }
-  work(context, 0);
+  work(0);
   for (std::size_t part = 1; part < count; ++part) {
     if (part < MOST_THREADS && threads[part]) {
       WaitForSingleObject(threads[part], INFINITE);
       CloseHandle(threads[part]);
     } else {
-      work(context, part);
+      work(part);
     }
   }
 }

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/function_ref.h"
+
 /// How many threads the machine runs at once; 1 when it cannot tell.
 std::size_t core_count();
 
@@ -24,10 +26,10 @@ inline constexpr std::size_t MOST_PARTS = 8;
 /// than the cores this process may run on nor MOST_PARTS; 1 when `part_bytes` is not positive.
 std::size_t parts_for(std::int64_t bytes, std::int64_t part_bytes);
 
-/// Runs work(context, 0) to work(context, count - 1) at once, part 0 on the calling thread, and
+/// Runs work(0) to work(count - 1) at once, part 0 on the calling thread, and
 /// returns when every one has finished. A part whose thread cannot be started runs on the
 /// calling thread afterwards, so the work is always done whole.
-void run_at_once(std::size_t count, void (*work)(void* context, std::size_t part), void* context);
+void run_at_once(std::size_t count, function_ref<void(std::size_t part)> work);
 
 /// Steps taken on several threads that must end one after another, step 0 first: what a step
 /// wrote before it ended is seen by every step that waited for it. At most UINT32_MAX steps.

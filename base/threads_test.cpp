@@ -16,8 +16,7 @@ struct Chain {
 };
 
 // Thread t steps in at steps t, t + threads, ...: each waits on another thread's step.
-void step_in_turn(void* context, std::size_t thread) {
-  Chain& chain = *static_cast<Chain*>(context);
+void step_in_turn(Chain& chain, std::size_t thread) {
   for (auto step = static_cast<std::uint32_t>(thread); step < chain.steps;
        step += static_cast<std::uint32_t>(chain.threads)) {
     wait_for_turn(chain.turns, step);
@@ -32,7 +31,7 @@ TEST(Turns, StepsOnManyThreadsEndInOrder) {
     chain.threads = threads;
     chain.steps = 20000;
     chain.order.reserve(chain.steps);
-    run_at_once(threads, step_in_turn, &chain);
+    run_at_once(threads, [&chain](std::size_t thread) { step_in_turn(chain, thread); });
     ASSERT_EQ(chain.order.size(), chain.steps);
     for (std::uint32_t i = 0; i < chain.steps; ++i) ASSERT_EQ(chain.order[i], i);
   }

@@ -4,16 +4,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/function_ref.h"
 #include "log/read_in_order.h"
 
 enum class ExportForm { csv, json };
 
-/// Where the export goes, a piece at a time: write(context, piece) gives false when the piece did
-/// not get out whole (a full disk, a closed pipe), which ends the export.
-struct ExportOutput {
-  bool (*write)(void* context, std::string_view piece) = nullptr;
-  void* context = nullptr;
-};
+/// Where the export goes, a piece at a time: false when the piece did not get out whole (a full
+/// disk, a closed pipe), which ends the export.
+using ExportOutput = function_ref<bool(std::string_view piece)>;
 
 enum class ExportEnd {
   whole,         ///< every match of the range went out

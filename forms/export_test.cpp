@@ -17,7 +17,7 @@ namespace {
 
 std::string exported;
 
-bool keep(void*, std::string_view piece) {
+bool keep(std::string_view piece) {
   exported += piece;
   return true;
 }
@@ -81,10 +81,7 @@ struct FailingOutput {
   int writes = 0;
 };
 
-bool write_until_full(void* context, std::string_view) {
-  FailingOutput& out = *static_cast<FailingOutput*>(context);
-  return ++out.writes <= out.room;
-}
+bool write_until_full(FailingOutput& out) { return ++out.writes <= out.room; }
 
 // A failed write ends the export there, and the reading with it: nothing more is written, and
 // the rest of the log is not read for nothing.
@@ -97,7 +94,7 @@ TEST_F(ExportTest, AFailedWriteEndsTheExportAndTheReading) {
     for (const int room : {0, 2}) {
       bytes_read = 0;
       FailingOutput out{room};
-      EXPECT_EQ(export_log(file_, {}, ExportForm::json, {write_until_full, &out}, part_bytes),
+      EXPECT_EQ(export_log(file_, {}, ExportForm::json, [&out](std::string_view) { return write_until_full(out); }, part_bytes),
                 ExportEnd::write_failed);
       EXPECT_EQ(out.writes, room + 1) << "parts of " << part_bytes;
       EXPECT_LT(bytes_read.load(), static_cast<std::int64_t>(log.size()) / 4)

@@ -56,7 +56,7 @@ bool same_figures(const ReportFigures& a, const ReportFigures& b) {
 
 std::string exported;
 
-bool keep(void*, std::string_view piece) {
+bool keep(std::string_view piece) {
   exported += piece;
   return true;
 }
