@@ -4,12 +4,17 @@
 
 #include <string>
 
-#include "serve/log_follower.h"
+#include "log/log_follower.h"
+#include "serve/live_figures.h"
 
 struct ServeState {
   std::string log_path;
   std::string log_name;  ///< the path in UTF-8, for the page's title
   std::string secret;
   unsigned short port = 0;
-  FollowedLog followed;
+  LogFollower follower;
+  LiveFigures live;
+  /// The last look at the log: while it failed, the figures are not the log's, and the events
+  /// say why in their place.
+  FollowResult last_look;
 };
