@@ -439,10 +439,17 @@ int run_command_line(std::span<const std::string_view> args) {
       print_error("\n");
     }
     print_error(SEE_HELP);
+    flush_console();
+    hold_console_before_exit();
     return EXIT_USAGE;
   }
   if (parsed.command.kind != CommandKind::menus) report_closed_pipes();
   const int status = run_command(parsed.command);
   flush_console();
+  // A command started from a shortcut or a double-click has a window that closes with it: the
+  // error would be gone before it could be read. The menus wait on their own.
+  if (status != EXIT_DONE && parsed.command.kind != CommandKind::menus) {
+    hold_console_before_exit();
+  }
   return status;
 }

@@ -12,8 +12,17 @@ export const EXE = process.env.MATCHUP_EXE;
 // A command to put in front of the program, as "wine" for the Windows build.
 const WRAPPER = process.env.MATCHUP_WRAPPER ? process.env.MATCHUP_WRAPPER.split(' ') : [];
 
+// Every scratch folder goes when the test file's process ends, whatever each test did with it
+// (the browser's profile among them); run.sh checks that none is left behind.
+const scratches = [];
+process.on('exit', () => {
+  for (const dir of scratches) fs.rmSync(dir, { recursive: true, force: true, maxRetries: 3 });
+});
+
 export function scratch() {
-  return fs.mkdtempSync(path.join(os.tmpdir(), 'matchup-serve-'));
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'matchup-serve-'));
+  scratches.push(dir);
+  return dir;
 }
 
 function command(args) {

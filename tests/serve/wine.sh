@@ -27,4 +27,8 @@ if ! start_wine; then
 fi
 export MATCHUP_EXE="$src/build-windows/matchup.exe" MATCHUP_WRAPPER=wine
 cd "$src/tests/serve"
-node --test wine_test.mjs
+source "$src/tests/serve/scratch_check.sh"
+status=0
+node --test wine_test.mjs || status=$?
+no_scratch_left || status=1
+exit "$status"
