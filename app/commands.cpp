@@ -1,5 +1,6 @@
 #include "app/commands.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -335,6 +336,9 @@ void print_files_told(const TextFilesWritten& written) {
   }
   const std::string reason = system_reason(written.status.system_error);
   print_error_typed(written.path + (reason.empty() ? "" : " (" + reason + ")") + "\n");
+  // Said while the server runs on: the Windows C library keeps standard error into a pipe in
+  // its buffer until the program ends.
+  std::fflush(stderr);
 }
 
 // The server goes on when the log cannot be read; the player learns why on its console, in the

@@ -4,6 +4,7 @@
 
 #include "app/console.h"
 #include "app/console_setup.h"
+#include "app/console_window.h"
 #include "words/texts.h"
 
 namespace {
@@ -122,8 +123,7 @@ bool output_shows_colour() {
 }
 
 std::optional<int> output_columns() {
-  // The window's width, not the buffer's: the buffer is often far wider than what shows.
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info)) return std::nullopt;
-  return info.srWindow.Right - info.srWindow.Left + 1;
+  return window_columns(info);
 }

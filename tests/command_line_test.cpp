@@ -222,6 +222,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Form::bytes},
         CommandCase{"ExportCsvByDefault", {"export"}, LOG, EXPORT_CSV, Form::bytes},
         CommandCase{"ExportJson", {"export", "--format", "json"}, LOG, EXPORT_JSON, Form::bytes},
+        // A range of one line is no range whose start is after its end.
+        CommandCase{"ExportOneLine", {"export", "--from", "5", "--to", "5"}, LOG,
+                    "\xEF\xBB\xBFnumber,own,opponent,outcome\n5,霊夢,咲夜,win\n", Form::bytes},
         CommandCase{"ExportEmptyJson", {"export", "--format", "json"}, "", "[]\n", Form::bytes},
         // A first batch of lines with no match in it: the array still opens without a comma.
         CommandCase{"ExportJsonAfterABatchOfNotes", {"export", "--format", "json"},

@@ -46,7 +46,8 @@ export function startServe(cwd, args = [], env = process.env, tracer = []) {
   return new Promise((resolve, reject) => {
     let out = '';
     let err = '';
-    child.stderr.on('data', d => { err += d; });
+    const errBytes = [];
+    child.stderr.on('data', d => { err += d; errBytes.push(d); });
     child.on('exit', code => reject(new Error(`serve ended with ${code} before its address: ${err}`)));
     child.stdout.on('data', d => {
       out += d;
@@ -55,7 +56,7 @@ export function startServe(cwd, args = [], env = process.env, tracer = []) {
       child.removeAllListeners('exit');
       const exited = new Promise(done => child.on('exit', (code, signal) => done({ code, signal })));
       resolve({ child, url: match[0].trim(), port: Number(match[1]), token: match[2], exited,
-                stderr: () => err });
+                stderr: () => err, stderrBytes: () => Buffer.concat(errBytes) });
     });
   });
 }

@@ -25,6 +25,9 @@ if ! start_wine; then
   mkdir -p "$WINEPREFIX"
   start_wine
 fi
+# A Windows program that holds a file open as a reader may.
+x86_64-w64-mingw32-gcc -municode -O2 -o "$work/hold_open.exe" "$src/tests/serve/hold_open.c"
+export MATCHUP_HOLD_OPEN_EXE="$work/hold_open.exe"
 export MATCHUP_EXE="$src/build-windows/matchup.exe" MATCHUP_WRAPPER=wine
 cd "$src/tests/serve"
 source "$src/tests/serve/scratch_check.sh"
