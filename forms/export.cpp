@@ -131,7 +131,9 @@ struct Written {
 
 template <std::size_t SLOT>
 struct Writing {
-  const ExportOutput* out = nullptr;
+  // Made by make_unique, which clang 14 cannot make an aggregate from.
+  explicit Writing(ExportOutput to) : out(to) {}
+  ExportOutput out;
   bool write_failed = false;
   Tails<SLOT> tails;
   std::array<Written, MOST_CHUNKS_IN_HAND> written;
@@ -181,7 +183,7 @@ void write_batch(Writing<SLOT>& writing, std::size_t slot, const LineBatch& batc
 
 template <std::size_t SLOT>
 bool write(Writing<SLOT>& writing, std::string_view piece) {
-  if (!writing.write_failed && !(*writing.out)(piece)) {
+  if (!writing.write_failed && !writing.out(piece)) {
     writing.write_failed = true;
   }
   return !writing.write_failed;
@@ -205,8 +207,7 @@ template <ExportForm FORM, std::size_t SLOT>
 ExportEnd write_records(const ScoreFile& file, LogWindow window, ExportOutput out,
                         std::int64_t part_bytes, LogStatus& why) {
   // Tails for every thread to share, and room for a batch on each, made before any reading.
-  auto writing = std::make_unique<Writing<SLOT>>();
-  writing->out = &out;
+  auto writing = std::make_unique<Writing<SLOT>>(out);
   make_tails(FORM, writing->tails);
   for (Written& w : writing->written) make_room(w, BATCH_LINES * RECORD_BYTES<FORM, SLOT>);
   if (!write(*writing, FORM == ExportForm::csv ? export_csv_start() : EXPORT_JSON_START)) {

@@ -6,6 +6,7 @@
 
 #include "log/log_follower.h"
 #include "serve/live_figures.h"
+#include "serve/presses.h"
 
 struct ServeState {
   std::string log_path;
@@ -17,4 +18,5 @@ struct ServeState {
   /// The last look at the log: while it failed, the figures are not the log's, and the events
   /// say why in their place.
   FollowResult last_look;
+  Presses presses;  ///< the changes asked for under a key, for the same press sent again
 };
