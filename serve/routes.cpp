@@ -6,6 +6,7 @@
 #include "forms/report_html.h"
 #include "forms/report_json.h"
 #include "log/record_match.h"
+#include "log/score_line.h"
 #include "log/undo.h"
 #include "serve/presses.h"
 #include "serve/query.h"
@@ -214,11 +215,8 @@ Response record_now(const std::string& log_path, CharacterCode own, CharacterCod
   if (match.status.failure == LogFailure::busy) return lock_busy();
   if (!match.status) return refusal(500, utf8_line(WRITE_FAILED), match.status);
   // The number leads the line, right-aligned.
-  std::int64_t number = 0;
-  for (char c : match.line) {
-    if (c >= '0' && c <= '9') number = number * 10 + (c - '0');
-    else if (c != ' ') break;
-  }
+  const std::int64_t number =
+      padded_number(std::string_view(match.line).substr(0, match.line.find_first_not_of(" 0123456789")));
   Response response = json_response(line_json(match.line) + ", \"number\": " +
                                     std::to_string(number) + "}");
   response.changed = true;
