@@ -5,10 +5,9 @@
 #include "base/shift_jis.h"
 
 // The menu's report: "使用キャラ <name>" above the lines when one character is selected, then
-// per opponent "<name> <w>勝<l>敗 勝率<rate>%", or "<name> 未遭遇".
+// per opponent "<name> <w>勝<l>敗 勝率<rate>%", or "<name> 未遭遇". The wins are counted in the
+// log's own word for a win (WIN, log/roster.h), the losses in TEXT_LOSSES.
 inline constexpr TextForms REPORT_HEADER = text_forms<u8"使用キャラ ">;
-inline constexpr TextForms REPORT_WINS = text_forms<u8"勝">;
-inline constexpr TextForms REPORT_LOSSES = text_forms<u8"敗 ">;
 inline constexpr TextForms REPORT_RATE = text_forms<u8"勝率">;
 
 // Beside the menu report's words, which the text forms use as well; the page uses these too.
