@@ -9,10 +9,10 @@
 /// Why a text is not a number in the range asked for.
 enum class NumberFault {
   none,
-  empty,      ///< no digits at all
-  not_digits, ///< anything but the ASCII digits 0 to 9: a sign, a space, a point
-  too_small,  ///< below the range
-  too_large,  ///< above the range, however many digits
+  empty,       ///< no digits at all
+  not_digits,  ///< anything but the ASCII digits 0 to 9: a sign, a space, a point
+  too_small,   ///< below the range
+  too_large,   ///< above the range, however many digits
 };
 
 struct ReadNumber {
