@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "log/roster.h"
 #include "log/score_line.h"
@@ -95,5 +98,20 @@ INSTANTIATE_TEST_SUITE_P(ReportForms, Texts,
                                          TEXT(WINDOW_ONWARDS), TEXT(WINDOW_UP_TO), TEXT(WINDOW_OF),
                                          TEXT(WINDOW_AMONG)),
                          case_name);
+
+// The menus and the help spell the roster out in their own layout, which the transcripts keep;
+// each must still name every character of the roster, by its letter, in roster order.
+TEST(Texts, ListTheRosterByLetterInOrder) {
+  for (const auto& [name, text] : {std::pair{"ROSTER_MENU", ROSTER_MENU}, std::pair{"HELP", HELP}}) {
+    std::size_t after = 0;
+    for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
+      const std::string entry = std::string(1, static_cast<char>(FIRST_CHARACTER + i)) + ":" +
+                                std::string(roster_name(i, Encoding::utf8));
+      const std::size_t at = text.utf8.find(entry, after);
+      ASSERT_NE(at, std::string_view::npos) << name << " lacks " << entry << " in its place";
+      after = at + entry.size();
+    }
+  }
+}
 
 }  // namespace
