@@ -111,7 +111,7 @@ bool read_whole(FollowedLog& log) {
 }  // namespace
 
 LogChange start_following(FollowedLog& log, std::string path) {
-  log.file = {};
+  close_score_file(log.file);
   if (!open_score_file(log.file, std::move(path), false)) return LogChange::failed;
   log.live.session_from = 1;
   if (!read_whole(log)) return LogChange::failed;
