@@ -90,7 +90,9 @@ const std::string_view APP_PAGE = R"page(<!DOCTYPE html>
 'use strict';
 const NAMES = ['霊夢', '魔理沙', '咲夜', 'アリス', 'パチュリー', '妖夢', 'レミリア', '幽々子', '紫', '萃香', '美鈴'];
 const LETTERS = 'abcdefghijk';
-const token = new URLSearchParams(location.search).get('token') || '';
+// Behind the '#' when the browser came through the launch code of --open, else in the address.
+const token = new URLSearchParams(location.hash.slice(1)).get('token') ||
+    new URLSearchParams(location.search).get('token') || '';
 const state = { own: null, opponent: null, step: 'own', events: null, lastShown: null };
 const $ = id => document.getElementById(id);
 

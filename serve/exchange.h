@@ -26,6 +26,8 @@ struct Response {
   int status = 200;
   std::string content_type = "application/json";
   std::string body;
+  /// Where a redirection (303) sends the browser.
+  std::string location;
   /// A request for the event stream: the server keeps the connection and sends `body`, the
   /// first event, and one more after every change of the log.
   std::optional<EventSelection> events;

@@ -1,6 +1,7 @@
 #include "serve/routes.h"
 
 #include <array>
+#include <chrono>
 #include <memory>
 
 #include "log/record_match.h"
@@ -232,6 +233,28 @@ Response new_session(ServeState& state) {
   return response;
 }
 
+// The code the browser that `--open` started comes with: taken once, while fresh, for the
+// secret, which goes behind the '#', where the app reads it and no request carries it again.
+Response app(ServeState& state, const Request& request) {
+  bool malformed = false;
+  const std::optional<std::string> code = query_value(request.target, "launch", malformed);
+  if (!code) return page_response(APP_PAGE);
+  LaunchCode& launch = state.launch;
+  if (launch.code.empty() || std::chrono::steady_clock::now() >= launch.until ||
+      !same_secret(*code, launch.code)) {
+    Response taken = page_response("<!DOCTYPE html>\n<html lang=\"ja\"><meta charset=\"utf-8\">"
+                                   "<title>matchup</title><p>" +
+                                   std::string(LAUNCH_TAKEN) + "</p></html>\n");
+    taken.status = 410;
+    return taken;
+  }
+  launch.code.clear();
+  Response response = page_response("");
+  response.status = 303;
+  response.location = "/#token=" + state.secret;
+  return response;
+}
+
 // "window": session, all or last:N; else "last": N, as the report takes it.
 std::optional<EventSelection> event_selection(const std::string& target, bool& malformed,
                                               std::optional<Response>& wrong) {
@@ -286,7 +309,7 @@ struct Route {
 };
 
 const std::array<Route, 10> ROUTES = {{
-    {"/", false, [](ServeState&, const Request&) { return page_response(APP_PAGE); }},
+    {"/", false, app},
     {"/overlay", false, [](ServeState&, const Request&) { return page_response(OVERLAY_PAGE); }},
     {"/page", false, [](ServeState& s, const Request& r) { return page(s, r); }},
     {"/api/report", false, [](ServeState& s, const Request& r) { return report(s, r); }},

@@ -20,3 +20,6 @@ inline constexpr std::string_view MALFORMED = "HTTPの要求として読めま�
 inline constexpr std::string_view TOO_MANY_STREAMS = "更新の通知を受けている接続が多すぎます";
 inline constexpr std::string_view TOO_MANY_CONNECTIONS = "接続が多すぎます";
 inline constexpr std::string_view BAD_WINDOW = "window はsession、allかlast:Nで指定して下さい: ";
+inline constexpr std::string_view LAUNCH_TAKEN =
+    "このアドレスで開けるのは起動してから1分の間に1回だけです。"
+    "matchup serve を起動した画面に表示されたアドレスを開いて下さい";

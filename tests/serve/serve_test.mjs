@@ -85,6 +85,26 @@ describe('the app', { skip: !haveBrowser() && 'chromium is not installed' }, () 
     }
   });
 
+  test('opened by --open, the app records with the token the launch code stood for', async () => {
+    const opened = await startOpened();
+    try {
+      const page = await browser.newPage();
+      await page.goto(opened.argv[0]);
+      assert.equal(page.url(), `http://127.0.0.1:${opened.server.port}/#token=${opened.server.token}`);
+      await page.waitForFunction(() => document.getElementById('summary').textContent !== '');
+      await page.click('[data-own="a"]');
+      await page.click('[data-opponent="b"]');
+      await page.click('#win');
+      await page.waitForFunction(() => document.getElementById('stored').textContent !== '');
+      assert.deepEqual(fs.readFileSync(path.join(opened.dir, 'score.txt')),
+                       recordedByCommandLine([['a', 'b', 'win']]));
+      await page.close();
+    } finally {
+      opened.end();
+    }
+    assert.deepEqual(await stopServe(opened.server), { code: 0, signal: null });
+  });
+
   test('the JSON routes are the command line\'s documents', async () => {
     for (const [route, args] of [
       ['/api/report', ['report', '--format', 'json']],
@@ -230,17 +250,50 @@ describe('doors that stay shut', () => {
   });
 });
 
-test('--open hands the address it printed to the desktop\'s opener', async () => {
-  // A stand-in for xdg-open, first on the PATH, that notes what it was asked to open.
+// `serve --open` with a stand-in for xdg-open first on the PATH that notes its arguments, then
+// stays, as a browser that xdg-open runs in the foreground does.
+async function startOpened() {
   const dir = scratch();
   const bin = path.join(dir, 'bin');
   fs.mkdirSync(bin);
-  fs.writeFileSync(path.join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s' "$1" > '${dir}/opened'\n`,
-                   { mode: 0o755 });
+  fs.writeFileSync(path.join(bin, 'xdg-open'),
+                   `#!/bin/sh\nprintf '%s\\n' "$@" > '${dir}/argv'\n` +
+                   `echo $$ > '${dir}/started'\nexec sleep 60\n`, { mode: 0o755 });
   const server = await startServe(dir, ['--open'], { ...process.env, PATH: `${bin}:${process.env.PATH}` });
-  await until(() => fs.existsSync(path.join(dir, 'opened')), 5000, 'xdg-open started');
-  assert.equal(fs.readFileSync(path.join(dir, 'opened'), 'utf8'), server.url);
-  assert.deepEqual(await stopServe(server), { code: 0, signal: null });
+  const started = path.join(dir, 'started');
+  await until(() => fs.existsSync(started) && fs.readFileSync(started, 'utf8').endsWith('\n'), 5000,
+              'xdg-open started');
+  const browserPid = Number(fs.readFileSync(started, 'utf8'));
+  const argv = fs.readFileSync(path.join(dir, 'argv'), 'utf8').split('\n').slice(0, -1);
+  return { dir, server, argv, end: () => process.kill(browserPid) };
+}
+
+test('--open answers while the browser runs, and gives it a code good once, never the token',
+     async () => {
+  const { dir, server, argv, end } = await startOpened();
+  try {
+    const answer = await fetch(`http://127.0.0.1:${server.port}/api/report`,
+                               { signal: AbortSignal.timeout(5000) });
+    assert.equal(answer.status, 200);
+    assert.equal(argv.length, 1);
+    assert.match(argv[0], new RegExp(`^http://127\\.0\\.0\\.1:${server.port}/\\?launch=[A-Za-z0-9_-]{32}$`));
+    assert.ok(!argv[0].includes(server.token));
+    const first = await fetch(argv[0], { redirect: 'manual' });
+    assert.equal(first.status, 303);
+    assert.equal(first.headers.get('location'), `/#token=${server.token}`);
+    for (const again of [argv[0], argv[0].replace(/.$/, c => (c === 'A' ? 'B' : 'A'))]) {
+      const refused = await fetch(again, { redirect: 'manual' });
+      assert.equal(refused.status, 410);
+      assert.match(await refused.text(), /1回だけです。matchup serve を起動した画面に表示されたアドレスを開いて下さい/);
+    }
+    // The browser took nothing of the server's: its port is free for the next one at once.
+    assert.deepEqual(await stopServe(server), { code: 0, signal: null });
+    const next = await startServe(dir, ['--port', String(server.port)]);
+    assert.equal(next.port, server.port);
+    assert.deepEqual(await stopServe(next), { code: 0, signal: null });
+  } finally {
+    end();
+  }
 });
 
 describe('the text files', () => {
