@@ -15,12 +15,12 @@
 #include "log/record_match.h"
 #include "log/undo.h"
 #include "serve/server.h"
-#include "stats/export.h"
-#include "stats/matrix_text.h"
-#include "stats/report_csv.h"
-#include "stats/report_html.h"
-#include "stats/report_json.h"
-#include "stats/report_text.h"
+#include "forms/export.h"
+#include "forms/matrix_text.h"
+#include "forms/report_csv.h"
+#include "forms/report_html.h"
+#include "forms/report_json.h"
+#include "forms/report_text.h"
 #include "words/texts.h"
 
 namespace {
@@ -248,10 +248,6 @@ int matrix(const Command& command) {
   return EXIT_DONE;
 }
 
-bool write_to_output(void* context, std::string_view piece) {
-  return output_bytes(*static_cast<Output*>(context), piece);
-}
-
 int export_matches(const Command& command) {
   ScoreFile file;
   if (const auto failed = open_for_reading(command, file)) return *failed;
@@ -259,7 +255,8 @@ int export_matches(const Command& command) {
   if (!open_output(command, out)) return output_cut(command, out);
   const ExportForm form = command.form == OutputForm::json ? ExportForm::json : ExportForm::csv;
   LogStatus why;
-  switch (export_log(file, command.window, form, {write_to_output, &out}, PART_BYTES, &why)) {
+  const auto write = [&out](std::string_view piece) { return output_bytes(out, piece); };
+  switch (export_log(file, command.window, form, write, PART_BYTES, &why)) {
     case ExportEnd::whole:
       return finish(command, out, true);
     case ExportEnd::read_failed:
@@ -306,16 +303,34 @@ void print_address(std::string_view address) {
   flush_console();
 }
 
-// The server goes on when the text files fail; the player learns of it on its console.
-void print_files_failed(std::string_view dir) {
+// What stands in the way of the text files, or that nothing does any more, on the player's
+// console: "matchup: <words>: <path> (<the system's reason>)".
+void print_files_told(const TextFilesWritten& written) {
   print_error("matchup: ");
-  print_error(SERVE_NO_FILES);
-  print_error_typed(std::string(dir) + "\n");
+  switch (written.fault) {
+    case TextFilesFault::none:
+      print_error(SERVE_FILES_AGAIN);
+      break;
+    case TextFilesFault::no_folder:
+      print_error(SERVE_NO_FILES_FOLDER);
+      break;
+    case TextFilesFault::on_log:
+      print_error(SERVE_FILES_ON_LOG);
+      break;
+    case TextFilesFault::not_regular:
+      print_error(SERVE_FILE_NOT_REGULAR);
+      break;
+    case TextFilesFault::not_written:
+      print_error(SERVE_NO_FILES);
+      break;
+  }
+  const std::string reason = system_reason(written.status.system_error);
+  print_error_typed(written.path + (reason.empty() ? "" : " (" + reason + ")") + "\n");
 }
 
 int serve(const Command& command) {
   const ServeOptions options{command.log_path, utf8_path(command.log_path), command.port,
-                             command.open, command.files_dir, print_files_failed};
+                             command.open, command.files_dir, print_files_told};
   switch (serve_log(options, print_address)) {
     case ServeEnd::stopped:
       return EXIT_DONE;
@@ -330,15 +345,12 @@ int serve(const Command& command) {
       return EXIT_FAILED;
     case ServeEnd::unreadable:
       return fail(command, READ_FAILED);
-    case ServeEnd::no_files:
-      print_error("matchup: ");
-      print_error(SERVE_NO_FILES);
-      print_error_typed(command.files_dir + "\n");
-      return EXIT_FAILED;
+    case ServeEnd::no_files:  // told by print_files_told
     case ServeEnd::files_on_log:
+      return EXIT_FAILED;
+    case ServeEnd::not_built:
       print_error("matchup: ");
-      print_error(SERVE_FILES_ON_LOG);
-      print_error_typed(command.files_dir + "\n");
+      print_error(SERVE_NOT_BUILT);
       return EXIT_FAILED;
   }
   return EXIT_FAILED;

@@ -5,7 +5,7 @@
 
 #include "app/console_setup.h"
 #include "log/line_encoding.h"
-#include "log/shift_jis.h"
+#include "base/shift_jis.h"
 
 namespace {
 

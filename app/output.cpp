@@ -15,19 +15,21 @@ bool output_is_log(const Command& command) {
 
 bool open_output(const Command& command, Output& out) {
   out.to_file = !command.output_path.empty();
-  return !out.to_file || output_file_open(command.output_path.c_str(), out.file);
+  return !out.to_file ||
+         output_file_open(command.output_path.c_str(), ReplaceRule::as_named, out.file).ok();
 }
 
 bool output_bytes(Output& out, std::string_view bytes) {
-  return out.to_file ? output_file_write(out.file, bytes) : print_bytes(bytes);
+  return out.to_file ? output_file_write(out.file, bytes).ok() : print_bytes(bytes);
 }
 
 bool output_text(Output& out, std::string_view shift_jis) {
-  return out.to_file ? output_file_write(out.file, text_for_files(shift_jis)) : print(shift_jis);
+  return out.to_file ? output_file_write(out.file, text_for_files(shift_jis)).ok()
+                     : print(shift_jis);
 }
 
 bool close_output(Output& out) {
-  return out.to_file ? output_file_commit(out.file) : flush_console();
+  return out.to_file ? output_file_commit(out.file).ok() : flush_console();
 }
 
 void discard_output(Output& out) {

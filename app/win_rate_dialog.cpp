@@ -5,7 +5,7 @@
 #include "app/console.h"
 #include "words/count_entry.h"
 #include "words/texts.h"
-#include "stats/win_rate.h"
+#include "forms/win_rate.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "bench/make_log.h"
 #include "log/record_match.h"
 #include "serve/log_follower.h"
-#include "stats/report_json.h"
+#include "forms/report_json.h"
 
 namespace fs = std::filesystem;
 

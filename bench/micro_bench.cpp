@@ -7,9 +7,9 @@
 
 #include "bench/make_log.h"
 #include "log/line_reader.h"
-#include "stats/export.h"
+#include "forms/export.h"
 #include "stats/report.h"
-#include "stats/win_rate.h"
+#include "forms/win_rate.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ void BM_export(benchmark::State& state) {
   const std::int64_t part_bytes = state.range(0) == 0 ? 0 : PART_BYTES;
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        export_log(log.file, {}, ExportForm::csv, {[](void*, std::string_view) { return true; }}, part_bytes));
+        export_log(log.file, {}, ExportForm::csv, [](std::string_view) { return true; }, part_bytes));
   }
   state.SetBytesProcessed(state.iterations() * log.bytes);
 }

@@ -20,15 +20,22 @@ int open_retrying(const char* path, int flags) {
   return fd;
 }
 
-// A new name is durable only once the folder that holds it is.
-void sync_folder_of(const char* path) {
+// A new name is durable only once the folder that holds it is. A file system that cannot sync
+// a folder (EINVAL) keeps its names by other means; any other failure is the disk's.
+bool sync_folder_of(const char* path) {
   std::string folder = path;
   const std::size_t slash = folder.rfind('/');
   folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
   const int fd = open_retrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
+  if (fd < 0) return false;
+  int r;
+  do {
+    r = fsync(fd);
+  } while (r != 0 && errno == EINTR);
+  const int error = errno;
   close(fd);
+  errno = error;
+  return r == 0 || error == EINVAL;
 }
 
 }  // namespace
@@ -188,72 +195,112 @@ bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = ENOSPC;  // a file that takes nothing more is on a full disk
+      return false;
+    }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
 }
 
+// Counts the temporaries this process makes, so that two made at once never share a name.
+std::atomic<unsigned> temporaries_made{0};
+
+LogStatus failed_after(OutputFile& out, LogFailure kind) {
+  out.status = log_failure(kind);
+  output_file_discard(out);
+  return out.status;
+}
+
+LogStatus refused(OutputFile& out) {
+  out.status = {LogFailure::refused, 0};
+  return out.status;
+}
+
 }  // namespace
 
-bool output_file_open(const char* path, OutputFile& out) {
-  // Past a file size limit the write should fail and say so, not kill us with the page half
+LogStatus output_file_open(const char* path, ReplaceRule rule, OutputFile& out) {
+  // Past a file size limit the write should fail and say so, not kill us with the file half
   // written.
   signal(SIGXFSZ, SIG_IGN);
   out = {};
   out.target = path;
-  // Through a symbolic link the page goes where the link leads, as writing into it would.
   struct stat st;
-  if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
+  bool exists = lstat(path, &st) == 0;
+  if (!exists && errno != ENOENT) return out.status = log_failure(LogFailure::open);
+  if (exists && rule == ReplaceRule::regular_only && !S_ISREG(st.st_mode)) return refused(out);
+  if (exists && S_ISLNK(st.st_mode)) {
     char resolved[PATH_MAX];
     if (realpath(path, resolved)) out.target = resolved;
+    exists = stat(out.target.c_str(), &st) == 0;
   }
-  const bool exists = stat(out.target.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) {
     out.file.fd = open_retrying(out.target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    return out.file.fd >= 0;
+    if (out.file.fd < 0) out.status = log_failure(LogFailure::open);
+    return out.status;
   }
-  // The new file beside the target, so that the rename stays within one file system; named
-  // for this process, and made anew, so that it is never one left by another run.
+  // Beside the target, so that the rename stays within one file system. O_EXCL makes it anew
+  // and, with O_NOFOLLOW, never through a link planted under the name; one taken by another
+  // process or an earlier run makes the next name be tried.
   for (int attempt = 0; attempt < 100 && out.file.fd < 0; ++attempt) {
-    out.temporary = out.target + "." + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".tmp";
-    out.file.fd = open_retrying(out.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC);
+    out.temporary = out.target + "." + std::to_string(getpid()) + "-" +
+                    std::to_string(temporaries_made++) + ".tmp";
+    out.file.fd =
+        open_retrying(out.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC);
     if (out.file.fd < 0 && errno != EEXIST) break;
   }
-  if (out.file.fd < 0) return false;
-  // A page replaced keeps who may read it.
+  if (out.file.fd < 0) {
+    out.status = log_failure(LogFailure::open);
+    out.temporary.clear();
+    return out.status;
+  }
+  // A file replaced keeps who may read it.
   if (exists) fchmod(out.file.fd, st.st_mode & 07777);
-  return true;
+  return out.status;
 }
 
-bool output_file_write(OutputFile& out, std::string_view bytes) {
-  if (!out.failed && !write_all(out.file.fd, bytes)) out.failed = true;
-  return !out.failed;
+LogStatus output_file_write(OutputFile& out, std::string_view bytes) {
+  if (out.status && !write_all(out.file.fd, bytes)) out.status = log_failure(LogFailure::write);
+  return out.status;
 }
 
-bool output_file_commit(OutputFile& out) {
+LogStatus output_file_commit(OutputFile& out) {
+  if (!out.status) {
+    output_file_discard(out);
+    return out.status;
+  }
   if (out.temporary.empty()) {
     const bool closed = close(out.file.fd) == 0;
+    if (!closed) out.status = log_failure(LogFailure::write);
     out.file.fd = -1;
-    return closed && !out.failed;
+    return out.status;
   }
-  if (out.failed || fsync(out.file.fd) != 0) {
-    output_file_discard(out);
-    return false;
-  }
+  if (!file_sync(out.file)) return failed_after(out, LogFailure::sync);
   const bool closed = close(out.file.fd) == 0;
   out.file.fd = -1;
   if (!closed || rename(out.temporary.c_str(), out.target.c_str()) != 0) {
-    output_file_discard(out);
-    return false;
+    return failed_after(out, LogFailure::write);
   }
   out.temporary.clear();
-  sync_folder_of(out.target.c_str());
-  return true;
+  if (!sync_folder_of(out.target.c_str())) out.status = log_failure(LogFailure::sync);
+  return out.status;
 }
 
 void output_file_discard(OutputFile& out) {
   file_close(out.file);
   if (!out.temporary.empty()) unlink(out.temporary.c_str());
   out.temporary.clear();
+}
+
+LogStatus make_folder(const char* path) {
+  if (mkdir(path, 0777) == 0) {
+    sync_folder_of(path);
+    return LOG_OK;
+  }
+  if (errno != EEXIST) return log_failure(LogFailure::open);
+  struct stat st;
+  if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) return LOG_OK;
+  return {LogFailure::open, ENOTDIR};
 }

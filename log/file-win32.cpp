@@ -288,72 +288,135 @@ bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const int n = _write(fd, bytes.data(),
                          static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1 << 30)));
-    if (n <= 0) return false;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = ENOSPC;  // a file that takes nothing more is on a full disk
+      return false;
+    }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
 }
 
+// Counts the temporaries this process makes, so that two made at once never share a name.
+std::atomic<unsigned> temporaries_made{0};
+
+LogStatus failed_after(OutputFile& out, LogFailure kind) {
+  out.status = {kind, errno};
+  output_file_discard(out);
+  return out.status;
+}
+
+// A new file that no name led to before: CREATE_NEW fails on any name that is there, a link
+// (even one leading nowhere) included, so nothing planted there is ever written through.
+int create_new(const std::string& path) {
+  const HANDLE handle = CreateFileW(wide_path(path.c_str()).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    failed_with_last_error();
+    return -1;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY | _O_WRONLY);
+  if (fd < 0) CloseHandle(handle);
+  return fd;
+}
+
 }  // namespace
 
-bool output_file_open(const char* path, OutputFile& out) {
+// A symbolic link (a reparse point) named by -o is replaced itself, as MoveFileEx replaces it.
+LogStatus output_file_open(const char* path, ReplaceRule rule, OutputFile& out) {
   out = {};
   out.target = path;
   const std::wstring target = wide_path(path);
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES && !not_found(GetLastError())) {
+    failed_with_last_error();
+    return out.status = {LogFailure::open, errno};
+  }
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (rule == ReplaceRule::regular_only && (link || folder)) {
+      return out.status = {LogFailure::refused, 0};
+    }
+    if (folder) return out.status = {LogFailure::open, EISDIR};
+  }
   // A device (NUL, CON) or a pipe cannot be replaced; nor can a name beside it be made, since
   // "NUL.anything" is the device again.
   const HANDLE existing = open_to_ask(target);
   if (existing != INVALID_HANDLE_VALUE) {
     const DWORD type = GetFileType(existing);
-    BY_HANDLE_FILE_INFORMATION info;
-    const bool folder = GetFileInformationByHandle(existing, &info) &&
-                        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
     CloseHandle(existing);
-    if (folder) return false;
     if (type != FILE_TYPE_DISK) {
+      if (rule == ReplaceRule::regular_only) return out.status = {LogFailure::refused, 0};
       out.file.fd = open_file(path, _O_WRONLY | _O_TRUNC);
-      return out.file.fd >= 0;
+      if (out.file.fd < 0) out.status = {LogFailure::open, errno};
+      return out.status;
     }
   }
-  // The new file beside the target, so that the rename stays within one volume; named for this
-  // process, and made anew, so that it is never one left by another run.
+  // Beside the target, so that the rename stays within one volume; one name taken by another
+  // process or an earlier run makes the next be tried.
   for (int attempt = 0; attempt < 100 && out.file.fd < 0; ++attempt) {
     out.temporary = out.target + "." + std::to_string(GetCurrentProcessId()) + "-" +
-                    std::to_string(attempt) + ".tmp";
-    out.file.fd = open_file(out.temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL);
+                    std::to_string(temporaries_made++) + ".tmp";
+    out.file.fd = create_new(out.temporary);
     if (out.file.fd < 0 && errno != EEXIST) break;
   }
-  return out.file.fd >= 0;
-}
-
-bool output_file_write(OutputFile& out, std::string_view bytes) {
-  if (!out.failed && !write_all(out.file.fd, bytes)) out.failed = true;
-  return !out.failed;
-}
-
-bool output_file_commit(OutputFile& out) {
-  if (out.temporary.empty()) {
-    const bool closed = _close(out.file.fd) == 0;
-    out.file.fd = -1;
-    return closed && !out.failed;
+  if (out.file.fd < 0) {
+    out.status = {LogFailure::open, errno};
+    out.temporary.clear();
   }
-  if (out.failed || _commit(out.file.fd) != 0) {
+  return out.status;
+}
+
+LogStatus output_file_write(OutputFile& out, std::string_view bytes) {
+  if (out.status && !write_all(out.file.fd, bytes)) out.status = {LogFailure::write, errno};
+  return out.status;
+}
+
+// MOVEFILE_WRITE_THROUGH returns once the new name is on the disk: the folder's sync.
+LogStatus output_file_commit(OutputFile& out) {
+  if (!out.status) {
     output_file_discard(out);
-    return false;
+    return out.status;
   }
+  if (out.temporary.empty()) {
+    if (_close(out.file.fd) != 0) out.status = {LogFailure::write, errno};
+    out.file.fd = -1;
+    return out.status;
+  }
+  if (!file_sync(out.file)) return failed_after(out, LogFailure::sync);
   const bool closed = _close(out.file.fd) == 0;
   out.file.fd = -1;
-  if (!closed || !MoveFileExW(wide_path(out.temporary.c_str()).c_str(), wide_path(out.target.c_str()).c_str(),
-                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    output_file_discard(out);
-    return false;
+  if (!closed) return failed_after(out, LogFailure::write);
+  // Fails while another program holds the old file open without letting it be deleted, as a
+  // reader of the text files may: the caller tries again later.
+  if (!MoveFileExW(wide_path(out.temporary.c_str()).c_str(), wide_path(out.target.c_str()).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    failed_with_last_error();
+    return failed_after(out, LogFailure::write);
   }
   out.temporary.clear();
-  return true;
+  return out.status;
 }
 
 void output_file_discard(OutputFile& out) {
   file_close(out.file);
   if (!out.temporary.empty()) _wunlink(wide_path(out.temporary.c_str()).c_str());
   out.temporary.clear();
+}
+
+LogStatus make_folder(const char* path) {
+  const std::wstring wide = wide_path(path);
+  if (CreateDirectoryW(wide.c_str(), nullptr)) return LOG_OK;
+  const DWORD error = GetLastError();
+  if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) {
+    failed_with_last_error();
+    return {LogFailure::open, errno};
+  }
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return LOG_OK;
+  }
+  return {LogFailure::open, ENOTDIR};
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "log/log_status.h"
+
 struct FileHandle {
   int fd = -1;
   /// Reads that reach this offset fail as a failing disk's would: lets a test show what every
@@ -99,22 +101,46 @@ bool file_sync(FileHandle file);
 /// to the same open file, closed again before returning.
 bool file_truncate(FileHandle file, std::int64_t size);
 
-/// An output file (never the log) being written: into a new file beside the one it replaces,
-/// which takes that one's place only once every byte is written and on the disk, so that a
-/// failure at any point leaves the earlier file whole. A target that exists and is not a regular
-/// file (a device, a pipe) cannot be replaced, and is written in place.
+/// A file other than the log, replaced whole: written into a new file beside the one it
+/// replaces, under a name of its own (this process's, and a count), created exclusively so that
+/// it is never a file or a link that was there before, and put in place only once every byte is
+/// written and on the disk; the folder is synced after, so that the new name is too. A failure at
+/// any point leaves the earlier file whole. The one way the program replaces a file: the pages
+/// and outputs of -o and the text files of serve.
+enum class ReplaceRule {
+  /// What -o names, as writing into it would go: through a symbolic link to the file it leads
+  /// to; a device or a pipe, which cannot be replaced, is written in place.
+  as_named,
+  /// A file the program keeps of its own accord in a folder the player named: only a regular
+  /// file, or none yet, is replaced. A link, a folder, a device or a pipe there is refused and
+  /// left as it is, so that nothing planted under the name can turn the write elsewhere.
+  regular_only,
+};
+
 struct OutputFile {
   FileHandle file;
   std::string temporary;  ///< the new file's name; empty when written in place
   std::string target;     ///< what it replaces: the path, or the file a symbolic link names
-  bool failed = false;    ///< a write failed: it must not take the target's place
+  LogStatus status;       ///< the first failure, errno taken at its call; then nothing more is done
 };
 
-/// Creates the file that is to take `path`'s place; false when it cannot be created.
-bool output_file_open(const char* path, OutputFile& out);
-/// Writes every byte of `bytes`; false, and `failed` set, when not all of them could be.
-bool output_file_write(OutputFile& out, std::string_view bytes);
-/// Syncs it, closes it and puts it in place; false on failure, the earlier file then as it was.
-bool output_file_commit(OutputFile& out);
+/// Creates the file that is to take `path`'s place. A target `rule` does not allow is refused
+/// (LogFailure::refused, no system error); one that cannot be created fails with
+/// LogFailure::open.
+LogStatus output_file_open(const char* path, ReplaceRule rule, OutputFile& out);
+/// Writes every byte of `bytes`; a failure (LogFailure::write) is kept in `out.status`.
+LogStatus output_file_write(OutputFile& out, std::string_view bytes);
+/// Syncs it (LogFailure::sync), closes and renames it over the target (LogFailure::write), and
+/// syncs the folder (LogFailure::sync); on a failure before the rename the earlier file is as it
+/// was and the new one gone.
+LogStatus output_file_commit(OutputFile& out);
 /// Closes it and removes the new file, leaving the earlier one as it was.
 void output_file_discard(OutputFile& out);
+
+/// `bytes` as the whole of the file at `path`, through the steps above.
+LogStatus replace_file(const char* path, ReplaceRule rule, std::string_view bytes);
+
+/// Makes the folder `path` when there is none (its own name only: the folder it goes in must be
+/// there); done when a folder is there already. LogFailure::open with the system's error
+/// otherwise, ENOTDIR for a name taken by something else.
+LogStatus make_folder(const char* path);

@@ -14,28 +14,8 @@
 #include <optional>
 #include <string_view>
 
+#include "base/utf8.h"
 #include "log/roster.h"
-
-/// Follows a line fed in pieces to tell whether it is valid UTF-8: the well-formed byte
-/// sequences of the Unicode standard, so no overlong form, no surrogate and nothing past U+10FFFF.
-struct Utf8Check {
-  std::uint8_t pending = 0;  ///< continuation bytes the sequence in hand still needs
-  std::uint8_t low = 0x80;   ///< the range the next of them must lie in
-  std::uint8_t high = 0xbf;
-  bool valid = true;
-  bool multi_byte = false;  ///< a sequence of more than one byte has begun
-};
-
-void check_utf8(Utf8Check& check, std::string_view piece);
-
-/// True for a line read by its UTF-8 forms alone: the text fed so far is valid UTF-8, ends on a
-/// whole character and holds a multi-byte sequence.
-bool is_utf8_line(const Utf8Check& check);
-bool is_utf8_line(std::string_view line);
-
-/// True when `text` is valid UTF-8 and ends on a whole character, ASCII alone included: a path
-/// or an argument as typed on a UTF-8 system, never one typed in Shift_JIS with Japanese in it.
-bool is_valid_utf8(std::string_view text);
 
 /// Which encoding names a character in a line, from the line's check and a search over all of
 /// it: for a UTF-8 line, UTF-8 when it holds a UTF-8 name; for any other, Shift_JIS when it holds

@@ -231,11 +231,9 @@ struct Parts {
   const PartsConsumer* consumer;
 };
 
-void read_part(void* context, std::size_t part) {
-  Parts& parts = *static_cast<Parts*>(context);
+void read_part(Parts& parts, std::size_t part) {
   LineReader& reader = parts.readers[part];
-  const PartsConsumer& consumer = *parts.consumer;
-  for (LineBatch batch; read_batch(reader, batch);) consumer.take(consumer.context, part, batch);
+  for (LineBatch batch; read_batch(reader, batch);) parts.consumer->take(part, batch);
 }
 
 }  // namespace
@@ -282,7 +280,7 @@ LogStatus read_in_parts_to(const ScoreFile& file, LogWindow window, const PartsC
       start_reading_range(parts.readers[i], file, starts[i], i + 1 < count ? starts[i + 1] : stop, 1);
     }
   }
-  run_at_once(count, read_part, &parts);
+  run_at_once(count, [&parts](std::size_t part) { read_part(parts, part); });
   // The parts behind a 0x1A are never read by a reader, nor their read errors seen.
   std::size_t readable_parts = count;
   for (std::size_t i = 0; i < count; ++i) {
@@ -293,7 +291,7 @@ LogStatus read_in_parts_to(const ScoreFile& file, LogWindow window, const PartsC
       break;
     }
   }
-  for (std::size_t i = 0; i < readable_parts; ++i) consumer.join(consumer.context, i);
+  for (std::size_t i = 0; i < readable_parts; ++i) consumer.join(i);
   return LOG_OK;
 }
 

@@ -17,7 +17,8 @@
 #include "log/log_scan.h"
 #include "log/log_status.h"
 #include "log/score_file.h"
-#include "log/threads.h"
+#include "base/function_ref.h"
+#include "base/threads.h"
 
 /// Which lines a reading covers: the lines from `from` to `to`, and of those the latest
 /// `latest`.
@@ -85,11 +86,10 @@ bool reached_hidden_rest(const LineReader& reader);
 /// window, and nothing built from them may pass for the log's figures.
 LogStatus reading_status(const LineReader& reader);
 
-/// Where reading in parts hands its lines (read_in_parts builds one from two callables).
+/// Where reading in parts hands its lines (read_in_parts).
 struct PartsConsumer {
-  void* context = nullptr;
-  void (*take)(void* context, std::size_t part, const LineBatch& batch) = nullptr;
-  void (*join)(void* context, std::size_t part) = nullptr;
+  function_ref<void(std::size_t part, const LineBatch& batch)> take;
+  function_ref<void(std::size_t part)> join;
 };
 
 /// read_in_parts with the consumer spelled out: the one reading in parts, in the .cpp.
@@ -104,21 +104,11 @@ LogStatus read_in_parts_to(const ScoreFile& file, LogWindow window, const PartsC
 /// read, join(part) runs on the calling thread for each part that holds lines of the window, in
 /// log order: the parts behind a 0x1A are never joined, so what they took is dropped with them.
 /// Nothing is joined when a read failed.
-template <typename Take, typename Join>
-LogStatus read_in_parts(const ScoreFile& file, LogWindow window, Take&& take, Join&& join,
-                        std::int64_t part_bytes = PART_BYTES) {
-  struct Both {
-    Take& take;
-    Join& join;
-  } both{take, join};
-  return read_in_parts_to(
-      file, window,
-      {&both,
-       [](void* context, std::size_t part, const LineBatch& batch) {
-         static_cast<Both*>(context)->take(part, batch);
-       },
-       [](void* context, std::size_t part) { static_cast<Both*>(context)->join(part); }},
-      part_bytes);
+inline LogStatus read_in_parts(const ScoreFile& file, LogWindow window,
+                              function_ref<void(std::size_t part, const LineBatch& batch)> take,
+                              function_ref<void(std::size_t part)> join,
+                              std::int64_t part_bytes = PART_BYTES) {
+  return read_in_parts_to(file, window, {take, join}, part_bytes);
 }
 
 /// Where the reader's next byte lies in the file.

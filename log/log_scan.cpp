@@ -73,7 +73,7 @@ LogStatus scan_log(const ScoreFile& file, LogScan& scan, bool per_block, std::in
   const std::int64_t blocks = size / static_cast<std::int64_t>(READ_BLOCK_SIZE);
   std::size_t parts = parts_for(size, part_bytes);
   if (static_cast<std::int64_t>(parts) > blocks) parts = static_cast<std::size_t>(std::max<std::int64_t>(blocks, 1));
-  // Every buffer and every list is made before the threads start (log/threads.h).
+  // Every buffer and every list is made before the threads start (base/threads.h).
   std::unique_ptr<char[]> storage;
   char* const blocks_at = page_aligned_buffer(storage, parts * READ_BLOCK_SIZE);
   std::array<ScanPart, MOST_PARTS> each;
@@ -95,9 +95,7 @@ LogStatus scan_log(const ScoreFile& file, LogScan& scan, bool per_block, std::in
           static_cast<std::size_t>((until - part.from) / static_cast<std::int64_t>(READ_BLOCK_SIZE)) + 2);
     }
   }
-  run_at_once(parts, [](void* context, std::size_t i) {
-    scan_part(static_cast<ScanPart*>(context)[i]);
-  }, each.data());
+  run_at_once(parts, [&each](std::size_t i) { scan_part(each[i]); });
   for (std::size_t i = 0; i < parts; ++i) {
     // The parts behind a 0x1A are never read by a reader, nor their read errors seen.
     ScanPart& part = each[i];

@@ -10,7 +10,7 @@
 
 #include "log/log_status.h"
 #include "log/score_file.h"
-#include "log/threads.h"
+#include "base/threads.h"
 
 /// What one pass over the log finds.
 struct LogScan {

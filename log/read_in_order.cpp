@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "log/text_mode.h"
-#include "log/threads.h"
+#include "base/threads.h"
 
 // The log is cut into chunks, which the threads take up one after another as each is free: so
 // every chunk before the one a thread waits on is in hand somewhere, or done, and nothing waits
@@ -109,7 +109,7 @@ void hand_in_batches(const Ordered& o, std::size_t slot, std::span<const LineFie
                      std::int64_t first_line) {
   for (std::size_t at = 0; at < lines.size(); at += BATCH_LINES) {
     const std::span<const LineFields> batch = lines.subspan(at, std::min(BATCH_LINES, lines.size() - at));
-    o.consumer->take(o.consumer->context, slot, {first_line + static_cast<std::int64_t>(at), batch});
+    o.consumer->take(slot, {first_line + static_cast<std::int64_t>(at), batch});
   }
 }
 
@@ -134,7 +134,7 @@ void deliver_ready(Ordered& o) {
       const std::int64_t next = o.delivered.ended.load(std::memory_order_relaxed);
       const std::size_t slot = static_cast<std::size_t>(next) % o.slots;
       if (next >= o.chunks || o.ready[slot].load(std::memory_order_acquire) != next + 1) break;
-      if (!o.dropped[slot] && !o.unwanted && !o.consumer->deliver(o.consumer->context, slot)) {
+      if (!o.dropped[slot] && !o.unwanted && !o.consumer->deliver(slot)) {
         // The chunks not yet begun are spared their reading; those in hand end as they are.
         o.unwanted = true;
         o.over.store(true, std::memory_order_relaxed);
@@ -175,7 +175,7 @@ void read_counted_chunk(Ordered& o, std::int64_t chunk, LineReader& r) {
   end_turn(o.numbered, turn);
   if (!dropped) {
     for (LineBatch batch; read_batch(r, batch);) {
-      o.consumer->take(o.consumer->context, slot, {line, batch.lines});
+      o.consumer->take(slot, {line, batch.lines});
       line += static_cast<std::int64_t>(batch.lines.size());
     }
   }
@@ -267,8 +267,7 @@ void read_chunk(Ordered& o, std::size_t thread, std::int64_t chunk) {
   hand_in(o, slot, chunk, dropped);
 }
 
-void read_chunks(void* context, std::size_t thread) {
-  Ordered& o = *static_cast<Ordered*>(context);
+void read_chunks(Ordered& o, std::size_t thread) {
   // The first read into a fresh block pays for its pages, which on some machines is slower than
   // the read: paid here, on every thread at once, it holds up no chunk behind this one.
   std::memset(o.readers[thread].block, 0, o.block_size);
@@ -294,12 +293,12 @@ LogStatus read_in_order_to(const ScoreFile& file, LogWindow window,
   const std::size_t threads = size > start ? parts_for(size - start, part_bytes) : 1;
   if (threads == 1) {
     for (LineBatch batch; read_batch(reader, batch);) {
-      consumer.take(consumer.context, 0, batch);
-      if (!consumer.deliver(consumer.context, 0)) return LOG_OK;
+      consumer.take(0, batch);
+      if (!consumer.deliver(0)) return LOG_OK;
     }
     return reading_status(reader);
   }
-  // Every reader and held line is made here, before the threads start (log/threads.h).
+  // Every reader and held line is made here, before the threads start (base/threads.h).
   Ordered o;
   o.file = &file;
   o.consumer = &consumer;
@@ -320,6 +319,6 @@ LogStatus read_in_order_to(const ScoreFile& file, LogWindow window,
   // held lines serve only a chunk too large for its block.
   o.held_lines = static_cast<std::size_t>(o.chunk_bytes / 16 + 1);
   o.held = std::make_unique_for_overwrite<LineFields[]>(threads * o.held_lines);
-  run_at_once(threads, read_chunks, &o);
+  run_at_once(threads, [&o](std::size_t thread) { read_chunks(o, thread); });
   return o.failed ? LogStatus{LogFailure::read, o.system_error} : LOG_OK;
 }

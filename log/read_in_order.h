@@ -14,11 +14,10 @@ inline constexpr std::size_t SPARE_SLOTS = 2;
 /// How many chunks read_in_order has in hand at most.
 inline constexpr std::size_t MOST_CHUNKS_IN_HAND = MOST_PARTS + SPARE_SLOTS;
 
-/// Where reading in order hands its lines (read_in_order builds one from two callables).
+/// Where reading in order hands its lines (read_in_order).
 struct OrderedConsumer {
-  void* context = nullptr;
-  void (*take)(void* context, std::size_t slot, const LineBatch& batch) = nullptr;
-  bool (*deliver)(void* context, std::size_t slot) = nullptr;
+  function_ref<void(std::size_t slot, const LineBatch& batch)> take;
+  function_ref<bool(std::size_t slot)> deliver;
 };
 
 /// read_in_order with the consumer spelled out: the one reading in order, in the .cpp.
@@ -35,21 +34,9 @@ LogStatus read_in_order_to(const ScoreFile& file, LogWindow window,
 /// once. deliver gives false when the rest is not wanted (its output failed): no chunk is
 /// delivered after it, and reading stops as soon as it can. A read failure when a read failed:
 /// what was delivered is then the leading lines of the log, not all of them.
-template <typename Take, typename Deliver>
-LogStatus read_in_order(const ScoreFile& file, LogWindow window, Take&& take, Deliver&& deliver,
-                        std::int64_t part_bytes = PART_BYTES) {
-  struct Both {
-    Take& take;
-    Deliver& deliver;
-  } both{take, deliver};
-  return read_in_order_to(
-      file, window,
-      {&both,
-       [](void* context, std::size_t slot, const LineBatch& batch) {
-         static_cast<Both*>(context)->take(slot, batch);
-       },
-       [](void* context, std::size_t slot) -> bool {
-         return static_cast<Both*>(context)->deliver(slot);
-       }},
-      part_bytes);
+inline LogStatus read_in_order(const ScoreFile& file, LogWindow window,
+                              function_ref<void(std::size_t slot, const LineBatch& batch)> take,
+                              function_ref<bool(std::size_t slot)> deliver,
+                              std::int64_t part_bytes = PART_BYTES) {
+  return read_in_order_to(file, window, {take, deliver}, part_bytes);
 }

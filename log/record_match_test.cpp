@@ -9,7 +9,7 @@
 #include "log/log_encoding.h"
 #include "log/log_scan.h"
 #include "log/score_line.h"
-#include "log/shift_jis.h"
+#include "base/shift_jis.h"
 #include "tests/failing_calls.h"
 #include "tests/log_folder.h"
 #include "tests/shift_jis.h"

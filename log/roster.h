@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "log/shift_jis.h"
+#include "base/shift_jis.h"
 
 /// One lowercase ASCII letter: 'a' to 'k' name the characters, 'l' stands for all of them.
 using CharacterCode = char;

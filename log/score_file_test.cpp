@@ -7,7 +7,7 @@
 
 #include "log/log_scan.h"
 #include "log/record_match.h"
-#include "log/shift_jis.h"
+#include "base/shift_jis.h"
 #include "tests/failing_calls.h"
 #include "tests/log_folder.h"
 #include "tests/shift_jis.h"

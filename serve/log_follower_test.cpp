@@ -11,7 +11,7 @@
 
 #include "log/score_line.h"
 #include "log/text_mode.h"
-#include "stats/report_json.h"
+#include "forms/report_json.h"
 #include "tests/scratch.h"
 
 namespace {

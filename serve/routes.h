@@ -12,6 +12,21 @@
 //   POST /api/record            {"own", "opponent", "outcome"}, as `matchup record` records
 //   POST /api/undo              {"line"}: the last match, only while it is still that line
 //   POST /api/session           a new session from now on
+//
+// A refusal or a failure answers {"error": MESSAGE}, and {"error": MESSAGE, "reason": REASON}
+// when the system gave a reason (REASON in ASCII, as "No space left on device").
+//
+// One press, one change: the app sends each press of record or undo with a header
+// `Idempotency-Key: K`, K 16 to 64 letters, digits, '-' or '_', made anew for every press
+// (crypto.randomUUID() does). A request with a key that one of the last 64 changes was made
+// under, or one still being made under, changes nothing: it gets the first request's answer,
+// status and body alike, once that one is done. An answer that changed nothing (a refusal, a
+// failure, the lock not taken in time) is not kept, so the same key may try again. The same key
+// with another route or another body is refused with 409, and a malformed key with 400. A
+// request without the header (the command line's curl, an older page) is a change of its own.
+//
+// Recording and undo wait for the log's lock off the server's loop, for at most LOCK_SECONDS
+// (serve/server.h); past that they answer 503 and write nothing.
 #pragma once
 
 #include "serve/exchange.h"

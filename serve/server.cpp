@@ -149,7 +149,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
 };
 
 struct Server {
-  explicit Server(ServeState& state) : state(state), acceptor(io), look_timer(io), signals(io) {}
+  explicit Server(ServeState& state)
+      : state(state), acceptor(io), look_timer(io), files_timer(io), signals(io) {}
 
   ServeState& state;
   // Before the loop: the handlers the loop still holds when it goes are connections, which
@@ -157,11 +158,13 @@ struct Server {
   std::list<Connection*> connections;
   std::size_t streams = 0;
   std::string files_dir;
-  void (*files_failed)(std::string_view dir) = nullptr;
+  void (*files_told)(const TextFilesWritten& written) = nullptr;
   bool files_failing = false;
+  bool files_retrying = false;  ///< files_timer is set
   asio::io_context io;
   tcp::acceptor acceptor;
   asio::steady_timer look_timer;
+  asio::steady_timer files_timer;
   asio::signal_set signals;
 
   void accept();
@@ -169,6 +172,7 @@ struct Server {
   void look_soon();
   void look_now();
   void changed();
+  TextFilesWritten write_files();
 };
 
 Connection::~Connection() {
@@ -301,12 +305,28 @@ void Server::accept() {
   });
 }
 
-void Server::changed() {
-  if (!files_dir.empty()) {
-    const bool written = write_text_files(files_dir, state.followed);
-    if (!written && !files_failing && files_failed) files_failed(files_dir);
-    files_failing = !written;
+// A failure of the files is told once, and the files tried again on a timer of their own,
+// without a change of the log, until they are written: a full disk or a reader holding one open
+// on Windows passes, and the files must not stay stale until the next match.
+TextFilesWritten Server::write_files() {
+  const TextFilesWritten written = write_text_files(files_dir, state.log_path, state.followed);
+  if (written.ok() == files_failing) {  // a spell of failures begins or ends
+    files_failing = !written.ok();
+    if (files_told) files_told(written.ok() ? TextFilesWritten{TextFilesFault::none, LOG_OK, files_dir} : written);
   }
+  if (files_failing && !files_retrying) {
+    files_retrying = true;
+    files_timer.expires_after(std::chrono::milliseconds(FILES_RETRY_MILLISECONDS));
+    files_timer.async_wait([this](beast::error_code error) {
+      files_retrying = false;
+      if (!error && files_failing) write_files();
+    });
+  }
+  return written;
+}
+
+void Server::changed() {
+  if (!files_dir.empty()) write_files();
   std::map<std::string, std::string> documents;  // one report per selection, however many watch
   for (Connection* c : connections) {
     if (!c->streaming) continue;
@@ -358,14 +378,24 @@ ServeEnd serve_log(const ServeOptions& options, void (*ready)(std::string_view a
   if (start_following(state.followed, options.log_path) == LogChange::failed) {
     return ServeEnd::unreadable;
   }
-  if (!options.files_dir.empty() && text_file_is_log(options.files_dir, options.log_path)) {
-    return ServeEnd::files_on_log;
-  }
   Server server(state);
   server.files_dir = options.files_dir;
-  server.files_failed = options.files_failed;
-  if (!server.files_dir.empty() && !write_text_files(server.files_dir, state.followed)) {
-    return ServeEnd::no_files;
+  server.files_told = options.files_told;
+  if (!server.files_dir.empty()) {
+    if (const auto on_log = text_file_on_log(server.files_dir, options.log_path)) {
+      if (server.files_told) server.files_told({TextFilesFault::on_log, LOG_OK, *on_log});
+      return ServeEnd::files_on_log;
+    }
+    // A folder that cannot be made, or a name planted where a file goes, is the player's to
+    // mend before the files can be of any use; a failing disk is tried again, as later.
+    const LogStatus folder = make_folder(server.files_dir.c_str());
+    if (!folder) {
+      if (server.files_told) {
+        server.files_told({TextFilesFault::no_folder, folder, server.files_dir});
+      }
+      return ServeEnd::no_files;
+    }
+    if (server.write_files().fault == TextFilesFault::not_regular) return ServeEnd::no_files;
   }
   if (!listen(server, options.port)) return ServeEnd::no_port;
   beast::error_code error;

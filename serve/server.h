@@ -8,6 +8,7 @@
 
 #include "serve/exchange.h"
 #include "serve/serve_state.h"
+#include "serve/text_files.h"
 
 inline constexpr unsigned short DEFAULT_PORT = 8932;
 
@@ -18,6 +19,7 @@ inline constexpr std::size_t MOST_CONNECTIONS = 64;    ///< the one waiting long
 inline constexpr std::size_t MOST_STREAMS = 32;        ///< event streams among them
 inline constexpr int REQUEST_SECONDS = 10;  ///< to send a whole request, or to take a response
 inline constexpr int LOOK_MILLISECONDS = 250;  ///< between looks at the log, when idle
+inline constexpr int FILES_RETRY_MILLISECONDS = 1000;  ///< between tries at failing text files
 
 struct ServeOptions {
   std::string log_path;
@@ -25,9 +27,13 @@ struct ServeOptions {
   unsigned short port = DEFAULT_PORT;
   bool open = false;        ///< open the app in the default browser
   std::string files_dir;    ///< the text files for streaming programs; none when empty
-  /// Told when the text files could not be written, once until they can be again: the server
-  /// goes on serving, with the files as they last were.
-  void (*files_failed)(std::string_view dir) = nullptr;
+  /// Told what stands in the way of the text files, once for each spell of failures, and once
+  /// more (with TextFilesFault::none, the folder as its path) when they are all written again.
+  /// Meanwhile the server goes on serving, and tries again every FILES_RETRY_MILLISECONDS with
+  /// the figures as they are then. Told too of the folder that could not be made, of a file
+  /// that would be the log, and of a link or the like where a file goes at the start, which end
+  /// the server there.
+  void (*files_told)(const TextFilesWritten& written) = nullptr;
 };
 
 enum class ServeEnd {
@@ -35,8 +41,9 @@ enum class ServeEnd {
   no_secret,    ///< the system gave no random bytes
   no_port,      ///< the port could not be listened on
   unreadable,   ///< the log could not be opened or read
-  no_files,     ///< the text files' folder could not be written
-  files_on_log, ///< a text file would be the log itself
+  no_files,     ///< the text files' folder could not be made, or holds something else (told)
+  files_on_log, ///< a text file would be the log itself (told)
+  not_built,    ///< this build has no server: its libraries were missing
 };
 
 /// Serves until stopped; `ready` gets the app's address, secret included, once it listens.

@@ -1,10 +1,8 @@
 #include "serve/text_files.h"
 
-#include <cstdio>
-#include <filesystem>
-
-#include "stats/percentage.h"
-#include "stats/report_words.h"
+#include "forms/percentage.h"
+#include "log/file.h"
+#include "words/report_words.h"
 
 namespace {
 
@@ -22,23 +20,6 @@ std::string counts(const Tally& tally) {
                      std::to_string(tally.losses) + std::string(REPORT_LOSSES.utf8);
   text += tally.matches() > 0 ? format_percentage(tally.wins, tally.losses) + "%" : std::string("-");
   return text;
-}
-
-// Written beside the file it replaces, so that the rename stays on one file system.
-bool replace_file(const std::filesystem::path& path, std::string_view text) {
-  const std::filesystem::path temporary = path.string() + ".tmp";
-  std::FILE* out = std::fopen(temporary.string().c_str(), "wb");
-  if (!out) return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  const bool closed = std::fclose(out) == 0;
-  std::error_code error;
-  if (!written || !closed) {
-    std::filesystem::remove(temporary, error);
-    return false;
-  }
-  std::filesystem::rename(temporary, path, error);
-  if (error) std::filesystem::remove(temporary, error);
-  return !error;
 }
 
 }  // namespace
@@ -76,30 +57,40 @@ std::array<TextFile, 5> text_files(const FollowedLog& log) {
   return files;
 }
 
-bool text_file_is_log(const std::string& dir, const std::string& log_path) {
-  std::error_code error;
-  const std::filesystem::path log = std::filesystem::weakly_canonical(log_path, error);
-  if (error) return true;
-  FileIdentity log_identity;
-  const bool log_exists = path_identity(log_path.c_str(), log_identity);
-  for (std::string_view name : TEXT_FILE_NAMES) {
-    const std::filesystem::path path = std::filesystem::path(dir) / name;
-    for (const std::filesystem::path& candidate : {path, std::filesystem::path(path.string() + ".tmp")}) {
-      if (std::filesystem::weakly_canonical(candidate, error) == log || error) return true;
-      FileIdentity identity;
-      if (log_exists && path_identity(candidate.string().c_str(), identity) &&
-          identity == log_identity) {
-        return true;
-      }
-    }
-  }
-  return false;
+// Joined as bytes: the folder is UTF-8, which a path object would take for the ANSI code page
+// on Windows. Windows takes '/' as its own separator.
+std::string text_file_path(const std::string& dir, std::string_view name) {
+  const bool separated = !dir.empty() && (dir.back() == '/' || dir.back() == '\\');
+  return dir + (separated ? "" : "/") + std::string(name);
 }
 
-bool write_text_files(const std::string& dir, const FollowedLog& log) {
-  bool all = true;
-  for (const TextFile& file : text_files(log)) {
-    all = replace_file(std::filesystem::path(dir) / file.name, file.text) && all;
+std::optional<std::string> text_file_on_log(const std::string& dir, const std::string& log_path) {
+  for (std::string_view name : TEXT_FILE_NAMES) {
+    const std::string path = text_file_path(dir, name);
+    if (same_file(path.c_str(), log_path.c_str())) return path;
   }
-  return all;
+  return std::nullopt;
+}
+
+TextFilesWritten write_text_files(const std::string& dir, const std::string& log_path,
+                                  const FollowedLog& log) {
+  TextFilesWritten first;
+  const auto failed = [&first](TextFilesFault fault, LogStatus status, const std::string& path) {
+    if (first.fault == TextFilesFault::none) first = {fault, status, path};
+  };
+  for (const TextFile& file : text_files(log)) {
+    const std::string path = text_file_path(dir, file.name);
+    // Asked at every write: the log may have been moved or linked under the name since.
+    if (same_file(path.c_str(), log_path.c_str())) {
+      failed(TextFilesFault::on_log, LOG_OK, path);
+      continue;
+    }
+    const LogStatus written = replace_file(path.c_str(), ReplaceRule::regular_only, file.text);
+    if (written.failure == LogFailure::refused) {
+      failed(TextFilesFault::not_regular, written, path);
+    } else if (!written) {
+      failed(TextFilesFault::not_written, written, path);
+    }
+  }
+  return first;
 }

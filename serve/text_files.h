@@ -1,6 +1,7 @@
 // The figures as UTF-8 text files, for the text sources of streaming programs, which read UTF-8
 // only and read the file again whenever it changes. Each is replaced whole by renaming a
-// finished temporary file over it, so a reader never meets one empty or cut.
+// finished temporary file of a name no other writer shares over it, so a reader never meets one
+// empty or cut, and never through a link planted in the folder.
 //
 //   session.txt     the session's wins, losses and rate, all characters
 //   total.txt       the whole log's
@@ -10,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,9 +27,30 @@ struct TextFile {
 };
 std::array<TextFile, 5> text_files(const FollowedLog& log);
 
-/// True when one of the files, or its temporary, would be the log itself (or cannot be told
-/// apart from it): the server then refuses to start rather than write over a match.
-bool text_file_is_log(const std::string& dir, const std::string& log_path);
+/// Where the file `name` goes in `dir`.
+std::string text_file_path(const std::string& dir, std::string_view name);
 
-/// Writes every file into `dir`; false when one could not be written (the old one then stays).
-bool write_text_files(const std::string& dir, const FollowedLog& log);
+/// The file that would be the log itself (by any name or link), or would be once either is
+/// created: the server then refuses to start rather than write over a match.
+std::optional<std::string> text_file_on_log(const std::string& dir, const std::string& log_path);
+
+enum class TextFilesFault {
+  none,         ///< every file is in place
+  no_folder,    ///< the folder is not there and could not be made
+  on_log,       ///< a file would be the log itself, and is left alone
+  not_regular,  ///< a link, a folder or the like is where a file goes, and is left as it is
+  not_written,  ///< a file could not be written or put in place; the old one stays
+};
+
+/// How a writing of the files went: the first fault met, the system's reason with it.
+struct TextFilesWritten {
+  TextFilesFault fault = TextFilesFault::none;
+  LogStatus status;
+  std::string path;  ///< the file, or the folder, it was met at
+  bool ok() const { return fault == TextFilesFault::none; }
+};
+
+/// Writes every file into `dir`, each replaced whole as log/file.h replaces a file, a regular
+/// file only, and none that is the log now. One that fails leaves the others to be written.
+TextFilesWritten write_text_files(const std::string& dir, const std::string& log_path,
+                                  const FollowedLog& log);

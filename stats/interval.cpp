@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "stats/percentage.h"
-
 // In doubles, without fused multiply-adds (ISO C++ mode), and with the correctly rounded
 // square root IEEE 754 requires: g++ and MinGW-w64 give the same bits, so the same bounds.
 // Only a bound that falls within rounding error of an exact hundredth could differ from the
@@ -23,12 +21,4 @@ Interval wilson_interval(std::int64_t wins, std::int64_t losses) {
   interval.low = std::clamp<std::int64_t>(interval.low, 0, 10000);
   interval.high = std::clamp<std::int64_t>(interval.high, 0, 10000);
   return interval;
-}
-
-std::string format_low(const Interval& interval) {
-  return format_hundredths(static_cast<std::uint64_t>(interval.low));
-}
-
-std::string format_high(const Interval& interval) {
-  return format_hundredths(static_cast<std::uint64_t>(interval.high));
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 /// The normal quantile for 95% on both sides, to the digits the interval is given with.
 inline constexpr double WILSON_Z = 1.959964;
@@ -21,7 +20,3 @@ struct Interval {
 /// never claim more certainty than the computed ones; and as the interval holds the rate, the
 /// rate as format_percentage shows it lies between them.
 Interval wilson_interval(std::int64_t wins, std::int64_t losses);
-
-/// The bounds as "38.21" and "61.79".
-std::string format_low(const Interval& interval);
-std::string format_high(const Interval& interval);

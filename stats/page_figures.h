@@ -1,5 +1,5 @@
 // What the page shows, counted in one reading of the log: the selection's figures, the matrix,
-// both trends and the selection's runs. Apart from the drawing (stats/report_html), so that how
+// both trends and the selection's runs. Apart from the drawing (forms/report_html), so that how
 // the figures are read and joined is one file and how they are drawn another.
 #pragma once
 

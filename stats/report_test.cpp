@@ -8,7 +8,7 @@
 
 #include "log/score_line.h"
 #include "log/text_mode.h"
-#include "log/threads.h"
+#include "base/threads.h"
 #include "tests/log_folder.h"
 
 namespace {

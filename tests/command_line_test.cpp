@@ -993,6 +993,8 @@ struct FailingCallCase {
   std::string err;
   int status;
   std::string log_after;
+  /// When not empty: a page.html there before, which the command must leave as it was.
+  std::string page_kept = {};
   friend void PrintTo(const FailingCallCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -1015,6 +1017,7 @@ TEST_P(FailingCall, SaysWhatFailedOrTriesAgain) {
   }
   const Scratch dir;
   dir.write_log(stored(LOG));
+  if (!c.page_kept.empty()) write_file(dir.path() / "page.html", c.page_kept);
   const std::string strace = "strace -qq -o /dev/null -e inject=" + c.inject + " " MATCHUP_EXE;
   Environment environment = shift_jis_locale();
   environment.push_back("MATCHUP_COMMAND=" + strace);
@@ -1029,6 +1032,10 @@ TEST_P(FailingCall, SaysWhatFailedOrTriesAgain) {
   EXPECT_TRUE(same_bytes(run.out, console(c.out)));
   EXPECT_TRUE(same_bytes(run.err, console(c.err)));
   EXPECT_TRUE(same_bytes(dir.read_log(), stored(c.log_after)));
+  if (!c.page_kept.empty()) {
+    EXPECT_EQ(read_file(dir.path() / "page.html"), c.page_kept);
+    EXPECT_EQ(other_files(dir), std::vector<std::string>{"page.html"});
+  }
   if (c.status == 0) return;
   const CommandResult again = run_command(dir, {"undo", "--yes"});
   EXPECT_EQ(again.status, 0) << again.err;
@@ -1062,7 +1069,11 @@ INSTANTIATE_TEST_SUITE_P(
                         "ftruncate:error=EINTR:when=1", UNDONE, "", 0, WITHOUT_LAST},
         FailingCallCase{"RecordWhoseSyncIsInterrupted", {"record", "k", "e", "loss"},
                         "fsync:error=EINTR:when=1", line(7, "美鈴", "パチュリー", false), "", 0,
-                        LOG + line(7, "美鈴", "パチュリー", false)}),
+                        LOG + line(7, "美鈴", "パチュリー", false)},
+        // The page is on the disk before it takes the earlier one's place, or it does not.
+        FailingCallCase{"PageWhoseSyncFails", {"html", "-o", "page.html"}, "fsync:error=EIO", "",
+                        "page.html: ページを書き込めませんでした\n", 1, LOG,
+                        "<!DOCTYPE html>\n<p>the page of yesterday</p>\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

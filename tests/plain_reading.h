@@ -12,7 +12,6 @@
 #include "log/score_file.h"
 #include "log/score_line.h"
 #include "log/text_mode.h"
-#include "stats/tally.h"
 
 /// The fields of every line of `stored` as text mode reads it.
 inline std::vector<LineFields> plain_lines(std::string_view stored) {
@@ -31,21 +30,6 @@ inline std::vector<LineFields> plain_lines(std::string_view stored) {
 inline std::int64_t plain_line_count(std::string_view stored) {
   const std::string_view readable = stored.substr(0, readable_length(stored));
   return std::count(readable.begin(), readable.end(), '\n');
-}
-
-/// Against each opponent for `selection`, over the lines after the first `skip`.
-inline TallyTable plain_tally(std::string_view stored, CharacterCode selection, std::int64_t skip) {
-  TallyTable table{};
-  const std::vector<LineFields> lines = plain_lines(stored);
-  for (std::size_t i = static_cast<std::size_t>(std::max<std::int64_t>(skip, 0)); i < lines.size();
-       ++i) {
-    const LineFields& f = lines[i];
-    if (selection != ALL_CHARACTERS && f.own != selection) continue;
-    if (!is_match(f)) continue;
-    Tally& t = table[static_cast<std::size_t>(roster_index(f.opponent))];
-    ++(f.outcome == WIN_CODE ? t.wins : t.losses);
-  }
-  return table;
 }
 
 /// Written lines, most of them as matchup writes them, some changed by a byte, some not lines

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "log/shift_jis.h"
+#include "base/shift_jis.h"
 
 // The main menu.
 inline constexpr TextForms MAIN_MENU =
@@ -149,6 +149,15 @@ inline constexpr TextForms SERVE_NO_FILES =
     text_forms<u8"テキストファイルを書き込めませんでした: ">;
 inline constexpr TextForms SERVE_FILES_ON_LOG =
     text_forms<u8"テキストファイルが記録ファイルと同じになるので書き込みません: ">;
+inline constexpr TextForms SERVE_NO_FILES_FOLDER =
+    text_forms<u8"テキストファイルのフォルダを作れませんでした: ">;
+inline constexpr TextForms SERVE_FILE_NOT_REGULAR =
+    text_forms<u8"リンクかフォルダなどで、ファイルではないので書き込みません: ">;
+inline constexpr TextForms SERVE_FILES_AGAIN =
+    text_forms<u8"テキストファイルをまた書き込めるようになりました: ">;
+inline constexpr TextForms SERVE_NOT_BUILT =
+    text_forms<u8"このmatchupはserveなしで作られているので使えません\n"
+               u8"libboost-devとnlohmann-json3-devを入れてから作り直して下さい\n">;
 
 // Undo.
 inline constexpr TextForms UNDO_EMPTY = text_forms<u8"試合の記録がありません\n">;

@@ -8,7 +8,7 @@
 
 #include "log/roster.h"
 #include "log/score_line.h"
-#include "stats/report_words.h"
+#include "words/report_words.h"
 #include "tests/shift_jis.h"
 
 namespace {

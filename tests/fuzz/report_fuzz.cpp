@@ -10,10 +10,10 @@
 #include <fstream>
 
 #include "tests/fuzz/scratch.h"
-#include "tests/plain_reading.h"
-#include "stats/export.h"
+#include "tests/plain_tally.h"
+#include "forms/export.h"
 #include "stats/report.h"
-#include "stats/win_rate.h"
+#include "forms/win_rate.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ bool same_figures(const ReportFigures& a, const ReportFigures& b) {
 
 std::string exported;
 
-bool keep(void*, std::string_view piece) {
+bool keep(std::string_view piece) {
   exported += piece;
   return true;
 }

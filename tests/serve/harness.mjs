@@ -26,10 +26,13 @@ export function cli(args, cwd) {
   return { status: run.status, stdout: run.stdout, stderr: run.stderr };
 }
 
-// Starts `matchup serve` and resolves once it printed its address.
-export function startServe(cwd, args = [], env = process.env) {
-  const [program, words] = command(['serve', '--port', '0', ...args]);
-  const child = spawn(program, words, { cwd, env, stdio: ['ignore', 'pipe', 'pipe'] });
+// Starts `matchup serve` and resolves once it printed its address. `tracer` is a command to run
+// it under (strace and its words), which then gets Ctrl-C with it, as from a terminal.
+export function startServe(cwd, args = [], env = process.env, tracer = []) {
+  let [program, words] = command(['serve', '--port', '0', ...args]);
+  if (tracer.length) [program, words] = [tracer[0], [...tracer.slice(1), program, ...words]];
+  const child = spawn(program, words, { cwd, env, stdio: ['ignore', 'pipe', 'pipe'],
+                                        detached: tracer.length > 0 });
   return new Promise((resolve, reject) => {
     let out = '';
     let err = '';
@@ -48,7 +51,11 @@ export function startServe(cwd, args = [], env = process.env) {
 }
 
 export async function stopServe(server) {
-  server.child.kill('SIGINT');
+  if (server.child.spawnargs[0] === 'strace') {
+    process.kill(-server.child.pid, 'SIGINT');
+  } else {
+    server.child.kill('SIGINT');
+  }
   return server.exited;
 }
 

@@ -6,7 +6,9 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../skip.sh"
 command -v node >/dev/null || skip "node is not installed (nodejs)"
-[ -d "$here/../node_modules/puppeteer-core" ] ||
+tests=${MATCHUP_SERVE_TESTS:-serve_test.mjs}
+# Only the tests in a browser need puppeteer-core.
+[[ " $tests " != *" serve_test.mjs "* ]] || [ -d "$here/../node_modules/puppeteer-core" ] ||
   skip "puppeteer-core is not installed: run npm ci --ignore-scripts in tests/"
 export MATCHUP_EXE=$1
 if [ -n "${2:-}" ]; then
@@ -14,4 +16,5 @@ if [ -n "${2:-}" ]; then
   export MATCHUP_SCREENSHOT_DIR=$2
 fi
 cd "$here"
-exec node --test "${MATCHUP_SERVE_TESTS:-serve_test.mjs}"
+# shellcheck disable=SC2086  # the tests' names, one word each
+exec node --test $tests

@@ -1,0 +1,238 @@
+#include "forms/export.h"
+
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <memory>
+
+#include "log/read_in_order.h"
+#include "forms/report_csv.h"
+#include "forms/report_json.h"
+
+// An exported record is its number and a tail that depends on the line's three fields alone.
+// The tails are made once, before reading, by the very functions that state the two forms, each
+// in a slot of a fixed size; the number is counted up from line to line. A line then
+// costs a few fixed-size copies into a buffer reused for every batch, which goes out in one
+// piece, and a line that is no match writes the same and is not kept.
+
+namespace {
+
+// The own characters, a slot for a line that names none, and one for a line that is no match.
+constexpr std::size_t OWN_SLOTS = ROSTER_SIZE + 1;
+constexpr std::size_t TAILS = OWN_SLOTS * ROSTER_SIZE * 2 + 1;
+constexpr std::size_t NOT_A_MATCH = TAILS - 1;
+
+// Room for the widest int64, and the slack of the fixed-size copy of its high digits.
+constexpr std::size_t NUMBER_BYTES = 20 + 16;
+
+// What comes before the number: the separator from the record before it, in JSON.
+constexpr std::string_view JSON_HEAD = ",\n  {\"number\": ";
+
+std::size_t tail_index(const LineFields& f) {
+  const std::size_t own = CHARACTER_SLOT[static_cast<unsigned char>(f.own)];
+  const std::size_t opponent = CHARACTER_SLOT[static_cast<unsigned char>(f.opponent)];
+  const std::size_t index = (own * ROSTER_SIZE + opponent) * 2 + (f.outcome == WIN_CODE);
+  return is_match(f) ? index : NOT_A_MATCH;
+}
+
+// The line number, written as its digits above the last four, which change once in 10,000
+// lines, and those four from a table: a line copies both and looks up nothing it has just
+// written, which would stall the copy.
+constexpr std::int64_t LOW = 10000;
+constexpr std::size_t LOW_DIGITS = 4;
+constexpr std::size_t HIGH_BYTES = 16;  // more than the digits of INT64_MAX / LOW
+
+constexpr std::array<char, LOW* LOW_DIGITS> FOUR_DIGITS = [] {
+  std::array<char, LOW * LOW_DIGITS> digits{};
+  for (std::int64_t n = 0; n < LOW; ++n) {
+    std::int64_t rest = n;
+    for (std::size_t i = LOW_DIGITS; i-- > 0; rest /= 10) {
+      digits[static_cast<std::size_t>(n) * LOW_DIGITS + i] = static_cast<char>('0' + rest % 10);
+    }
+  }
+  return digits;
+}();
+
+struct Counter {
+  std::int64_t high = 0;
+  std::int64_t low = 0;
+  std::array<char, HIGH_BYTES> high_text{};
+  std::size_t high_size = 0;  ///< 0 while high is 0: then the four lose their leading zeros
+};
+
+void set_high(Counter& c) {
+  c.high_size =
+      c.high == 0
+          ? 0
+          : static_cast<std::size_t>(
+                std::to_chars(c.high_text.data(), c.high_text.data() + HIGH_BYTES, c.high).ptr -
+                c.high_text.data());
+}
+
+Counter counter_at(std::int64_t number) {
+  Counter c;
+  c.high = number / LOW;
+  c.low = number % LOW;
+  set_high(c);
+  return c;
+}
+
+char* write_number(char* at, const Counter& c) {
+  std::memcpy(at, c.high_text.data(), HIGH_BYTES);
+  at += c.high_size;
+  std::size_t skip = 0;
+  if (c.high_size == 0) skip = c.low < 10 ? 3 : c.low < 100 ? 2 : c.low < 1000 ? 1 : 0;
+  std::memcpy(at, FOUR_DIGITS.data() + static_cast<std::size_t>(c.low) * LOW_DIGITS + skip,
+              LOW_DIGITS);
+  return at + LOW_DIGITS - skip;
+}
+
+void count_up(Counter& c) {
+  if (++c.low < LOW) return;
+  c.low = 0;
+  ++c.high;
+  set_high(c);
+}
+
+template <std::size_t SLOT>
+struct Tails {
+  std::array<std::array<char, SLOT>, TAILS> bytes{};
+  std::array<std::size_t, TAILS> size{};
+};
+
+template <std::size_t SLOT>
+void make_tails(ExportForm form, Tails<SLOT>& tails) {
+  for (std::size_t own = 0; own < OWN_SLOTS; ++own) {
+    for (std::size_t opponent = 0; opponent < ROSTER_SIZE; ++opponent) {
+      for (const OutcomeCode outcome : {WIN_CODE, LOSS_CODE}) {
+        const LineFields f{static_cast<char>(own < ROSTER_SIZE ? FIRST_CHARACTER + own : NO_NAME),
+                           static_cast<char>(FIRST_CHARACTER + opponent), outcome};
+        std::string tail;
+        if (form == ExportForm::csv) {
+          append_export_csv_fields(tail, f);
+        } else {
+          append_export_json_fields(tail, f);
+        }
+        // The longest name and outcome fit with room to spare: the slots are sized by hand.
+        const std::size_t index = tail_index(f);
+        tails.size[index] = tail.size() < SLOT ? tail.size() : SLOT;
+        std::memcpy(tails.bytes[index].data(), tail.data(), tails.size[index]);
+      }
+    }
+  }
+}
+
+// What has been written of one chunk in hand, until it goes out.
+struct Written {
+  std::unique_ptr<char[]> bytes;
+  std::size_t size = 0;
+  std::size_t capacity = 0;
+};
+
+template <std::size_t SLOT>
+struct Writing {
+  ExportOutput out;
+  bool write_failed = false;
+  Tails<SLOT> tails;
+  std::array<Written, MOST_CHUNKS_IN_HAND> written;
+  bool first = true;  ///< nothing has gone out yet
+};
+
+// Room for `bytes` more, kept once grown: a thread's next chunks are about as large.
+void make_room(Written& w, std::size_t bytes) {
+  if (w.size + bytes <= w.capacity) return;
+  const std::size_t capacity = std::max(w.capacity * 2, w.size + bytes);
+  auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+  if (w.size > 0) std::memcpy(grown.get(), w.bytes.get(), w.size);
+  w.bytes = std::move(grown);
+  w.capacity = capacity;
+}
+
+// What comes before the number, by form: a constant, so that copying it is a store or two and
+// not a call.
+template <ExportForm FORM>
+constexpr std::string_view HEAD = FORM == ExportForm::json ? JSON_HEAD : std::string_view();
+
+template <ExportForm FORM, std::size_t SLOT>
+constexpr std::size_t RECORD_BYTES = HEAD<FORM>.size() + NUMBER_BYTES + SLOT;
+
+template <ExportForm FORM, std::size_t SLOT>
+void write_batch(Writing<SLOT>& writing, std::size_t slot, const LineBatch& batch) {
+  Written& w = writing.written[slot];
+  make_room(w, batch.lines.size() * RECORD_BYTES<FORM, SLOT>);
+  const Tails<SLOT>& tails = writing.tails;
+  char* at = w.bytes.get() + w.size;
+  Counter number = counter_at(batch.first_line);
+  for (const LineFields& f : batch.lines) {
+    const std::size_t index = tail_index(f);
+    char* const record = at;
+    if constexpr (!HEAD<FORM>.empty()) {
+      std::memcpy(at, HEAD<FORM>.data(), HEAD<FORM>.size());
+      at += HEAD<FORM>.size();
+    }
+    at = write_number(at, number);
+    std::memcpy(at, tails.bytes[index].data(), SLOT);
+    at += tails.size[index];
+    at = index == NOT_A_MATCH ? record : at;
+    count_up(number);
+  }
+  w.size = static_cast<std::size_t>(at - w.bytes.get());
+}
+
+template <std::size_t SLOT>
+bool write(Writing<SLOT>& writing, std::string_view piece) {
+  if (!writing.write_failed && !writing.out(piece)) {
+    writing.write_failed = true;
+  }
+  return !writing.write_failed;
+}
+
+template <ExportForm FORM, std::size_t SLOT>
+bool send(Writing<SLOT>& writing, std::size_t slot) {
+  Written& w = writing.written[slot];
+  std::string_view piece(w.bytes.get(), w.size);
+  w.size = 0;
+  // The first record of a JSON array follows the "[" with no comma.
+  if (writing.first && !piece.empty()) {
+    if (FORM == ExportForm::json) piece.remove_prefix(1);
+    writing.first = false;
+  }
+  // Once the output has failed, the rest of the log is not worth reading.
+  return write(writing, piece);
+}
+
+template <ExportForm FORM, std::size_t SLOT>
+ExportEnd write_records(const ScoreFile& file, LogWindow window, ExportOutput out,
+                        std::int64_t part_bytes, LogStatus& why) {
+  // Tails for every thread to share, and room for a batch on each, made before any reading.
+  auto writing = std::make_unique<Writing<SLOT>>(out);
+  make_tails(FORM, writing->tails);
+  for (Written& w : writing->written) make_room(w, BATCH_LINES * RECORD_BYTES<FORM, SLOT>);
+  if (!write(*writing, FORM == ExportForm::csv ? export_csv_start() : EXPORT_JSON_START)) {
+    return ExportEnd::write_failed;
+  }
+  Writing<SLOT>& w = *writing;
+  const LogStatus read = read_in_order(
+      file, window,
+      [&w](std::size_t slot, const LineBatch& batch) { write_batch<FORM, SLOT>(w, slot, batch); },
+      [&w](std::size_t slot) { return send<FORM, SLOT>(w, slot); }, part_bytes);
+  if (writing->write_failed) return ExportEnd::write_failed;
+  why = read;
+  if (!read) return ExportEnd::read_failed;
+  if (FORM == ExportForm::json && !write(*writing, writing->first ? "]\n" : EXPORT_JSON_END)) {
+    return ExportEnd::write_failed;
+  }
+  return ExportEnd::whole;
+}
+
+}  // namespace
+
+ExportEnd export_log(const ScoreFile& file, LogWindow window, ExportForm form, ExportOutput out,
+                     std::int64_t part_bytes, LogStatus* why) {
+  LogStatus ignored;
+  // A CSV record's tail is at most 38 bytes, a JSON one's 77.
+  return form == ExportForm::csv
+             ? write_records<ExportForm::csv, 48>(file, window, out, part_bytes, why ? *why : ignored)
+             : write_records<ExportForm::json, 96>(file, window, out, part_bytes,
+                                                   why ? *why : ignored);
+}

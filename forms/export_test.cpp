@@ -1,0 +1,106 @@
+// The export read in chunks on several threads writes the same bytes as the export read in one
+// piece at a time, and both are the records of the plain reading, one by one.
+#include "forms/export.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <random>
+#include <string>
+
+#include "forms/report_csv.h"
+#include "forms/report_json.h"
+#include "tests/log_folder.h"
+#include "tests/plain_reading.h"
+
+namespace {
+
+std::string exported;
+
+bool keep(std::string_view piece) {
+  exported += piece;
+  return true;
+}
+
+std::string plain_export(std::string_view log, ExportForm form) {
+  std::string out(form == ExportForm::csv ? export_csv_start() : EXPORT_JSON_START);
+  bool first = true;
+  std::int64_t number = 0;
+  for (const LineFields& f : plain_lines(log)) {
+    ++number;
+    if (!is_match(f)) continue;
+    if (form == ExportForm::csv) {
+      append_export_csv(out, number, f);
+    } else {
+      append_export_json(out, first, number, f);
+    }
+    first = false;
+  }
+  if (form == ExportForm::json) out += first ? "]\n" : EXPORT_JSON_END;
+  return out;
+}
+
+class ExportTest : public LogFolder {};
+
+TEST_F(ExportTest, InChunksAsInOnePieceAsThePlainRecords) {
+  std::mt19937 random(13);
+  for (int round = 0; round < 12; ++round) {
+    const std::string log = random_log_by_turns(random, round);
+    open_log(log);
+    for (const ExportForm form : {ExportForm::csv, ExportForm::json}) {
+      const std::string plain = plain_export(log, form);
+      for (const std::int64_t part_bytes : {std::int64_t{0}, std::int64_t{1024}, std::int64_t{20000}}) {
+        exported.clear();
+        ASSERT_EQ(export_log(file_, {}, form, {keep}, part_bytes), ExportEnd::whole);
+        ASSERT_EQ(exported, plain) << "round " << round << ", parts of " << part_bytes;
+      }
+    }
+  }
+}
+
+// A read error leaves the JSON open, whichever way the log was read.
+TEST_F(ExportTest, AReadErrorLeavesTheDocumentOpen) {
+  std::string log;
+  for (int i = 1; i <= 20000; ++i) log += to_file_text(format_score_line(i, 'a', 'b', WIN_CODE));
+  open_log(log);
+  file_.handle.failing_reads_from = std::int64_t{READ_BLOCK_SIZE} * 5;
+  for (const std::int64_t part_bytes : {std::int64_t{0}, std::int64_t{1024}, std::int64_t{20000}}) {
+    exported.clear();
+    LogStatus why;
+    EXPECT_EQ(export_log(file_, {}, ExportForm::json, {keep}, part_bytes, &why),
+              ExportEnd::read_failed);
+    EXPECT_EQ(why, (LogStatus{LogFailure::read, EIO})) << "parts of " << part_bytes;
+    EXPECT_FALSE(exported.ends_with(EXPORT_JSON_END)) << "parts of " << part_bytes;
+    EXPECT_TRUE(plain_export(log, ExportForm::json).starts_with(exported));
+  }
+}
+
+// An output that takes some pieces and then fails.
+struct FailingOutput {
+  int room = 0;  ///< the pieces it takes before it fails
+  int writes = 0;
+};
+
+bool write_until_full(FailingOutput& out) { return ++out.writes <= out.room; }
+
+// A failed write ends the export there, and the reading with it: nothing more is written, and
+// the rest of the log is not read for nothing.
+TEST_F(ExportTest, AFailedWriteEndsTheExportAndTheReading) {
+  std::string log;
+  for (int i = 1; i <= 100000; ++i) log += to_file_text(format_score_line(i, 'c', 'k', LOSS_CODE));
+  open_log(log);
+  std::atomic<std::int64_t>& bytes_read = count_bytes_read();
+  for (const std::int64_t part_bytes : {std::int64_t{0}, std::int64_t{1024}, std::int64_t{20000}}) {
+    for (const int room : {0, 2}) {
+      bytes_read = 0;
+      FailingOutput out{room};
+      EXPECT_EQ(export_log(file_, {}, ExportForm::json, [&out](std::string_view) { return write_until_full(out); }, part_bytes),
+                ExportEnd::write_failed);
+      EXPECT_EQ(out.writes, room + 1) << "parts of " << part_bytes;
+      EXPECT_LT(bytes_read.load(), static_cast<std::int64_t>(log.size()) / 4)
+          << "parts of " << part_bytes;
+    }
+  }
+}
+
+}  // namespace

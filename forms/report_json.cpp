@@ -1,0 +1,193 @@
+#include "forms/report_json.h"
+
+#include "forms/interval_text.h"
+#include "forms/percentage.h"
+#include "stats/standings.h"
+
+namespace {
+
+// A line's own character or opponent: null where the line names none.
+void append_character(std::string& out, CharacterCode code) {
+  if (!is_character(code)) {
+    out += "null";
+    return;
+  }
+  append_json_string(out,
+                     roster_name(static_cast<std::size_t>(roster_index(code)), Encoding::utf8));
+}
+
+std::string number_or_null(const std::optional<std::int64_t>& n) {
+  return n ? std::to_string(*n) : "null";
+}
+
+// The window's lines and the matches counted in them, without braces.
+void append_window(std::string& out, const LogWindow& window, std::int64_t counted) {
+  out += "\"last\": " + number_or_null(window.latest) +
+         ", \"from\": " + number_or_null(window.from) + ", \"to\": " + number_or_null(window.to) +
+         ", \"counted\": " + std::to_string(counted);
+}
+
+// "wins": W, "losses": L, "rate": R, without braces.
+void append_counts(std::string& out, const Tally& t) {
+  out += "\"wins\": " + std::to_string(t.wins) + ", \"losses\": " + std::to_string(t.losses) +
+         ", \"rate\": ";
+  if (t.matches() == 0) {
+    out += "null, \"interval\": null";
+    return;
+  }
+  append_json_string(out, format_percentage(t.wins, t.losses));
+  const Interval interval = wilson_interval(t.wins, t.losses);
+  out += ", \"interval\": {\"low\": ";
+  append_json_string(out, format_low(interval));
+  out += ", \"high\": ";
+  append_json_string(out, format_high(interval));
+  out += '}';
+}
+
+void append_run(std::string& out, const RunSpan& run) {
+  out += "{\"length\": " + std::to_string(run.length) +
+         ", \"last_line\": " + (run.length > 0 ? std::to_string(run.last) : "null") + "}";
+}
+
+void append_runs(std::string& out, const Runs& s) {
+  out += "{\"current\": ";
+  if (s.current.length == 0) {
+    out += "null";
+  } else {
+    out += "{\"outcome\": \"";
+    out += outcome_word(s.current_won);
+    out += "\", \"length\": " + std::to_string(s.current.length) +
+           ", \"last_line\": " + std::to_string(s.current.last) + "}";
+  }
+  out += ", \"longest_win\": ";
+  append_run(out, s.longest_win);
+  out += ", \"longest_loss\": ";
+  append_run(out, s.longest_loss);
+  out += '}';
+}
+
+void append_totals(std::string& out, std::string_view key, const TallyTable& totals) {
+  out += ",\n  \"";
+  out += key;
+  out += "\": [";
+  for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
+    out += i == 0 ? "\n    {\"character\": " : ",\n    {\"character\": ";
+    append_json_string(out, roster_name(i, Encoding::utf8));
+    out += ", ";
+    append_counts(out, totals[i]);
+    out += '}';
+  }
+  out += "\n  ]";
+}
+
+// {"opponent", "wins", "losses", "rate", "interval", "streaks"}, without a line end.
+void append_opponent(std::string& out, const ReportFigures& f, std::size_t i) {
+  out += "{\"opponent\": ";
+  append_json_string(out, roster_name(i, Encoding::utf8));
+  out += ", ";
+  append_counts(out, f.against[i].tally);
+  out += ", \"streaks\": ";
+  append_runs(out, f.against[i].runs);
+  out += '}';
+}
+
+void append_standing(std::string& out, std::string_view key, const ReportFigures& f,
+                     const std::vector<std::size_t>& places) {
+  out += ",\n  \"";
+  out += key;
+  out += "\": [";
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    out += i == 0 ? "\n    " : ",\n    ";
+    append_opponent(out, f, places[i]);
+  }
+  out += places.empty() ? "]" : "\n  ]";
+}
+
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view text) {
+  constexpr char HEX[] = "0123456789abcdef";
+  out += '"';
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      out += "\\u00";
+      out += HEX[byte >> 4];
+      out += HEX[byte & 0xf];
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+std::string report_json(const ReportFigures& f) {
+  std::string out = "{\n  \"own\": ";
+  if (f.selection == ALL_CHARACTERS) {
+    out += "\"all\"";
+  } else {
+    append_character(out, f.selection);
+  }
+  out += ",\n  ";
+  append_window(out, f.window, f.total.matches());
+  out += ",\n  \"total\": {";
+  append_counts(out, f.total);
+  out += "},\n  \"streaks\": ";
+  append_runs(out, f.runs);
+  out += ",\n  \"form\": \"" + form_text(f.form, "W", "L") + "\"";
+  const Standings standings = rank_opponents(opponent_tallies(f), f.least_matches);
+  out += ",\n  \"least_matches\": " + std::to_string(f.least_matches);
+  append_standing(out, "best", f, standings.best);
+  append_standing(out, "worst", f, standings.worst);
+  out += ",\n  \"opponents\": [";
+  for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
+    out += i == 0 ? "\n    " : ",\n    ";
+    append_opponent(out, f, i);
+  }
+  out += "\n  ]\n}\n";
+  return out;
+}
+
+std::string matrix_json(const MatrixFigures& f) {
+  std::string out = "{\n  ";
+  append_window(out, f.window, f.total.matches());
+  out += ",\n  \"cells\": [";
+  for (std::size_t own = 0; own < ROSTER_SIZE; ++own) {
+    for (std::size_t opponent = 0; opponent < ROSTER_SIZE; ++opponent) {
+      out += own + opponent == 0 ? "\n    {\"own\": " : ",\n    {\"own\": ";
+      append_json_string(out, roster_name(own, Encoding::utf8));
+      out += ", \"opponent\": ";
+      append_json_string(out, roster_name(opponent, Encoding::utf8));
+      out += ", ";
+      append_counts(out, f.cells[own][opponent]);
+      out += '}';
+    }
+  }
+  out += "\n  ]";
+  append_totals(out, "own_totals", f.own_totals);
+  append_totals(out, "opponent_totals", f.opponent_totals);
+  out += ",\n  \"total\": {";
+  append_counts(out, f.total);
+  out += "}\n}\n";
+  return out;
+}
+
+void append_export_json(std::string& out, bool first, std::int64_t number,
+                        const LineFields& fields) {
+  out += first ? "\n  {\"number\": " : ",\n  {\"number\": ";
+  out += std::to_string(number);
+  append_export_json_fields(out, fields);
+}
+
+void append_export_json_fields(std::string& out, const LineFields& fields) {
+  out += ", \"own\": ";
+  append_character(out, fields.own);
+  out += ", \"opponent\": ";
+  append_character(out, fields.opponent);
+  out += ", \"outcome\": \"";
+  out += outcome_word(fields.outcome == WIN_CODE);
+  out += "\"}";
+}

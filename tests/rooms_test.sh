@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The rooms' walls hold: each probe (tests/CMakeLists.txt) includes one header from one room's
+# target. A probe of a room's own header must build; a probe of a header of a room above must
+# fail, for that header alone being out of reach. Nor may a room reach past its walls by a
+# relative path.
+#   rooms_test.sh SOURCE_DIR BUILD_DIR ROOM... -- PROBE:HEADER...
+set -uo pipefail
+src=$1
+build=$2
+shift 2
+rooms=()
+while [ "$1" != -- ]; do
+  rooms+=("$1")
+  shift
+done
+shift
+failed=0
+
+for room in "${rooms[@]}"; do
+  if found=$(grep -n '#include "\.\./' "$src/$room"/*.h "$src/$room"/*.cpp); then
+    echo "a room includes by a relative path, past the include folders:" >&2
+    echo "$found" >&2
+    failed=1
+  fi
+done
+
+for pair in "$@"; do
+  probe=${pair%%:*}
+  header=${pair#*:}
+  said=$(cmake --build "$build" --target "$probe" 2>&1)
+  built=$?
+  case $probe in
+    *.own)
+      if [ $built -ne 0 ]; then
+        echo "$probe: a room's own header does not build:" >&2
+        echo "$said" >&2
+        failed=1
+      fi
+      ;;
+    *)
+      if [ $built -eq 0 ]; then
+        echo "$probe: a header of a room above was found" >&2
+        failed=1
+      elif ! grep -qE "$header['’]?:? (No such file|file not found)|'$header' file not found" <<<"$said"; then
+        echo "$probe: the build failed, but not for the header out of reach:" >&2
+        echo "$said" >&2
+        failed=1
+      fi
+      ;;
+  esac
+done
+[ $failed -eq 0 ] && echo "every room sees its own headers and those below it, none above"
+exit $failed
