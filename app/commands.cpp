@@ -26,22 +26,31 @@
 namespace {
 
 // "<path>: <reason>", the path as it was typed.
-int fail(const Command& command, std::string_view reason) {
+void say_of_log(const std::string& log_path, std::string_view reason) {
   flush_console();
-  print_error_typed(command.log_path);
+  print_error_typed(log_path);
   print_error(": ");
   print_error(reason);
-  return EXIT_FAILED;
 }
 
 // "<path>: <words> (<reason>)": the system's reason for a failure of the log, in ASCII, behind
 // the words that end in a line end; the words alone where the system gave none.
-int fail(const Command& command, std::string_view words, LogStatus why) {
+void say_of_log(const std::string& log_path, std::string_view words, LogStatus why) {
   const std::string reason = system_reason(why.system_error);
-  if (reason.empty() || !words.ends_with('\n')) return fail(command, words);
+  if (reason.empty() || !words.ends_with('\n')) return say_of_log(log_path, words);
   std::string said(words.substr(0, words.size() - 1));
   said += " (" + reason + ")\n";
-  return fail(command, said);
+  say_of_log(log_path, said);
+}
+
+int fail(const Command& command, std::string_view reason) {
+  say_of_log(command.log_path, reason);
+  return EXIT_FAILED;
+}
+
+int fail(const Command& command, std::string_view words, LogStatus why) {
+  say_of_log(command.log_path, words, why);
+  return EXIT_FAILED;
 }
 
 // Why the log could not be opened.
@@ -328,9 +337,18 @@ void print_files_told(const TextFilesWritten& written) {
   print_error_typed(written.path + (reason.empty() ? "" : " (" + reason + ")") + "\n");
 }
 
+// The server goes on when the log cannot be read; the player learns why on its console, in the
+// words every command uses.
+void print_log_failed(const std::string& log_path, const FollowResult& look) {
+  if (look.in_utf16) return say_of_log(log_path, LOG_IN_UTF16);
+  say_of_log(log_path, look.status.failure == LogFailure::open ? OPEN_FAILED : READ_FAILED,
+             look.status);
+}
+
 int serve(const Command& command) {
   const ServeOptions options{command.log_path, utf8_path(command.log_path), command.port,
-                             command.open, command.files_dir, print_files_told};
+                             command.open,     command.files_dir,           print_files_told,
+                             print_log_failed};
   switch (serve_log(options, print_address)) {
     case ServeEnd::stopped:
       return EXIT_DONE;

@@ -19,8 +19,10 @@
 
 #include "bench/make_log.h"
 #include "log/record_match.h"
-#include "serve/log_follower.h"
 #include "forms/report_json.h"
+#include "log/log_follower.h"
+#include "serve/live_figures.h"
+#include "words/texts.h"
 
 namespace fs = std::filesystem;
 
@@ -37,13 +39,50 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+struct Followed {
+  LogFollower follower;
+  LiveFigures live;
+};
+
+std::string event_of(const Followed& followed) {
+  return report_json(*live_report(followed.live, 'b', {LiveSpan::whole, 0},
+                                  unfinished_line(followed.follower)));
+}
+
+// The log as the server reads it at its start, with the time it took.
+std::string read_fresh(const fs::path& log_path, double& took) {
+  Followed fresh;
+  const auto start = std::chrono::steady_clock::now();
+  if (!start_live_figures(fresh.live, fresh.follower, log_path.string()).status) return {};
+  const std::string event = event_of(fresh);
+  took = seconds_since(start);
+  return event;
+}
+
+// An editor's save of the same size: the outcome of the match on line `line` turned, in place.
+bool turn_outcome(const fs::path& log_path, long line) {
+  std::fstream log(log_path, std::ios::binary | std::ios::in | std::ios::out);
+  std::string text;
+  for (long i = 0; i <= line && std::getline(log, text);) ++i;
+  const std::streamoff behind = log.tellg();
+  const std::string win(WIN_WORD), loss(LOSS_WORD);
+  const std::string now = text.substr(text.size() - 1 - win.size(), win.size());
+  log.seekp(behind - 1 - static_cast<std::streamoff>(win.size()) - 1);
+  log << (now == win ? loss : win);
+  return static_cast<bool>(log.flush());
+}
+
+bool fail(const char* why) {
+  std::fprintf(stderr, "%s\n", why);
+  return false;
+}
+
 // One log, made beforehand, in a process of its own, so that its peak memory is the
 // follower's and not the log generator's.
 int measure(const fs::path& log_path, long matches) {
-  FollowedLog followed;
-  if (start_following(followed, log_path.string()) == LogChange::failed) return 1;
-  std::vector<double> ratios;
-  std::vector<double> updates;
+  Followed followed;
+  if (!start_live_figures(followed.live, followed.follower, log_path.string()).status) return 1;
+  std::vector<double> updates, ratios, rereads, wholes;
   for (int round = 0; round < ROUNDS; ++round) {
     // The record itself, synced to disk, is the command line's cost, not the server's.
     ScoreFile writer;
@@ -53,33 +92,33 @@ int measure(const fs::path& log_path, long matches) {
     }
     close_score_file(writer);
     auto start = std::chrono::steady_clock::now();
-    if (follow_log(followed) != LogChange::changed) return 1;
-    const std::string event = report_json(
-        *live_report(followed.live, 'b', {LiveSpan::whole, 0}, followed.pending));
+    if (follow_live_figures(followed.live, followed.follower).change != LogChange::appended) {
+      return fail("an append was not taken as one") ? 0 : 1;
+    }
+    const std::string event = event_of(followed);
     const double update = seconds_since(start);
-    FollowedLog fresh;
-    start = std::chrono::steady_clock::now();
-    if (start_following(fresh, log_path.string()) == LogChange::failed) return 1;
-    const std::string whole_event =
-        report_json(*live_report(fresh.live, 'b', {LiveSpan::whole, 0}, fresh.pending));
-    const double whole = seconds_since(start);
-    if (event != whole_event) {
-      std::fprintf(stderr, "the update's report differs from the whole reading's\n");
-      return 1;
-    }
-    if (followed.whole_readings != 1) {
-      std::fprintf(stderr, "an append made the follower read the log whole\n");
-      return 1;
-    }
+    double whole = 0;
+    if (event != read_fresh(log_path, whole)) return fail("the update's report differs") ? 0 : 1;
     updates.push_back(update);
     ratios.push_back(update / whole);
+    wholes.push_back(whole);
+    // Saved by an editor, one outcome turned: the look finds it and reads the log whole again.
+    if (!turn_outcome(log_path, 1 + round * (matches / ROUNDS))) return 1;
+    start = std::chrono::steady_clock::now();
+    if (follow_live_figures(followed.live, followed.follower).change != LogChange::rewritten) {
+      return fail("an edit in place was not seen") ? 0 : 1;
+    }
+    const std::string edited = event_of(followed);
+    rereads.push_back(seconds_since(start));
+    if (edited != read_fresh(log_path, whole)) return fail("the re-read's report differs") ? 0 : 1;
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("  %8ld matches, %5.1f MB: update after one record %7.3f ms, %.4fx reading it "
-              "whole; peak RSS %5.2f MiB\n",
+              "whole (%.1f ms); after an edit %.1f ms; peak RSS %5.2f MiB\n",
               matches, static_cast<double>(fs::file_size(log_path)) / 1e6,
-              median(updates) * 1e3, median(ratios), static_cast<double>(usage.ru_maxrss) / 1024.0);
+              median(updates) * 1e3, median(ratios), median(wholes) * 1e3, median(rereads) * 1e3,
+              static_cast<double>(usage.ru_maxrss) / 1024.0);
   return 0;
 }
 

@@ -84,6 +84,17 @@ bool file_identity(FileHandle file, FileIdentity& identity) {
   return true;
 }
 
+bool file_state(FileHandle file, FileState& state) {
+  struct stat st;
+  if (fstat(file.fd, &st) != 0) return false;
+  const auto nanoseconds = [](const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+  };
+  state = {{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
+           static_cast<std::int64_t>(st.st_size), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+  return true;
+}
+
 bool path_identity(const char* path, FileIdentity& identity) {
   struct stat st;
   if (stat(path, &st) != 0) return false;

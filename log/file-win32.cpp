@@ -150,6 +150,25 @@ bool file_identity(FileHandle file, FileIdentity& identity) {
   return identity_of(os_handle(file), identity);
 }
 
+bool file_state(FileHandle file, FileState& state) {
+  const HANDLE handle = os_handle(file);
+  BY_HANDLE_FILE_INFORMATION info;
+  FILE_BASIC_INFO basic;
+  if (!GetFileInformationByHandle(handle, &info) ||
+      !GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
+    return failed_with_last_error();
+  }
+  const auto join = [](DWORD high, DWORD low) {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(high) << 32) | low);
+  };
+  state = {{info.dwVolumeSerialNumber,
+            static_cast<std::uint64_t>(join(info.nFileIndexHigh, info.nFileIndexLow))},
+           join(info.nFileSizeHigh, info.nFileSizeLow),
+           join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime),
+           basic.ChangeTime.QuadPart};
+  return true;
+}
+
 namespace {
 
 // Opens a file or a folder (backup semantics) for asking about it alone.

@@ -46,6 +46,22 @@ struct FileIdentity {
 
 /// The identity of the open file; false on error.
 bool file_identity(FileHandle file, FileIdentity& identity);
+
+/// What the system says of an open file without reading it: enough to tell, at the cost of one
+/// call, that nothing was written to it since it was last asked. Times are in the system's own
+/// units and never compared with a clock: Linux's nanoseconds, or Windows' 100 ns steps.
+struct FileState {
+  FileIdentity identity;
+  std::int64_t size = 0;
+  std::int64_t modified = 0;  ///< the last write
+  /// The last change of the file's data or its attributes: setting the modification time back,
+  /// as some tools do after a write, moves this one on (Windows' ChangeTime).
+  std::int64_t changed = 0;
+  bool operator==(const FileState&) const = default;
+};
+
+/// The state of the open file; false on error, its reason in errno.
+bool file_state(FileHandle file, FileState& state);
 /// The identity of the file now at `path` (or the folder); false when there is none.
 bool path_identity(const char* path, FileIdentity& identity);
 

@@ -45,6 +45,9 @@ bool read_next_block(LineReader& r) {
     r.last_block = true;
     return false;
   }
+  if (r.hashed) {
+    hash_file_bytes(*r.hashed, r.next_offset, {r.block, static_cast<std::size_t>(n)});
+  }
   r.block_offset = r.next_offset;
   r.next_offset += n;
   r.end = static_cast<std::size_t>(n);
@@ -76,6 +79,7 @@ bool read_piece(LineReader& r, std::string_view& piece, bool& line_ended) {
     // as nothing at all.
     const bool unfinished_line = r.line_so_far > 0 && !r.failed;
     r.line_so_far = 0;
+    r.line_unfinished = unfinished_line;
     piece = {};
     line_ended = true;
     return unfinished_line;
@@ -88,6 +92,8 @@ bool read_piece(LineReader& r, std::string_view& piece, bool& line_ended) {
   r.begin += length;
   piece = {start, drop_carriage_returns({start, length})};
   line_ended = lf != nullptr;
+  // Within the block in hand: a 0x1A may have cut its end short of where the next one starts.
+  if (line_ended) r.lines_end = r.block_offset + static_cast<std::int64_t>(r.begin);
   r.line_so_far = line_ended ? 0 : r.line_so_far + piece.size();
   return true;
 }
@@ -95,6 +101,7 @@ bool read_piece(LineReader& r, std::string_view& piece, bool& line_ended) {
 // The fields of the next line, searched piece by piece: a line of any length costs no more
 // memory than a block. False at the end of the readable data.
 bool read_line_fields(LineReader& reader, LineFields& fields) {
+  reader.line_unfinished = false;
   FieldScanner scanner;
   std::string_view piece;
   bool line_ended = false;
@@ -191,9 +198,14 @@ bool read_batch(LineReader& r, LineBatch& batch) {
                                                       std::span(r.fields).subspan(count));
       r.begin += written.bytes;
       count += written.lines;
+      if (written.lines > 0) r.lines_end = r.block_offset + static_cast<std::int64_t>(r.begin);
       if (count == BATCH_LINES) break;
     }
     if (!read_line_fields(r, r.fields[count])) break;
+    if (r.hold_unfinished && r.line_unfinished) {
+      r.unfinished = r.fields[count];
+      break;
+    }
     ++count;
   }
   if (r.failed || count == 0) return false;
@@ -220,7 +232,24 @@ void start_reading_range(LineReader& r, const ScoreFile& file, std::int64_t offs
   r.system_error = 0;
   r.line_so_far = 0;
   r.next_line = next_line;
+  r.hold_unfinished = r.line_unfinished = false;
+  r.unfinished.reset();
+  r.lines_end = offset;
+  r.hashed = nullptr;
 }
+
+void start_following_range(LineReader& r, const ScoreFile& file, std::int64_t offset,
+                           std::int64_t stop, std::int64_t first_line, ContentHash& hashed) {
+  start_reading_range(r, file, offset, stop, first_line);
+  r.hold_unfinished = true;
+  r.hashed = &hashed;
+}
+
+const std::optional<LineFields>& unfinished_line(const LineReader& reader) {
+  return reader.unfinished;
+}
+
+std::int64_t lines_end_read(const LineReader& reader) { return reader.lines_end; }
 
 bool reached_hidden_rest(const LineReader& reader) { return reader.hidden_rest; }
 

@@ -13,6 +13,7 @@
 
 #include <string_view>
 
+#include "log/content_hash.h"
 #include "log/line_fields.h"
 #include "log/log_scan.h"
 #include "log/log_status.h"
@@ -62,6 +63,13 @@ struct LineReader {
   int system_error = 0;         ///< why it failed
   std::size_t line_so_far = 0;  ///< bytes of the current line already read in pieces
   std::int64_t next_line = 1;   ///< the position of the next line handed out
+  /// Following: a last line without a line end is held back here, not handed out, since the
+  /// rest of it may still come; lines_end is just behind the last line end read.
+  bool hold_unfinished = false;
+  bool line_unfinished = false;  ///< the line read last ended with the data, not a line end
+  std::optional<LineFields> unfinished;
+  std::int64_t lines_end = 0;
+  ContentHash* hashed = nullptr;  ///< following: every byte read is hashed here
   std::array<LineFields, BATCH_LINES> fields;
 };
 
@@ -78,6 +86,20 @@ bool read_batch(LineReader& reader, LineBatch& batch);
 /// appended since it last looked. Nothing is read until the first batch.
 void start_reading_range(LineReader& reader, const ScoreFile& file, std::int64_t offset,
                          std::int64_t stop, std::int64_t first_line);
+
+/// The reader's follow mode, as start_reading_range with `offset` where a line starts, except
+/// that a last line without a line end is not handed out but held back (unfinished_line), and
+/// that every byte read is added to `hashed`, whose length must reach `offset`. Reading in this
+/// mode again from lines_end_read takes in what was appended since, the held line again with it.
+void start_following_range(LineReader& reader, const ScoreFile& file, std::int64_t offset,
+                           std::int64_t stop, std::int64_t first_line, ContentHash& hashed);
+
+/// In follow mode, once read_batch gave false: the last line, when the data ended before its
+/// line end (a 0x1A ends the data too); none when the last line read had one.
+const std::optional<LineFields>& unfinished_line(const LineReader& reader);
+
+/// In follow mode: just behind the last line end read, where the next reading starts.
+std::int64_t lines_end_read(const LineReader& reader);
 
 /// True when a 0x1A ended the reading: nothing behind it is read, however the file grows.
 bool reached_hidden_rest(const LineReader& reader);

@@ -180,6 +180,8 @@ function windowQuery() {
 function rate(r) { return r === null ? '-' : r + '%'; }
 
 function showReport(report) {
+  // The log cannot be read, or is refused: the summary says why, never figures of nothing.
+  if (report.error) { $('summary').textContent = report.error; return; }
   const t = report.total;
   let text = (report.own === 'all' ? '全キャラ' : report.own) + '  ' + t.wins + '勝 ' + t.losses + '敗 ' + rate(t.rate);
   const c = report.streaks.current;

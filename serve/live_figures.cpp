@@ -1,5 +1,7 @@
 #include "serve/live_figures.h"
 
+#include <algorithm>
+
 #include "stats/recent_form.h"
 
 namespace {
@@ -31,7 +33,33 @@ void add_to_all(SelectionFigures& figures, const LineFields& fields, std::int64_
 // ends, so a last line without one is in it, as it is in every such window.
 std::int64_t session_lines(const LiveFigures& live) { return live.lines - (live.session_from - 1); }
 
+// One look of `follow`, handed the consumer that takes its lines into `live`.
+template <typename Follow>
+FollowResult taken_in(LiveFigures& live, Follow&& follow) {
+  auto restart = [&live] { reset_live_figures(live); };
+  auto take = [&live](const LineBatch& batch) {
+    for (const LineFields& fields : batch.lines) add_live_line(live, fields);
+  };
+  const FollowResult result = follow(FollowConsumer{restart, take});
+  // A log cut shorter than the session's start starts the session at its end.
+  live.session_from = std::min(live.session_from, live.lines + 1);
+  return result;
+}
+
 }  // namespace
+
+FollowResult start_live_figures(LiveFigures& live, LogFollower& follower, std::string path) {
+  live.session_from = 1;
+  const FollowResult result = taken_in(live, [&](const FollowConsumer& consumer) {
+    return start_following(follower, std::move(path), consumer);
+  });
+  start_session(live);
+  return result;
+}
+
+FollowResult follow_live_figures(LiveFigures& live, LogFollower& follower) {
+  return taken_in(live, [&](const FollowConsumer& consumer) { return follow_log(follower, consumer); });
+}
 
 void add_report_line(ReportFigures& figures, const LineFields& fields, std::int64_t line) {
   if (!is_match(fields)) return;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "log/line_fields.h"
+#include "log/log_follower.h"
 #include "stats/report.h"
 
 /// How many of the latest lines are kept for windows of the last N; a longer window is read
@@ -42,6 +43,14 @@ struct LiveFigures {
   /// The latest match line, for the text files; none before the first.
   std::optional<LineFields> last_match;
 };
+
+/// Opens the log at `path` and takes it in whole, the session starting behind its lines.
+FollowResult start_live_figures(LiveFigures& live, LogFollower& follower, std::string path);
+
+/// Looks at the log once and takes in what changed: the lines appended, or the whole log again.
+/// On a failure the figures are not the log's (what was taken in since the log was last read
+/// whole): the next look reads it whole again.
+FollowResult follow_live_figures(LiveFigures& live, LogFollower& follower);
 
 /// Forgets every line, keeping where the session starts.
 void reset_live_figures(LiveFigures& live);

@@ -40,7 +40,11 @@ function shown(report) {
 
 const query = new URLSearchParams({ own, window: windowParam });
 const events = new EventSource('/api/events?' + query.toString());
-events.onmessage = e => { line.textContent = shown(JSON.parse(e.data)); };
+// While the log cannot be read, or is refused, the overlay says why in place of the figures.
+events.onmessage = e => {
+  const report = JSON.parse(e.data);
+  line.textContent = report.error || shown(report);
+};
 </script>
 </body>
 </html>

@@ -31,6 +31,11 @@ std::string utf8_line(std::string_view shift_jis) {
   return text;
 }
 
+// Why the log could not be opened, as the command line says it: a log in UTF-16 is refused.
+Response open_refused(const ScoreFile& file) {
+  return refusal(500, utf8_line(file.in_utf16 ? LOG_IN_UTF16 : OPEN_FAILED));
+}
+
 Response json_response(std::string body) {
   Response response;
   response.body = std::move(body);
@@ -91,7 +96,7 @@ Response report(const ServeState& state, const Request& request) {
   if (!window) return refusal(400, utf8_line(BAD_COUNT));
   ScoreFile file;
   ReportFigures figures;
-  if (!open_score_file(file, state.log_path, false)) return refusal(500, utf8_line(OPEN_FAILED));
+  if (!open_score_file(file, state.log_path, false)) return open_refused(file);
   if (!build_report_figures(file, *own, *window, figures)) {
     return refusal(500, utf8_line(READ_FAILED));
   }
@@ -105,7 +110,7 @@ Response matrix(const ServeState& state, const Request& request) {
   if (!window) return refusal(400, utf8_line(BAD_COUNT));
   ScoreFile file;
   MatrixFigures figures;
-  if (!open_score_file(file, state.log_path, false)) return refusal(500, utf8_line(OPEN_FAILED));
+  if (!open_score_file(file, state.log_path, false)) return open_refused(file);
   if (!build_matrix_figures(file, *window, figures)) return refusal(500, utf8_line(READ_FAILED));
   return json_response(matrix_json(figures));
 }
@@ -118,7 +123,7 @@ Response page(const ServeState& state, const Request& request) {
   if (!own) return refusal(400, utf8_line(BAD_SELECTION));
   if (!window) return refusal(400, utf8_line(BAD_COUNT));
   ScoreFile file;
-  if (!open_score_file(file, state.log_path, false)) return refusal(500, utf8_line(OPEN_FAILED));
+  if (!open_score_file(file, state.log_path, false)) return open_refused(file);
   // Two trends of a thousand points each: too much for the stack of every platform.
   const auto figures = std::make_unique<PageFigures>();
   if (!build_page_figures(file, *own, *window, *figures)) {
@@ -154,7 +159,7 @@ Response refused_last(LastLine found) {
 
 Response last(const ServeState& state) {
   ScoreFile file;
-  if (!open_score_file(file, state.log_path, false)) return refusal(500, utf8_line(OPEN_FAILED));
+  if (!open_score_file(file, state.log_path, false)) return open_refused(file);
   LastMatch match;
   const LastLine found = last_match(file, match);
   if (found != LastLine::match) return refused_last(found);
@@ -174,7 +179,7 @@ Response record(ServeState& state, const Request& request) {
   if (!outcome) return refusal(400, std::string(BAD_OUTCOME.utf8) + *body->outcome);
   // As `matchup record` records: its own opening of the log, its lock, count and sync.
   ScoreFile file;
-  if (!open_score_file(file, state.log_path, true)) return refusal(500, utf8_line(OPEN_FAILED));
+  if (!open_score_file(file, state.log_path, true)) return open_refused(file);
   const RecordedMatch match = record_match(file, own, opponent, *outcome);
   close_score_file(file);
   if (!match.status) return refusal(500, utf8_line(WRITE_FAILED));
@@ -195,7 +200,7 @@ Response undo(ServeState& state, const Request& request) {
   if (!body) return refusal(400, BAD_BODY);
   if (!body->line) return refusal(400, UNDO_NO_LINE);
   ScoreFile file;
-  if (!open_score_file(file, state.log_path, false)) return refusal(500, utf8_line(OPEN_FAILED));
+  if (!open_score_file(file, state.log_path, false)) return open_refused(file);
   LastMatch match;
   const LastLine found = last_match(file, match);
   if (found != LastLine::match) return refused_last(found);
@@ -226,9 +231,9 @@ Response undo(ServeState& state, const Request& request) {
 }
 
 Response new_session(ServeState& state) {
-  start_session(state.followed.live);
+  start_session(state.live);
   Response response = json_response("{\"session_from\": " +
-                                    std::to_string(state.followed.live.session_from) + "}");
+                                    std::to_string(state.live.session_from) + "}");
   response.changed = true;
   return response;
 }
@@ -333,10 +338,23 @@ Response refusal(int status, std::string_view message_utf8) {
   return response;
 }
 
+std::optional<std::string> log_trouble(const FollowResult& look) {
+  if (look.status) return std::nullopt;
+  if (look.in_utf16) return utf8_line(LOG_IN_UTF16);
+  std::string said = utf8_line(look.status.failure == LogFailure::open ? OPEN_FAILED : READ_FAILED);
+  if (const std::string reason = system_reason(look.status.system_error); !reason.empty()) {
+    said += " (" + reason + ")";
+  }
+  return said;
+}
+
 std::string event_report(ServeState& state, const EventSelection& selection) {
-  const FollowedLog& followed = state.followed;
+  // A log it cannot read, or refuses, is never shown as the figures of the lines read so far.
+  if (const std::optional<std::string> trouble = log_trouble(state.last_look)) {
+    return refusal(500, *trouble).body;
+  }
   if (const std::optional<ReportFigures> live =
-          live_report(followed.live, selection.own, selection.window, followed.pending)) {
+          live_report(state.live, selection.own, selection.window, unfinished_line(state.follower))) {
     return report_json(*live);
   }
   // A window longer than the lines kept in memory: read from the log, as the report reads it.

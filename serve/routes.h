@@ -29,12 +29,20 @@
 // (serve/server.h); past that they answer 503 and write nothing.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "serve/exchange.h"
 #include "serve/serve_state.h"
 
 Response route_request(ServeState& state, const Request& request);
 
-/// The report JSON of `selection` as the log now stands: the data of one event.
+/// Why the figures cannot be shown after `look`, in the command line's words as one line of
+/// UTF-8 (a log in UTF-16, or the system's reason for a failed read); none when they can.
+std::optional<std::string> log_trouble(const FollowResult& look);
+
+/// The report JSON of `selection` as the log now stands: the data of one event; while the log
+/// cannot be read, or is refused, {"error": why} instead.
 std::string event_report(ServeState& state, const EventSelection& selection);
 
 /// A refusal as JSON: {"error": MESSAGE}.

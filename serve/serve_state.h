@@ -6,7 +6,8 @@
 #include <chrono>
 #include <string>
 
-#include "serve/log_follower.h"
+#include "log/log_follower.h"
+#include "serve/live_figures.h"
 
 /// How long the browser that `--open` starts has to come for the app.
 inline constexpr std::chrono::seconds LAUNCH_SECONDS{60};
@@ -25,5 +26,9 @@ struct ServeState {
   std::string secret;
   LaunchCode launch;
   unsigned short port = 0;
-  FollowedLog followed;
+  LogFollower follower;
+  LiveFigures live;
+  /// The last look at the log: while it failed, the figures are not the log's, and the events
+  /// say why in their place.
+  FollowResult last_look;
 };

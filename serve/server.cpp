@@ -160,6 +160,7 @@ struct Server {
   std::string files_dir;
   void (*files_told)(const TextFilesWritten& written) = nullptr;
   bool files_failing = false;
+  void (*log_failed)(const std::string& log_path, const FollowResult& look) = nullptr;
   bool files_retrying = false;  ///< files_timer is set
   asio::io_context io;
   tcp::acceptor acceptor;
@@ -170,7 +171,7 @@ struct Server {
   void accept();
   bool make_room();
   void look_soon();
-  void look_now();
+  bool look_now();
   void changed();
   TextFilesWritten write_files();
 };
@@ -210,7 +211,7 @@ void Connection::on_request(beast::error_code error) {
   Response response = route_request(server.state, request_of(message));
   if (response.changed) {
     // A new session changes no byte of the log, and still every figure of the session.
-    follow_log(server.state.followed);
+    server.look_now();
     server.changed();
   }
   if (response.events) {
@@ -309,7 +310,7 @@ void Server::accept() {
 // without a change of the log, until they are written: a full disk or a reader holding one open
 // on Windows passes, and the files must not stay stale until the next match.
 TextFilesWritten Server::write_files() {
-  const TextFilesWritten written = write_text_files(files_dir, state.log_path, state.followed);
+  const TextFilesWritten written = write_text_files(files_dir, state.log_path, state.live, unfinished_line(state.follower));
   if (written.ok() == files_failing) {  // a spell of failures begins or ends
     files_failing = !written.ok();
     if (files_told) files_told(written.ok() ? TextFilesWritten{TextFilesFault::none, LOG_OK, files_dir} : written);
@@ -319,14 +320,16 @@ TextFilesWritten Server::write_files() {
     files_timer.expires_after(std::chrono::milliseconds(FILES_RETRY_MILLISECONDS));
     files_timer.async_wait([this](beast::error_code error) {
       files_retrying = false;
-      if (!error && files_failing) write_files();
+      // While the log cannot be read, the files keep the last figures that were the log's.
+      if (!error && files_failing && state.last_look.status) write_files();
     });
   }
   return written;
 }
 
 void Server::changed() {
-  if (!files_dir.empty()) write_files();
+  // While the log cannot be read, the files keep the last figures that were the log's.
+  if (!files_dir.empty() && state.last_look.status) write_files();
   std::map<std::string, std::string> documents;  // one report per selection, however many watch
   for (Connection* c : connections) {
     if (!c->streaming) continue;
@@ -339,15 +342,22 @@ void Server::changed() {
   }
 }
 
-void Server::look_now() {
-  if (follow_log(state.followed) == LogChange::changed) changed();
+// Takes in what changed in the log; true when the figures, or whether they can be shown, moved.
+bool look(ServeState& state, void (*log_failed)(const std::string&, const FollowResult&)) {
+  const bool was_failing = !state.last_look.status;
+  state.last_look = follow_live_figures(state.live, state.follower);
+  const bool failing = !state.last_look.status;
+  if (failing && !was_failing && log_failed) log_failed(state.log_path, state.last_look);
+  return state.last_look.change != LogChange::none || failing != was_failing;
 }
+
+bool Server::look_now() { return look(state, log_failed); }
 
 void Server::look_soon() {
   look_timer.expires_after(std::chrono::milliseconds(LOOK_MILLISECONDS));
   look_timer.async_wait([this](beast::error_code error) {
     if (error) return;
-    look_now();
+    if (look_now()) changed();
     look_soon();
   });
 }
@@ -375,12 +385,17 @@ ServeEnd serve_log(const ServeOptions& options, void (*ready)(std::string_view a
   const std::optional<std::string> secret = make_secret();
   if (!secret) return ServeEnd::no_secret;
   state.secret = *secret;
-  if (start_following(state.followed, options.log_path) == LogChange::failed) {
-    return ServeEnd::unreadable;
+  state.last_look = start_live_figures(state.live, state.follower, options.log_path);
+  // A log in UTF-16 may be saved again as it should be while the server waits; any other
+  // failure at the start is the player's to mend first.
+  if (!state.last_look.status && !state.last_look.in_utf16) return ServeEnd::unreadable;
+  if (!state.last_look.status && options.log_failed) {
+    options.log_failed(options.log_path, state.last_look);
   }
   Server server(state);
   server.files_dir = options.files_dir;
   server.files_told = options.files_told;
+  server.log_failed = options.log_failed;
   if (!server.files_dir.empty()) {
     if (const auto on_log = text_file_on_log(server.files_dir, options.log_path)) {
       if (server.files_told) server.files_told({TextFilesFault::on_log, LOG_OK, *on_log});
@@ -395,7 +410,10 @@ ServeEnd serve_log(const ServeOptions& options, void (*ready)(std::string_view a
       }
       return ServeEnd::no_files;
     }
-    if (server.write_files().fault == TextFilesFault::not_regular) return ServeEnd::no_files;
+    // A log refused at the start has no figures to write yet.
+    if (state.last_look.status && server.write_files().fault == TextFilesFault::not_regular) {
+      return ServeEnd::no_files;
+    }
   }
   if (!listen(server, options.port)) return ServeEnd::no_port;
   beast::error_code error;
@@ -448,7 +466,7 @@ std::string respond_to_bytes(ServeState& state, std::string_view bytes) {
   }
   if (error) return serialized(parse_refusal(error), false);
   Response response = route_request(state, request_of(parser.get()));
-  if (response.changed) follow_log(state.followed);
+  if (response.changed) look(state, nullptr);
   if (response.events) return serialized(response, false) + event_text(response.body);
   return serialized(response, parser.get().keep_alive());
 }

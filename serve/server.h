@@ -34,6 +34,10 @@ struct ServeOptions {
   /// that would be the log, and of a link or the like where a file goes at the start, which end
   /// the server there.
   void (*files_told)(const TextFilesWritten& written) = nullptr;
+  /// Told when the log cannot be read, or is refused (a log in UTF-16), once until it can be
+  /// again, at the start too: the server goes on serving, its events saying why in place of
+  /// the figures, the text files as they last were.
+  void (*log_failed)(const std::string& log_path, const FollowResult& look) = nullptr;
 };
 
 enum class ServeEnd {

@@ -24,13 +24,13 @@ std::string counts(const Tally& tally) {
 
 }  // namespace
 
-std::array<TextFile, 5> text_files(const FollowedLog& log) {
+std::array<TextFile, 5> text_files(const LiveFigures& live, const std::optional<LineFields>& pending) {
   const std::optional<ReportFigures> session =
-      live_report(log.live, ALL_CHARACTERS, {LiveSpan::session, 0}, log.pending);
+      live_report(live, ALL_CHARACTERS, {LiveSpan::session, 0}, pending);
   const std::optional<ReportFigures> total =
-      live_report(log.live, ALL_CHARACTERS, {LiveSpan::whole, 0}, log.pending);
-  std::optional<LineFields> last = log.live.last_match;
-  if (log.pending && is_match(*log.pending)) last = log.pending;
+      live_report(live, ALL_CHARACTERS, {LiveSpan::whole, 0}, pending);
+  std::optional<LineFields> last = live.last_match;
+  if (pending && is_match(*pending)) last = pending;
   std::string last_text(NOTHING_YET);
   std::string versus_text(NOTHING_YET);
   if (last) {
@@ -38,7 +38,7 @@ std::array<TextFile, 5> text_files(const FollowedLog& log) {
                 (last->outcome == WIN_CODE ? "勝ち" : "負け");
     if (is_character(last->own)) {
       const std::optional<ReportFigures> own =
-          live_report(log.live, last->own, {LiveSpan::whole, 0}, log.pending);
+          live_report(live, last->own, {LiveSpan::whole, 0}, pending);
       versus_text = name_of(last->own) + " vs " + name_of(last->opponent) + "  " +
                     counts(own->against[static_cast<std::size_t>(roster_index(last->opponent))].tally);
     }
@@ -73,12 +73,13 @@ std::optional<std::string> text_file_on_log(const std::string& dir, const std::s
 }
 
 TextFilesWritten write_text_files(const std::string& dir, const std::string& log_path,
-                                  const FollowedLog& log) {
+                                  const LiveFigures& live,
+                                  const std::optional<LineFields>& pending) {
   TextFilesWritten first;
   const auto failed = [&first](TextFilesFault fault, LogStatus status, const std::string& path) {
     if (first.fault == TextFilesFault::none) first = {fault, status, path};
   };
-  for (const TextFile& file : text_files(log)) {
+  for (const TextFile& file : text_files(live, pending)) {
     const std::string path = text_file_path(dir, file.name);
     // Asked at every write: the log may have been moved or linked under the name since.
     if (same_file(path.c_str(), log_path.c_str())) {

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "serve/log_follower.h"
+#include "serve/live_figures.h"
 
 inline constexpr std::array<std::string_view, 5> TEXT_FILE_NAMES = {
     "session.txt", "total.txt", "last_match.txt", "streak.txt", "versus.txt"};
@@ -25,7 +25,8 @@ struct TextFile {
   std::string name;
   std::string text;
 };
-std::array<TextFile, 5> text_files(const FollowedLog& log);
+/// From the live figures and the log's last line while it has no line end.
+std::array<TextFile, 5> text_files(const LiveFigures& live, const std::optional<LineFields>& pending);
 
 /// Where the file `name` goes in `dir`.
 std::string text_file_path(const std::string& dir, std::string_view name);
@@ -53,4 +54,5 @@ struct TextFilesWritten {
 /// Writes every file into `dir`, each replaced whole as log/file.h replaces a file, a regular
 /// file only, and none that is the log now. One that fails leaves the others to be written.
 TextFilesWritten write_text_files(const std::string& dir, const std::string& log_path,
-                                  const FollowedLog& log);
+                                  const LiveFigures& live,
+                                  const std::optional<LineFields>& pending);

@@ -1,6 +1,7 @@
 // Match lines as the log holds them, for the tests of the log layer.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "log/score_line.h"
@@ -23,4 +24,18 @@ inline std::string match_lines(int count) {
   std::string raw;
   for (int i = 1; i <= count; ++i) raw += to_file_text(format_score_line(i, 'c', 'd', LOSS_CODE));
   return raw;
+}
+
+/// Match `number`, `own` against `opponent`, as format_score_line writes it, with CR LF.
+inline std::string match_line(std::int64_t number, char own, char opponent, bool won) {
+  return to_file_text(format_score_line(number, own, opponent, won ? WIN_CODE : LOSS_CODE));
+}
+
+/// Matches `from` to `to`, their characters and outcomes varying with the number.
+inline std::string varied_lines(std::int64_t from, std::int64_t to) {
+  std::string log;
+  for (std::int64_t n = from; n <= to; ++n) {
+    log += match_line(n, static_cast<char>('a' + n % 3), static_cast<char>('a' + n % 11), n % 4 != 0);
+  }
+  return log;
 }

@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s->log_path = SCORE_FILE_NAME;
     s->secret = SECRET;
     s->port = PORT;
-    if (start_following(s->followed, SCORE_FILE_NAME) == LogChange::failed) std::abort();
+    s->last_look = start_live_figures(s->live, s->follower, SCORE_FILE_NAME);
+    if (!s->last_look.status) std::abort();
     return s;
   }();
 

@@ -1,0 +1,25 @@
+// A running hash of a file's leading bytes, so that bytes read once can be told unchanged later
+// without being kept: the log's follower compares the log with what it took in this way.
+//
+// Not for anything an adversary chooses: a change of one 8-byte word always changes the value
+// (every step is a bijection of the state), and changes of several collide by chance alone.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+struct ContentHash {
+  std::array<std::uint64_t, 4> lanes = {0x243f6a8885a308d3, 0x13198a2e03707344,
+                                        0xa4093822299f31d0, 0x082efa98ec4e6c89};
+  std::array<char, 32> held{};  ///< bytes short of a whole stripe, hashed once it is whole
+  std::size_t held_size = 0;
+  std::int64_t length = 0;  ///< the file's bytes from its start up to here are hashed
+};
+
+/// Adds the bytes `bytes`, which hold the file from `offset` on, as far as they reach past
+/// `hash.length`; `offset` must be at most `hash.length`, so that no byte is left out.
+void hash_file_bytes(ContentHash& hash, std::int64_t offset, std::string_view bytes);
+
+/// The value of everything hashed so far, its length included.
+std::uint64_t hash_value(const ContentHash& hash);

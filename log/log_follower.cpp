@@ -1,0 +1,165 @@
+// How following works. A look asks the system for the file at the path and the state of the one
+// held open (two calls, no read) and stops there when nothing moved and no doubt is left. When
+// something moved, the bytes read before, [0, hashed.length), are read and hashed again and
+// compared with the hash kept of them as they were read; only when they are the same is the
+// reading taken up again where the last line end was read, the held last line with it. Every
+// rule of the bytes (line ends, CR, 0x1A) is the line reader's: the follower knows offsets only
+// as the reader gives them back.
+#include "log/log_follower.h"
+
+#include "log/score_file.h"
+
+struct FollowState {
+  ScoreFile file;
+  FollowOptions options;
+  LineReader reader;  ///< kept from look to look, with its block
+  std::unique_ptr<char[]> check_storage;
+  char* check_block = nullptr;  ///< for hashing the bytes read before again
+  bool known = false;           ///< read whole, with nothing failed since
+  bool had_file = false;        ///< a file was there when last read
+  FileState seen;               ///< of the file as last read
+  std::int64_t lines = 0;       ///< lines handed out since the last restart
+  std::int64_t lines_end = 0;   ///< just behind the last line end read
+  ContentHash hashed;           ///< of every byte read, from the file's start
+  std::optional<LineFields> unfinished;
+  std::chrono::steady_clock::time_point doubt_until;
+};
+
+LogFollower::LogFollower() : state(std::make_unique<FollowState>()) {}
+LogFollower::~LogFollower() = default;
+LogFollower::LogFollower(LogFollower&&) noexcept = default;
+LogFollower& LogFollower::operator=(LogFollower&&) noexcept = default;
+
+namespace {
+
+FollowResult failed(LogChange change, LogStatus status, const FollowState& s) {
+  return {change, status, s.file.in_utf16};
+}
+
+// Reads on from `offset`, where a line starts, to `stop`, handing each batch over.
+LogStatus read_on(FollowState& s, std::int64_t offset, std::int64_t stop,
+                  const FollowConsumer& consumer) {
+  start_following_range(s.reader, s.file, offset, stop, s.lines + 1, s.hashed);
+  for (LineBatch batch; read_batch(s.reader, batch);) {
+    consumer.take(batch);
+    s.lines += static_cast<std::int64_t>(batch.lines.size());
+  }
+  if (const LogStatus read = reading_status(s.reader); !read) return read;
+  s.lines_end = lines_end_read(s.reader);
+  s.unfinished = unfinished_line(s.reader);
+  return LOG_OK;
+}
+
+FollowResult read_whole(FollowState& s, LogChange change, const FollowConsumer& consumer) {
+  consumer.restart();
+  s.known = false;
+  s.lines = s.lines_end = 0;
+  s.hashed = {};
+  s.unfinished.reset();
+  s.seen = {};
+  s.had_file = s.file.present;
+  if (s.file.present) {
+    // The state comes first: a write during the reading moves it on from what is kept.
+    if (!file_state(s.file.handle, s.seen)) return failed(change, log_failure(LogFailure::read), s);
+    if (const LogStatus read = read_on(s, 0, s.seen.size, consumer); !read) {
+      return failed(change, read, s);
+    }
+  }
+  s.known = true;
+  return {change, LOG_OK, false};
+}
+
+// Whether the bytes read before are still what they were; a failure when they cannot be read.
+LogStatus same_bytes(FollowState& s, bool& same) {
+  if (!s.check_block) s.check_block = page_aligned_buffer(s.check_storage, READ_BLOCK_SIZE);
+  ContentHash now;
+  while (now.length < s.hashed.length) {
+    const auto want = static_cast<std::size_t>(
+        std::min<std::int64_t>(READ_BLOCK_SIZE, s.hashed.length - now.length));
+    const std::int64_t n = file_read_at(s.file.handle, now.length, {s.check_block, want});
+    if (n < 0) return log_failure(LogFailure::read);
+    if (n == 0) break;
+    hash_file_bytes(now, now.length, {s.check_block, static_cast<std::size_t>(n)});
+  }
+  same = now.length == s.hashed.length && hash_value(now) == hash_value(s.hashed);
+  return LOG_OK;
+}
+
+// Nothing can have changed: the same file at the path, in the same state, and no doubt left.
+bool unmoved(FollowState& s, std::chrono::steady_clock::time_point now) {
+  if (!s.known || now < s.doubt_until) return false;
+  FileIdentity at_path;
+  const bool named = path_identity(s.file.path.c_str(), at_path);
+  if (!s.file.present) return !named;
+  FileState state;
+  return named && file_state(s.file.handle, state) && state.identity == at_path && state == s.seen;
+}
+
+FollowResult look(FollowState& s, const FollowConsumer& consumer) {
+  if (const LogStatus followed = follow_path(s.file); !followed) {
+    // Refused or not to be opened: what was handed stays, and is read whole once it can be.
+    s.known = false;
+    return failed(LogChange::none, followed, s);
+  }
+  FileState state;
+  if (s.file.present && !file_state(s.file.handle, state)) {
+    s.known = false;
+    return failed(LogChange::none, log_failure(LogFailure::read), s);
+  }
+  if (s.file.present != s.had_file || (s.file.present && state.identity != s.seen.identity)) {
+    return read_whole(s, LogChange::replaced, consumer);
+  }
+  if (!s.known) return read_whole(s, LogChange::rewritten, consumer);
+  if (!s.file.present) return {};
+  if (state.size < s.hashed.length) return read_whole(s, LogChange::shrunk, consumer);
+  bool same = false;
+  if (const LogStatus checked = same_bytes(s, same); !checked) {
+    s.known = false;
+    return failed(LogChange::none, checked, s);
+  }
+  if (!same) return read_whole(s, LogChange::rewritten, consumer);
+  const std::int64_t lines_before = s.lines;
+  const std::optional<LineFields> unfinished_before = s.unfinished;
+  if (const LogStatus read = read_on(s, s.lines_end, state.size, consumer); !read) {
+    s.known = false;
+    return failed(LogChange::appended, read, s);
+  }
+  s.seen = state;
+  const bool more = s.lines != lines_before || s.unfinished != unfinished_before;
+  return {more ? LogChange::appended : LogChange::none, LOG_OK, false};
+}
+
+}  // namespace
+
+FollowResult start_following(LogFollower& follower, std::string path,
+                             const FollowConsumer& consumer, FollowOptions options) {
+  // Afresh, the file held before closed with the state it belonged to.
+  follower.state = std::make_unique<FollowState>();
+  FollowState& s = *follower.state;
+  s.options = options;
+  s.file.handle.bytes_read = options.bytes_read;
+  s.doubt_until = std::chrono::steady_clock::now() + options.doubt_window;
+  if (const LogStatus opened = open_score_file(s.file, std::move(path), false); !opened) {
+    return failed(LogChange::none, opened, s);
+  }
+  return read_whole(s, LogChange::replaced, consumer);
+}
+
+FollowResult follow_log(LogFollower& follower, const FollowConsumer& consumer) {
+  FollowState& s = *follower.state;
+  const auto now = std::chrono::steady_clock::now();
+  if (unmoved(s, now)) return {};
+  const FileState seen_before = s.seen;
+  const FollowResult result = look(s, consumer);
+  // A write within the same tick of the file system's clock as this look leaves no trace in
+  // the times: the looks that follow soon compare the bytes as well. A look in doubt that
+  // found nothing adds none.
+  if (result.change != LogChange::none || s.seen != seen_before) {
+    s.doubt_until = now + s.options.doubt_window;
+  }
+  return result;
+}
+
+const std::optional<LineFields>& unfinished_line(const LogFollower& follower) {
+  return follower.state->unfinished;
+}
