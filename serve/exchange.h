@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "serve/live_figures.h"
 
@@ -25,6 +26,8 @@ struct EventSelection {
 struct Response {
   int status = 200;
   std::string content_type = "application/json";
+  /// The Content-Security-Policy of a page; none for anything else.
+  std::string_view policy;
   std::string body;
   /// Where a redirection (303) sends the browser.
   std::string location;

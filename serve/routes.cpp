@@ -4,16 +4,15 @@
 #include <chrono>
 #include <memory>
 
+#include "forms/report_html.h"
+#include "forms/report_json.h"
 #include "log/record_match.h"
 #include "log/undo.h"
-#include "serve/app_page.h"
-#include "serve/overlay_page.h"
 #include "serve/query.h"
 #include "serve/request_body.h"
 #include "serve/secret.h"
 #include "serve/serve_texts.h"
-#include "forms/report_html.h"
-#include "forms/report_json.h"
+#include "serve/web_files.h"
 #include "words/count_entry.h"
 #include "words/texts.h"
 #include "words/typed_words.h"
@@ -42,12 +41,35 @@ Response json_response(std::string body) {
   return response;
 }
 
-Response page_response(std::string_view body) {
+// The app and the overlay run their own scripts and styles, files of this server, and talk to it,
+// and nothing else: no inline script runs, no page elsewhere may frame them, and they load
+// nothing from anywhere else.
+constexpr std::string_view WEB_POLICY =
+    "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; "
+    "frame-src 'self'; frame-ancestors 'self'";
+// The page of `matchup html` is one file that must open by itself from a disk, its style inline;
+// it runs no script at all.
+constexpr std::string_view FIGURES_POLICY =
+    "default-src 'none'; style-src 'unsafe-inline'; img-src data:; frame-ancestors 'self'";
+
+Response page_response(std::string_view body, std::string_view policy) {
   Response response;
   response.content_type = "text/html; charset=utf-8";
+  response.policy = policy;
   response.body = body;
   return response;
 }
+
+Response web_file(std::string_view content_type, std::string_view body) {
+  Response response;
+  response.content_type = content_type;
+  response.body = body;
+  return response;
+}
+
+Response script(std::string_view body) { return web_file("text/javascript; charset=utf-8", body); }
+
+Response style(std::string_view body) { return web_file("text/css; charset=utf-8", body); }
 
 // The addresses this server answers to; any other Host is a page elsewhere that had its own
 // name resolve to the loopback.
@@ -129,7 +151,7 @@ Response page(const ServeState& state, const Request& request) {
   if (!build_page_figures(file, *own, *window, *figures)) {
     return refusal(500, utf8_line(READ_FAILED));
   }
-  return page_response(report_html(*figures, state.log_name));
+  return page_response(report_html(*figures, state.log_name), FIGURES_POLICY);
 }
 
 // The stored line as a browser shows it: UTF-8, without its line end.
@@ -238,29 +260,18 @@ Response new_session(ServeState& state) {
   return response;
 }
 
-// The code the browser that `--open` started comes with: taken once, while fresh, for the
-// secret, which goes behind the '#', where the app reads it and no request carries it again.
-Response app(ServeState& state, const Request& request) {
-  bool malformed = false;
-  const std::optional<std::string> code = query_value(request.target, "launch", malformed);
-  if (!code) return page_response(APP_PAGE);
-  LaunchCode& launch = state.launch;
-  if (launch.code.empty() || std::chrono::steady_clock::now() >= launch.until ||
-      !same_secret(*code, launch.code)) {
-    Response taken = page_response("<!DOCTYPE html>\n<html lang=\"ja\"><meta charset=\"utf-8\">"
-                                   "<title>matchup</title><p>" +
-                                   std::string(LAUNCH_TAKEN) + "</p></html>\n");
-    taken.status = 410;
-    return taken;
+// "window": session, all or last:N.
+std::optional<LiveWindow> live_window(std::string_view window) {
+  if (window == "session") return LiveWindow{LiveSpan::session};
+  if (window == "all") return LiveWindow{LiveSpan::whole};
+  if (std::optional<LogWindow> last; window.starts_with("last:") && window.size() > 5 &&
+                                     (last = parse_count_entry(window.substr(5))) && last->latest) {
+    return LiveWindow{LiveSpan::latest, *last->latest};
   }
-  launch.code.clear();
-  Response response = page_response("");
-  response.status = 303;
-  response.location = "/#token=" + state.secret;
-  return response;
+  return std::nullopt;
 }
 
-// "window": session, all or last:N; else "last": N, as the report takes it.
+// "window", as live_window takes it; else "last": N, as the report takes it.
 std::optional<EventSelection> event_selection(const std::string& target, bool& malformed,
                                               std::optional<Response>& wrong) {
   EventSelection selection;
@@ -271,18 +282,12 @@ std::optional<EventSelection> event_selection(const std::string& target, bool& m
   }
   selection.own = *own;
   if (const std::optional<std::string> window = query_value(target, "window", malformed)) {
-    if (*window == "session") {
-      selection.window.span = LiveSpan::session;
-    } else if (*window == "all") {
-      selection.window.span = LiveSpan::whole;
-    } else if (std::optional<LogWindow> last;
-               window->starts_with("last:") && window->size() > 5 &&
-               (last = parse_count_entry(std::string_view(*window).substr(5))) && last->latest) {
-      selection.window = {LiveSpan::latest, *last->latest};
-    } else {
+    const std::optional<LiveWindow> live = live_window(*window);
+    if (!live) {
       wrong = refusal(400, std::string(BAD_WINDOW) + *window);
       return std::nullopt;
     }
+    selection.window = *live;
     return selection;
   }
   const std::optional<LogWindow> last = last_window(target, malformed);
@@ -307,15 +312,99 @@ Response events(ServeState& state, const Request& request) {
   return response;
 }
 
+// What the overlay's address chooses, read here by the rules every other door reads by, so that
+// its script only shows: {"opponent": NAME or null, "events": the stream to follow}. The window
+// is the session unless chosen; the opponent a character as `own` takes one, or none.
+Response overlay_choice(const Request& request) {
+  bool malformed = false;
+  const std::optional<CharacterCode> own = own_selection(request.target, malformed);
+  const std::optional<std::string> window = query_value(request.target, "window", malformed);
+  const std::optional<std::string> opponent = query_value(request.target, "opponent", malformed);
+  if (auto bad = bad_query(malformed, request.target)) return *bad;
+  if (!own) {
+    bool again = false;
+    return refusal(400, std::string(BAD_SELECTION.utf8) +
+                            query_value(request.target, "own", again).value_or(""));
+  }
+  const std::optional<LiveWindow> live = live_window(window ? *window : "session");
+  if (!live) return refusal(400, std::string(BAD_WINDOW) + *window);
+  const CharacterCode against = opponent ? parse_character(*opponent) : NO_NAME;
+  if (opponent && against == NO_NAME) {
+    return refusal(400, std::string(BAD_CHARACTER.utf8) + *opponent);
+  }
+  std::string body = "{\"opponent\": ";
+  if (opponent) {
+    append_json_string(body, roster_name(static_cast<std::size_t>(roster_index(against)),
+                                         Encoding::utf8));
+  } else {
+    body += "null";
+  }
+  // The choice as the stream reads it back: a letter or "all", and the window in its own words.
+  body += ", \"events\": ";
+  std::string events = "/api/events?own=";
+  events += *own == ALL_CHARACTERS ? std::string("all") : std::string(1, *own);
+  switch (live->span) {
+    case LiveSpan::session:
+      events += "&window=session";
+      break;
+    case LiveSpan::whole:
+      events += "&window=all";
+      break;
+    case LiveSpan::latest:
+      events += "&window=last:" + std::to_string(live->latest);
+      break;
+  }
+  append_json_string(body, events);
+  body += "}";
+  return json_response(std::move(body));
+}
+
+// The overlay's page, refused with its status where its address chooses nothing it can show: the
+// page's script then shows why, from overlay_choice.
+Response overlay_page(const Request& request) {
+  Response response = page_response(WEB_OVERLAY_HTML, WEB_POLICY);
+  response.status = overlay_choice(request).status;
+  return response;
+}
+
+// The code the browser that `--open` started comes with: taken once, while fresh, for the
+// secret, which goes behind the '#', where the app reads it and no request carries it again.
+Response app(ServeState& state, const Request& request) {
+  bool malformed = false;
+  const std::optional<std::string> code = query_value(request.target, "launch", malformed);
+  if (!code) return page_response(WEB_APP_HTML, WEB_POLICY);
+  LaunchCode& launch = state.launch;
+  if (launch.code.empty() || std::chrono::steady_clock::now() >= launch.until ||
+      !same_secret(*code, launch.code)) {
+    Response taken = page_response("<!DOCTYPE html>\n<html lang=\"ja\"><meta charset=\"utf-8\">"
+                                   "<title>matchup</title><p>" +
+                                   std::string(LAUNCH_TAKEN) + "</p></html>\n",
+                                   WEB_POLICY);
+    taken.status = 410;
+    return taken;
+  }
+  launch.code.clear();
+  Response response = page_response("", WEB_POLICY);
+  response.status = 303;
+  response.location = "/#token=" + state.secret;
+  return response;
+}
+
 struct Route {
   std::string_view path;
   bool changes;  ///< a POST behind the secret; else a GET that changes nothing
   Response (*answer)(ServeState&, const Request&);
 };
 
-const std::array<Route, 10> ROUTES = {{
+const std::array<Route, 16> ROUTES = {{
     {"/", false, app},
-    {"/overlay", false, [](ServeState&, const Request&) { return page_response(OVERLAY_PAGE); }},
+    {"/app.css", false, [](ServeState&, const Request&) { return style(WEB_APP_CSS); }},
+    {"/app.js", false, [](ServeState&, const Request&) { return script(WEB_APP_JS); }},
+    {"/events.js", false, [](ServeState&, const Request&) { return script(WEB_EVENTS_JS); }},
+    {"/overlay", false, [](ServeState&, const Request& r) { return overlay_page(r); }},
+    {"/overlay.css", false, [](ServeState&, const Request&) { return style(WEB_OVERLAY_CSS); }},
+    {"/overlay.js", false, [](ServeState&, const Request&) { return script(WEB_OVERLAY_JS); }},
+    {"/api/overlay", false, [](ServeState&, const Request& r) { return overlay_choice(r); }},
     {"/page", false, [](ServeState& s, const Request& r) { return page(s, r); }},
     {"/api/report", false, [](ServeState& s, const Request& r) { return report(s, r); }},
     {"/api/matrix", false, [](ServeState& s, const Request& r) { return matrix(s, r); }},

@@ -2,8 +2,11 @@
 // and for every request that changes anything, POST with the secret and the server's own
 // origin. Nothing from disk is served but what these routes make.
 //
-//   GET  /                      the app
-//   GET  /overlay               the overlay for streaming software
+//   GET  /                      the app (serve/web/app.html, with app.js, app.css, events.js)
+//   GET  /overlay?own&opponent&window   the overlay for streaming software (overlay.html, with
+//                               overlay.js, overlay.css, events.js); 400 for a choice it refuses
+//   GET  /api/overlay?own&opponent&window   what the overlay's address chooses, as the overlay
+//                               follows it: {"opponent", "events"}, or the refusal
 //   GET  /page?own&last         the page of `matchup html`, which the app shows
 //   GET  /api/report?own&last   `matchup report --format json`
 //   GET  /api/matrix?last       `matchup matrix --format json`

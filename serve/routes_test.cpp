@@ -11,7 +11,7 @@
 
 #include "log/score_line.h"
 #include "log/text_mode.h"
-#include "serve/app_page.h"
+#include "serve/web_files.h"
 #include "serve/serve_texts.h"
 #include "tests/descriptors.h"
 #include "tests/scratch.h"
@@ -112,7 +112,7 @@ TEST(Routes, LaunchCodeOpensTheAppOnceWhileFresh) {
   for (const char* target : {"/", "/?token=abc"}) {
     const Response response = route_request(served.state, get(target));
     EXPECT_EQ(response.status, 200) << target;
-    EXPECT_EQ(response.body, APP_PAGE) << target;
+    EXPECT_EQ(response.body, WEB_APP_HTML) << target;
   }
 }
 

@@ -55,21 +55,15 @@ std::string_view status_text(int status) {
   return "Error";
 }
 
-// Pages may run their own inline script and style and talk to this server, and nothing else:
-// no page elsewhere may frame them, and they load nothing from anywhere.
-constexpr std::string_view PAGE_POLICY =
-    "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
-    "img-src data:; connect-src 'self'; frame-src 'self'; frame-ancestors 'self'";
-
 std::string serialized(const Response& response, bool keep_alive) {
   std::string out = "HTTP/1.1 " + std::to_string(response.status) + " ";
   out += status_text(response.status);
   out += "\r\nContent-Type: " + response.content_type;
   out += "\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff";
   if (!response.location.empty()) out += "\r\nLocation: " + response.location;
-  if (response.content_type.starts_with("text/html")) {
+  if (!response.policy.empty()) {
     out += "\r\nContent-Security-Policy: ";
-    out += PAGE_POLICY;
+    out += response.policy;
   }
   if (response.events) {
     // The stream's end is the connection's end.

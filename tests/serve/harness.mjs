@@ -1,6 +1,7 @@
 // What the tests of `matchup serve` share: a scratch folder, the server started on a free port
 // with its address read from its first line, the command line beside it, raw requests, and
 // Debian's chromium driven by puppeteer-core (never a downloaded browser).
+import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -109,4 +110,21 @@ export async function until(check, ms, what) {
     if (Date.now() - start > ms) throw new Error(`not within ${ms} ms: ${what}`);
     await new Promise(r => setTimeout(r, 20));
   }
+}
+
+// Another process holding the log's lock (tests/hold_lock.cpp), as another copy of matchup
+// recording would: resolves once it holds it, with release(), which lets it go.
+export function holdLock(log) {
+  const child = spawn(process.env.MATCHUP_HOLD_LOCK, [log], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const exited = new Promise(done => child.on('exit', code => done(code)));
+  return new Promise((resolve, reject) => {
+    child.on('error', reject);
+    child.stdout.once('data', () => resolve({
+      release: async () => {
+        child.stdin.end();
+        assert.equal(await exited, 0);
+      },
+    }));
+    exited.then(code => reject(new Error(`hold_lock ended with ${code} before it held the lock`)));
+  });
 }

@@ -7,10 +7,12 @@ import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { cli, haveBrowser, launchBrowser, rawRequest, record, scratch, startServe, statusOf,
-         stopServe, until } from './harness.mjs';
+import { cli, haveBrowser, holdLock, launchBrowser, rawRequest, record, scratch, startServe,
+         statusOf, stopServe, until } from './harness.mjs';
 
 const SCREENSHOTS = process.env.MATCHUP_SCREENSHOT_DIR;
+const WEB = new URL('../../serve/web/', import.meta.url);
+const sleep = ms => new Promise(r => setTimeout(r, ms));
 
 // The bytes `matchup record` stores for the same matches, in a log of its own.
 function recordedByCommandLine(matches) {
@@ -170,6 +172,159 @@ describe('the app', { skip: !haveBrowser() && 'chromium is not installed' }, () 
     await until(() => page.$eval('#line', e => e.textContent === '全キャラ  1勝 0敗 100.00%'), 2000,
                 'the session\'s first match');
   });
+
+  test('the overlay takes an opponent as own is taken, and shows what it refuses', async () => {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 800, height: 80 });
+    for (const [query, status, line] of [
+      ['own=A&opponent=B&window=all', 200, '霊夢 vs 魔理沙  1勝 1敗 50.00%'],
+      [`own=${encodeURIComponent('霊夢')}&opponent=${encodeURIComponent('魔理沙')}&window=all`, 200,
+       '霊夢 vs 魔理沙  1勝 1敗 50.00%'],
+      ['own=c&window=last:1', 200, '咲夜  1勝 0敗 100.00%'],
+      ['own=a&opponent=bc', 400, 'キャラはa～kか名前で指定して下さい: bc'],
+      ['own=a&opponent=all', 400, 'キャラはa～kか名前で指定して下さい: all'],
+      ['own=a&opponent=', 400, 'キャラはa～kか名前で指定して下さい: '],
+      ['own=z', 400, '--own はa～k、名前、lかallで指定して下さい: z'],
+      ['own=a&window=forever', 400, 'window はsession、allかlast:Nで指定して下さい: forever'],
+      ['own=a&window=last:x', 400, 'window はsession、allかlast:Nで指定して下さい: last:x'],
+    ]) {
+      const response = await page.goto(`http://127.0.0.1:${server.port}/overlay?${query}`);
+      assert.equal(response.status(), status, query);
+      await page.waitForFunction(() => document.getElementById('line').textContent !== '');
+      const shown = await page.$eval('#line', e => ({ text: e.textContent, width: e.getBoundingClientRect().width,
+                                                      visibility: getComputedStyle(e).visibility }));
+      assert.deepEqual(shown.text, line, query);
+      assert.ok(shown.width > 0 && shown.visibility === 'visible', `${query}: the line is seen`);
+    }
+    if (SCREENSHOTS) {
+      await page.screenshot({ path: path.join(SCREENSHOTS, 'matchup-serve-overlay-refused.png'),
+                              omitBackground: true });
+    }
+  });
+
+  test('an overlay line too long for its source is shrunk to fit', async () => {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 800, height: 80 });
+    await page.goto(`http://127.0.0.1:${server.port}/overlay?own=a&opponent=b&window=all&size=48`);
+    await page.waitForFunction(() => document.getElementById('line').textContent !== '');
+    const size = () => page.$eval('#line', e => ({ font: parseFloat(getComputedStyle(e).fontSize),
+                                                   right: e.getBoundingClientRect().right }));
+    assert.deepEqual((await size()).font, 48);
+    await page.setViewport({ width: 300, height: 80 });
+    await until(async () => (await size()).font < 48, 2000, 'the line shrinks with its source');
+    const narrow = await size();
+    assert.ok(narrow.right <= 300, `the line ends at ${narrow.right} of 300`);
+    await page.setViewport({ width: 800, height: 80 });
+    await until(async () => (await size()).font === 48, 2000, 'the line grows back');
+  });
+});
+
+describe('one press, one match', {
+  skip: (!haveBrowser() && 'chromium is not installed') ||
+        (!process.env.MATCHUP_HOLD_LOCK && 'the lock holder (tests/hold_lock) is not built'),
+}, () => {
+  let puppeteer, browser, dir, server, log;
+  before(async () => {
+    puppeteer = (await import('puppeteer-core')).default;
+    browser = await launchBrowser(puppeteer);
+    dir = scratch();
+    log = path.join(dir, 'score.txt');
+    fs.writeFileSync(log, '');
+    server = await startServe(dir);
+  });
+  after(async () => {
+    await browser?.close();
+    if (server) assert.deepEqual(await stopServe(server), { code: 0, signal: null });
+  });
+
+  // The outcome buttons, and what the app says, while a record waits.
+  const outcomes = page => page.evaluate(() => ({
+    disabled: [document.getElementById('win').disabled, document.getElementById('loss').disabled],
+    busy: document.getElementById('step-outcome').classList.contains('busy'),
+    step: document.querySelector('.step.current').id,
+    message: document.getElementById('message').textContent,
+  }));
+
+  test('a double click and a key pressed twice, while another process holds the lock, record one match each',
+       async () => {
+    const page = await browser.newPage();
+    const keys = [];
+    page.on('request', r => { if (r.url().endsWith('/api/record')) keys.push(r.headers()['idempotency-key']); });
+    await page.goto(server.url);
+    await page.waitForFunction(() => document.getElementById('summary').textContent !== '');
+    await page.click('[data-own="a"]');
+    for (const [number, opponent, presses, outcome] of [
+      [1, () => page.click('[data-opponent="b"]'), () => page.click('#win'), 'win'],
+      [2, () => page.keyboard.press('b'), () => page.keyboard.press('l'), 'loss'],
+    ]) {
+      await opponent();
+      const lock = await holdLock(log);
+      await presses();
+      await sleep(120);
+      await presses();
+      // Both presses made while the first still waits: the buttons say so, the step is back at
+      // the opponent.
+      assert.deepEqual(await outcomes(page), { disabled: [true, true], busy: true, step: 'step-opponent',
+                                              message: '記録しています…' }, outcome);
+      await sleep(300 - 120);
+      await lock.release();
+      await page.waitForFunction(n => document.getElementById('message').textContent === `記録しました (${n}試合目)`,
+                                 {}, number);
+      // Long enough for a second request, had one gone out, to be stored.
+      await sleep(300);
+      const matches = [['a', 'b', 'win'], ['a', 'b', 'loss']].slice(0, number);
+      assert.deepEqual(fs.readFileSync(log), recordedByCommandLine(matches), outcome);
+      assert.deepEqual(await outcomes(page), { disabled: [false, false], busy: false, step: 'step-opponent',
+                                              message: `記録しました (${number}試合目)` }, outcome);
+    }
+    // One request a match, each with a key of its own as the server reads them.
+    assert.equal(keys.length, 2);
+    assert.ok(keys.every(k => /^[A-Za-z0-9_-]{16,64}$/.test(k)), keys.join(' '));
+    assert.notEqual(keys[0], keys[1]);
+  });
+});
+
+describe('the overlay\'s stream comes back', { skip: !haveBrowser() && 'chromium is not installed' }, () => {
+  test('after the server refused it for too many streams, and after a restart', async () => {
+    const puppeteer = (await import('puppeteer-core')).default;
+    const browser = await launchBrowser(puppeteer);
+    const dir = scratch();
+    let server = await startServe(dir);
+    const port = server.port;
+    try {
+      assert.equal(cli(['record', 'a', 'b', 'win'], dir).status, 0);
+      // Every stream the server keeps, taken by clients that only listen.
+      const streams = [];
+      for (let i = 0; i < 32; i++) {
+        const socket = net.connect(port, '127.0.0.1');
+        socket.on('error', () => {});
+        await new Promise(r => socket.once('connect', r));
+        socket.write(`GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n\r\n`);
+        await new Promise(r => socket.once('data', r));
+        streams.push(socket);
+      }
+      const page = await browser.newPage();
+      const refused = [];
+      page.on('response', r => { if (r.url().includes('/api/events') && r.status() === 503) refused.push(r); });
+      await page.goto(`http://127.0.0.1:${port}/overlay?own=a&opponent=b&window=all`);
+      await until(() => refused.length >= 2, 5000, 'the stream refused, and refused again after a pause');
+      assert.equal(await page.$eval('#line', e => e.textContent), '');
+      streams.forEach(s => s.destroy());
+      await until(() => page.$eval('#line', e => e.textContent === '霊夢 vs 魔理沙  1勝 0敗 100.00%'), 10000,
+                  'the overlay once a stream is free');
+
+      // The server stopped, a match recorded meanwhile, the server started again on its port.
+      assert.deepEqual(await stopServe(server), { code: 0, signal: null });
+      assert.equal(cli(['record', 'a', 'b', 'loss'], dir).status, 0);
+      server = await startServe(dir, ['--port', String(port)]);
+      assert.equal(server.port, port);
+      await until(() => page.$eval('#line', e => e.textContent === '霊夢 vs 魔理沙  1勝 1敗 50.00%'), 10000,
+                  'the overlay after the restart');
+    } finally {
+      await browser.close();
+      assert.deepEqual(await stopServe(server), { code: 0, signal: null });
+    }
+  });
 });
 
 describe('doors that stay shut', () => {
@@ -216,6 +371,32 @@ describe('doors that stay shut', () => {
       assert.equal(statusOf(response), status, what);
       assert.equal(fs.existsSync(log), false, `${what}: no log made`);
     }
+  });
+
+  test('the pages and their files are served as they are, scripts only from this server', async () => {
+    const pages = "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; " +
+                  "frame-src 'self'; frame-ancestors 'self'";
+    for (const [route, file, type, policy] of [
+      ['/', 'app.html', 'text/html; charset=utf-8', pages],
+      ['/overlay', 'overlay.html', 'text/html; charset=utf-8', pages],
+      ['/app.js', 'app.js', 'text/javascript; charset=utf-8', null],
+      ['/events.js', 'events.js', 'text/javascript; charset=utf-8', null],
+      ['/overlay.js', 'overlay.js', 'text/javascript; charset=utf-8', null],
+      ['/app.css', 'app.css', 'text/css; charset=utf-8', null],
+      ['/overlay.css', 'overlay.css', 'text/css; charset=utf-8', null],
+    ]) {
+      const response = await fetch(`http://127.0.0.1:${server.port}${route}`);
+      assert.equal(response.status, 200, route);
+      assert.equal(response.headers.get('content-type'), type, route);
+      assert.equal(response.headers.get('content-security-policy'), policy, route);
+      assert.equal(response.headers.get('x-content-type-options'), 'nosniff', route);
+      assert.deepEqual(Buffer.from(await response.arrayBuffer()), fs.readFileSync(new URL(file, WEB)), route);
+    }
+    const figures = await fetch(`http://127.0.0.1:${server.port}/page`);
+    assert.equal(figures.headers.get('content-security-policy'),
+                 "default-src 'none'; style-src 'unsafe-inline'; img-src data:; frame-ancestors 'self'");
+    // A test file beside them is no page.
+    assert.equal((await fetch(`http://127.0.0.1:${server.port}/app_test.mjs`)).status, 404);
   });
 
   test('a port already taken ends the second server with status 1, saying so', () => {

@@ -1,7 +1,8 @@
 // The Windows build's server under Wine, met from Linux: it starts and prints its address, a
 // record over HTTP stores the bytes the Linux build's `matchup record` stores, and an event
 // stream opened before the record sends the figures after it, and the text files are renamed
-// over the old ones, as Windows renames.
+// over the old ones, as Windows renames. The pages it carries are the files of serve/web/, byte
+// for byte, as the cross build embedded them.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -43,6 +44,12 @@ test('serve under Wine records the same bytes and sends events', async () => {
     assert.equal(fs.readFileSync(path.join(dir, 'files', 'last_match.txt'), 'utf8'), '霊夢 vs 咲夜 負け');
     stop.abort();
     await reading;
+    for (const [route, file] of [['/', 'app.html'], ['/app.js', 'app.js'], ['/overlay.js', 'overlay.js']]) {
+      const page = await fetch(`http://127.0.0.1:${server.port}${route}`);
+      assert.equal(page.status, 200, route);
+      assert.deepEqual(Buffer.from(await page.arrayBuffer()),
+                       fs.readFileSync(new URL(`../../serve/web/${file}`, import.meta.url)), route);
+    }
   } finally {
     assert.deepEqual(await stopServe(server), { code: 0, signal: null });
   }

@@ -1,0 +1,260 @@
+// The app's script. The page keeps no figures of its own: every figure is the server's report
+// JSON, sent again on each change of the log, and the chart is `matchup html`'s page, reloaded
+// then. The secret comes from the address the server printed and goes out only in the header of
+// the changing requests.
+//
+// The logic (the recording steps, what a key asks for, the texts of the figures) is in functions
+// of their own, tested without a browser (app_test.mjs); start() ties them to the page.
+
+import { followEvents } from './events.js';
+
+const NAMES = ['霊夢', '魔理沙', '咲夜', 'アリス', 'パチュリー', '妖夢', 'レミリア', '幽々子', '紫', '萃香', '美鈴'];
+const LETTERS = 'abcdefghijk';
+
+/// What pressing `key` asks for while the app is at `step`: {own}, {opponent}, {outcome},
+/// {back}, or null for a key the app does not take.
+export function keyAction(key, step) {
+  const k = key.toLowerCase();
+  if (k === 'escape') return { back: true };
+  if (k.length === 1 && LETTERS.includes(k)) return step === 'own' ? { own: k } : { opponent: k };
+  if (k === 'w') return { outcome: 'win' };
+  if (k === 'l') return { outcome: 'loss' };
+  return null;
+}
+
+/// The three steps of recording a match: own character, opponent, outcome. The own character
+/// stays chosen for the next match. A record takes the step back to the opponent before its
+/// request goes out and leaves the outcome closed until the answer is in, so that a double click
+/// or a key pressed twice within the round trip records one match; each record carries a key of
+/// its own (sent as Idempotency-Key), by which the server knows a request it has already taken.
+/// The characters stay open meanwhile, so the next match can be chosen while the last is stored.
+///
+/// `send(match)` resolves with {ok, answer}; `render(state)` shows the state after every change.
+export function createRecorder({ send, render, newKey }) {
+  const state = { own: null, opponent: null, step: 'own', busy: false };
+
+  function chooseOwn(letter) {
+    state.own = letter;
+    state.opponent = null;
+    state.step = 'opponent';
+    render(state);
+  }
+
+  function chooseOpponent(letter) {
+    if (!state.own) return;
+    state.opponent = letter;
+    state.step = 'outcome';
+    render(state);
+  }
+
+  function back() {
+    state.step = 'own';
+    state.opponent = null;
+    render(state);
+  }
+
+  /// Resolves with the server's {ok, answer}, or with null for a press not taken.
+  async function record(outcome) {
+    if (state.busy || state.step !== 'outcome') return null;
+    const match = { own: state.own, opponent: state.opponent, outcome, key: newKey() };
+    state.opponent = null;
+    state.step = 'opponent';
+    state.busy = true;
+    render(state);
+    let result;
+    try {
+      result = await send(match);
+    } catch (error) {
+      result = { ok: false, answer: { error: String(error) } };
+    }
+    state.busy = false;
+    // Not stored: the same match is one press away again, unless another was chosen meanwhile.
+    if (!result.ok && state.step === 'opponent' && state.opponent === null && state.own === match.own) {
+      state.opponent = match.opponent;
+      state.step = 'outcome';
+    }
+    render(state);
+    return result;
+  }
+
+  return { state, chooseOwn, chooseOpponent, back, record };
+}
+
+export function rateText(rate) {
+  return rate === null ? '-' : rate + '%';
+}
+
+/// The line above the table: whose figures, wins, losses, rate and the current run; or, where
+/// the log cannot be read or is refused, why, never figures of nothing.
+export function summaryText(report) {
+  if (report.error) return report.error;
+  const t = report.total;
+  let text = (report.own === 'all' ? '全キャラ' : report.own) + '  ' + t.wins + '勝 ' + t.losses + '敗 ' + rateText(t.rate);
+  const c = report.streaks.current;
+  if (c) text += '  ' + c.length + (c.outcome === 'win' ? '連勝中' : '連敗中');
+  return text;
+}
+
+/// One row an opponent: the cells' texts and the bar's width in percent.
+export function opponentRows(report) {
+  return report.opponents.map(o => ({
+    cells: [o.opponent, String(o.wins), String(o.losses), rateText(o.rate)],
+    bar: o.rate === null ? 0 : parseFloat(o.rate),
+  }));
+}
+
+/// The event stream's query for the span chosen: all matches, this session, or the latest N.
+export function windowQuery(span, own, count) {
+  if (span === 'session') return 'own=' + own + '&window=session';
+  if (span === 'last') return 'own=' + own + '&last=' + Math.max(0, parseInt(count, 10) || 0);
+  return 'own=' + own;
+}
+
+/// The figures page for the lines the report covers: a session is the latest lines since it began.
+export function figuresPage(report, own) {
+  return '/page?own=' + own + (report.last === null ? '' : '&last=' + report.last);
+}
+
+/// Ties the logic to the page `doc`, as loaded from `where` (its address holds the secret).
+export function start(doc, where, platform = globalThis) {
+  const $ = id => doc.getElementById(id);
+  // Behind the '#' when the browser came through the launch code of --open, else in the address.
+  const token = new URLSearchParams(where.hash.slice(1)).get('token') ||
+      new URLSearchParams(where.search).get('token') || '';
+  let events = null;
+  let lastShown = null;
+
+  function say(text, error) {
+    $('message').textContent = text;
+    $('message').className = error ? 'error' : '';
+  }
+
+  // A change made by a press carries the press's own key, so that the server makes it once.
+  async function post(path, body, key) {
+    const headers = { 'Content-Type': 'application/json', 'X-Matchup-Token': token };
+    if (key) headers['Idempotency-Key'] = key;
+    const response = await platform.fetch(path, { method: 'POST', headers, body: JSON.stringify(body) });
+    let answer = {};
+    try { answer = await response.json(); } catch (e) { answer = { error: String(e) }; }
+    return { ok: response.ok, answer };
+  }
+
+  function render(state) {
+    for (const b of doc.querySelectorAll('[data-own]')) b.classList.toggle('chosen', b.dataset.own === state.own);
+    for (const b of doc.querySelectorAll('[data-opponent]')) b.classList.toggle('chosen', b.dataset.opponent === state.opponent);
+    for (const step of ['own', 'opponent', 'outcome']) $('step-' + step).classList.toggle('current', state.step === step);
+    $('step-outcome').classList.toggle('busy', state.busy);
+    $('step-outcome').setAttribute('aria-busy', String(state.busy));
+    for (const id of ['win', 'loss', 'undo']) $(id).disabled = state.busy;
+    if (state.busy) say('記録しています…');
+  }
+
+  const recorder = createRecorder({
+    send: ({ key, ...match }) => post('/api/record', match, key),
+    render,
+    newKey: () => platform.crypto.randomUUID(),
+  });
+
+  async function record(outcome) {
+    const result = await recorder.record(outcome);
+    if (!result) return;
+    const { ok, answer } = result;
+    if (!ok) { say(answer.error || '記録できませんでした', true); return; }
+    $('stored').textContent = answer.line;
+    say('記録しました (' + answer.number + '試合目)');
+  }
+
+  function showReport(report) {
+    $('summary').textContent = summaryText(report);
+    if (report.error) return;
+    const rows = $('opponent-rows');
+    rows.textContent = '';
+    for (const row of opponentRows(report)) {
+      const tr = doc.createElement('tr');
+      for (const value of row.cells) {
+        const td = doc.createElement('td'); td.textContent = value; tr.append(td);
+      }
+      const td = doc.createElement('td'); td.className = 'barcell';
+      const bar = doc.createElement('div'); bar.className = 'bar';
+      bar.style.width = row.bar + '%';
+      td.append(bar); tr.append(td); rows.append(tr);
+    }
+    $('page').src = figuresPage(report, $('selection').value);
+  }
+
+  function follow() {
+    if (events) events.close();
+    events = followEvents('/api/events?' + windowQuery($('span').value, $('selection').value, $('count').value), {
+      onReport: showReport,
+      onLive: live => { $('live').textContent = live ? '●' : '○'; },
+    }, platform);
+  }
+
+  function buttons(holder, kind) {
+    NAMES.forEach((name, i) => {
+      const b = doc.createElement('button');
+      b.type = 'button';
+      b.dataset[kind] = LETTERS[i];
+      const key = doc.createElement('kbd');
+      key.textContent = LETTERS[i];
+      b.append(key, name);
+      b.addEventListener('click', () => kind === 'own' ? chooseOwn(LETTERS[i]) : recorder.chooseOpponent(LETTERS[i]));
+      holder.append(b);
+    });
+  }
+
+  function chooseOwn(letter) {
+    recorder.chooseOwn(letter);
+    $('selection').value = letter;
+    follow();
+  }
+
+  async function askUndo() {
+    const response = await platform.fetch('/api/last');
+    const answer = await response.json();
+    if (!response.ok) { say(answer.error, true); return; }
+    lastShown = answer.line;
+    $('confirm-line').textContent = answer.line;
+    $('confirm').classList.add('open');
+  }
+
+  async function undo() {
+    $('confirm').classList.remove('open');
+    const { ok, answer } = await post('/api/undo', { line: lastShown }, platform.crypto.randomUUID());
+    if (!ok) { say(answer.error, true); return; }
+    $('stored').textContent = '';
+    say('取り消しました: ' + answer.line);
+  }
+
+  buttons($('owns'), 'own');
+  buttons($('opponents'), 'opponent');
+  const all = doc.createElement('option'); all.value = 'all'; all.textContent = '全キャラ';
+  $('selection').append(all);
+  NAMES.forEach((name, i) => {
+    const o = doc.createElement('option'); o.value = LETTERS[i]; o.textContent = name;
+    $('selection').append(o);
+  });
+  $('win').addEventListener('click', () => record('win'));
+  $('loss').addEventListener('click', () => record('loss'));
+  $('undo').addEventListener('click', askUndo);
+  $('yes').addEventListener('click', undo);
+  $('no').addEventListener('click', () => { $('confirm').classList.remove('open'); say('取り消しませんでした'); });
+  $('session').addEventListener('click', async () => {
+    const { ok, answer } = await post('/api/session', {});
+    say(ok ? '新しいセッションを始めました' : answer.error, !ok);
+  });
+  for (const id of ['span', 'count', 'selection']) $(id).addEventListener('change', follow);
+  doc.addEventListener('keydown', e => {
+    if (e.target.tagName === 'INPUT' || e.target.tagName === 'SELECT' || e.ctrlKey || e.metaKey || e.altKey) return;
+    const action = keyAction(e.key, recorder.state.step);
+    if (!action) return;
+    if (action.back) recorder.back();
+    else if (action.own) chooseOwn(action.own);
+    else if (action.opponent) recorder.chooseOpponent(action.opponent);
+    else record(action.outcome);
+  });
+  render(recorder.state);
+  follow();
+}
+
+if (typeof document !== 'undefined') start(document, location);

@@ -1,0 +1,14 @@
+// The files of serve/web/ as the program carries them: made into constants at build time
+// (cmake/embed_file.cmake), so that serving them reads nothing from disk. The page of a route is
+// a real file there, read, tested and changed as one.
+#pragma once
+
+#include <string_view>
+
+extern const std::string_view WEB_APP_HTML;  ///< the app, at "/"
+extern const std::string_view WEB_APP_CSS;
+extern const std::string_view WEB_APP_JS;
+extern const std::string_view WEB_EVENTS_JS;     ///< the event stream, followed by both pages
+extern const std::string_view WEB_OVERLAY_HTML;  ///< the overlay, at "/overlay"
+extern const std::string_view WEB_OVERLAY_CSS;
+extern const std::string_view WEB_OVERLAY_JS;
