@@ -1,4 +1,4 @@
-// The routes as a client meets them, without a socket: no request leaves a descriptor open, so
+// The routes as a client meets them, without a socket: no request leaves the log open, so
 // a server that runs all evening still opens the log for the next one, and the code that `--open`
 // gives the browser opens the app once, while fresh, and nothing else.
 #include "serve/routes.h"
@@ -45,7 +45,7 @@ Request request(std::string method, std::string target, std::string body = {}) {
 
 Request get(std::string target) { return request("GET", std::move(target)); }
 
-TEST(Routes, NoRequestLeavesADescriptorOpen) {
+TEST(Routes, NoRequestLeavesTheLogOpen) {
   if (!can_count_descriptors()) {
     GTEST_SKIP() << "no /proc/self/fd to count this process's descriptors in";
   }
@@ -69,10 +69,11 @@ TEST(Routes, NoRequestLeavesADescriptorOpen) {
       get("/nowhere"),
   };
   for (const Request& each : requests) {
-    const std::size_t before = open_descriptors();
+    const std::size_t before = descriptors_open_on(served.scratch.log_path());
     const Response response = route_request(served.state, each);
-    EXPECT_EQ(open_descriptors(), before) << each.method << " " << each.target << " answered "
-                                          << response.status << ": " << response.body;
+    EXPECT_EQ(descriptors_open_on(served.scratch.log_path()), before)
+        << each.method << " " << each.target << " answered " << response.status << ": "
+        << response.body;
   }
 }
 

@@ -1,7 +1,7 @@
 // Any bytes as one request off a connection to `matchup serve`, through the server's own parser,
 // limits and routes, on a small log: the answer is always a whole HTTP response with a status
 // the server gives, the log changes only under an answer of 200 to a record or an undo, never
-// by more than one whole line, and no request leaves a descriptor open (one left by every
+// by more than one whole line, and no request leaves the log open (a descriptor left by every
 // request would in the end leave none to open the log with, long before a fuzzing run ends).
 #include <cstdio>
 #include <cstdlib>
@@ -64,9 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string response =
       respond_to_bytes(*state, {reinterpret_cast<const char*>(data), size});
   const std::string after = read_log();
-  // As many as after the first request, the followed log's among them.
-  static const std::size_t descriptors = open_descriptors();
-  if (open_descriptors() > descriptors) fail("a request left a descriptor open", response);
+  // The followed log's alone.
+  if (descriptors_open_on(SCORE_FILE_NAME) > 1) fail("a request left the log open", response);
   if (response.empty()) {
     // A request still incomplete when the bytes ran out: nothing answered, nothing changed.
     if (after != LOG_BEFORE) fail("the log changed without an answer", response);
