@@ -69,9 +69,9 @@ TEST(Routes, NoRequestLeavesTheLogOpen) {
       get("/nowhere"),
   };
   for (const Request& each : requests) {
-    const std::size_t before = descriptors_open_on(served.scratch.log_path());
+    const std::size_t before = descriptors_open_on(served.scratch.log_path().c_str());
     const Response response = route_request(served.state, each);
-    EXPECT_EQ(descriptors_open_on(served.scratch.log_path()), before)
+    EXPECT_EQ(descriptors_open_on(served.scratch.log_path().c_str()), before)
         << each.method << " " << each.target << " answered " << response.status << ": "
         << response.body;
   }
