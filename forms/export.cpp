@@ -131,6 +131,9 @@ struct Written {
 
 template <std::size_t SLOT>
 struct Writing {
+  // A constructor of its own, for make_unique: clang, which builds the fuzzers, makes no
+  // aggregate from parentheses yet.
+  explicit Writing(ExportOutput out) : out(out) {}
   ExportOutput out;
   bool write_failed = false;
   Tails<SLOT> tails;
@@ -205,9 +208,7 @@ template <ExportForm FORM, std::size_t SLOT>
 ExportEnd write_records(const ScoreFile& file, LogWindow window, ExportOutput out,
                         std::int64_t part_bytes, LogStatus& why) {
   // Tails for every thread to share, and room for a batch on each, made before any reading.
-  // Braces, not make_unique's parentheses: clang, which builds the fuzzers, does not yet make
-  // an aggregate from parentheses.
-  std::unique_ptr<Writing<SLOT>> writing(new Writing<SLOT>{out});
+  auto writing = std::make_unique<Writing<SLOT>>(out);
   make_tails(FORM, writing->tails);
   for (Written& w : writing->written) make_room(w, BATCH_LINES * RECORD_BYTES<FORM, SLOT>);
   if (!write(*writing, FORM == ExportForm::csv ? export_csv_start() : EXPORT_JSON_START)) {
