@@ -1,5 +1,6 @@
 #include "app/commands.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -335,6 +336,9 @@ void print_files_told(const TextFilesWritten& written) {
   }
   const std::string reason = system_reason(written.status.system_error);
   print_error_typed(written.path + (reason.empty() ? "" : " (" + reason + ")") + "\n");
+  // Said while the server runs on: the Windows C library keeps standard error into a pipe in
+  // its buffer until the program ends.
+  std::fflush(stderr);
 }
 
 // The server goes on when the log cannot be read; the player learns why on its console, in the
@@ -439,10 +443,17 @@ int run_command_line(std::span<const std::string_view> args) {
       print_error("\n");
     }
     print_error(SEE_HELP);
+    flush_console();
+    hold_console_before_exit();
     return EXIT_USAGE;
   }
   if (parsed.command.kind != CommandKind::menus) report_closed_pipes();
   const int status = run_command(parsed.command);
   flush_console();
+  // A command started from a shortcut or a double-click has a window that closes with it: the
+  // error would be gone before it could be read. The menus wait on their own.
+  if (status != EXIT_DONE && parsed.command.kind != CommandKind::menus) {
+    hold_console_before_exit();
+  }
   return status;
 }

@@ -15,7 +15,7 @@ _matchup() {
   local command="" operands=0 i
   for ((i = 1; i < COMP_CWORD; i++)); do
     case ${COMP_WORDS[i]} in
-      --log | --own | --last | --from | --to | --min | --format | --output | -o | --color) i=$((i + 1)) ;;
+      --log | --own | --last | --from | --to | --min | --format | --output | -o | --color | --port | --files) i=$((i + 1)) ;;
       -*) ;;
       *) if [[ -z $command ]]; then command=${COMP_WORDS[i]}; else operands=$((operands + 1)); fi ;;
     esac
@@ -23,8 +23,9 @@ _matchup() {
   local IFS=$' \t\n'
   case $prev in
     --log | --output | -o) COMPREPLY=($(compgen -f -- "$cur")); return ;;
+    --files) COMPREPLY=($(compgen -d -- "$cur")); return ;;
     --own) COMPREPLY=($(compgen -W "$characters l all" -- "$cur")); return ;;
-    --last | --from | --to | --min) COMPREPLY=(); return ;;
+    --last | --from | --to | --min | --port) COMPREPLY=(); return ;;
     --color) COMPREPLY=($(compgen -W "auto always never" -- "$cur")); return ;;
     --format)
       if [[ $command == export ]]; then
@@ -194,6 +195,8 @@ Register-ArgumentCompleter -Native -CommandName matchup, matchup.exe -ScriptBloc
         '--own' { @('l', 'all') + $characters }
         '--color' { 'auto', 'always', 'never' }
         '--format' { if ($command -eq 'export') { 'csv', 'json' } else { 'text', 'csv', 'json' } }
+        # A number, or a path that PowerShell's own completion offers once nothing is given.
+        { $_ -in '--log', '--output', '-o', '--files', '--last', '--from', '--to', '--min', '--port' } { }
         default {
             switch ($command) {
                 $null { 'record', 'undo', 'report', 'matrix', 'export', 'html', 'serve', 'completions', '--log', '--help', '--version' }

@@ -68,8 +68,12 @@ void write_utf8(ConsoleStream stream, std::string_view utf8, bool stream_utf8) {
   if (takes_characters(stream)) {
     if (failed(stream)) return;
     note(stream, std::fflush(file_of(stream)) == 0 && write_characters(stream, utf8));
+  } else if (stream_utf8) {
+    // As it is, with no copy: the export sends all it writes through here, chunk by chunk,
+    // from the threads that read the log.
+    write(stream, utf8);
   } else {
-    write(stream, stream_utf8 ? std::string(utf8) : shift_jis_from_utf8(utf8));
+    write(stream, shift_jis_from_utf8(utf8));
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/console.h"
 #include "app/console_setup.h"
+#include "app/console_window.h"
 #include "words/texts.h"
 
 namespace {
@@ -87,18 +88,42 @@ bool input_is_terminal() {
 }
 
 bool output_shows_colour() {
-  // A console shows escape sequences only once told to; one that cannot be told shows them as
-  // text.
+  // A console shows escape sequences only once told to; one that cannot be told (before
+  // Windows 10) shows them as text. One may also take the mode and still show them as text,
+  // counting their characters as columns, as Wine's console does: the cursor tells, since a
+  // sequence obeyed moves it nowhere. The reset it writes to find out changes nothing shown;
+  // where it stood as text, it is wiped.
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode;
   if (!GetConsoleMode(out, &mode)) return false;
-  return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) ||
-         SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+  if (!(mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) &&
+      !SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
+    return false;
+  }
+  CONSOLE_SCREEN_BUFFER_INFO before;
+  CONSOLE_SCREEN_BUFFER_INFO after;
+  static constexpr wchar_t RESET[] = L"\x1b[0m";
+  constexpr DWORD RESET_SIZE = sizeof RESET / sizeof RESET[0] - 1;
+  DWORD written = 0;
+  if (!GetConsoleScreenBufferInfo(out, &before) ||
+      !WriteConsoleW(out, RESET, RESET_SIZE, &written, nullptr) ||
+      !GetConsoleScreenBufferInfo(out, &after)) {
+    SetConsoleMode(out, mode);
+    return false;
+  }
+  if (after.dwCursorPosition.X == before.dwCursorPosition.X &&
+      after.dwCursorPosition.Y == before.dwCursorPosition.Y) {
+    return true;
+  }
+  DWORD wiped = 0;
+  FillConsoleOutputCharacterW(out, L' ', written, before.dwCursorPosition, &wiped);
+  SetConsoleCursorPosition(out, before.dwCursorPosition);
+  SetConsoleMode(out, mode);
+  return false;
 }
 
 std::optional<int> output_columns() {
-  // The window's width, not the buffer's: the buffer is often far wider than what shows.
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info)) return std::nullopt;
-  return info.srWindow.Right - info.srWindow.Left + 1;
+  return window_columns(info);
 }

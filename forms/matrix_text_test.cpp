@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 #include "tests/shift_jis.h"
@@ -105,6 +106,31 @@ TEST(MatrixText, AllKeepsEveryRowAndColumnAndAnEmptyLogSaysSo) {
   }
   EXPECT_EQ(shown(SMALL, 120).find("\n咲夜 "), std::string::npos);
   EXPECT_EQ(shown(MatrixFigures{}, 80), "対象 全試合中 0試合\n試合がありません\n");
+}
+
+// The colour escape in front of each coloured cell, by the cell's figures as shown.
+std::map<std::string, std::string> colours_by_figures(const std::string& text) {
+  std::map<std::string, std::string> colours;
+  for (std::size_t at = 0; (at = text.find("\x1b[48;5;", at)) != std::string::npos;) {
+    const std::size_t code_end = text.find('m', at) + 1;
+    const std::size_t cell_end = text.find('\x1b', code_end);
+    std::string figures = text.substr(code_end, cell_end - code_end);
+    figures.erase(0, figures.find_first_not_of(' '));
+    colours[figures] = text.substr(at, code_end - at);
+    at = cell_end;
+  }
+  return colours;
+}
+
+// Five matches are enough for a cell's own colour: a 5-0 takes the second step of the won side
+// in ink, where a 4-0 is faded to the palest step with grey figures.
+TEST(MatrixText, FiveMatchesAreNoLongerFaded) {
+  const MatrixFigures f = figures_of({{'a', 'b', {5, 0}}, {'a', 'c', {0, 4}}, {'b', 'c', {4, 0}}});
+  const std::map<std::string, std::string> colours =
+      colours_by_figures(matrix_text(f, {true, 120, false}));
+  EXPECT_EQ(colours.at("5-0"), "\x1b[48;5;74;38;5;16m");
+  EXPECT_EQ(colours.at("4-0"), "\x1b[48;5;153;38;5;242m");
+  EXPECT_EQ(colours.at("0-4"), "\x1b[48;5;223;38;5;242m");
 }
 
 // Any figures at any width: no line reaches the last column, and every cell's figures are

@@ -52,4 +52,14 @@ TEST(Palette, PageColoursAreTheScalesPoints) {
   EXPECT_EQ(distance(rate_rgb(0.0), LOSS_RGB), 0);
 }
 
+// Halfway along each side the mix falls on halves, which round up: 174.5 is 175, not 174.
+TEST(Palette, PageColoursMidScaleAreRounded) {
+  const auto hex = [](double rate) {
+    const auto digits = hex_of(rate_rgb(rate));
+    return std::string(digits.data(), digits.size());
+  };
+  EXPECT_EQ(hex(0.75), "#8cafd2");  // 140, 174.5, 209.5
+  EXPECT_EQ(hex(0.25), "#d5a87f");  // 213, 167.5, 126.5
+}
+
 }  // namespace

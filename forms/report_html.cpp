@@ -455,7 +455,7 @@ void summary(std::string& out, const PageFigures& f) {
   standing(out, "worst", TEXT_WORST.utf8, f.against, s.worst);
   out += utf8<u8"　(">;
   out += std::to_string(std::max<std::int64_t>(f.least_matches, 1));
-  out += utf8<u8"試合以上の相手を95%区間で比べて: 得意は下限の高い順、苦手は上限の低い順)</p>\n">;
+  out += utf8<u8"試合以上、95%区間で: 勝ち越しを下限の高い順に得意、負け越しを上限の低い順に苦手)</p>\n">;
   const RecentForm form = page_form(f);
   out += utf8<u8"<p>最近の試合 (左が古い): <span class=\"form\">">;
   out += form.matches > 0 ? form_text(form, TEXT_WIN_MARK.utf8, TEXT_LOSS_MARK.utf8) : "-";

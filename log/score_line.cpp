@@ -53,32 +53,26 @@ namespace {
 
 using score_line::TAIL_SIZE;
 
-// Every tail a written line can have behind its number, by own, opponent and outcome.
+// Every tail a written line can have behind its number, by own, opponent and outcome, with the
+// fields it stands for beside it: one look-up finds both.
+struct WrittenTail {
+  score_line::Tail tail;
+  LineFields fields;
+};
+
 constexpr auto WRITTEN_TAILS = [] {
-  std::array<std::array<std::array<score_line::Tail, 2>, ROSTER_SIZE>, ROSTER_SIZE> tails{};
+  std::array<std::array<std::array<WrittenTail, 2>, ROSTER_SIZE>, ROSTER_SIZE> tails{};
   for (std::size_t own = 0; own < ROSTER_SIZE; ++own) {
     for (std::size_t opponent = 0; opponent < ROSTER_SIZE; ++opponent) {
       for (std::size_t won = 0; won < 2; ++won) {
-        tails[own][opponent][won] = score_line::tail(own, opponent, won != 0);
+        tails[own][opponent][won] = {score_line::tail(own, opponent, won != 0),
+                                     {static_cast<char>(FIRST_CHARACTER + own),
+                                      static_cast<char>(FIRST_CHARACTER + opponent),
+                                      won ? WIN_CODE : LOSS_CODE}};
       }
     }
   }
   return tails;
-}();
-
-// The fields each of those tails stands for.
-constexpr auto WRITTEN_FIELDS = [] {
-  std::array<std::array<std::array<LineFields, 2>, ROSTER_SIZE>, ROSTER_SIZE> fields{};
-  for (std::size_t own = 0; own < ROSTER_SIZE; ++own) {
-    for (std::size_t opponent = 0; opponent < ROSTER_SIZE; ++opponent) {
-      for (std::size_t won = 0; won < 2; ++won) {
-        fields[own][opponent][won] = {static_cast<char>(FIRST_CHARACTER + own),
-                                      static_cast<char>(FIRST_CHARACTER + opponent),
-                                      won ? WIN_CODE : LOSS_CODE};
-      }
-    }
-  }
-  return fields;
 }();
 
 // The name in a field, told by its second byte (NAME_BY_SECOND_BYTE); -1 for none. The own name
@@ -107,10 +101,12 @@ bool in_number_range(const char* four) {
 
 bool is_number_field(std::string_view field) {
   static_assert(score_line::NUMBER_WIDTH >= 4);
-  for (std::size_t at = 0; at + 4 < field.size(); at += 4) {
-    if (!in_number_range(field.data() + at)) return false;
-  }
-  return in_number_range(field.data() + field.size() - 4);
+  // The first four and the last four, which overlap up to eight bytes (every number below
+  // 10^8), and those between them beyond that.
+  const char* const last = field.data() + field.size() - 4;
+  bool in_range = in_number_range(field.data()) & in_number_range(last);
+  for (const char* at = field.data() + 4; at < last; at += 4) in_range &= in_number_range(at);
+  return in_range;
 }
 
 // True when the TAIL_SIZE bytes at `text` are `tail`: one 32-byte comparison (two halves on
@@ -144,8 +140,9 @@ bool parse_written_line(const char* line, std::size_t body, LineFields& fields) 
   if ((own | opponent) < 0) return false;
   const auto o = static_cast<std::size_t>(own);
   const auto p = static_cast<std::size_t>(opponent);
-  if (!same_tail(tail, WRITTEN_TAILS[o][p][won]) || !is_number_field({line, number_width})) return false;
-  fields = WRITTEN_FIELDS[o][p][won];
+  const WrittenTail& written = WRITTEN_TAILS[o][p][won];
+  if (!same_tail(tail, written.tail) || !is_number_field({line, number_width})) return false;
+  fields = written.fields;
   return true;
 }
 
@@ -153,9 +150,15 @@ bool parse_written_line(const char* line, std::size_t body, LineFields& fields) 
 // bare LF, 0 when neither follows. A written body holds no CR, so either way the line reads as
 // the body.
 std::size_t line_end_after(const char* text, std::size_t left, std::size_t body) {
-  if (left > body && text[body] == LF) return 1;
-  if (left > body + 1 && text[body] == CR && text[body + 1] == LF) return 2;
-  return 0;
+  // CR LF, as the log is written, first: its two bytes in one comparison.
+  static_assert(std::endian::native == std::endian::little);
+  constexpr std::uint16_t CR_LF = static_cast<std::uint16_t>(CR | (LF << 8));
+  std::uint16_t two;
+  if (left > body + 1) {
+    std::memcpy(&two, text + body, sizeof two);
+    if (two == CR_LF) return 2;
+  }
+  return left > body && text[body] == LF ? 1 : 0;
 }
 
 }  // namespace

@@ -14,10 +14,18 @@ Interval wilson_interval(std::int64_t wins, std::int64_t losses) {
   const double scale = 1 + z2 / n;
   const double centre = (p + z2 / (2 * n)) / scale;
   const double half = WILSON_Z / scale * std::sqrt(p * (1 - p) / n + z2 / (4 * n * n));
+  // Rounded outwards to hundredths of a percent: down by truncation, which is the floor of what
+  // is not negative (a bound a rounding error below 0 is clamped to 0 either way), and up by one
+  // more where a fraction was cut. std::floor and std::ceil would be calls into the shared maths
+  // library, which every start of the program would load for them alone.
+  const auto down = [](double x) { return static_cast<std::int64_t>(x); };
+  const auto up = [](double x) {
+    const auto whole = static_cast<std::int64_t>(x);
+    return whole + (x > static_cast<double>(whole));
+  };
   Interval interval;
-  interval.low = wins == 0 ? 0 : static_cast<std::int64_t>(std::floor((centre - half) * 10000));
-  interval.high =
-      losses == 0 ? 10000 : static_cast<std::int64_t>(std::ceil((centre + half) * 10000));
+  interval.low = wins == 0 ? 0 : down((centre - half) * 10000);
+  interval.high = losses == 0 ? 10000 : up((centre + half) * 10000);
   interval.low = std::clamp<std::int64_t>(interval.low, 0, 10000);
   interval.high = std::clamp<std::int64_t>(interval.high, 0, 10000);
   return interval;

@@ -100,7 +100,7 @@ inline void count_line(ReportPart& part, Carried& c, CharacterCode selection, co
   const bool chosen = EVERYONE || f.own == selection;
   const bool counted = chosen & (f.outcome != NO_FIELD) & (opponent != UNCOUNTED);
   const bool won = f.outcome == WIN_CODE;
-  const std::int64_t step = won ? 1 : -1;
+  const std::int64_t step = 2 * static_cast<std::int64_t>(won) - 1;
   const std::size_t slot =
       counted ? opponent : UNCOUNTED + (static_cast<std::size_t>(line) % UNCOUNTED_SLOTS);
   SlotState& s = part.against[slot];
@@ -125,14 +125,20 @@ inline void count_line(ReportPart& part, Carried& c, CharacterCode selection, co
   // Masks rather than choices: the compiler would make a branch of either, and whether the
   // outcome turned is as random as the outcome, and for one own character, whether the line
   // counts.
-  const std::int64_t total_now = step + (c.total_run & ~((c.total_run ^ step) >> 63));
-  c.total_run += (total_now - c.total_run) & mask(counted);
-  // A run whose length is one step has begun at this line.
-  c.total_first += (line - c.total_first) & mask(counted & (total_now == step));
+  // All ones where the outcome turned. A run begins there, or where none was in hand (0):
+  // past the opening runs every run in hand has a length, so the turn alone says it.
+  const std::int64_t total_turns = (c.total_run ^ step) >> 63;
+  const std::int64_t counts = mask(counted);
+  const std::int64_t total_now = step + (c.total_run & ~total_turns);
+  c.total_run += (total_now - c.total_run) & counts;
+  const std::int64_t total_begins = OPENING ? mask(total_now == step) : total_turns;
+  c.total_first += (line - c.total_first) & (counts & total_begins);
   // A line that does not count leaves the run as it was, no longer than the longest: no need
   // to test `counted` here. Past the first lines a longest run grows rarely, so this branch and
   // the one below are nearly always skipped.
-  if ((c.total_run > c.longest_win) | (-c.total_run > c.longest_loss)) {
+  // Outside -longest_loss to longest_win: one comparison, the sum as unsigned.
+  if (static_cast<std::uint64_t>(c.total_run + c.longest_loss) >
+      static_cast<std::uint64_t>(c.longest_win + c.longest_loss)) {
     if (c.total_run > 0) {
       c.longest_win = c.total_run;
       part.longest[TOTAL_BIT][1] = {c.total_first, line, c.total_run};
@@ -141,9 +147,10 @@ inline void count_line(ReportPart& part, Carried& c, CharacterCode selection, co
       part.longest[TOTAL_BIT][0] = {c.total_first, line, -c.total_run};
     }
   }
-  const std::int64_t now = step + (run & ~((run ^ step) >> 63));
+  const std::int64_t turns = (run ^ step) >> 63;
+  const std::int64_t now = step + (run & ~turns);
   s.run = now;
-  s.first_line += (line - s.first_line) & mask(now == step);
+  s.first_line += (line - s.first_line) & (OPENING ? mask(now == step) : turns);
   s.last_line = line;
   ++s.count[won];
   const std::int64_t length = magnitude(now);

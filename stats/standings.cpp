@@ -15,26 +15,29 @@ struct Ranked {
 }  // namespace
 
 Standings rank_opponents(const TallyTable& against, std::int64_t least_matches) {
-  std::vector<Ranked> ranked;
+  std::vector<Ranked> winning;
+  std::vector<Ranked> losing;
   for (std::size_t i = 0; i < against.size(); ++i) {
     const Tally& t = against[i];
-    if (t.matches() == 0 || t.matches() < least_matches) continue;
-    ranked.push_back({i, t.matches(), wilson_interval(t.wins, t.losses)});
+    if (t.matches() == 0 || t.matches() < least_matches || t.wins == t.losses) continue;
+    (t.wins > t.losses ? winning : losing)
+        .push_back({i, t.matches(), wilson_interval(t.wins, t.losses)});
   }
   auto surer = [](const Ranked& a, const Ranked& b) {
     return a.matches != b.matches ? a.matches > b.matches : a.place < b.place;
   };
-  Standings s;
-  const std::size_t best_count = std::min(STANDING_PLACES, (ranked.size() + 1) / 2);
-  const std::size_t worst_count = std::min(STANDING_PLACES, ranked.size() / 2);
-  std::stable_sort(ranked.begin(), ranked.end(), [&](const Ranked& a, const Ranked& b) {
+  std::stable_sort(winning.begin(), winning.end(), [&](const Ranked& a, const Ranked& b) {
     return a.interval.low != b.interval.low ? a.interval.low > b.interval.low : surer(a, b);
   });
-  for (std::size_t i = 0; i < best_count; ++i) s.best.push_back(ranked[i].place);
-  ranked.erase(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(best_count));
-  std::stable_sort(ranked.begin(), ranked.end(), [&](const Ranked& a, const Ranked& b) {
+  std::stable_sort(losing.begin(), losing.end(), [&](const Ranked& a, const Ranked& b) {
     return a.interval.high != b.interval.high ? a.interval.high < b.interval.high : surer(a, b);
   });
-  for (std::size_t i = 0; i < worst_count; ++i) s.worst.push_back(ranked[i].place);
+  Standings s;
+  for (std::size_t i = 0; i < std::min(STANDING_PLACES, winning.size()); ++i) {
+    s.best.push_back(winning[i].place);
+  }
+  for (std::size_t i = 0; i < std::min(STANDING_PLACES, losing.size()); ++i) {
+    s.worst.push_back(losing[i].place);
+  }
   return s;
 }

@@ -1,5 +1,7 @@
 // Which matchups to work on: the best and the worst opponents, judged by how sure their rates
-// are rather than by the rates alone, so that a 1-0 never outranks a 40-10.
+// are rather than by the rates alone, so that a 1-0 never outranks a 40-10. Best is an opponent
+// the player beats more often than not, worst one the player loses to more often than not,
+// whatever else is on the list: a 1-4 is never called best for want of a better one.
 #pragma once
 
 #include <cstddef>
@@ -18,9 +20,8 @@ struct Standings {
   std::vector<std::size_t> worst;  ///< roster places, the surest losing matchup first
 };
 
-/// Among the opponents met at least `least_matches` times (and at least once): the best by the
-/// low bound of their interval, highest first, and the worst by the high bound, lowest first.
-/// Ties go to the opponent met more often, then to roster order. The lists never share an
-/// opponent: with fewer than six to rank, the best take the upper half (the middle one, when
-/// the count is odd) and the worst the rest.
+/// Among the opponents met at least `least_matches` times (and at least once): the best are
+/// those with more wins than losses, by the low bound of their interval, highest first; the
+/// worst those with more losses than wins, by the high bound, lowest first. An even record is
+/// in neither. Ties go to the opponent met more often, then to roster order.
 Standings rank_opponents(const TallyTable& against, std::int64_t least_matches);

@@ -1,5 +1,5 @@
-// The best and worst opponents: ranked by how sure their rates are, with ties, too few matches
-// and too few opponents.
+// The best and worst opponents: only winning and losing records, ranked by how sure their rates
+// are, with ties and too few matches.
 #include "stats/standings.h"
 
 #include <gtest/gtest.h>
@@ -34,26 +34,33 @@ TallyTable tallies(std::initializer_list<std::pair<std::size_t, Tally>> met) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Standing,
     testing::Values(
-        // 40-10 (low 66.96) is surer than 5-0 (low 56.55), though 5-0 is the higher rate; the
-        // 1-0 has too few matches to count at all.
+        // One opponent alone is best only when beaten more often than not, worst only when
+        // losing more often, and neither when even.
+        StandingCase{"OneWinOfFiveIsWorstOnly", tallies({{3, {1, 4}}}), 5, {}, {3}},
+        StandingCase{"FourWinsOfFiveIsBestOnly", tallies({{3, {4, 1}}}), 5, {3}, {}},
+        StandingCase{"EvenIsInNeither", tallies({{3, {3, 3}}}), 5, {}, {}},
+        StandingCase{"NoWinIsWorst", tallies({{3, {0, 5}}}), 5, {}, {3}},
+        // Low bounds 66.96 (40-10), 59.58 (9-1), 56.55 (5-0), 37.55 (4-1): 40-10 before the
+        // higher 5-0, and 4-1 a fourth; high bounds 40.20 (10-30), 40.42 (1-9), 50.99 (2-8).
+        // The 1-0 has too few matches, the 3-3 and 6-6 are even.
         StandingCase{"SurerBeforeHigher",
                      tallies({{0, {5, 0}}, {1, {40, 10}}, {2, {1, 0}}, {3, {3, 3}}, {4, {10, 30}},
-                              {5, {2, 8}}, {6, {6, 6}}}),
-                     5, {1, 0, 6}, {4, 5, 3}},
-        // Equal bounds: the opponent met more often first, then roster order.
+                              {5, {2, 8}}, {6, {6, 6}}, {7, {9, 1}}, {8, {1, 9}}, {9, {4, 1}}}),
+                     5, {1, 7, 0}, {4, 8, 5}},
+        // 5-2 and 19-18 share the low bound 35.89, 2-5 and 18-19 the high bound 64.11: the
+        // opponent met more often first, then roster order.
         StandingCase{"TiesByMatchesThenRoster",
-                     tallies({{0, {5, 5}}, {1, {5, 5}}, {2, {10, 10}}, {3, {0, 5}}, {4, {0, 5}},
-                              {5, {0, 10}}}),
-                     5, {2, 0, 1}, {5, 3, 4}},
-        StandingCase{"EqualLowBoundsByMatches", tallies({{0, {0, 5}}, {1, {0, 7}}, {2, {0, 6}}}),
-                     5, {1, 2}, {0}},
-        StandingCase{"NoneWithEnoughMatches", tallies({{0, {4, 0}}, {1, {0, 4}}}), 5, {}, {}},
-        // Fewer than six to rank: no opponent is both, the best taking the odd one.
-        StandingCase{"OneOpponent", tallies({{7, {1, 9}}}), 5, {7}, {}},
-        StandingCase{"ThreeOpponents", tallies({{0, {9, 1}}, {1, {5, 5}}, {2, {1, 9}}}), 5,
-                     {0, 1}, {2}},
+                     tallies({{0, {5, 2}}, {1, {19, 18}}, {2, {5, 2}}, {3, {2, 5}}, {4, {18, 19}},
+                              {5, {2, 5}}}),
+                     5, {1, 0, 2}, {4, 3, 5}},
+        // The least number of matches counts an opponent met exactly that often, and never
+        // one met less.
+        StandingCase{"ExactlyTheLeast",
+                     tallies({{0, {4, 0}}, {1, {0, 4}}, {2, {3, 2}}, {3, {2, 3}}}), 5, {2}, {3}},
+        StandingCase{"OneBelowTheLeast", tallies({{2, {3, 2}}, {3, {2, 3}}}), 6, {}, {}},
         // --min 0 or 1: every opponent met, never one unmet.
-        StandingCase{"NoMinimum", tallies({{0, {1, 0}}, {1, {0, 1}}}), 0, {0}, {1}}),
+        StandingCase{"NoMinimum", tallies({{0, {1, 0}}, {1, {0, 1}}}), 0, {0}, {1}},
+        StandingCase{"MinimumOne", tallies({{0, {1, 0}}, {1, {0, 1}}}), 1, {0}, {1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -299,6 +299,12 @@ std::string three_matches() {
          to_file_text(format_score_line(3, 'k', 'a', WIN_CODE));
 }
 
+std::string one_win_of_five() {
+  std::string log = to_file_text(format_score_line(1, 'a', 'b', WIN_CODE));
+  for (int n = 2; n <= 5; ++n) log += to_file_text(format_score_line(n, 'a', 'b', LOSS_CODE));
+  return log;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Pages, PageAsAPlayerMeetsIt,
     testing::Values(
@@ -315,6 +321,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"drawings", "3"}, {"counted", "全試合中 3試合"}, {"form", "○●○"},
                   {"best", "得意: なし"}, {"worst", "苦手: なし"}, {"whiskers", "9"},
                   {"running from", "52.0"}, {"own heads", ""}}},
+        // One win in five against one opponent: worst, and no best for want of another.
+        PageCase{"losing", one_win_of_five(), {"--own", "a"},
+                 {{"best", "得意: なし"}, {"worst", "苦手: 魔理沙 20.00% (3.62–62.45%)"}}},
         // --own marks its row and column: 魔理沙's row at y 80, column at x 162.
         PageCase{"own", fixture_log(), {"--own", "b"},
                  {{"own heads", "魔理沙/魔理沙"}, {"own row", "80.0"}, {"own column", "162.0"}}},

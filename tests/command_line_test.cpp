@@ -99,8 +99,8 @@ const std::string REPORT_A =
     "咲夜            2      0  100.00%  34.23-100.00     2連勝         2         0\n" +
     UNMET_AFTER_C +
     "合計            3      1   75.00%   30.06-95.45     2連勝         2         1\n"
-    "得意 (5試合以上、下限の高い順): なし\n"
-    "苦手 (5試合以上、上限の低い順): なし\n"
+    "得意 (5試合以上で勝ち越し、下限の高い順): なし\n"
+    "苦手 (5試合以上で負け越し、上限の低い順): なし\n"
     "最近 (左が古い): ○●○○\n";
 
 // The latest three lines: 4, 5 and 6, of which 5 and 6 are the player's as a.
@@ -111,16 +111,16 @@ const std::string REPORT_A_LAST_3 =
     "咲夜            2      0  100.00%  34.23-100.00     2連勝         2         0\n" +
     UNMET_AFTER_C +
     "合計            2      0  100.00%  34.23-100.00     2連勝         2         0\n"
-    "得意 (5試合以上、下限の高い順): なし\n"
-    "苦手 (5試合以上、上限の低い順): なし\n"
+    "得意 (5試合以上で勝ち越し、下限の高い順): なし\n"
+    "苦手 (5試合以上で負け越し、上限の低い順): なし\n"
     "最近 (左が古い): ○○\n";
 
 const std::string REPORT_ALL_EMPTY =
     "使用キャラ 全キャラ\n対象 全試合中 0試合\n" + REPORT_HEAD +
     "霊夢       未遭遇\n魔理沙     未遭遇\n咲夜       未遭遇\n" + UNMET_AFTER_C +
     "合計       未遭遇\n"
-    "得意 (5試合以上、下限の高い順): なし\n"
-    "苦手 (5試合以上、上限の低い順): なし\n"
+    "得意 (5試合以上で勝ち越し、下限の高い順): なし\n"
+    "苦手 (5試合以上で負け越し、上限の低い順): なし\n"
     "最近 (左が古い): -\n";
 
 const std::string EXPORT_CSV =
@@ -206,11 +206,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CommandCase{"ReportOneOwn", {"report", "--own", "a"}, LOG, REPORT_A},
         CommandCase{"ReportOwnByName", {"report", "--own=霊夢"}, LOG, REPORT_A},
-        // Two opponents met twice each: the surer winning matchup best, the other worst.
+        // Met twice each: the winning matchup best, the even one neither best nor worst.
         CommandCase{"ReportBestAndWorst", {"report", "--own", "a", "--min", "2"}, LOG,
                     REPORT_A.substr(0, REPORT_A.find("得意")) +
-                        "得意 (2試合以上、下限の高い順): 咲夜\n"
-                        "苦手 (2試合以上、上限の低い順): 魔理沙\n"
+                        "得意 (2試合以上で勝ち越し、下限の高い順): 咲夜\n"
+                        "苦手 (2試合以上で負け越し、上限の低い順): なし\n"
                         "最近 (左が古い): ○●○○\n"},
         CommandCase{"ReportLatest", {"report", "--own", "a", "--last", "3"}, LOG, REPORT_A_LAST_3},
         CommandCase{"ReportEmptyLog", {"report", "--own", "all"}, "", REPORT_ALL_EMPTY},
@@ -222,6 +222,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Form::bytes},
         CommandCase{"ExportCsvByDefault", {"export"}, LOG, EXPORT_CSV, Form::bytes},
         CommandCase{"ExportJson", {"export", "--format", "json"}, LOG, EXPORT_JSON, Form::bytes},
+        // A range of one line is no range whose start is after its end.
+        CommandCase{"ExportOneLine", {"export", "--from", "5", "--to", "5"}, LOG,
+                    "\xEF\xBB\xBFnumber,own,opponent,outcome\n5,霊夢,咲夜,win\n", Form::bytes},
         CommandCase{"ExportEmptyJson", {"export", "--format", "json"}, "", "[]\n", Form::bytes},
         // A first batch of lines with no match in it: the array still opens without a comma.
         CommandCase{"ExportJsonAfterABatchOfNotes", {"export", "--format", "json"},
@@ -339,6 +342,33 @@ TEST(CommandLineFailure, NamesTheLogAndTheReason) {
     EXPECT_TRUE(same_bytes(run.err, console("logs: 開けませんでした (Is a directory)\n")))
         << args[0];
   }
+}
+
+// One opponent met five times, won once: worst in every form that names them, and never best
+// for want of another.
+TEST(CommandLineStandings, ALosingMatchupIsWorstAndNeverBest) {
+  const Scratch dir;
+  dir.write_log(stored(line(1, "霊夢", "魔理沙", true) + line(2, "霊夢", "魔理沙", false) +
+                       line(3, "霊夢", "魔理沙", false) + line(4, "霊夢", "魔理沙", false) +
+                       line(5, "霊夢", "魔理沙", false)));
+  const CommandResult text = run_command(dir, {"report", "--own", "a"});
+  EXPECT_EQ(text.status, 0);
+  const std::string text_out = text.out;
+  EXPECT_NE(text_out.find(console("得意 (5試合以上で勝ち越し、下限の高い順): なし\n"
+                                  "苦手 (5試合以上で負け越し、上限の低い順): 魔理沙\n")),
+            std::string::npos)
+      << text_out;
+  const CommandResult json = run_command(dir, {"report", "--own", "a", "--format", "json"});
+  EXPECT_EQ(json.status, 0);
+  EXPECT_NE(json.out.find(console_bytes("\"best\": [],\n  \"worst\": [\n    {\"opponent\": "
+                                        "\"魔理沙\", \"wins\": 1, \"losses\": 4,")),
+            std::string::npos)
+      << json.out;
+  const CommandResult page = run_command(dir, {"html", "--own", "a"});
+  EXPECT_EQ(page.status, 0);
+  EXPECT_NE(page.out.find("<span class=\"best\">得意: なし</span>　<span class=\"worst\">苦手: "
+                          "魔理沙 20.00% (3.62–62.45%)</span>"),
+            std::string::npos);
 }
 
 // The page goes to standard output as it is, or into the file named, and nowhere else; a file

@@ -45,6 +45,12 @@ complete_bash "matchup export --format " "csv json"
 complete_bash "matchup matrix --color a" "always auto"
 complete_bash "matchup undo -" "--help --log --yes -y"
 complete_bash "matchup completions " "bash fish powershell zsh"
+# A value, never an option, after an option that takes one; the command's options after it.
+complete_bash "matchup serve --port " ""
+complete_bash "matchup serve --port 8080 --o" "--open"
+mkdir -p "$work/texts" "$work/tiles"
+(cd "$work" && complete_bash "matchup serve --files t" "texts tiles")
+(cd "$work" && complete_bash "matchup serve --files texts --p" "--port")
 complete -p matchup | grep -qF -- '-F _matchup' || fail "bash: the completion is not bound to matchup"
 echo "bash completes commands, options, their values, characters and outcomes"
 

@@ -2,7 +2,7 @@
 # The whole session suite against the Windows build, under Wine: the same transcripts, with the
 # console's CR LF line ends, and the same bytes in score.txt. Then, on a real terminal, a stop on
 # an error waits for Enter in a console of the program's own, and not in one started from a
-# command prompt.
+# command prompt; and a console that shows escape sequences as text gets no colours.
 #   windows_sessions.sh SOURCE_DIR SESSION_TESTS WORK_DIR
 set -euo pipefail
 src=$1
@@ -26,7 +26,9 @@ start_wine() {
 }
 socket="matchup-wine-$$"
 tmux_() { tmux -u -L "$socket" "$@"; }
-trap 'tmux_ kill-server >/dev/null 2>&1 || true; wineserver -k >/dev/null 2>&1 || true' EXIT
+holder=""
+trap 'tmux_ kill-server >/dev/null 2>&1 || true; wineserver -k >/dev/null 2>&1 || true
+  [ -z "$holder" ] || kill "$holder" 2>/dev/null || true' EXIT
 if ! start_wine; then
   # A prefix left half made by an interrupted run: make it anew.
   wineserver -k >/dev/null 2>&1 || true
@@ -64,23 +66,72 @@ wait_for() {
   screen "$1" >&2
   exit 1
 }
-tmux_ -f /dev/null new-session -d -s own -x 120 -y 30 \
-  "cd '$folder' && wine '$exe'; echo status=\$?; sleep 60"
-wait_for own "Enter"
+# waits_on_error NAME FOLDER [ARGUMENTS]: started in a console of its own, the program stops on
+# its error and waits for Enter before it ends with a failing status; started from a command
+# prompt, whose console stays open, it ends at once.
+waits_on_error() {
+  local name=$1 folder=$2
+  shift 2
+  local config=()
+  tmux_ has-session 2>/dev/null || config=(-f /dev/null)
+  tmux_ "${config[@]}" new-session -d -s "$name" -x 120 -y 30 \
+    "cd '$folder' && wine '$exe' $*; echo status=\$?; sleep 60"
+  wait_for "$name" "Enter"
+  sleep 1
+  if screen "$name" | grep -qF "status="; then
+    echo "$name: a console of its own closed without waiting for Enter" >&2
+    exit 1
+  fi
+  tmux_ send-keys -t "$name" Enter
+  wait_for "$name" "status="
+  if screen "$name" | grep -qF "status=0"; then
+    echo "$name: the error ended with status 0" >&2
+    exit 1
+  fi
+  tmux_ new-session -d -s "$name-prompt" -x 120 -y 30 \
+    "cd '$folder' && wine cmd /c '$exe' $*; echo status=\$?; sleep 60"
+  wait_for "$name-prompt" "status="
+  if screen "$name-prompt" | grep -qF "Enter"; then
+    echo "$name: a console shared with a command prompt waited for Enter" >&2
+    exit 1
+  fi
+}
+# The menus on a log they cannot open; a record on a log saved as UTF-16; serve on a port that
+# is taken, here by a listener on the loopback that ends on its own.
+waits_on_error menus "$folder"
+folder="$work/log-in-utf16"
+mkdir -p "$folder"
+printf '\xff\xfe1\x00' >"$folder/score.txt"
+waits_on_error record "$folder" record a b win
+wait_for record "UTF-16"
+python3 -c '
+import socket, sys, time
+listener = socket.socket()
+listener.bind(("127.0.0.1", 0))
+listener.listen()
+print(listener.getsockname()[1], flush=True)
+time.sleep(120)' >"$work/taken-port" &
+holder=$!
+for _ in $(seq 1 100); do [ -s "$work/taken-port" ] && break; sleep 0.1; done
+waits_on_error serve "$folder" serve --port "$(cat "$work/taken-port")"
+kill "$holder"
+holder=""
+# matchup-serve.cmd runs the program under cmd, so the window is the script's: the script waits
+# for a key when the server stops on an error.
+folder="$work/serve-script"
+mkdir -p "$folder/score.txt"
+cp "$src/build-windows/matchup.exe" "$src/packaging/matchup-serve.cmd" "$folder/"
+tmux_ new-session -d -s script -x 120 -y 30 \
+  "wine cmd /c '$(winepath -w "$folder/matchup-serve.cmd" 2>/dev/null)'; echo status=\$?; sleep 60"
+wait_for script "score.txt"
+wait_for script "key"
 sleep 1
-if screen own | grep -qF "status="; then
-  echo "a console of its own closed without waiting for Enter" >&2
+if screen script | grep -qF "status="; then
+  echo "matchup-serve.cmd closed on an error without waiting for a key" >&2
   exit 1
 fi
-tmux_ send-keys -t own Enter
-wait_for own "status=1"
-tmux_ new-session -d -s prompt -x 120 -y 30 \
-  "cd '$folder' && wine cmd /c '$exe'; echo status=\$?; sleep 60"
-wait_for prompt "status=1"
-if screen prompt | grep -qF "Enter"; then
-  echo "a console shared with a command prompt waited for Enter" >&2
-  exit 1
-fi
+tmux_ send-keys -t script Enter
+wait_for script "status="
 
 # Wine's console in a UTF-8 terminal, which shows bytes in the Windows build's code page as
 # Latin-1: written in UTF-16, the echo, the help, the report and the menus read as Japanese; the
@@ -96,6 +147,9 @@ wait_for characters "    1戦目       霊夢 vs 魔理沙      勝"
 wait_for characters "キャラはa～kか名前: a:霊夢 b:魔理沙 c:咲夜 d:アリス e:パチュリー f:妖夢"
 wait_for characters "魔理沙          1      0  100.00%  20.65-100.00     1連勝         1         0"
 wait_for characters "ページ (HTML) は画面に出しません"
+# Refused, in a console of its own: it waits for Enter as every error does there.
+wait_for characters "Enterキーを押すと終了します"
+tmux_ send-keys -t characters Enter
 wait_for characters "html=2"
 wait_for characters "1:勝敗カウント　2:勝率出力　3:終了"
 tmux_ send-keys -t characters 3 Enter
@@ -146,5 +200,21 @@ if [ "$widest" -ge 80 ]; then
   screen width >&2
   exit 1
 fi
-echo "a stop on an error waits for Enter only in a console of its own; a console shows Japanese"
-echo "and the matrix fits the console's width"
+# With colour left to the console: Wine's console takes the mode for escape sequences and still
+# shows them as text, so the matrix comes without them, row for row as with --color=never.
+tmux_ new-session -d -s colour -x 80 -y 40 \
+  "cd '$folder' && export LANG=C.UTF-8 && unset COLUMNS NO_COLOR && wine '$exe' matrix;
+   echo status=\$?; sleep 60"
+wait_for colour "status=0"
+if tmux_ capture-pane -p -e -t colour | grep -q $'\e\\[[0-9;]*[34]8;5;'; then
+  echo "a console that shows escape sequences as text was given colours" >&2
+  exit 1
+fi
+if [ "$(screen colour)" != "$(screen width)" ]; then
+  echo "the matrix left to colour itself differs from the one without colour:" >&2
+  screen colour >&2
+  exit 1
+fi
+echo "a stop on an error waits for Enter only in a console of its own, for the menus and the"
+echo "commands, and matchup-serve.cmd waits for a key; a console shows Japanese, and the matrix"
+echo "fits the console's width, in colour only where the console shows colours"

@@ -12,8 +12,17 @@ export const EXE = process.env.MATCHUP_EXE;
 // A command to put in front of the program, as "wine" for the Windows build.
 const WRAPPER = process.env.MATCHUP_WRAPPER ? process.env.MATCHUP_WRAPPER.split(' ') : [];
 
+// Every scratch folder goes when the test file's process ends, whatever each test did with it
+// (the browser's profile among them); run.sh checks that none is left behind.
+const scratches = [];
+process.on('exit', () => {
+  for (const dir of scratches) fs.rmSync(dir, { recursive: true, force: true, maxRetries: 3 });
+});
+
 export function scratch() {
-  return fs.mkdtempSync(path.join(os.tmpdir(), 'matchup-serve-'));
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'matchup-serve-'));
+  scratches.push(dir);
+  return dir;
 }
 
 function command(args) {
@@ -37,7 +46,8 @@ export function startServe(cwd, args = [], env = process.env, tracer = []) {
   return new Promise((resolve, reject) => {
     let out = '';
     let err = '';
-    child.stderr.on('data', d => { err += d; });
+    const errBytes = [];
+    child.stderr.on('data', d => { err += d; errBytes.push(d); });
     child.on('exit', code => reject(new Error(`serve ended with ${code} before its address: ${err}`)));
     child.stdout.on('data', d => {
       out += d;
@@ -46,7 +56,7 @@ export function startServe(cwd, args = [], env = process.env, tracer = []) {
       child.removeAllListeners('exit');
       const exited = new Promise(done => child.on('exit', (code, signal) => done({ code, signal })));
       resolve({ child, url: match[0].trim(), port: Number(match[1]), token: match[2], exited,
-                stderr: () => err });
+                stderr: () => err, stderrBytes: () => Buffer.concat(errBytes) });
     });
   });
 }

@@ -16,5 +16,9 @@ if [ -n "${2:-}" ]; then
   export MATCHUP_SCREENSHOT_DIR=$2
 fi
 cd "$here"
+source "$here/scratch_check.sh"
+status=0
 # shellcheck disable=SC2086  # the tests' names, one word each
-exec node --test $tests
+node --test $tests || status=$?
+no_scratch_left || status=1
+exit "$status"

@@ -266,6 +266,9 @@ describe('one press, one match', {
       // the opponent.
       assert.deepEqual(await outcomes(page), { disabled: [true, true], busy: true, step: 'step-opponent',
                                               message: '記録しています…' }, outcome);
+      if (SCREENSHOTS && number === 1) {
+        await page.screenshot({ path: path.join(SCREENSHOTS, 'matchup-serve-app-busy.png') });
+      }
       await sleep(300 - 120);
       await lock.release();
       await page.waitForFunction(n => document.getElementById('message').textContent === `記録しました (${n}試合目)`,

@@ -25,6 +25,13 @@ if ! start_wine; then
   mkdir -p "$WINEPREFIX"
   start_wine
 fi
+# A Windows program that holds a file open as a reader may.
+x86_64-w64-mingw32-gcc -municode -O2 -o "$work/hold_open.exe" "$src/tests/serve/hold_open.c"
+export MATCHUP_HOLD_OPEN_EXE="$work/hold_open.exe"
 export MATCHUP_EXE="$src/build-windows/matchup.exe" MATCHUP_WRAPPER=wine
 cd "$src/tests/serve"
-node --test wine_test.mjs
+source "$src/tests/serve/scratch_check.sh"
+status=0
+node --test wine_test.mjs || status=$?
+no_scratch_left || status=1
+exit "$status"

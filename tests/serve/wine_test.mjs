@@ -1,13 +1,14 @@
 // The Windows build's server under Wine, met from Linux: it starts and prints its address, a
 // record over HTTP stores the bytes the Linux build's `matchup record` stores, and an event
 // stream opened before the record sends the figures after it, and the text files are renamed
-// over the old ones, as Windows renames. The pages it carries are the files of serve/web/, byte
-// for byte, as the cross build embedded them. `--open` goes through the shell's opener without
-// waiting for the browser, and gives it the code good once, never the secret.
+// over the old ones, as Windows renames, and tried again while a reader holding one open keeps
+// the rename from replacing it. The pages it carries are the files of serve/web/, byte for byte,
+// as the cross build embedded them. `--open` goes through the shell's opener without waiting
+// for the browser, and gives it the code good once, never the secret.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { spawnSync } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { test } from 'node:test';
 import { record, scratch, startOpened, startServe, stopServe, until } from './harness.mjs';
 
@@ -51,6 +52,40 @@ test('serve under Wine records the same bytes and sends events', async () => {
       assert.deepEqual(Buffer.from(await page.arrayBuffer()),
                        fs.readFileSync(new URL(`../../serve/web/${file}`, import.meta.url)), route);
     }
+  } finally {
+    assert.deepEqual(await stopServe(server), { code: 0, signal: null });
+  }
+});
+
+// A reader that holds total.txt open without sharing its deletion, as a Windows program reading
+// the file may, keeps every rename from replacing it: the server says so once, writes the others,
+// and writes this one too once the reader lets go, with no other match.
+test('a text file held open under Wine is written once the reader lets it go', async () => {
+  const dir = scratch();
+  fs.mkdirSync(path.join(dir, 'files'));
+  const server = await startServe(dir, ['--files', 'files']);
+  try {
+    const holder = spawn('wine', [process.env.MATCHUP_HOLD_OPEN_EXE, 'files\\total.txt'],
+                         { cwd: dir, stdio: ['pipe', 'pipe', 'inherit'] });
+    const released = new Promise(done => holder.on('exit', done));
+    let held = '';
+    holder.stdout.on('data', d => { held += d; });
+    await until(() => held.includes('held'), 10000, 'total.txt held open');
+    assert.equal((await record(server, { own: 'a', opponent: 'b', outcome: 'win' })).status, 200);
+    await until(() => fs.readFileSync(path.join(dir, 'files', 'last_match.txt'), 'utf8') ===
+                      '霊夢 vs 魔理沙 勝ち', 5000, 'the files not held written');
+    await until(() => server.stderr() !== '', 5000, 'the failure said');
+    assert.equal(fs.readFileSync(path.join(dir, 'files', 'total.txt'), 'utf8'), '0勝 0敗 -');
+    holder.stdin.end();
+    assert.equal(await released, 0);
+    await until(() => fs.readFileSync(path.join(dir, 'files', 'total.txt'), 'utf8') ===
+                      '1勝 0敗 100.00%', 10000, 'total.txt written once let go');
+    // In Shift_JIS with CR LF, as the Windows build writes into a pipe.
+    const said = () => new TextDecoder('shift_jis').decode(server.stderrBytes());
+    await until(() => said().split('\r\n').length === 3, 5000, 'the recovery said');
+    assert.equal(said(),
+                 'matchup: テキストファイルを書き込めませんでした: files/total.txt (Permission denied)\r\n' +
+                 'matchup: テキストファイルをまた書き込めるようになりました: files\r\n');
   } finally {
     assert.deepEqual(await stopServe(server), { code: 0, signal: null });
   }
