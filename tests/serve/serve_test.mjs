@@ -7,8 +7,8 @@ import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { cli, haveBrowser, holdLock, launchBrowser, rawRequest, record, scratch, startServe,
-         statusOf, stopServe, until } from './harness.mjs';
+import { cli, haveBrowser, holdLock, launchBrowser, rawRequest, record, scratch, startOpened,
+         startServe, statusOf, stopServe, until } from './harness.mjs';
 
 const SCREENSHOTS = process.env.MATCHUP_SCREENSHOT_DIR;
 const WEB = new URL('../../serve/web/', import.meta.url);
