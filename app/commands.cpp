@@ -157,6 +157,7 @@ int undo(const Command& command) {
       return fail(command, UNDO_READ_ONLY);
     case Removal::unreadable:
       return fail(command, READ_FAILED, why);
+    case Removal::busy:  // never here: the command line waits for the lock as long as it takes
     case Removal::not_cut:
       return fail(command, UNDO_NOT_CUT, why);
     case Removal::not_durable:
@@ -353,7 +354,8 @@ int serve(const Command& command) {
   const ServeOptions options{command.log_path, utf8_path(command.log_path), command.port,
                              command.open,     command.files_dir,           print_files_told,
                              print_log_failed};
-  switch (serve_log(options, print_address)) {
+  const ServeEnded ended = serve_log(options, print_address);
+  switch (ended.end) {
     case ServeEnd::stopped:
       return EXIT_DONE;
     case ServeEnd::no_secret:
@@ -366,7 +368,8 @@ int serve(const Command& command) {
       print_error_typed(std::to_string(command.port) + "\n");
       return EXIT_FAILED;
     case ServeEnd::unreadable:
-      return fail(command, READ_FAILED);
+      return fail(command, ended.why.failure == LogFailure::open ? OPEN_FAILED : READ_FAILED,
+                  ended.why);
     case ServeEnd::no_files:  // told by print_files_told
     case ServeEnd::files_on_log:
       return EXIT_FAILED;

@@ -6,6 +6,9 @@
 #include <unistd.h>
 #endif
 
+#include <time.h>
+
+#include <cerrno>
 #include <climits>
 
 #include <array>
@@ -54,6 +57,12 @@ void run_at_once(std::size_t count, function_ref<void(std::size_t)> work) {
 }
 
 void give_way() { sched_yield(); }
+
+void sleep_milliseconds(int milliseconds) {
+  timespec left{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
 
 // The futex itself where there is one: the proxy wait the C++ library puts in front of it for
 // words it cannot wait on directly has lost wake-ups in some releases.

@@ -47,6 +47,8 @@ void run_at_once(std::size_t count, function_ref<void(std::size_t)> work) {
 
 void give_way() { SwitchToThread(); }
 
+void sleep_milliseconds(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
+
 void sleep_while_same(std::atomic<std::uint32_t>& word, std::uint32_t seen) {
   WaitOnAddress(&word, &seen, sizeof seen, INFINITE);
 }

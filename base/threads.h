@@ -47,6 +47,9 @@ void end_turn(Turns& turns, std::uint32_t step);
 /// Lets another thread ready to run on this core run first, if there is one.
 void give_way();
 
+/// Sleeps the calling thread for about `milliseconds`.
+void sleep_milliseconds(int milliseconds);
+
 /// The system's own sleep on a word: until `word` may no longer hold `seen` (it may wake early).
 void sleep_while_same(std::atomic<std::uint32_t>& word, std::uint32_t seen);
 

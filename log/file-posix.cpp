@@ -182,6 +182,12 @@ bool file_lock(FileHandle file) { return set_lock(file.fd, F_WRLCK, F_OFD_SETLKW
 
 void file_unlock(FileHandle file) { set_lock(file.fd, F_UNLCK, F_OFD_SETLK); }
 
+bool file_try_lock(FileHandle file) {
+  if (set_lock(file.fd, F_WRLCK, F_OFD_SETLK)) return true;
+  if (errno == EACCES) errno = EAGAIN;  // what some systems say for a lock held elsewhere
+  return false;
+}
+
 // A signal caught while the disk works is no failure of the disk: only its own error is.
 bool file_sync(FileHandle file) {
   int r;

@@ -284,6 +284,19 @@ void file_unlock(FileHandle file) {
   UnlockFileEx(os_handle(file), 0, LOCK_LENGTH, 0, &range);
 }
 
+bool file_try_lock(FileHandle file) {
+  OVERLAPPED range = lock_range();
+  if (LockFileEx(os_handle(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                 LOCK_LENGTH, 0, &range) != 0) {
+    return true;
+  }
+  if (GetLastError() == ERROR_LOCK_VIOLATION || GetLastError() == ERROR_IO_PENDING) {
+    errno = EAGAIN;
+    return false;
+  }
+  return failed_with_last_error();
+}
+
 bool file_sync(FileHandle file) {
   return FlushFileBuffers(os_handle(file)) != 0 || failed_with_last_error();
 }

@@ -109,6 +109,9 @@ inline constexpr std::int64_t LOCK_LENGTH = 1;
 /// handle that can write.
 bool file_lock(FileHandle file);
 void file_unlock(FileHandle file);
+/// Takes the same lock only if no other process holds it, without waiting: true when taken;
+/// false with errno EAGAIN when another holds it, or with the system's error.
+bool file_try_lock(FileHandle file);
 
 /// Pushes everything written so far to the disk itself.
 bool file_sync(FileHandle file);

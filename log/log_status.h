@@ -13,6 +13,7 @@ enum class LogFailure {
   write,    ///< an append or a cut failed; the log is as it was
   sync,     ///< written, but not made durable
   lock,     ///< the lock could not be taken
+  busy,     ///< another process held the lock for longer than the writer would wait
   refused,  ///< the log is not one matchup reads or writes: UTF-16, or no regular file
 };
 

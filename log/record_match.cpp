@@ -12,11 +12,12 @@
 #include "log/text_mode.h"
 
 RecordedMatch record_match(ScoreFile& file, CharacterCode own, CharacterCode opponent,
-                           OutcomeCode outcome) {
+                           OutcomeCode outcome, const LockWait& wait) {
   RecordedMatch match;
   // A log deleted while this copy waited is made anew, as the first match after a deletion
   // always makes it: the player who deleted it starts a fresh log with this match.
-  const Locked locked = lock_at_path(file, match.status);
+  const Locked locked = lock_at_path(file, match.status, wait);
+  if (locked == Locked::busy) return match;
   if (locked == Locked::no_file || !file.writable) {
     // Numbered all the same, so the player sees which match did not go in.
     if (file.present) {

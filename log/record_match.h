@@ -15,6 +15,7 @@ struct RecordedMatch {
 
 /// Numbers a new match after the lines already in the log at the path and appends it, synced to
 /// disk before returning. A log replaced while this copy waited for the lock is followed to the
-/// file now at the path; one deleted meanwhile is made anew.
+/// file now at the path; one deleted meanwhile is made anew. A wait for the lock given up (see
+/// LockWait) writes nothing and numbers nothing: LogFailure::busy.
 RecordedMatch record_match(ScoreFile& file, CharacterCode own, CharacterCode opponent,
-                           OutcomeCode outcome);
+                           OutcomeCode outcome, const LockWait& wait = {});

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "log/log_encoding.h"
+#include "base/threads.h"
 
 namespace {
 
@@ -49,6 +50,29 @@ LogStatus open_handle(ScoreFile& file) {
 // than any editor or sync tool replaces a file, yet a bound, so that recording ends.
 constexpr int LOCK_ATTEMPTS = 100;
 
+// Between tries of a wait with a deadline: short beside a person's patience, long beside the
+// cost of a try.
+constexpr int LOCK_TRY_MILLISECONDS = 10;
+
+enum class LockTaken { yes, failed, busy };
+
+// A wait without a deadline is the system's own, which wakes the moment the lock is free; one
+// with a deadline tries again and again, so that giving up leaves no request behind that could
+// still take the lock, and write, once no one waits for the answer.
+LockTaken take_lock(FileHandle handle, const LockWait& wait) {
+  if (wait.deadline == std::chrono::steady_clock::time_point::max() && !wait.stop) {
+    return file_lock(handle) ? LockTaken::yes : LockTaken::failed;
+  }
+  for (;;) {
+    if (file_try_lock(handle)) return LockTaken::yes;
+    if (errno != EAGAIN) return LockTaken::failed;
+    if ((wait.stop && wait.stop->load()) || std::chrono::steady_clock::now() >= wait.deadline) {
+      return LockTaken::busy;
+    }
+    sleep_milliseconds(LOCK_TRY_MILLISECONDS);
+  }
+}
+
 }  // namespace
 
 LogStatus open_score_file(ScoreFile& file, std::string path, bool create) {
@@ -81,7 +105,7 @@ LogStatus follow_path(ScoreFile& file) {
 // may replace or delete the log meanwhile: a match appended to, or cut from, the file left open
 // would be lost or misreported, so the file is compared with the path once the lock is held, and
 // the one at the path opened and locked instead.
-Locked lock_at_path(ScoreFile& file, LogStatus& failure) {
+Locked lock_at_path(ScoreFile& file, LogStatus& failure, const LockWait& wait) {
   for (int attempt = 0; attempt < LOCK_ATTEMPTS; ++attempt) {
     failure = follow_path(file);
     if (!failure) return Locked::no_file;
@@ -94,9 +118,15 @@ Locked lock_at_path(ScoreFile& file, LogStatus& failure) {
       failure = {LogFailure::write, file.write_error};
       return Locked::unlocked;
     }
-    if (!file_lock(file.handle)) {
-      failure = log_failure(LogFailure::lock);
-      return Locked::unlocked;
+    switch (take_lock(file.handle, wait)) {
+      case LockTaken::yes:
+        break;
+      case LockTaken::failed:
+        failure = log_failure(LogFailure::lock);
+        return Locked::unlocked;
+      case LockTaken::busy:
+        failure = {LogFailure::busy, 0};
+        return Locked::busy;
     }
     FileIdentity open_one;
     FileIdentity at_path;

@@ -3,6 +3,8 @@
 // under which the writers change it.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <string>
 
 #include "log/file.h"
@@ -44,14 +46,23 @@ void close_score_file(ScoreFile& file);
 /// open failure when the path can no longer be opened, a refusal when the file there is in UTF-16.
 LogStatus follow_path(ScoreFile& file);
 
+/// How long a writer waits for a lock another process holds. The command line and the menus wait
+/// as long as it takes, and the player sees them wait; the server, which must go on answering,
+/// waits until a deadline, and gives the wait up as soon as `stop` is set.
+struct LockWait {
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+  const std::atomic<bool>* stop = nullptr;
+};
+
 /// How lock_at_path left the log.
 enum class Locked {
   yes,       ///< the lock is held, on the file now at the path
   unlocked,  ///< the file at the path is open, but it cannot be locked
   no_file,   ///< the path holds no file that could be opened
+  busy,      ///< another process held the lock past the wait's deadline, or the wait was stopped
 };
 
-/// Takes the lock on the file now at the path, following the path first. Only a handle that can
-/// write can take the lock; one that cannot takes none, nor needs it (Locked::unlocked). What
-/// failed, when the lock is not held, goes into `failure`.
-Locked lock_at_path(ScoreFile& file, LogStatus& failure);
+/// Takes the lock on the file now at the path, following the path first, waiting for it as
+/// `wait` says. Only a handle that can write can take the lock; one that cannot takes none, nor
+/// needs it (Locked::unlocked). What failed, when the lock is not held, goes into `failure`.
+Locked lock_at_path(ScoreFile& file, LogStatus& failure, const LockWait& wait = {});

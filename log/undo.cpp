@@ -79,10 +79,12 @@ LastLine last_match(const ScoreFile& file, LastMatch& last, LogStatus* why) {
   return LastLine::match;
 }
 
-Removal remove_last_match(ScoreFile& file, const LastMatch& last, LogStatus* why) {
+Removal remove_last_match(ScoreFile& file, const LastMatch& last, LogStatus* why,
+                          const LockWait& wait) {
   LogStatus ignored;
   LogStatus& failure = why ? *why : ignored;
-  const Locked locked = lock_at_path(file, failure);
+  const Locked locked = lock_at_path(file, failure, wait);
+  if (locked == Locked::busy) return Removal::busy;
   if (locked == Locked::no_file) return file.present ? Removal::not_cut : Removal::missing;
   if (!file.writable) return Removal::read_only;
   failure = LOG_OK;

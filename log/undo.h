@@ -38,6 +38,7 @@ enum class Removal {
   not_cut,          ///< the cut failed; left as it was
   not_durable,      ///< the cut could not be synced, so the line was put back
   cut_not_durable,  ///< the cut could not be synced, nor the line put back
+  busy,             ///< the wait for the lock was given up (see LockWait); left as it is
 };
 
 /// Cuts `last` off the log at the path, under the same lock as record_match, synced before
@@ -45,4 +46,5 @@ enum class Removal {
 /// nothing: a cut that cannot be synced is undone, so that the line is either gone for good or
 /// still there, and a second removal never takes the line before it. `why`, where given, says
 /// what failed with the system's reason: the open, the read, the cut or the sync.
-Removal remove_last_match(ScoreFile& file, const LastMatch& last, LogStatus* why = nullptr);
+Removal remove_last_match(ScoreFile& file, const LastMatch& last, LogStatus* why = nullptr,
+                          const LockWait& wait = {});

@@ -2,18 +2,23 @@
 // can be tested and fuzzed without a socket, and only serve/server.cpp knows the library.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "log/score_file.h"
 #include "serve/live_figures.h"
 
 struct Request {
   std::string method;
   std::string target;  ///< path and query, as sent
   std::string host;
+  std::size_t hosts = 1;  ///< how many Host lines the request had: one, or it is refused
   std::optional<std::string> origin;
   std::optional<std::string> token;  ///< the X-Matchup-Token header
+  std::optional<std::string> press_key;  ///< the Idempotency-Key header
   std::string body;
 };
 
@@ -36,4 +41,8 @@ struct Response {
   std::optional<EventSelection> events;
   /// The log or the session was changed: the server looks at the log and sends events now.
   bool changed = false;
+  /// A change of the log, which waits for the log's lock: the server makes it off its loop, one
+  /// after another in the order they came, waiting as `wait` says, and answers with what it
+  /// returns. It reads no state of the server's, only what it holds.
+  std::function<Response(const LockWait& wait)> change;
 };

@@ -8,6 +8,7 @@
 #include "forms/report_json.h"
 #include "log/record_match.h"
 #include "log/undo.h"
+#include "serve/presses.h"
 #include "serve/query.h"
 #include "serve/request_body.h"
 #include "serve/secret.h"
@@ -31,8 +32,8 @@ std::string utf8_line(std::string_view shift_jis) {
 }
 
 // Why the log could not be opened, as the command line says it: a log in UTF-16 is refused.
-Response open_refused(const ScoreFile& file) {
-  return refusal(500, utf8_line(file.in_utf16 ? LOG_IN_UTF16 : OPEN_FAILED));
+Response open_refused(const ScoreFile& file, const LogStatus& why) {
+  return refusal(500, utf8_line(file.in_utf16 ? LOG_IN_UTF16 : OPEN_FAILED), why);
 }
 
 Response json_response(std::string body) {
@@ -117,10 +118,12 @@ Response report(const ServeState& state, const Request& request) {
   if (!own) return refusal(400, utf8_line(BAD_SELECTION));
   if (!window) return refusal(400, utf8_line(BAD_COUNT));
   ScoreFile file;
+  if (const LogStatus opened = open_score_file(file, state.log_path, false); !opened) {
+    return open_refused(file, opened);
+  }
   ReportFigures figures;
-  if (!open_score_file(file, state.log_path, false)) return open_refused(file);
-  if (!build_report_figures(file, *own, *window, figures)) {
-    return refusal(500, utf8_line(READ_FAILED));
+  if (const LogStatus read = build_report_figures(file, *own, *window, figures); !read) {
+    return refusal(500, utf8_line(READ_FAILED), read);
   }
   return json_response(report_json(figures));
 }
@@ -131,9 +134,13 @@ Response matrix(const ServeState& state, const Request& request) {
   if (auto bad = bad_query(malformed, request.target)) return *bad;
   if (!window) return refusal(400, utf8_line(BAD_COUNT));
   ScoreFile file;
+  if (const LogStatus opened = open_score_file(file, state.log_path, false); !opened) {
+    return open_refused(file, opened);
+  }
   MatrixFigures figures;
-  if (!open_score_file(file, state.log_path, false)) return open_refused(file);
-  if (!build_matrix_figures(file, *window, figures)) return refusal(500, utf8_line(READ_FAILED));
+  if (const LogStatus read = build_matrix_figures(file, *window, figures); !read) {
+    return refusal(500, utf8_line(READ_FAILED), read);
+  }
   return json_response(matrix_json(figures));
 }
 
@@ -145,11 +152,13 @@ Response page(const ServeState& state, const Request& request) {
   if (!own) return refusal(400, utf8_line(BAD_SELECTION));
   if (!window) return refusal(400, utf8_line(BAD_COUNT));
   ScoreFile file;
-  if (!open_score_file(file, state.log_path, false)) return open_refused(file);
+  if (const LogStatus opened = open_score_file(file, state.log_path, false); !opened) {
+    return open_refused(file, opened);
+  }
   // Two trends of a thousand points each: too much for the stack of every platform.
   const auto figures = std::make_unique<PageFigures>();
-  if (!build_page_figures(file, *own, *window, *figures)) {
-    return refusal(500, utf8_line(READ_FAILED));
+  if (const LogStatus read = build_page_figures(file, *own, *window, *figures); !read) {
+    return refusal(500, utf8_line(READ_FAILED), read);
   }
   return page_response(report_html(*figures, state.log_name), FIGURES_POLICY);
 }
@@ -164,7 +173,7 @@ std::string line_json(std::string_view line) {
 }
 
 // Why the log's last line cannot be taken back, in the command line's words.
-Response refused_last(LastLine found) {
+Response refused_last(LastLine found, const LogStatus& why) {
   switch (found) {
     case LastLine::empty:
       return refusal(409, utf8_line(UNDO_EMPTY));
@@ -176,16 +185,45 @@ Response refused_last(LastLine found) {
     case LastLine::unreadable:
       break;
   }
-  return refusal(500, utf8_line(READ_FAILED));
+  return refusal(500, utf8_line(READ_FAILED), why);
 }
 
 Response last(const ServeState& state) {
   ScoreFile file;
-  if (!open_score_file(file, state.log_path, false)) return open_refused(file);
+  if (const LogStatus opened = open_score_file(file, state.log_path, false); !opened) {
+    return open_refused(file, opened);
+  }
   LastMatch match;
-  const LastLine found = last_match(file, match);
-  if (found != LastLine::match) return refused_last(found);
+  LogStatus why;
+  const LastLine found = last_match(file, match, &why);
+  if (found != LastLine::match) return refused_last(found, why);
   return json_response(line_json(match.line) + "}");
+}
+
+// A change that did not wait long enough for the lock wrote nothing, and says so.
+Response lock_busy() { return refusal(503, LOCK_BUSY); }
+
+// As `matchup record` records: its own opening of the log, its lock, count and sync.
+Response record_now(const std::string& log_path, CharacterCode own, CharacterCode opponent,
+                    OutcomeCode outcome, const LockWait& wait) {
+  ScoreFile file;
+  if (const LogStatus opened = open_score_file(file, log_path, true); !opened) {
+    return open_refused(file, opened);
+  }
+  const RecordedMatch match = record_match(file, own, opponent, outcome, wait);
+  close_score_file(file);
+  if (match.status.failure == LogFailure::busy) return lock_busy();
+  if (!match.status) return refusal(500, utf8_line(WRITE_FAILED), match.status);
+  // The number leads the line, right-aligned.
+  std::int64_t number = 0;
+  for (char c : match.line) {
+    if (c >= '0' && c <= '9') number = number * 10 + (c - '0');
+    else if (c != ' ') break;
+  }
+  Response response = json_response(line_json(match.line) + ", \"number\": " +
+                                    std::to_string(number) + "}");
+  response.changed = true;
+  return response;
 }
 
 Response record(ServeState& state, const Request& request) {
@@ -199,36 +237,28 @@ Response record(ServeState& state, const Request& request) {
   if (opponent == NO_NAME) return refusal(400, std::string(BAD_CHARACTER.utf8) + *body->opponent);
   const std::optional<OutcomeCode> outcome = parse_outcome(*body->outcome);
   if (!outcome) return refusal(400, std::string(BAD_OUTCOME.utf8) + *body->outcome);
-  // As `matchup record` records: its own opening of the log, its lock, count and sync.
-  ScoreFile file;
-  if (!open_score_file(file, state.log_path, true)) return open_refused(file);
-  const RecordedMatch match = record_match(file, own, opponent, *outcome);
-  close_score_file(file);
-  if (!match.status) return refusal(500, utf8_line(WRITE_FAILED));
-  // The number leads the line, right-aligned.
-  std::int64_t number = 0;
-  for (char c : match.line) {
-    if (c >= '0' && c <= '9') number = number * 10 + (c - '0');
-    else if (c != ' ') break;
-  }
-  Response response = json_response(line_json(match.line) + ", \"number\": " +
-                                    std::to_string(number) + "}");
-  response.changed = true;
+  Response response;
+  response.change = [log_path = state.log_path, own, opponent,
+                     outcome = *outcome](const LockWait& wait) {
+    return record_now(log_path, own, opponent, outcome, wait);
+  };
   return response;
 }
 
-Response undo(ServeState& state, const Request& request) {
-  const std::optional<BodyFields> body = parse_body(request.body);
-  if (!body) return refusal(400, BAD_BODY);
-  if (!body->line) return refusal(400, UNDO_NO_LINE);
+// The line is found and compared without the lock, as the command line does while it asks;
+// the removal checks under the lock that it is still the last one.
+Response undo_now(const std::string& log_path, const std::string& line, const LockWait& wait) {
   ScoreFile file;
-  if (!open_score_file(file, state.log_path, false)) return open_refused(file);
+  if (const LogStatus opened = open_score_file(file, log_path, false); !opened) {
+    return open_refused(file, opened);
+  }
   LastMatch match;
-  const LastLine found = last_match(file, match);
-  if (found != LastLine::match) return refused_last(found);
+  LogStatus why;
+  const LastLine found = last_match(file, match, &why);
+  if (found != LastLine::match) return refused_last(found, why);
   // The player confirmed the line the app showed; a match recorded since is not the one.
-  if (shown_line(match.line) != *body->line) return refusal(409, utf8_line(UNDO_CHANGED));
-  switch (remove_last_match(file, match)) {
+  if (shown_line(match.line) != line) return refusal(409, utf8_line(UNDO_CHANGED));
+  switch (remove_last_match(file, match, &why, wait)) {
     case Removal::removed: {
       Response response = json_response(line_json(match.line) + "}");
       response.changed = true;
@@ -239,17 +269,30 @@ Response undo(ServeState& state, const Request& request) {
     case Removal::missing:
       return refusal(409, utf8_line(UNDO_LOG_GONE));
     case Removal::read_only:
-      return refusal(409, utf8_line(UNDO_READ_ONLY));
+      return refusal(409, utf8_line(UNDO_READ_ONLY), why);
+    case Removal::busy:
+      return lock_busy();
     case Removal::unreadable:
-      return refusal(500, utf8_line(READ_FAILED));
+      return refusal(500, utf8_line(READ_FAILED), why);
     case Removal::not_cut:
-      return refusal(500, utf8_line(UNDO_NOT_CUT));
+      return refusal(500, utf8_line(UNDO_NOT_CUT), why);
     case Removal::not_durable:
-      return refusal(500, utf8_line(UNDO_NOT_DURABLE));
+      return refusal(500, utf8_line(UNDO_NOT_DURABLE), why);
     case Removal::cut_not_durable:
-      return refusal(500, utf8_line(UNDO_UNSURE));
+      return refusal(500, utf8_line(UNDO_UNSURE), why);
   }
-  return refusal(500, utf8_line(UNDO_NOT_CUT));
+  return refusal(500, utf8_line(UNDO_NOT_CUT), why);
+}
+
+Response undo(ServeState& state, const Request& request) {
+  const std::optional<BodyFields> body = parse_body(request.body);
+  if (!body) return refusal(400, BAD_BODY);
+  if (!body->line) return refusal(400, UNDO_NO_LINE);
+  Response response;
+  response.change = [log_path = state.log_path, line = *body->line](const LockWait& wait) {
+    return undo_now(log_path, line, wait);
+  };
+  return response;
 }
 
 Response new_session(ServeState& state) {
@@ -417,9 +460,13 @@ const std::array<Route, 16> ROUTES = {{
 
 }  // namespace
 
-Response refusal(int status, std::string_view message_utf8) {
+Response refusal(int status, std::string_view message_utf8, const LogStatus& why) {
   std::string body = "{\"error\": ";
   append_json_string(body, message_utf8);
+  if (const std::string reason = system_reason(why.system_error); !reason.empty()) {
+    body += ", \"reason\": ";
+    append_json_string(body, reason);
+  }
   body += "}";
   Response response;
   response.status = status;
@@ -440,7 +487,7 @@ std::optional<std::string> log_trouble(const FollowResult& look) {
 std::string event_report(ServeState& state, const EventSelection& selection) {
   // A log it cannot read, or refuses, is never shown as the figures of the lines read so far.
   if (const std::optional<std::string> trouble = log_trouble(state.last_look)) {
-    return refusal(500, *trouble).body;
+    return refusal(500, *trouble, state.last_look.status).body;
   }
   if (const std::optional<ReportFigures> live =
           live_report(state.live, selection.own, selection.window, unfinished_line(state.follower))) {
@@ -448,15 +495,18 @@ std::string event_report(ServeState& state, const EventSelection& selection) {
   }
   // A window longer than the lines kept in memory: read from the log, as the report reads it.
   ScoreFile file;
+  LogStatus read = open_score_file(file, state.log_path, false);
   ReportFigures figures;
-  if (!open_score_file(file, state.log_path, false) ||
-      !build_report_figures(file, selection.own, LogWindow{selection.window.latest}, figures)) {
-    return refusal(500, utf8_line(READ_FAILED)).body;
+  if (read) {
+    read = build_report_figures(file, selection.own, LogWindow{selection.window.latest}, figures);
   }
+  if (!read) return refusal(500, utf8_line(READ_FAILED), read).body;
   return report_json(figures);
 }
 
 Response route_request(ServeState& state, const Request& request) {
+  // Two Hosts could each be read by a different part of a chain as the one meant.
+  if (request.hosts > 1) return refusal(400, TWO_HOSTS);
   if (!own_host(state, request.host)) return refusal(403, WRONG_HOST);
   const std::string_view path = target_path(request.target);
   for (const Route& route : ROUTES) {
@@ -468,6 +518,9 @@ Response route_request(ServeState& state, const Request& request) {
       }
       if (request.origin && !own_origin(state, *request.origin)) {
         return refusal(403, WRONG_ORIGIN);
+      }
+      if (request.press_key && !valid_press_key(*request.press_key)) {
+        return refusal(400, BAD_PRESS_KEY);
       }
     } else if (request.method != "GET") {
       return refusal(405, WRONG_METHOD);

@@ -48,5 +48,5 @@ std::optional<std::string> log_trouble(const FollowResult& look);
 /// cannot be read, or is refused, {"error": why} instead.
 std::string event_report(ServeState& state, const EventSelection& selection);
 
-/// A refusal as JSON: {"error": MESSAGE}.
-Response refusal(int status, std::string_view message_utf8);
+/// A refusal as JSON: {"error": MESSAGE}, and "reason": the system's reason where `why` has one.
+Response refusal(int status, std::string_view message_utf8, const LogStatus& why = LOG_OK);

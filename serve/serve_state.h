@@ -8,6 +8,7 @@
 
 #include "log/log_follower.h"
 #include "serve/live_figures.h"
+#include "serve/presses.h"
 
 /// How long the browser that `--open` starts has to come for the app.
 inline constexpr std::chrono::seconds LAUNCH_SECONDS{60};
@@ -31,4 +32,5 @@ struct ServeState {
   /// The last look at the log: while it failed, the figures are not the log's, and the events
   /// say why in their place.
   FollowResult last_look;
+  Presses presses;  ///< the changes asked for under a key, for the same press sent again
 };

@@ -19,6 +19,14 @@ inline constexpr std::string_view BODY_TOO_LARGE = "要求の本文が大きす�
 inline constexpr std::string_view MALFORMED = "HTTPの要求として読めません";
 inline constexpr std::string_view TOO_MANY_STREAMS = "更新の通知を受けている接続が多すぎます";
 inline constexpr std::string_view TOO_MANY_CONNECTIONS = "接続が多すぎます";
+inline constexpr std::string_view TWO_HOSTS = "Host が二つ以上ある要求は受け付けません";
+inline constexpr std::string_view BAD_PRESS_KEY =
+    "Idempotency-Key は16から64文字の英数字か - か _ で送って下さい";
+inline constexpr std::string_view PRESS_KEY_REUSED =
+    "この Idempotency-Key はほかの要求に使われています";
+inline constexpr std::string_view LOCK_BUSY =
+    "ほかのプログラムが記録ファイルを使い続けているため、何も書かずにやめました。"
+    "少し待ってからもう一度どうぞ";
 inline constexpr std::string_view BAD_WINDOW = "window はsession、allかlast:Nで指定して下さい: ";
 inline constexpr std::string_view LAUNCH_TAKEN =
     "このアドレスで開けるのは起動してから1分の間に1回だけです。"

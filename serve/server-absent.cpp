@@ -2,4 +2,6 @@
 // program works as ever, and `matchup serve` says what to install.
 #include "serve/server.h"
 
-ServeEnd serve_log(const ServeOptions&, void (*)(std::string_view)) { return ServeEnd::not_built; }
+ServeEnded serve_log(const ServeOptions&, void (*)(std::string_view)) {
+  return {ServeEnd::not_built, LOG_OK};
+}

@@ -7,22 +7,31 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <list>
 #include <map>
 #include <memory>
 
 #include "serve/browser.h"
+#include "serve/presses.h"
+#include "serve/query.h"
 #include "serve/routes.h"
 #include "serve/secret.h"
 #include "serve/serve_texts.h"
 #include "serve/text_files.h"
 
-// One thread runs everything: the routes, the record and the looks at the log take turns in the
-// loop, so ServeState needs no lock. Every operation goes through error codes: nothing a client
-// sends can throw. A connection is read with a deadline, its parser bounded by HEADER_LIMIT and
-// BODY_LIMIT; once MOST_CONNECTIONS are open, a new one closes the connection that has waited
-// longest for its request, so a crowd of slow clients cannot keep the app from recording.
+// One thread runs the loop: the routes, the answers and the looks at the log take turns in it,
+// so ServeState needs no lock. A change of the log (record, undo) waits for the log's lock, which
+// another program may hold for long: it is made on a thread of its own, the writer, one change
+// after another in the order they came, and its answer is posted back to the loop, which goes on
+// answering reads, sending events and hearing Ctrl-C meanwhile. The writer reads nothing of the
+// loop's: a change holds copies of what it needs.
+//
+// Every operation goes through error codes: nothing a client sends can throw. A connection is
+// read with a deadline, its parser bounded by HEADER_LIMIT and BODY_LIMIT; once MOST_CONNECTIONS
+// are open, a new one closes the connection stuck longest, waiting for its request or writing to
+// a client that does not read, so a crowd of slow clients cannot keep the app from recording.
 
 namespace {
 
@@ -96,14 +105,23 @@ Request request_of(const http::request<http::string_body>& message) {
   request.method = std::string(message.method_string());
   request.target = std::string(message.target());
   request.host = std::string(message[http::field::host]);
+  request.hosts = message.count(http::field::host);
   if (const auto origin = message.find(http::field::origin); origin != message.end()) {
     request.origin = std::string(origin->value());
   }
   if (const auto token = message.find("X-Matchup-Token"); token != message.end()) {
     request.token = std::string(token->value());
   }
+  if (const auto key = message.find("Idempotency-Key"); key != message.end()) {
+    request.press_key = std::string(key->value());
+  }
   request.body = message.body();
   return request;
+}
+
+// What a press asks for, to tell the same press sent again from another sent under its key.
+std::string asked_change(const Request& request) {
+  return std::string(target_path(request.target)) + "\n" + request.body;
 }
 
 // The answer to a request the parser refused, by why.
@@ -124,8 +142,12 @@ struct Connection : std::enable_shared_from_this<Connection> {
   beast::flat_buffer buffer;
   std::optional<Parser> parser;
   std::string output;
-  std::chrono::steady_clock::time_point waiting_since;
-  bool waiting = false;  ///< for a request: a connection that may be closed to make room
+  /// Since when it waited for its request, or since its write began: of the connections that
+  /// may be closed to make room, the one stuck longest goes first.
+  std::chrono::steady_clock::time_point since;
+  bool waiting = false;    ///< for a request
+  bool answering = false;  ///< writing a response, which a client that does not read holds up
+  bool closed = false;
   bool streaming = false;
   EventSelection selection;
   std::string last_event;
@@ -140,6 +162,9 @@ struct Connection : std::enable_shared_from_this<Connection> {
   void send_event(const std::string& document);
   void write_next();
   void close();
+  /// Waiting for its request, or writing to a client: a change in flight, or an event stream
+  /// with everything sent, is never closed to make room.
+  bool closable() const { return !closed && (waiting || answering || (streaming && writing)); }
 };
 
 struct Server {
@@ -161,6 +186,10 @@ struct Server {
   asio::steady_timer look_timer;
   asio::steady_timer files_timer;
   asio::signal_set signals;
+  /// Set once the loop has ended: a change still waiting for the lock gives the wait up.
+  std::atomic<bool> stopping{false};
+  // After the loop, so that it is gone, every change finished or given up, before the loop is.
+  asio::thread_pool writer{1};
 
   void accept();
   bool make_room();
@@ -168,6 +197,10 @@ struct Server {
   bool look_now();
   void changed();
   TextFilesWritten write_files();
+  void make_change(const std::shared_ptr<Connection>& connection, const Request& request,
+                   std::function<Response(const LockWait&)> change, bool keep_alive);
+  void change_made(const std::shared_ptr<Connection>& connection, const std::string& key,
+                   const Response& answer, bool keep_alive);
 };
 
 Connection::~Connection() {
@@ -176,6 +209,8 @@ Connection::~Connection() {
 }
 
 void Connection::close() {
+  closed = true;
+  waiting = answering = false;
   beast::error_code ignored;
   stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
   stream.socket().close(ignored);
@@ -185,7 +220,7 @@ void Connection::read_request() {
   parser.emplace();
   limit(*parser);
   waiting = true;
-  waiting_since = std::chrono::steady_clock::now();
+  since = std::chrono::steady_clock::now();
   stream.expires_after(std::chrono::seconds(REQUEST_SECONDS));
   http::async_read(stream, buffer, *parser,
                    [self = shared_from_this()](beast::error_code error, std::size_t) {
@@ -202,7 +237,12 @@ void Connection::on_request(beast::error_code error) {
   }
   if (error) return answer(parse_refusal(error), false);
   const http::request<http::string_body>& message = parser->get();
-  Response response = route_request(server.state, request_of(message));
+  const Request request = request_of(message);
+  Response response = route_request(server.state, request);
+  if (response.change) {
+    return server.make_change(shared_from_this(), request, std::move(response.change),
+                              message.keep_alive());
+  }
   if (response.changed) {
     // A new session changes no byte of the log, and still every figure of the session.
     server.look_now();
@@ -222,10 +262,14 @@ void Connection::on_request(beast::error_code error) {
 }
 
 void Connection::answer(const Response& response, bool keep_alive) {
+  if (closed) return;
   output = serialized(response, keep_alive);
+  answering = true;
+  since = std::chrono::steady_clock::now();
   stream.expires_after(std::chrono::seconds(REQUEST_SECONDS));
   asio::async_write(stream, asio::buffer(output),
                     [self = shared_from_this(), keep_alive](beast::error_code error, std::size_t) {
+                      self->answering = false;
                       if (error || !keep_alive) return self->close();
                       self->read_request();
                     });
@@ -233,6 +277,7 @@ void Connection::answer(const Response& response, bool keep_alive) {
 
 void Connection::start_stream() {
   writing = true;
+  since = std::chrono::steady_clock::now();
   write_next();
   // The client says nothing more on a stream; a read ends only when it goes away.
   stream.socket().async_read_some(asio::buffer(discard),
@@ -265,22 +310,68 @@ void Connection::send_event(const std::string& document) {
     return;
   }
   writing = true;
+  since = std::chrono::steady_clock::now();
   output = event_text(document);
   write_next();
 }
 
-// False when no connection waits for its request: every one holds a stream or a response.
+// False when none may be closed: every one holds a change in flight or a stream that reads.
 bool Server::make_room() {
-  if (connections.size() < MOST_CONNECTIONS) return true;
+  std::size_t open = 0;
   Connection* oldest = nullptr;
   for (Connection* c : connections) {
-    if (c->waiting && (!oldest || c->waiting_since < oldest->waiting_since)) oldest = c;
+    if (c->closed) continue;
+    ++open;
+    if (c->closable() && (!oldest || c->since < oldest->since)) oldest = c;
   }
+  if (open < MOST_CONNECTIONS) return true;
   if (!oldest) return false;
-  // It leaves the list once its handlers have run; until then it no longer waits.
-  oldest->waiting = false;
+  // It leaves the list once its handlers have run; until then it counts as closed.
   oldest->close();
   return true;
+}
+
+// The same press sent again (a double click, a retry) is answered as the first, and changes
+// nothing; a fresh one is made by the writer, with its deadline counted from now.
+void Server::make_change(const std::shared_ptr<Connection>& connection, const Request& request,
+                         std::function<Response(const LockWait&)> change, bool keep_alive) {
+  std::string key;
+  if (request.press_key) {
+    key = *request.press_key;
+    Press* press = nullptr;
+    switch (look_up_press(state.presses, key, asked_change(request), press)) {
+      case PressSeen::answered:
+        return connection->answer(*press->answer, keep_alive);
+      case PressSeen::in_flight:
+        press->waiting.push_back(
+            [connection, keep_alive](const Response& answer) { connection->answer(answer, keep_alive); });
+        return;
+      case PressSeen::other_request:
+        return connection->answer(refusal(409, PRESS_KEY_REUSED), keep_alive);
+      case PressSeen::fresh:
+        break;
+    }
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(LOCK_SECONDS);
+  asio::post(writer, [this, connection, key, keep_alive, change = std::move(change), deadline] {
+    // Ctrl-C came while this one waited its turn: given up before it took the lock.
+    Response answer = stopping ? refusal(503, LOCK_BUSY) : change(LockWait{deadline, &stopping});
+    asio::post(io, [this, connection, key, keep_alive, answer = std::move(answer)] {
+      change_made(connection, key, answer, keep_alive);
+    });
+  });
+}
+
+void Server::change_made(const std::shared_ptr<Connection>& connection, const std::string& key,
+                         const Response& answer, bool keep_alive) {
+  if (answer.changed) {
+    look_now();
+    changed();
+  }
+  const auto waiting = key.empty() ? decltype(press_done(state.presses, key, answer)){}
+                                   : press_done(state.presses, key, answer);
+  connection->answer(answer, keep_alive);
+  for (const auto& answer_too : waiting) answer_too(answer);
 }
 
 void Server::accept() {
@@ -372,17 +463,17 @@ bool listen(Server& server, unsigned short port) {
 
 }  // namespace
 
-ServeEnd serve_log(const ServeOptions& options, void (*ready)(std::string_view address)) {
+ServeEnded serve_log(const ServeOptions& options, void (*ready)(std::string_view address)) {
   ServeState state;
   state.log_path = options.log_path;
   state.log_name = options.log_name;
   const std::optional<std::string> secret = make_secret();
-  if (!secret) return ServeEnd::no_secret;
+  if (!secret) return {ServeEnd::no_secret, LOG_OK};
   state.secret = *secret;
   state.last_look = start_live_figures(state.live, state.follower, options.log_path);
   // A log in UTF-16 may be saved again as it should be while the server waits; any other
   // failure at the start is the player's to mend first.
-  if (!state.last_look.status && !state.last_look.in_utf16) return ServeEnd::unreadable;
+  if (!state.last_look.status && !state.last_look.in_utf16) return {ServeEnd::unreadable, state.last_look.status};
   if (!state.last_look.status && options.log_failed) {
     options.log_failed(options.log_path, state.last_look);
   }
@@ -393,7 +484,7 @@ ServeEnd serve_log(const ServeOptions& options, void (*ready)(std::string_view a
   if (!server.files_dir.empty()) {
     if (const auto on_log = text_file_on_log(server.files_dir, options.log_path)) {
       if (server.files_told) server.files_told({TextFilesFault::on_log, LOG_OK, *on_log});
-      return ServeEnd::files_on_log;
+      return {ServeEnd::files_on_log, LOG_OK};
     }
     // A folder that cannot be made, or a name planted where a file goes, is the player's to
     // mend before the files can be of any use; a failing disk is tried again, as later.
@@ -402,17 +493,17 @@ ServeEnd serve_log(const ServeOptions& options, void (*ready)(std::string_view a
       if (server.files_told) {
         server.files_told({TextFilesFault::no_folder, folder, server.files_dir});
       }
-      return ServeEnd::no_files;
+      return {ServeEnd::no_files, LOG_OK};
     }
     // A log refused at the start has no figures to write yet.
     if (state.last_look.status && server.write_files().fault == TextFilesFault::not_regular) {
-      return ServeEnd::no_files;
+      return {ServeEnd::no_files, LOG_OK};
     }
   }
-  if (!listen(server, options.port)) return ServeEnd::no_port;
+  if (!listen(server, options.port)) return {ServeEnd::no_port, LOG_OK};
   beast::error_code error;
   state.port = server.acceptor.local_endpoint(error).port();
-  if (error) return ServeEnd::no_port;
+  if (error) return {ServeEnd::no_port, LOG_OK};
   // Ctrl-C is caught before the address is shown: a player who stops the server as soon as it
   // is up, or a script that does, must see it end cleanly rather than be killed.
   server.signals.add(SIGINT, error);
@@ -432,7 +523,11 @@ ServeEnd serve_log(const ServeOptions& options, void (*ready)(std::string_view a
   server.accept();
   server.look_soon();
   server.io.run();
-  return ServeEnd::stopped;
+  // A change waiting for the lock gives up at once; one already writing ends its line first.
+  server.stopping = true;
+  server.writer.stop();
+  server.writer.join();
+  return {ServeEnd::stopped, LOG_OK};
 }
 
 std::string respond_to_bytes(ServeState& state, std::string_view bytes) {
@@ -459,7 +554,24 @@ std::string respond_to_bytes(ServeState& state, std::string_view bytes) {
     if (!error && !parser.is_done()) return {};
   }
   if (error) return serialized(parse_refusal(error), false);
-  Response response = route_request(state, request_of(parser.get()));
+  const Request request = request_of(parser.get());
+  Response response = route_request(state, request);
+  if (response.change) {
+    // Made here and now, as the command line makes it; the same press again is the first one's.
+    Press* press = nullptr;
+    const PressSeen seen =
+        request.press_key
+            ? look_up_press(state.presses, *request.press_key, asked_change(request), press)
+            : PressSeen::fresh;
+    if (seen == PressSeen::answered) {
+      response = *press->answer;
+    } else if (seen == PressSeen::other_request) {
+      response = refusal(409, PRESS_KEY_REUSED);
+    } else {
+      response = response.change(LockWait{});
+      if (request.press_key) press_done(state.presses, *request.press_key, response);
+    }
+  }
   if (response.changed) look(state, nullptr);
   if (response.events) return serialized(response, false) + event_text(response.body);
   return serialized(response, parser.get().keep_alive());

@@ -19,6 +19,10 @@ inline constexpr std::size_t MOST_CONNECTIONS = 64;    ///< the one waiting long
 inline constexpr std::size_t MOST_STREAMS = 32;        ///< event streams among them
 inline constexpr int REQUEST_SECONDS = 10;  ///< to send a whole request, or to take a response
 inline constexpr int LOOK_MILLISECONDS = 250;  ///< between looks at the log, when idle
+/// How long a record or an undo waits for the lock another program holds, counted from when
+/// it came: past it, 503 and nothing written. Long beside any real holder's few milliseconds,
+/// short beside a player's patience.
+inline constexpr int LOCK_SECONDS = 10;
 inline constexpr int FILES_RETRY_MILLISECONDS = 1000;  ///< between tries at failing text files
 
 struct ServeOptions {
@@ -50,8 +54,14 @@ enum class ServeEnd {
   not_built,    ///< this build has no server: its libraries were missing
 };
 
+/// Why the server stopped, with the system's reason where the log was why.
+struct ServeEnded {
+  ServeEnd end = ServeEnd::stopped;
+  LogStatus why;
+};
+
 /// Serves until stopped; `ready` gets the app's address, secret included, once it listens.
-ServeEnd serve_log(const ServeOptions& options, void (*ready)(std::string_view address));
+ServeEnded serve_log(const ServeOptions& options, void (*ready)(std::string_view address));
 
 /// What the server answers to `bytes` taken as one request off a connection, by the same parser
 /// with the same limits and the same routes: for the fuzz target and the tests of the doors.

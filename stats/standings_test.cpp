@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
+#include "stats/interval.h"
+
 namespace {
 
 struct StandingCase {
@@ -62,5 +67,48 @@ INSTANTIATE_TEST_SUITE_P(
         StandingCase{"NoMinimum", tallies({{0, {1, 0}}, {1, {0, 1}}}), 0, {0}, {1}},
         StandingCase{"MinimumOne", tallies({{0, {1, 0}}, {1, {0, 1}}}), 1, {0}, {1}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Random tables against a plain count: the best are the winning records met often enough, all
+// of them up to three, else three whose low bounds no record left out beats, surest first; the
+// worst the same of the losing records by the high bound.
+TEST(Standings, AgreeWithAPlainCountOfRandomTables) {
+  std::mt19937 random(24);
+  for (int round = 0; round < 2000; ++round) {
+    TallyTable against{};
+    for (Tally& t : against) {
+      if (random() % 4 != 0) {
+        t = {static_cast<std::int64_t>(random() % 12), static_cast<std::int64_t>(random() % 12)};
+      }
+    }
+    const auto least = static_cast<std::int64_t>(random() % 8);
+    const Standings s = rank_opponents(against, least);
+    for (const bool best : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "round " << round << (best ? " best" : " worst"));
+      std::vector<std::size_t> eligible;
+      for (std::size_t i = 0; i < against.size(); ++i) {
+        const Tally& t = against[i];
+        const bool side = best ? t.wins > t.losses : t.wins < t.losses;
+        if (t.matches() > 0 && t.matches() >= least && side) eligible.push_back(i);
+      }
+      // Higher is surer: the low bound of a best, the high bound of a worst turned round.
+      const auto sureness = [&](std::size_t place) {
+        const Interval i = wilson_interval(against[place].wins, against[place].losses);
+        return best ? i.low : -i.high;
+      };
+      const std::vector<std::size_t>& named = best ? s.best : s.worst;
+      ASSERT_EQ(named.size(), std::min<std::size_t>(3, eligible.size()));
+      for (std::size_t k = 0; k < named.size(); ++k) {
+        EXPECT_NE(std::find(eligible.begin(), eligible.end(), named[k]), eligible.end());
+        if (k + 1 < named.size()) {
+          EXPECT_GE(sureness(named[k]), sureness(named[k + 1]));
+        }
+        for (const std::size_t other : eligible) {
+          if (std::find(named.begin(), named.end(), other) != named.end()) continue;
+          EXPECT_GE(sureness(named[k]), sureness(other));
+        }
+      }
+    }
+  }
+}
 
 }  // namespace

@@ -116,6 +116,14 @@ for _ in $(seq 1 100); do [ -s "$work/taken-port" ] && break; sleep 0.1; done
 waits_on_error serve "$folder" serve --port "$(cat "$work/taken-port")"
 kill "$holder"
 holder=""
+# Stopped with Ctrl+C the server has done what it was asked: it ends at once, with status 0.
+folder="$work/serve-stopped"
+mkdir -p "$folder"
+tmux_ new-session -d -s stopped -x 120 -y 30 \
+  "cd '$folder' && wine '$exe' serve --port 0; echo status=\$?; sleep 60"
+wait_for stopped "http://127.0.0.1:"
+tmux_ send-keys -t stopped C-c
+wait_for stopped "status=0"
 # matchup-serve.cmd runs the program under cmd, so the window is the script's: the script waits
 # for a key when the server stops on an error.
 folder="$work/serve-script"

@@ -3,14 +3,15 @@
 // stream opened before the record sends the figures after it, and the text files are renamed
 // over the old ones, as Windows renames, and tried again while a reader holding one open keeps
 // the rename from replacing it. The pages it carries are the files of serve/web/, byte for byte,
-// as the cross build embedded them. `--open` goes through the shell's opener without waiting
-// for the browser, and gives it the code good once, never the secret.
+// as the cross build embedded them. A record waiting for the lock another program holds keeps no
+// read waiting there either. `--open` goes through the shell's opener without waiting for the
+// browser, and gives it the code good once, never the secret.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { spawn, spawnSync } from 'node:child_process';
 import { test } from 'node:test';
-import { record, scratch, startOpened, startServe, stopServe, until } from './harness.mjs';
+import { holdLock, record, scratch, startOpened, startServe, stopServe, until } from './harness.mjs';
 
 test('serve under Wine records the same bytes and sends events', async () => {
   const dir = scratch();
@@ -52,6 +53,37 @@ test('serve under Wine records the same bytes and sends events', async () => {
       assert.deepEqual(Buffer.from(await page.arrayBuffer()),
                        fs.readFileSync(new URL(`../../serve/web/${file}`, import.meta.url)), route);
     }
+  } finally {
+    assert.deepEqual(await stopServe(server), { code: 0, signal: null });
+  }
+});
+
+test('a record waiting for the lock under Wine holds up no read',
+     { skip: !process.env.MATCHUP_HOLD_LOCK && 'the lock holder (tests/hold_lock) is not built' },
+     async () => {
+  const dir = scratch();
+  const server = await startServe(dir);
+  try {
+    assert.equal((await record(server, { own: 'a', opponent: 'b', outcome: 'win' })).status, 200);
+    // The Linux build's lock on the byte the Windows build locks, which Wine's LockFileEx meets.
+    const lock = await holdLock(path.join(dir, 'score.txt'));
+    const order = [];
+    const recorded = record(server, { own: 'a', opponent: 'c', outcome: 'loss' })
+      .then(answer => { order.push('recorded'); return answer; });
+    await new Promise(r => setTimeout(r, 300));
+    const read = fetch(`http://127.0.0.1:${server.port}/api/report`).then(r => r.json())
+      .then(report => { order.push('read'); return report; });
+    // Released once the read answered, or after 3 s if it waits for the lock.
+    let timer;
+    await Promise.race([read, new Promise(r => { timer = setTimeout(r, 3000); })]);
+    clearTimeout(timer);
+    order.push('released');
+    await lock.release();
+    assert.equal((await read).counted, 1);
+    const answer = await recorded;
+    assert.deepEqual(order, ['read', 'released', 'recorded'], 'the read answered while the record waited');
+    assert.equal(answer.status, 200);
+    assert.equal(answer.body.number, 2);
   } finally {
     assert.deepEqual(await stopServe(server), { code: 0, signal: null });
   }
