@@ -131,9 +131,8 @@ struct Written {
 
 template <std::size_t SLOT>
 struct Writing {
-  // A constructor of its own, for make_unique: clang, which builds the fuzzers, makes no
-  // aggregate from parentheses yet.
-  explicit Writing(ExportOutput out) : out(out) {}
+  // Made by make_unique, which clang 14 cannot make an aggregate from.
+  explicit Writing(ExportOutput to) : out(to) {}
   ExportOutput out;
   bool write_failed = false;
   Tails<SLOT> tails;

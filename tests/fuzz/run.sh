@@ -10,7 +10,16 @@ build="$src/build-fuzz"
 CXX=clang++ cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMATCHUP_FUZZ=ON \
   -DMATCHUP_TESTS=OFF --log-level=WARNING
 cmake --build "$build" -j 4
-targets=(report session serve)
+targets=()
+for target in report session serve; do
+  # The server's target is built only where its libraries are (CI has them).
+  if [ ! -x "$build/tests/fuzz/${target}_fuzz" ]; then
+    echo "== $target: not built, as the server's libraries are missing" >&2
+    [ -z "${CI:-}" ] || exit 1
+    continue
+  fi
+  targets+=("$target")
+done
 pids=()
 echo "== ${targets[*]}: ${seconds}s each, side by side"
 for target in "${targets[@]}"; do
