@@ -151,8 +151,9 @@ void doubt_after_change(FollowState& s, std::chrono::steady_clock::time_point no
 
 FollowResult start_following(LogFollower& follower, std::string path,
                              const FollowConsumer& consumer, FollowOptions options) {
+  // Afresh, the file held before closed with the state it belonged to.
+  follower.state = std::make_unique<FollowState>();
   FollowState& s = *follower.state;
-  s = {};
   s.options = options;
   s.file.handle.bytes_read = options.bytes_read;
   if (const LogStatus opened = open_score_file(s.file, std::move(path), false); !opened) {
