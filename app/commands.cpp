@@ -12,6 +12,7 @@
 #include "app/main_menu.h"
 #include "app/output.h"
 #include "base/number.h"
+#include "log/facts.h"
 #include "log/log_status.h"
 #include "log/line_encoding.h"
 #include "log/record_match.h"
@@ -107,6 +108,9 @@ int record(const Command& command) {
   const RecordedMatch match = record_match(file, command.own, command.opponent, command.outcome);
   close_score_file(file);
   if (!match.status) return fail(command, WRITE_FAILED, match.status);
+  // The match is stored, so the command did what it was asked: a tool that retried on a
+  // failure would record it twice. The lost date is said of the file that could not keep it.
+  if (!match.facts) say_of_log(facts_path(command.log_path), DATE_NOT_KEPT, match.facts);
   print(match.line);
   return done_but_not_shown(command, RECORDED_NOT_SHOWN);
 }

@@ -139,6 +139,9 @@ inline constexpr TextForms RECORDED_NOT_SHOWN =
 inline constexpr TextForms UNDONE_NOT_SHOWN =
     text_forms<u8"取り消しましたが、取り消した行を表示できませんでした\n">;
 inline constexpr TextForms WRITE_FAILED = text_forms<u8"記録できませんでした\n">;
+/// The match is in the log, but its date could not go into the facts file beside it.
+inline constexpr TextForms DATE_NOT_KEPT =
+    text_forms<u8"試合は記録しましたが、日付を残せませんでした\n">;
 
 // Serve, behind the program's name and ": ".
 inline constexpr TextForms SERVE_NO_SECRET =
