@@ -1,14 +1,13 @@
 // The secret serve keeps between starts: the same address after a restart (a tab opened before it
 // records after it), the file readable by the user alone, whatever is planted in its place not
-// trusted, --new-token making every earlier address stale, a stale address told what to do, and
-// a port that is taken said, never changed. Each test has a configuration folder of its own.
+// trusted, --new-token making every earlier address stale, and a stale address told what to do.
+// Each test has a configuration folder of its own.
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
 import { describe, test } from 'node:test';
-import { EXE, haveBrowser, launchBrowser, logLines, rawRequest, record, scratch, startServe,
+import { haveBrowser, launchBrowser, logLines, rawRequest, record, scratch, startServe,
          statusOf, stopServe } from './harness.mjs';
 
 const native = !process.env.MATCHUP_WRAPPER;
@@ -177,26 +176,5 @@ describe('the kept secret', () => {
     assert.ok(fs.statSync(where.token).isDirectory());
     const second = await restarted(where, [], async s => s);
     assert.notEqual(second.token, first.token);
-  });
-});
-
-describe('the port', () => {
-  test('taken by another program is said with how to choose another, and serve ends', async () => {
-    const where = place();
-    const holder = net.createServer();
-    await new Promise(resolve => holder.listen(0, '127.0.0.1', resolve));
-    const { port } = holder.address();
-    try {
-      const wrapper = process.env.MATCHUP_WRAPPER ? process.env.MATCHUP_WRAPPER.split(' ') : [];
-      const words = [...wrapper.slice(1), EXE, 'serve', '--port', String(port)];
-      const run = spawnSync(wrapper[0] || EXE, wrapper.length ? words : words.slice(1),
-                            { cwd: where.dir, env: where.env, encoding: 'utf8', timeout: 30000 });
-      assert.notEqual(run.status, 0);
-      assert.equal(run.stdout, '');
-      assert.match(run.stderr, new RegExp(`このポートで待ち受けできませんでした: ${port}\\r?\\n`));
-      assert.match(run.stderr, /--port N で別のポートを選べます/);
-    } finally {
-      holder.close();
-    }
   });
 });

@@ -161,3 +161,25 @@ test('--open under Wine answers while the browser runs, and gives it the code, n
   }
   assert.deepEqual(await stopServe(server), { code: 0, signal: null });
 });
+
+// The secret kept in %APPDATA%, pointed at a scratch folder: the same address after a restart,
+// and a record with the token from before it lands.
+test('serve under Wine keeps its token in %APPDATA% across a restart', async () => {
+  const dir = scratch();
+  const appdata = path.join(dir, 'appdata');
+  fs.mkdirSync(appdata);
+  const env = { ...process.env, APPDATA: `Z:${appdata.replaceAll('/', '\\')}` };
+  const first = await startServe(dir, [], env);
+  await stopServe(first);
+  const kept = path.join(appdata, 'matchup', 'token');
+  assert.equal(fs.readFileSync(kept, 'utf8'), `${first.token}\n`);
+  const second = await startServe(dir, [], env);
+  try {
+    assert.equal(second.token, first.token);
+    assert.equal(second.stderr(), '');
+    const answer = await record({ ...second, token: first.token }, { own: 'a', opponent: 'b', outcome: 'win' });
+    assert.equal(answer.status, 200);
+  } finally {
+    await stopServe(second);
+  }
+});
