@@ -8,6 +8,13 @@ namespace {
 
 constexpr std::size_t SECRET_LENGTH = SECRET_BYTES / 3 * 4;
 
+// The path is said on the console as the system writes its own.
+#ifdef _WIN32
+constexpr std::string_view KEPT_NAME = "\\matchup\\token";
+#else
+constexpr std::string_view KEPT_NAME = "/matchup/token";
+#endif
+
 // The folder above the file, and the one above that, each made only when missing.
 LogStatus make_folders(const std::string& path) {
   const std::string folder = path.substr(0, path.find_last_of("/\\"));
@@ -27,7 +34,7 @@ bool valid_secret(std::string_view text) {
 
 std::string token_path() {
   const std::string folder = configuration_folder();
-  return folder.empty() ? std::string() : folder + "/matchup/token";
+  return folder.empty() ? std::string() : folder + std::string(KEPT_NAME);
 }
 
 KeptToken keep_token(bool renew) {
