@@ -350,9 +350,14 @@ void print_log_failed(const std::string& log_path, const FollowResult& look) {
 }
 
 int serve(const Command& command) {
-  const ServeOptions options{command.log_path, utf8_path(command.log_path), command.port,
-                             command.open,     command.files_dir,           print_files_told,
-                             print_log_failed};
+  ServeOptions options{command.log_path, utf8_path(command.log_path), command.port,
+                       command.open,     command.files_dir,           print_files_told,
+                       print_log_failed};
+  // For the tests alone: with no doubt left after a change, a save the follower sees must show
+  // in the file's identity, size or times.
+  if (const std::string doubt = environment_value("MATCHUP_FOLLOW_DOUBT_MS"); !doubt.empty()) {
+    options.follow_doubt = std::chrono::milliseconds(std::strtol(doubt.c_str(), nullptr, 10));
+  }
   const ServeEnded ended = serve_log(options, print_address);
   switch (ended.end) {
     case ServeEnd::stopped:

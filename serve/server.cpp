@@ -467,7 +467,8 @@ ServeEnded serve_log(const ServeOptions& options, void (*ready)(std::string_view
   const std::optional<std::string> secret = make_secret();
   if (!secret) return {ServeEnd::no_secret, LOG_OK};
   state.secret = *secret;
-  state.last_look = start_live_figures(state.live, state.follower, options.log_path);
+  state.last_look = start_live_figures(state.live, state.follower, options.log_path,
+                                       {.doubt_window = options.follow_doubt});
   // A log in UTF-16 may be saved again as it should be while the server waits; any other
   // failure at the start is the player's to mend first.
   if (!state.last_look.status && !state.last_look.in_utf16) return {ServeEnd::unreadable, state.last_look.status};
