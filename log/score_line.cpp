@@ -62,10 +62,10 @@ constexpr auto WRITTEN_TAILS = [] {
   for (std::size_t own = 0; own < ROSTER_SIZE; ++own) {
     for (std::size_t opponent = 0; opponent < ROSTER_SIZE; ++opponent) {
       for (std::size_t won = 0; won < 2; ++won) {
-        tails[own][opponent][won] = {score_line::tail(own, opponent, won != 0),
-                                     {static_cast<char>(FIRST_CHARACTER + own),
-                                      static_cast<char>(FIRST_CHARACTER + opponent),
-                                      won ? WIN_CODE : LOSS_CODE}};
+        tails[own][opponent][won] = {
+            score_line::tail(own, opponent, won != 0),
+            {static_cast<char>(FIRST_CHARACTER + own),
+             static_cast<char>(FIRST_CHARACTER + opponent), won ? WIN_CODE : LOSS_CODE}};
       }
     }
   }
