@@ -35,6 +35,10 @@ enum class FileAccess {
 /// With `create`, a missing file is created empty, and its folder synced so that the new name
 /// survives a crash. Only regular files are accepted: a folder, a device or a pipe never is.
 FileAccess file_open(const char* path, bool create, FileHandle& file);
+/// file_open for a file the program keeps beside the log of its own accord: a symbolic link (or,
+/// on Windows, any reparse point) by that name is refused and never followed, so that nothing
+/// planted there can turn the write elsewhere; ELOOP is the reason.
+FileAccess file_open_beside(const char* path, bool create, FileHandle& file);
 void file_close(FileHandle& file);
 
 /// Which file a name or a handle stands for: device and inode, or the Windows volume and index.
