@@ -6,25 +6,25 @@
 #include <memory>
 #include <optional>
 
-#include "app/console.h"
 #include "app/arguments.h"
 #include "app/completions.h"
+#include "app/console.h"
 #include "app/console_setup.h"
 #include "app/main_menu.h"
 #include "app/output.h"
 #include "base/number.h"
-#include "log/facts.h"
-#include "log/log_status.h"
-#include "log/line_encoding.h"
-#include "log/record_match.h"
-#include "log/undo.h"
-#include "serve/server.h"
 #include "forms/export.h"
 #include "forms/matrix_text.h"
 #include "forms/report_csv.h"
 #include "forms/report_html.h"
 #include "forms/report_json.h"
 #include "forms/report_text.h"
+#include "log/facts.h"
+#include "log/line_encoding.h"
+#include "log/log_status.h"
+#include "log/record_match.h"
+#include "log/undo.h"
+#include "serve/server.h"
 #include "words/texts.h"
 
 namespace {
@@ -370,7 +370,7 @@ void print_token_told(const KeptToken& token) {
     case TokenKept::untrusted:
       print_error("matchup: ");
       print_error(SERVE_TOKEN_UNTRUSTED);
-      reason = token.invalid                                  ? &SERVE_TOKEN_INVALID
+      reason = token.invalid                                 ? &SERVE_TOKEN_INVALID
                : token.found == PrivateRead::others_may_read ? &SERVE_TOKEN_OTHERS
                : token.found == PrivateRead::not_regular     ? &SERVE_TOKEN_LINK
                                                              : &SERVE_TOKEN_UNREADABLE;
@@ -445,7 +445,8 @@ int check(const Command& command) {
   if (const auto failed = open_for_reading(command, file)) return *failed;
   const std::string path = facts_path(command.log_path);
   LogStatus locking;
-  const Locked locked = command.fix && file.writable ? lock_at_path(file, locking) : Locked::no_file;
+  const Locked locked =
+      command.fix && file.writable ? lock_at_path(file, locking) : Locked::no_file;
   const auto unlock = [&] {
     if (locked == Locked::yes) file_unlock(file.handle);
   };
@@ -461,10 +462,8 @@ int check(const Command& command) {
     return EXIT_FAILED;
   }
   const auto dating = align_facts(prints, facts.records);
-  const auto dated =
-      static_cast<std::size_t>(std::count_if(dating.begin(), dating.end(), [](const auto& d) {
-        return d.has_value();
-      }));
+  const auto dated = static_cast<std::size_t>(
+      std::count_if(dating.begin(), dating.end(), [](const auto& d) { return d.has_value(); }));
   const auto count = [](std::size_t n) { return std::to_string(n); };
   print(CHECK_DATED);
   print(count(dated) + std::string(CHECK_ALL_BEFORE) + count(dating.size()));

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <memory>
 
-#include "log/read_in_order.h"
 #include "forms/report_csv.h"
 #include "forms/report_json.h"
+#include "log/read_in_order.h"
 
 // An exported record is its number and a tail that depends on the line's three fields alone.
 // The tails are made once, before reading, by the very functions that state the two forms, each
@@ -233,8 +233,8 @@ ExportEnd export_log(const ScoreFile& file, LogWindow window, ExportForm form, E
                      std::int64_t part_bytes, LogStatus* why) {
   LogStatus ignored;
   // A CSV record's tail is at most 38 bytes, a JSON one's 77.
-  return form == ExportForm::csv
-             ? write_records<ExportForm::csv, 48>(file, window, out, part_bytes, why ? *why : ignored)
-             : write_records<ExportForm::json, 96>(file, window, out, part_bytes,
-                                                   why ? *why : ignored);
+  return form == ExportForm::csv ? write_records<ExportForm::csv, 48>(file, window, out, part_bytes,
+                                                                      why ? *why : ignored)
+                                 : write_records<ExportForm::json, 96>(
+                                       file, window, out, part_bytes, why ? *why : ignored);
 }

@@ -49,7 +49,8 @@ TEST_F(ExportTest, InChunksAsInOnePieceAsThePlainRecords) {
     open_log(log);
     for (const ExportForm form : {ExportForm::csv, ExportForm::json}) {
       const std::string plain = plain_export(log, form);
-      for (const std::int64_t part_bytes : {std::int64_t{0}, std::int64_t{1024}, std::int64_t{20000}}) {
+      for (const std::int64_t part_bytes :
+           {std::int64_t{0}, std::int64_t{1024}, std::int64_t{20000}}) {
         exported.clear();
         ASSERT_EQ(export_log(file_, {}, form, {keep}, part_bytes), ExportEnd::whole);
         ASSERT_EQ(exported, plain) << "round " << round << ", parts of " << part_bytes;
@@ -94,7 +95,9 @@ TEST_F(ExportTest, AFailedWriteEndsTheExportAndTheReading) {
     for (const int room : {0, 2}) {
       bytes_read = 0;
       FailingOutput out{room};
-      EXPECT_EQ(export_log(file_, {}, ExportForm::json, [&out](std::string_view) { return write_until_full(out); }, part_bytes),
+      EXPECT_EQ(export_log(
+                    file_, {}, ExportForm::json,
+                    [&out](std::string_view) { return write_until_full(out); }, part_bytes),
                 ExportEnd::write_failed);
       EXPECT_EQ(out.writes, room + 1) << "parts of " << part_bytes;
       EXPECT_LT(bytes_read.load(), static_cast<std::int64_t>(log.size()) / 4)

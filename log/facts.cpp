@@ -64,9 +64,9 @@ std::string local_time_text(std::time_t when) {
   const std::int64_t minutes = (offset < 0 ? -offset : offset) / 60;
   std::array<char, 48> text{};
   std::snprintf(text.data(), text.size(), "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d",
-                local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                local.tm_min, local.tm_sec, offset < 0 ? '-' : '+',
-                static_cast<int>(minutes / 60), static_cast<int>(minutes % 60));
+                local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                local.tm_sec, offset < 0 ? '-' : '+', static_cast<int>(minutes / 60),
+                static_cast<int>(minutes % 60));
   return text.data();
 }
 
@@ -87,9 +87,8 @@ std::string format_fact(const FactRecord& record) {
 namespace {
 
 bool all_digits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-    return c >= '0' && c <= '9';
-  });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // "2026-12-25T16:45:03+09:00", by position.
@@ -115,9 +114,8 @@ std::optional<FactRecord> parse_record(std::string_view line) {
   const std::size_t tab3 = line.find('\t', tab2 + 1);
   const std::string_view number = line.substr(0, tab1);
   const std::string_view print = line.substr(tab1 + 1, tab2 - tab1 - 1);
-  const std::string_view time = line.substr(tab2 + 1, tab3 == std::string_view::npos
-                                                           ? std::string_view::npos
-                                                           : tab3 - tab2 - 1);
+  const std::string_view time = line.substr(
+      tab2 + 1, tab3 == std::string_view::npos ? std::string_view::npos : tab3 - tab2 - 1);
   if (!all_digits(number) || number.size() > 18 || print.size() != 8 || !is_time_text(time)) {
     return std::nullopt;
   }
@@ -339,7 +337,8 @@ std::vector<std::optional<std::size_t>> align_facts(std::span<const std::uint32_
     } else {
       if (by_print.empty() && !fingerprints.empty()) {
         by_print.reserve(fingerprints.size());
-        for (std::size_t n = 0; n < fingerprints.size(); ++n) by_print.emplace_back(fingerprints[n], n);
+        for (std::size_t n = 0; n < fingerprints.size(); ++n)
+          by_print.emplace_back(fingerprints[n], n);
         std::sort(by_print.begin(), by_print.end());
       }
       const auto found =

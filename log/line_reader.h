@@ -5,21 +5,21 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 
 #include <string_view>
 
+#include "base/function_ref.h"
+#include "base/threads.h"
 #include "log/content_hash.h"
 #include "log/line_fields.h"
 #include "log/log_scan.h"
 #include "log/log_status.h"
 #include "log/score_file.h"
-#include "base/function_ref.h"
-#include "base/threads.h"
 
 /// Which lines a reading covers: the lines from `from` to `to`, and of those the latest
 /// `latest`.
@@ -127,9 +127,9 @@ LogStatus read_in_parts_to(const ScoreFile& file, LogWindow window, const PartsC
 /// log order: the parts behind a 0x1A are never joined, so what they took is dropped with them.
 /// Nothing is joined when a read failed.
 inline LogStatus read_in_parts(const ScoreFile& file, LogWindow window,
-                              function_ref<void(std::size_t part, const LineBatch& batch)> take,
-                              function_ref<void(std::size_t part)> join,
-                              std::int64_t part_bytes = PART_BYTES) {
+                               function_ref<void(std::size_t part, const LineBatch& batch)> take,
+                               function_ref<void(std::size_t part)> join,
+                               std::int64_t part_bytes = PART_BYTES) {
   return read_in_parts_to(file, window, {take, join}, part_bytes);
 }
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 
-#include "log/text_mode.h"
 #include "base/threads.h"
+#include "log/text_mode.h"
 
 // The log is cut into chunks, which the threads take up one after another as each is free: so
 // every chunk before the one a thread waits on is in hand somewhere, or done, and nothing waits
@@ -39,13 +39,13 @@ struct Ordered {
   const ScoreFile* file = nullptr;
   const OrderedConsumer* consumer = nullptr;
   std::int64_t start = 0;  ///< where the range starts: the first chunk's first line
-  std::int64_t size = 0;  ///< where the range ends, or the log's size when reading began: chunks
-                          ///< cut what was there then
+  std::int64_t size = 0;   ///< where the range ends, or the log's size when reading began: chunks
+                           ///< cut what was there then
   std::int64_t chunk_bytes = 0;
   std::int64_t chunks = 0;
   std::atomic<std::int64_t> next_chunk{0};
   std::unique_ptr<LineReader[]> readers;
-  std::size_t block_size = 0;  ///< a chunk and the bytes read past it
+  std::size_t block_size = 0;          ///< a chunk and the bytes read past it
   std::unique_ptr<LineFields[]> held;  ///< each thread's held_lines, one after the other
   std::size_t held_lines = 0;
   std::size_t slots = 0;  ///< chunk c goes out of slot c % slots
@@ -58,8 +58,8 @@ struct Ordered {
   bool unwanted = false;  ///< deliver asked for no more; only the thread delivering looks
   // Written in the first turn alone, by the chunk whose turn it is.
   std::int64_t next_line = 1;
-  bool ended = false;   ///< the chunks after this one hold nothing of the readable data
-  bool failed = false;  ///< a read failed
+  bool ended = false;    ///< the chunks after this one hold nothing of the readable data
+  bool failed = false;   ///< a read failed
   int system_error = 0;  ///< why
   /// What `ended` says, or that nothing more is wanted, for a chunk that has not begun reading:
   /// it may spare the reading. Only a hint; the first turn decides.
@@ -76,14 +76,16 @@ constexpr std::int64_t CHUNK_OVERLAP = 4096;
 bool read_chunk_at_once(const Ordered& o, LineReader& r, std::int64_t chunk) {
   const std::int64_t nominal = o.start + chunk * o.chunk_bytes;
   const bool last = chunk + 1 >= o.chunks;
-  const std::int64_t end = last ? o.size : std::min(nominal + o.chunk_bytes + CHUNK_OVERLAP, o.size);
+  const std::int64_t end =
+      last ? o.size : std::min(nominal + o.chunk_bytes + CHUNK_OVERLAP, o.size);
   const auto want = static_cast<std::size_t>(end - nominal);
   if (want > r.block_size) return false;
   const std::int64_t n = file_read_at(o.file->handle, nominal, {r.block, want});
   if (n != static_cast<std::int64_t>(want)) return false;
   const std::string_view bytes(r.block, want);
-  const std::optional<std::int64_t> start =
-      chunk == 0 ? std::optional<std::int64_t>{o.start} : next_line_start_in(bytes, nominal, nominal);
+  const std::optional<std::int64_t> start = chunk == 0
+                                                ? std::optional<std::int64_t>{o.start}
+                                                : next_line_start_in(bytes, nominal, nominal);
   const std::optional<std::int64_t> stop =
       last ? std::optional<std::int64_t>{o.size}
            : next_line_start_in(bytes, nominal, nominal + o.chunk_bytes);
@@ -102,13 +104,15 @@ std::optional<std::int64_t> chunk_start(const Ordered& o, std::int64_t chunk, st
   if (chunk == 0) return o.start;
   if (chunk >= o.chunks) return o.size;
   // A short look first: a written line is some forty bytes.
-  return next_line_start(*o.file, o.start + chunk * o.chunk_bytes, limit, {block, o.block_size}, 256);
+  return next_line_start(*o.file, o.start + chunk * o.chunk_bytes, limit, {block, o.block_size},
+                         256);
 }
 
 void hand_in_batches(const Ordered& o, std::size_t slot, std::span<const LineFields> lines,
                      std::int64_t first_line) {
   for (std::size_t at = 0; at < lines.size(); at += BATCH_LINES) {
-    const std::span<const LineFields> batch = lines.subspan(at, std::min(BATCH_LINES, lines.size() - at));
+    const std::span<const LineFields> batch =
+        lines.subspan(at, std::min(BATCH_LINES, lines.size() - at));
     o.consumer->take(slot, {first_line + static_cast<std::int64_t>(at), batch});
   }
 }
@@ -143,8 +147,8 @@ void deliver_ready(Ordered& o) {
     }
     o.delivering.store(false, std::memory_order_seq_cst);
     const std::int64_t next = o.delivered.ended.load(std::memory_order_seq_cst);
-    if (next >= o.chunks ||
-        o.ready[static_cast<std::size_t>(next) % o.slots].load(std::memory_order_seq_cst) != next + 1) {
+    if (next >= o.chunks || o.ready[static_cast<std::size_t>(next) % o.slots].load(
+                                std::memory_order_seq_cst) != next + 1) {
       return;
     }
   }
@@ -187,7 +191,8 @@ void read_chunk(Ordered& o, std::size_t thread, std::int64_t chunk) {
   const std::size_t slot = static_cast<std::size_t>(chunk) % o.slots;
   // The slot is free once the chunk it held before has gone out.
   if (chunk >= static_cast<std::int64_t>(o.slots)) {
-    wait_for_turn(o.delivered, static_cast<std::uint32_t>(chunk - static_cast<std::int64_t>(o.slots) + 1));
+    wait_for_turn(o.delivered,
+                  static_cast<std::uint32_t>(chunk - static_cast<std::int64_t>(o.slots) + 1));
   }
   LineReader& r = o.readers[thread];
   LineFields* const held = o.held.get() + thread * o.held_lines;
@@ -278,18 +283,17 @@ void read_chunks(Ordered& o, std::size_t thread) {
 
 }  // namespace
 
-LogStatus read_in_order_to(const ScoreFile& file, LogWindow window,
-                           const OrderedConsumer& consumer, std::int64_t part_bytes) {
+LogStatus read_in_order_to(const ScoreFile& file, LogWindow window, const OrderedConsumer& consumer,
+                           std::int64_t part_bytes) {
   window.latest.reset();
   // The range's first line is found as every reading finds it; the chunks share out the bytes
   // from there to its end.
   LineReader reader;
   if (const LogStatus started = start_reading(reader, file, window); !started) return started;
   const std::int64_t start = reading_at(reader);
-  const std::int64_t size =
-      file.present && !(reader.last_block && reader.begin == reader.end)
-          ? std::min(file_size(file.handle), reader.stop_offset)
-          : start;
+  const std::int64_t size = file.present && !(reader.last_block && reader.begin == reader.end)
+                                ? std::min(file_size(file.handle), reader.stop_offset)
+                                : start;
   const std::size_t threads = size > start ? parts_for(size - start, part_bytes) : 1;
   if (threads == 1) {
     for (LineBatch batch; read_batch(reader, batch);) {

@@ -50,8 +50,8 @@ LastLine last_match(const ScoreFile& file, LastMatch& last, LogStatus* why) {
   // One byte more than the longest line, to see the line end before it.
   const std::int64_t from =
       size > static_cast<std::int64_t>(score_line::LONGEST_STORED_LINE)
-             ? size - static_cast<std::int64_t>(score_line::LONGEST_STORED_LINE) - 1
-             : 0;
+          ? size - static_cast<std::int64_t>(score_line::LONGEST_STORED_LINE) - 1
+          : 0;
   std::string end(static_cast<std::size_t>(size - from), '\0');
   if (file_read_at(file.handle, from, {end.data(), end.size()}) !=
       static_cast<std::int64_t>(end.size())) {
@@ -107,9 +107,9 @@ Removal remove_last_match(ScoreFile& file, const LastMatch& last, LogStatus* why
       // The match is gone for good; its record goes after it, still under the lock. Should that
       // fail, the record left dates no line (its fingerprint is that of a line no longer there),
       // and a match recorded again in its place has a later record, which wins.
-      drop_last_fact(facts_path(file.path),
-                     line_fingerprint(std::string_view(last.stored).substr(
-                         0, last.stored.size() - 2)));
+      drop_last_fact(
+          facts_path(file.path),
+          line_fingerprint(std::string_view(last.stored).substr(0, last.stored.size() - 2)));
       return Removal::removed;
     }
     // Undone in the page cache but perhaps not on the disk: a crash could bring the line back,

@@ -1,6 +1,8 @@
 #include "serve/browser.h"
 
+// <windows.h> first: the headers below build on its types.
 #include <windows.h>
+
 #include <shellapi.h>
 
 bool open_in_browser(const std::string& address) {

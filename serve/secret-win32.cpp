@@ -1,6 +1,8 @@
 #include "serve/secret.h"
 
+// <windows.h> first: the headers below build on its types.
 #include <windows.h>
+
 #include <bcrypt.h>
 
 bool system_random(unsigned char* bytes, std::size_t count) {
