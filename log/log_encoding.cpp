@@ -22,7 +22,8 @@ bool read_exactly(FileHandle file, std::int64_t offset, std::span<char> into) {
 std::optional<std::int64_t> line_start_before(FileHandle file, std::int64_t before,
                                               std::span<char> block) {
   while (before > 0) {
-    const std::int64_t start = std::max<std::int64_t>(0, before - static_cast<std::int64_t>(block.size()));
+    const std::int64_t start =
+        std::max<std::int64_t>(0, before - static_cast<std::int64_t>(block.size()));
     const auto size = static_cast<std::size_t>(before - start);
     if (!read_exactly(file, start, block.first(size))) return std::nullopt;
     const std::size_t lf = std::string_view(block.data(), size).rfind(LF);
@@ -40,7 +41,8 @@ std::optional<std::optional<Encoding>> naming_encoding_between(FileHandle file, 
   Utf8Check check;
   NameSearch search;
   for (std::int64_t at = from; at < to;) {
-    const auto size = static_cast<std::size_t>(std::min<std::int64_t>(to - at, static_cast<std::int64_t>(block.size())));
+    const auto size = static_cast<std::size_t>(
+        std::min<std::int64_t>(to - at, static_cast<std::int64_t>(block.size())));
     if (!read_exactly(file, at, block.first(size))) return std::nullopt;
     const std::string_view piece(block.data(), size);
     check_utf8(check, piece);

@@ -117,8 +117,6 @@ TEST_F(UndoTest, LastMatchReportsAReadError) {
 
 namespace {
 
-
-
 TEST_F(SyncedLog, UndoSyncsTheLogOnceCut) {
   open_log(FIRST + LINE_2);
   LastMatch last;
@@ -185,21 +183,31 @@ TEST_P(RemovalOnAFailingDisk, LeavesTheLineOrRemovesItForGood) {
   EXPECT_EQ(read_log(), FIRST);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RemovalOnAFailingDisk,
-    testing::Values(
-        FailingDisk{.name = "SyncFailsWithEio", .sync = EIO, .expected = Removal::not_durable,
-                    .line_kept = true, .why = {LogFailure::sync, EIO}},
-        FailingDisk{.name = "SyncFailsWithEnospc", .sync = ENOSPC,
-                    .expected = Removal::not_durable, .line_kept = true,
-                    .why = {LogFailure::sync, ENOSPC}},
-        FailingDisk{.name = "CutFails", .truncate = EIO, .expected = Removal::not_cut,
-                    .line_kept = true, .why = {LogFailure::write, EIO}},
-        // Neither durable nor put back: said so, since the line may yet come back after a crash.
-        FailingDisk{.name = "SyncAndPuttingBackFail", .sync = EIO, .write = ENOSPC,
-                    .expected = Removal::cut_not_durable, .line_kept = false,
-                    .why = {LogFailure::sync, EIO}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RemovalOnAFailingDisk,
+                         testing::Values(FailingDisk{.name = "SyncFailsWithEio",
+                                                     .sync = EIO,
+                                                     .expected = Removal::not_durable,
+                                                     .line_kept = true,
+                                                     .why = {LogFailure::sync, EIO}},
+                                         FailingDisk{.name = "SyncFailsWithEnospc",
+                                                     .sync = ENOSPC,
+                                                     .expected = Removal::not_durable,
+                                                     .line_kept = true,
+                                                     .why = {LogFailure::sync, ENOSPC}},
+                                         FailingDisk{.name = "CutFails",
+                                                     .truncate = EIO,
+                                                     .expected = Removal::not_cut,
+                                                     .line_kept = true,
+                                                     .why = {LogFailure::write, EIO}},
+                                         // Neither durable nor put back: said so, since the line
+                                         // may yet come back after a crash.
+                                         FailingDisk{.name = "SyncAndPuttingBackFail",
+                                                     .sync = EIO,
+                                                     .write = ENOSPC,
+                                                     .expected = Removal::cut_not_durable,
+                                                     .line_kept = false,
+                                                     .why = {LogFailure::sync, EIO}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Deleted or replaced by a copy between the look and the removal: the line is cut from the file
 // at the path, or the removal says there is none; a log is never made for it.
