@@ -7,12 +7,13 @@
 // as the reader gives them back.
 #include "log/log_follower.h"
 
+#include "log/line_reader_state.h"
 #include "log/score_file.h"
 
 struct FollowState {
   ScoreFile file;
   FollowOptions options;
-  LineReader reader;  ///< kept from look to look, with its block
+  ReaderState reader;  ///< kept from look to look, with its block
   std::unique_ptr<char[]> check_storage;
   char* check_block = nullptr;  ///< for hashing the bytes read before again
   bool known = false;           ///< read whole, with nothing failed since
@@ -45,8 +46,8 @@ LogStatus read_on(FollowState& s, std::int64_t offset, std::int64_t stop,
     s.lines += static_cast<std::int64_t>(batch.lines.size());
   }
   if (const LogStatus read = reading_status(s.reader); !read) return read;
-  s.lines_end = lines_end_read(s.reader);
-  s.unfinished = unfinished_line(s.reader);
+  s.lines_end = s.reader.lines_end;
+  s.unfinished = s.reader.unfinished;
   return LOG_OK;
 }
 

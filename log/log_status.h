@@ -27,6 +27,19 @@ struct LogStatus {
 
 inline constexpr LogStatus LOG_OK{};
 
+/// What a log operation gives back: its value and how it went, the failure taken at the call
+/// that failed. Where the status is a failure, the value means only what the operation says it
+/// does then.
+template <class T>
+struct LogResult {
+  T value{};
+  LogStatus status;
+  bool ok() const { return status.ok(); }
+  explicit operator bool() const { return ok(); }
+  const T& operator*() const { return value; }
+  const T* operator->() const { return &value; }
+};
+
 /// A failure of `kind` with the error number the system left from the call that just failed.
 LogStatus log_failure(LogFailure kind);
 
