@@ -34,8 +34,9 @@ void say_of_log(const std::string& log_path, std::string_view reason) {
   print_error(reason);
 }
 
-// "<path>: <words> (<reason>)": the system's reason for a failure of the log, in ASCII, behind
-// the words that end in a line end; the words alone where the system gave none.
+// "<path>: <words> (<reason>)": the system's reason for a failure of the log (or of the file -o
+// names), in ASCII, behind the words that end in a line end; the words alone where the system
+// gave none.
 void say_of_log(const std::string& log_path, std::string_view words, LogStatus why) {
   const std::string reason = system_reason(why.system_error);
   if (reason.empty() || !words.ends_with('\n')) return say_of_log(log_path, words);
@@ -173,9 +174,7 @@ int undo(const Command& command) {
 int output_cut(const Command& command, Output& out) {
   discard_output(out);
   if (out.to_file) {
-    print_error_typed(command.output_path);
-    print_error(": ");
-    print_error(PAGE_NOT_WRITTEN);
+    say_of_log(command.output_path, PAGE_NOT_WRITTEN, out.file.status);
   } else {
     print_error(OUTPUT_CUT);
   }
@@ -351,9 +350,14 @@ void print_log_failed(const std::string& log_path, const FollowResult& look) {
 }
 
 int serve(const Command& command) {
-  const ServeOptions options{command.log_path, utf8_path(command.log_path), command.port,
-                             command.open,     command.files_dir,           print_files_told,
-                             print_log_failed};
+  ServeOptions options{command.log_path, utf8_path(command.log_path), command.port,
+                       command.open,     command.files_dir,           print_files_told,
+                       print_log_failed};
+  // For the tests alone: with no doubt left after a change, a save the follower sees must show
+  // in the file's identity, size or times.
+  if (const std::string doubt = environment_value("MATCHUP_FOLLOW_DOUBT_MS"); !doubt.empty()) {
+    options.follow_doubt = std::chrono::milliseconds(std::strtol(doubt.c_str(), nullptr, 10));
+  }
   const ServeEnded ended = serve_log(options, print_address);
   switch (ended.end) {
     case ServeEnd::stopped:

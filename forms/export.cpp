@@ -131,6 +131,8 @@ struct Written {
 
 template <std::size_t SLOT>
 struct Writing {
+  // Made by make_unique, which clang 14 cannot make an aggregate from.
+  explicit Writing(ExportOutput to) : out(to) {}
   ExportOutput out;
   bool write_failed = false;
   Tails<SLOT> tails;

@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-#include "log/log_encoding.h"
 #include "base/threads.h"
+#include "log/log_encoding.h"
 
 namespace {
 

@@ -17,7 +17,7 @@ struct Request {
   std::string host;
   std::size_t hosts = 1;  ///< how many Host lines the request had: one, or it is refused
   std::optional<std::string> origin;
-  std::optional<std::string> token;  ///< the X-Matchup-Token header
+  std::optional<std::string> token;      ///< the X-Matchup-Token header
   std::optional<std::string> press_key;  ///< the Idempotency-Key header
   std::string body;
 };

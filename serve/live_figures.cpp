@@ -48,10 +48,11 @@ FollowResult taken_in(LiveFigures& live, Follow&& follow) {
 
 }  // namespace
 
-FollowResult start_live_figures(LiveFigures& live, LogFollower& follower, std::string path) {
+FollowResult start_live_figures(LiveFigures& live, LogFollower& follower, std::string path,
+                                FollowOptions options) {
   live.session_from = 1;
   const FollowResult result = taken_in(live, [&](const FollowConsumer& consumer) {
-    return start_following(follower, std::move(path), consumer);
+    return start_following(follower, std::move(path), consumer, options);
   });
   start_session(live);
   return result;

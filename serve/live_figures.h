@@ -45,7 +45,8 @@ struct LiveFigures {
 };
 
 /// Opens the log at `path` and takes it in whole, the session starting behind its lines.
-FollowResult start_live_figures(LiveFigures& live, LogFollower& follower, std::string path);
+FollowResult start_live_figures(LiveFigures& live, LogFollower& follower, std::string path,
+                                FollowOptions options = {});
 
 /// Looks at the log once and takes in what changed: the lines appended, or the whole log again.
 /// On a failure the figures are not the log's (what was taken in since the log was last read

@@ -35,12 +35,11 @@ PressSeen look_up_press(Presses& presses, std::string_view key, std::string_view
   return PressSeen::fresh;
 }
 
-std::vector<std::function<void(const Response&)>> press_done(Presses& presses, std::string_view key,
-                                                             const Response& answer) {
+PressWaiters press_done(Presses& presses, std::string_view key, const Response& answer) {
   const auto at = std::find_if(presses.kept.begin(), presses.kept.end(),
                                [&](const Press& p) { return p.key == key && !p.answer; });
   if (at == presses.kept.end()) return {};
-  std::vector<std::function<void(const Response&)>> waiting = std::move(at->waiting);
+  PressWaiters waiting = std::move(at->waiting);
   if (!made(answer)) {
     presses.kept.erase(at);
     return waiting;

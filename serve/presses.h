@@ -20,11 +20,14 @@ inline constexpr std::size_t KEPT_PRESSES = 64;
 /// keep.
 bool valid_press_key(std::string_view key);
 
+/// Those that sent a press again while it was being made, each to be given its answer.
+using PressWaiters = std::vector<std::function<void(const Response&)>>;
+
 struct Press {
   std::string key;
   std::string request;  ///< the route and the body, so that a key reused for another is seen
   std::optional<Response> answer;  ///< none while the change is being made
-  std::vector<std::function<void(const Response&)>> waiting;  ///< the same press, sent again
+  PressWaiters waiting;            ///< the same press, sent again
 };
 
 struct Presses {
@@ -45,5 +48,4 @@ PressSeen look_up_press(Presses& presses, std::string_view key, std::string_view
 
 /// Ends the press of `key` with `answer`: a change made is kept with it, one that changed
 /// nothing is forgotten, so that the same key may try again. Returns those that waited for it.
-std::vector<std::function<void(const Response&)>> press_done(Presses& presses, std::string_view key,
-                                                             const Response& answer);
+PressWaiters press_done(Presses& presses, std::string_view key, const Response& answer);

@@ -340,8 +340,9 @@ void Server::make_change(const std::shared_ptr<Connection>& connection, const Re
       case PressSeen::answered:
         return connection->answer(*press->answer, keep_alive);
       case PressSeen::in_flight:
-        press->waiting.push_back(
-            [connection, keep_alive](const Response& answer) { connection->answer(answer, keep_alive); });
+        press->waiting.push_back([connection, keep_alive](const Response& answer) {
+          connection->answer(answer, keep_alive);
+        });
         return;
       case PressSeen::other_request:
         return connection->answer(refusal(409, PRESS_KEY_REUSED), keep_alive);
@@ -365,8 +366,8 @@ void Server::change_made(const std::shared_ptr<Connection>& connection, const st
     look_now();
     changed();
   }
-  const auto waiting = key.empty() ? decltype(press_done(state.presses, key, answer)){}
-                                   : press_done(state.presses, key, answer);
+  PressWaiters waiting;
+  if (!key.empty()) waiting = press_done(state.presses, key, answer);
   connection->answer(answer, keep_alive);
   for (const auto& answer_too : waiting) answer_too(answer);
 }
@@ -467,10 +468,13 @@ ServeEnded serve_log(const ServeOptions& options, void (*ready)(std::string_view
   const std::optional<std::string> secret = make_secret();
   if (!secret) return {ServeEnd::no_secret, LOG_OK};
   state.secret = *secret;
-  state.last_look = start_live_figures(state.live, state.follower, options.log_path);
+  state.last_look = start_live_figures(state.live, state.follower, options.log_path,
+                                       {.doubt_window = options.follow_doubt});
   // A log in UTF-16 may be saved again as it should be while the server waits; any other
   // failure at the start is the player's to mend first.
-  if (!state.last_look.status && !state.last_look.in_utf16) return {ServeEnd::unreadable, state.last_look.status};
+  if (!state.last_look.status && !state.last_look.in_utf16) {
+    return {ServeEnd::unreadable, state.last_look.status};
+  }
   if (!state.last_look.status && options.log_failed) {
     options.log_failed(options.log_path, state.last_look);
   }

@@ -2,6 +2,7 @@
 // log and sends events. The one file that knows the HTTP library (Boost.Beast on Boost.Asio).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -42,6 +43,8 @@ struct ServeOptions {
   /// again, at the start too: the server goes on serving, its events saying why in place of
   /// the figures, the text files as they last were.
   void (*log_failed)(const std::string& log_path, const FollowResult& look) = nullptr;
+  /// How long after a change the looks at the log compare its bytes as well (log_follower.h).
+  std::chrono::milliseconds follow_doubt = FOLLOW_DOUBT_WINDOW;
 };
 
 enum class ServeEnd {

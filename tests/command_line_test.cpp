@@ -405,7 +405,8 @@ TEST(CommandLineHtml, WritesThePageToStandardOutputOrTheFile) {
   EXPECT_EQ(nowhere.status, 1);
   EXPECT_EQ(nowhere.out, "");
   EXPECT_TRUE(same_bytes(nowhere.err,
-                         console("no/such/folder/page.html: ページを書き込めませんでした\n")));
+                         console("no/such/folder/page.html: ページを書き込めませんでした "
+                                 "(No such file or directory)\n")));
 
   std::filesystem::create_directory(dir.path() / "logs");
   const CommandResult folder = run_command(dir, {"html", "--log", "logs", "-o", "other.html"});
@@ -584,7 +585,7 @@ TEST(CommandLineHtml, APageCutShortLeavesTheEarlierPageWhole) {
   small_files.limits.file_size = 4096;
   const CommandResult run = run_command_as(dir, {"html", "-o", "page.html"}, small_files);
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(same_bytes(run.err, console("page.html: ページを書き込めませんでした\n")));
+  EXPECT_TRUE(same_bytes(run.err, console("page.html: ページを書き込めませんでした (File too large)\n")));
   EXPECT_EQ(read_file(dir.path() / "page.html"), earlier);
   EXPECT_EQ(other_files(dir), std::vector<std::string>{"page.html"});
   EXPECT_TRUE(same_bytes(dir.read_log(), stored(LOG)));
@@ -592,7 +593,7 @@ TEST(CommandLineHtml, APageCutShortLeavesTheEarlierPageWhole) {
   // A device cannot be replaced, and is written in place.
   const CommandResult device = run_command(dir, {"html", "-o", "/dev/full"});
   EXPECT_EQ(device.status, 1);
-  EXPECT_TRUE(same_bytes(device.err, console("/dev/full: ページを書き込めませんでした\n")));
+  EXPECT_TRUE(same_bytes(device.err, console("/dev/full: ページを書き込めませんでした (No space left on device)\n")));
 }
 
 // Through a symbolic link the page replaces the file the link leads to; the link stays.
@@ -1102,7 +1103,7 @@ INSTANTIATE_TEST_SUITE_P(
                         LOG + line(7, "美鈴", "パチュリー", false)},
         // The page is on the disk before it takes the earlier one's place, or it does not.
         FailingCallCase{"PageWhoseSyncFails", {"html", "-o", "page.html"}, "fsync:error=EIO", "",
-                        "page.html: ページを書き込めませんでした\n", 1, LOG,
+                        "page.html: ページを書き込めませんでした (Input/output error)\n", 1, LOG,
                         "<!DOCTYPE html>\n<p>the page of yesterday</p>\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 

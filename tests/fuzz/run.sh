@@ -10,6 +10,12 @@ CXX=clang++ cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMATC
   -DMATCHUP_TESTS=OFF --log-level=WARNING
 cmake --build "$build" -j 4
 for target in report session serve; do
+  # The server's target is built only where its libraries are (CI has them).
+  if [ ! -x "$build/tests/fuzz/${target}_fuzz" ]; then
+    echo "== $target: not built, as the server's libraries are missing" >&2
+    [ -z "${CI:-}" ] || exit 1
+    continue
+  fi
   corpus="$build/corpus-$target"
   mkdir -p "$corpus"
   echo "== $target: ${seconds}s"

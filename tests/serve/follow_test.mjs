@@ -5,50 +5,16 @@
 // and so do the text files. A log saved in UTF-16 is refused as the command line refuses it:
 // the events and the overlay say so, the text files keep their last figures.
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { cli, haveBrowser, launchBrowser, scratch, startServe, stopServe, until } from './harness.mjs';
-
-const WIN = Buffer.from([0x8f, 0x9f]);   // 勝 in Shift_JIS
-const LOSS = Buffer.from([0x95, 0x89]);  // 負
+import { cli, haveBrowser, launchBrowser, logLines, saveInPlace, saveInPlaceKeepingTime, scratch,
+         startServe, stopServe, turned, until } from './harness.mjs';
 
 function reportJson(dir) {
   const run = cli(['report', '--format', 'json'], dir);
   assert.equal(run.status, 0, run.stderr.toString());
   return JSON.parse(run.stdout.toString('utf8'));
-}
-
-// The log's lines, each with its CR LF.
-function logLines(log) {
-  const bytes = fs.readFileSync(log);
-  const lines = [];
-  for (let start = 0; start < bytes.length;) {
-    const end = bytes.indexOf('\n', start);
-    lines.push(bytes.subarray(start, end + 1));
-    start = end + 1;
-  }
-  return lines;
-}
-
-// The log with the outcome of match `number` turned: the same size.
-function turned(log, number) {
-  const lines = logLines(log);
-  const line = Buffer.from(lines[number - 1]);
-  const at = line.length - 4;
-  (line.subarray(at, at + 2).equals(WIN) ? LOSS : WIN).copy(line, at);
-  lines[number - 1] = line;
-  return Buffer.concat(lines);
-}
-
-// Written over the file in place from its start, as an editor that keeps the file does, and cut
-// to its length.
-function saveInPlace(log, bytes) {
-  const fd = fs.openSync(log, 'r+');
-  fs.writeSync(fd, bytes, 0, bytes.length, 0);
-  fs.ftruncateSync(fd, bytes.length);
-  fs.closeSync(fd);
 }
 
 // The events of one stream, as parsed documents, the latest last.
@@ -107,7 +73,9 @@ describe('an editor saves the log while serve follows it', () => {
     files = path.join(dir, 'files');
     fs.mkdirSync(files);
     writeRecords(dir, 12);
-    server = await startServe(dir, ['--files', files]);
+    // No looks in doubt after a change: each save must show in the file's identity, size or
+    // times (what shows in none of them is the follower's unit tests').
+    server = await startServe(dir, ['--files', files], { ...process.env, MATCHUP_FOLLOW_DOUBT_MS: '0' });
     stream = openEvents(server);
     await until(() => stream.events.length > 0, 5000, 'the first event');
   });
@@ -139,13 +107,7 @@ describe('an editor saves the log while serve follows it', () => {
     ['a new file renamed over it, match 6 turned',
      () => { fs.writeFileSync(log + '.new', turned(log, 6)); fs.renameSync(log + '.new', log); }],
     ['saved in place, match 7 turned, its modification time set back',
-     () => {
-       const { mtimeNs } = fs.statSync(log, { bigint: true });
-       saveInPlace(log, turned(log, 7));
-       const seconds = `${mtimeNs / 1000000000n}.${String(mtimeNs % 1000000000n).padStart(9, '0')}`;
-       assert.equal(spawnSync('touch', ['-m', '-d', `@${seconds}`, log]).status, 0);
-       assert.equal(fs.statSync(log, { bigint: true }).mtimeNs, mtimeNs);
-     }],
+     () => saveInPlaceKeepingTime(log, turned(log, 7))],
   ];
   for (const [what, save] of saves) {
     test(`${what}, then a record`, async () => {

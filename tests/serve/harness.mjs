@@ -122,6 +122,50 @@ export async function until(check, ms, what) {
   }
 }
 
+const WIN = Buffer.from([0x8f, 0x9f]);   // 勝 in Shift_JIS
+const LOSS = Buffer.from([0x95, 0x89]);  // 負
+
+// The log's lines, each with its CR LF.
+export function logLines(log) {
+  const bytes = fs.readFileSync(log);
+  const lines = [];
+  for (let start = 0; start < bytes.length;) {
+    const end = bytes.indexOf('\n', start);
+    lines.push(bytes.subarray(start, end + 1));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The log with the outcome of match `number` turned: the same size.
+export function turned(log, number) {
+  const lines = logLines(log);
+  const line = Buffer.from(lines[number - 1]);
+  const at = line.length - 4;
+  (line.subarray(at, at + 2).equals(WIN) ? LOSS : WIN).copy(line, at);
+  lines[number - 1] = line;
+  return Buffer.concat(lines);
+}
+
+// Written over the file in place from its start, as an editor that keeps the file does, and cut
+// to its length.
+export function saveInPlace(log, bytes) {
+  const fd = fs.openSync(log, 'r+');
+  fs.writeSync(fd, bytes, 0, bytes.length, 0);
+  fs.ftruncateSync(fd, bytes.length);
+  fs.closeSync(fd);
+}
+
+// The same, and then the modification time set back to what it was, to the nanosecond, by
+// `touch -d`, as some tools do after a write.
+export function saveInPlaceKeepingTime(log, bytes) {
+  const { mtimeNs } = fs.statSync(log, { bigint: true });
+  saveInPlace(log, bytes);
+  const seconds = `${mtimeNs / 1000000000n}.${String(mtimeNs % 1000000000n).padStart(9, '0')}`;
+  if (spawnSync('touch', ['-m', '-d', `@${seconds}`, log]).status !== 0) throw new Error('touch failed');
+  if (fs.statSync(log, { bigint: true }).mtimeNs !== mtimeNs) throw new Error('the time was not set back');
+}
+
 // Another process holding the log's lock (tests/hold_lock.cpp), as another copy of matchup
 // recording would: resolves once it holds it, with release(), which lets it go.
 export function holdLock(log) {

@@ -2,20 +2,24 @@
 // record over HTTP stores the bytes the Linux build's `matchup record` stores, and an event
 // stream opened before the record sends the figures after it, and the text files are renamed
 // over the old ones, as Windows renames, and tried again while a reader holding one open keeps
-// the rename from replacing it. The pages it carries are the files of serve/web/, byte for byte,
-// as the cross build embedded them. A record waiting for the lock another program holds keeps no
-// read waiting there either.
+// the rename from replacing it; a save in place by an editor, its time set back or not, reaches
+// the events as well. The pages it carries are the files of serve/web/, byte for byte, as the
+// cross build embedded them. A record waiting for the lock another program holds keeps no read
+// waiting there either.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { spawn, spawnSync } from 'node:child_process';
 import { test } from 'node:test';
-import { holdLock, record, scratch, startServe, stopServe, until } from './harness.mjs';
+import { holdLock, record, saveInPlace, saveInPlaceKeepingTime, scratch, startServe, stopServe,
+         turned, until } from './harness.mjs';
 
 test('serve under Wine records the same bytes and sends events', async () => {
   const dir = scratch();
   fs.mkdirSync(path.join(dir, 'files'));
-  const server = await startServe(dir, ['--files', 'files']);
+  // No looks in doubt after a change: a save must show in Windows' file index, size or times.
+  const server = await startServe(dir, ['--files', 'files'],
+                                  { ...process.env, MATCHUP_FOLLOW_DOUBT_MS: '0' });
   try {
     const stop = new AbortController();
     const events = await fetch(`http://127.0.0.1:${server.port}/api/events?own=a`,
@@ -44,6 +48,22 @@ test('serve under Wine records the same bytes and sends events', async () => {
     await until(() => fs.readFileSync(path.join(dir, 'files', 'total.txt'), 'utf8') === '1勝 1敗 50.00%',
                 5000, 'the text file replaced after the second record');
     assert.equal(fs.readFileSync(path.join(dir, 'files', 'last_match.txt'), 'utf8'), '霊夢 vs 咲夜 負け');
+
+    // An editor saves in place at the same size, match 1 turned: Windows' last-write time tells
+    // the follower; then match 2 turned and the time set back, which its change time tells.
+    const log = path.join(dir, 'score.txt');
+    const latest = () => {
+      const blocks = received.split('\n\n').filter(b => b.startsWith('data: '));
+      return JSON.parse(blocks[blocks.length - 1].split('\n').map(l => l.slice(6)).join('\n'));
+    };
+    saveInPlace(log, turned(log, 1));
+    await until(() => latest().total.wins === 0 && latest().total.losses === 2, 5000,
+                'the event after a save in place');
+    await until(() => fs.readFileSync(path.join(dir, 'files', 'total.txt'), 'utf8') === '0勝 2敗 0.00%',
+                5000, 'the text file after a save in place');
+    saveInPlaceKeepingTime(log, turned(log, 2));
+    await until(() => latest().total.wins === 1 && latest().total.losses === 1, 5000,
+                'the event after a save in place with the time set back');
     stop.abort();
     await reading;
     for (const [route, file] of [['/', 'app.html'], ['/app.js', 'app.js'], ['/overlay.js', 'overlay.js']]) {
