@@ -9,6 +9,7 @@
 #include "forms/palette.h"
 #include "forms/percentage.h"
 #include "forms/report_text.h"
+#include "forms/tally_text.h"
 #include "forms/text_columns.h"
 #include "forms/window_words.h"
 
@@ -24,10 +25,6 @@ std::string_view label_of(std::size_t place) {
 const Tally& cell_of(const MatrixFigures& f, std::size_t own, std::size_t opponent) {
   if (own == TOTAL) return opponent == TOTAL ? f.total : f.opponent_totals[opponent];
   return opponent == TOTAL ? f.own_totals[own] : f.cells[own][opponent];
-}
-
-std::string counts(const Tally& t) {
-  return std::to_string(t.wins) + "-" + std::to_string(t.losses);
 }
 
 // The rate in whole percent, an exact half to the even one, for cells too narrow for two
@@ -106,7 +103,7 @@ void measure(const MatrixFigures& f, Table& t) {
     for (const std::size_t own : t.rows) {
       const Tally& c = cell_of(f, own, opponent);
       if (c.matches() == 0) continue;
-      widest = std::max({widest, counts(c).size(), rate(c, t.whole).size()});
+      widest = std::max({widest, tally_counts(c).size(), rate(c, t.whole).size()});
     }
     t.widths.push_back(widest);
   }
@@ -145,7 +142,7 @@ void block(std::string& out, const MatrixFigures& f, const Table& t, std::size_t
       pad_right(out, line == 0 ? row_label(t, own) : "", t.label_width);
       for (std::size_t i = first; i < last; ++i) {
         const Tally& c = cell_of(f, own, t.columns[i]);
-        const std::string text = c.matches() == 0 ? "" : line == 0 ? counts(c) : rate(c, t.whole);
+        const std::string text = c.matches() == 0 ? "" : line == 0 ? tally_counts(c) : rate(c, t.whole);
         cell(out, c, text, t.widths[i], t.gap, colour);
       }
       out += '\n';
