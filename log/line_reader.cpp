@@ -19,12 +19,12 @@
 // reaches across parts: it ends the readable data, so the parts after the one that meets it hold
 // nothing readable. Reading in order on several threads (log/read_in_order.cpp) builds on the
 // same reader.
-#include "log/line_reader_state.h"
+#include "log/line_reader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
+#include "log/line_reader_state.h"
 #include "log/score_line.h"
 #include "log/text_mode.h"
 
@@ -38,9 +38,10 @@ bool read_next_block(ReaderState& r) {
   }
   const std::size_t want =
       std::min<std::size_t>(r.block_size, static_cast<std::size_t>(r.stop_offset - r.next_offset));
-  const std::int64_t n = file_read_at(r.file->handle, r.next_offset, {r.block, want});
+  const LogResult<std::int64_t> read = file_read_at(r.file->handle, r.next_offset, {r.block, want});
+  const std::int64_t n = read.value;
   if (n <= 0) {
-    if (n < 0) r.status = {LogFailure::read, errno};
+    r.status = read.status;
     r.last_block = true;
     return false;
   }
@@ -281,7 +282,7 @@ LogStatus read_in_parts_to(const ScoreFile& file, LogWindow window, const PartsC
   std::size_t count = 1;
   // The window's range may end before the file does: the parts share out what lies before.
   const std::int64_t stop = first.stop_offset;
-  const std::int64_t size = file.present ? std::min(file_size(file.handle), stop) : -1;
+  const std::int64_t size = file.present ? std::min(file_size(file.handle).value, stop) : -1;
   const std::int64_t from = reading_at(first);
   if (!first.last_block && size > from) count = parts_for(size - from, part_bytes);
   std::array<std::int64_t, MOST_PARTS + 1> starts{};
@@ -343,8 +344,9 @@ LogResult<std::int64_t> next_line_start(const ScoreFile& file, std::int64_t offs
   std::size_t want = std::min(first_look, block.size());
   while (offset < limit) {
     want = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(want), limit - offset));
-    const std::int64_t n = file_read_at(file.handle, offset, {block.data(), want});
-    if (n < 0) return {0, {LogFailure::read, errno}};
+    const LogResult<std::int64_t> read = file_read_at(file.handle, offset, {block.data(), want});
+    if (!read) return {0, read.status};
+    const std::int64_t n = *read;
     if (n == 0) break;
     const std::optional<std::int64_t> start =
         next_line_start_in({block.data(), static_cast<std::size_t>(n)}, offset, offset);

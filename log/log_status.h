@@ -38,10 +38,8 @@ struct LogResult {
   explicit operator bool() const { return ok(); }
   const T& operator*() const { return value; }
   const T* operator->() const { return &value; }
+  bool operator==(const LogResult&) const = default;
 };
-
-/// A failure of `kind` with the error number the system left from the call that just failed.
-LogStatus log_failure(LogFailure kind);
 
 /// The system's reason for `system_error`, in ASCII, as the C library says it in the C locale;
 /// empty for 0, and "error N" for a number the table below does not hold.

@@ -78,8 +78,10 @@ bool read_chunk_at_once(const Ordered& o, ReaderState& r, std::int64_t chunk) {
   const std::int64_t end = last ? o.size : std::min(nominal + o.chunk_bytes + CHUNK_OVERLAP, o.size);
   const auto want = static_cast<std::size_t>(end - nominal);
   if (want > r.block_size) return false;
-  const std::int64_t n = file_read_at(o.file->handle, nominal, {r.block, want});
-  if (n != static_cast<std::int64_t>(want)) return false;
+  if (file_read_at(o.file->handle, nominal, {r.block, want}).value !=
+      static_cast<std::int64_t>(want)) {
+    return false;
+  }
   const std::string_view bytes(r.block, want);
   const std::optional<std::int64_t> start =
       chunk == 0 ? std::optional<std::int64_t>{o.start} : next_line_start_in(bytes, nominal, nominal);
@@ -279,10 +281,9 @@ LogStatus read_in_order_to(const ScoreFile& file, LogWindow window,
   ReaderState reader;
   if (const LogStatus started = start_reading(reader, file, window); !started) return started;
   const std::int64_t start = reading_at(reader);
-  const std::int64_t size =
-      file.present && !(reader.last_block && reader.begin == reader.end)
-          ? std::min(file_size(file.handle), reader.stop_offset)
-          : start;
+  const std::int64_t size = file.present && !(reader.last_block && reader.begin == reader.end)
+                                ? std::min(file_size(file.handle).value, reader.stop_offset)
+                                : start;
   const std::size_t threads = size > start ? parts_for(size - start, part_bytes) : 1;
   if (threads == 1) {
     for (LineBatch batch; read_batch(reader, batch);) {
