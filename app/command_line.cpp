@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
+
+#include "base/number.h"
 
 #include "words/count_entry.h"
 #include "words/texts.h"
@@ -183,14 +186,9 @@ std::optional<std::int64_t> parse_line_number(std::string_view typed) {
 
 // Digits only, up to the last port there is.
 bool parse_port(std::string_view typed, unsigned short& port) {
-  if (typed.empty() || typed.size() > 5) return false;
-  unsigned value = 0;
-  for (char c : typed) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<unsigned>(c - '0');
-  }
-  if (value > 65535) return false;
-  port = static_cast<unsigned short>(value);
+  const ReadNumber read = read_number(typed, 0, std::numeric_limits<unsigned short>::max());
+  if (!read) return false;
+  port = static_cast<unsigned short>(read.value);
   return true;
 }
 

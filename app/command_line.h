@@ -15,6 +15,7 @@
 #include "log/roster.h"
 #include "log/score_file.h"
 #include "stats/standings.h"
+#include "words/serve_words.h"
 
 enum class CommandKind {
   help,
@@ -51,7 +52,7 @@ struct Command {
   std::string output_path;  ///< html: the file for the page; standard output when empty
   ColourChoice colour = ColourChoice::automatic;
   CompletionShell shell = CompletionShell::bash;
-  unsigned short port = 8932;  ///< serve: the loopback port, 0 for any free one
+  unsigned short port = DEFAULT_PORT;  ///< serve: the loopback port, 0 for any free one
   bool open = false;           ///< serve: open the app in the default browser
   std::string files_dir;       ///< serve: where the text files go; none when empty
 };

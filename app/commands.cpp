@@ -11,6 +11,7 @@
 #include "app/console_setup.h"
 #include "app/main_menu.h"
 #include "app/output.h"
+#include "base/number.h"
 #include "log/log_status.h"
 #include "log/line_encoding.h"
 #include "log/record_match.h"
@@ -226,10 +227,10 @@ bool colour_wanted(const Command& command) {
 // for what runs on its terminal and a player may set it for a pipe; else the terminal's own.
 // None into a file or a pipe: the whole table, for whatever reads it there.
 std::optional<int> matrix_width() {
-  if (const char* columns = std::getenv("COLUMNS"); columns && *columns) {
-    char* end = nullptr;
-    const long width = std::strtol(columns, &end, 10);
-    if (*end == '\0' && width > 0 && width < 100000) return static_cast<int>(width);
+  if (const char* columns = std::getenv("COLUMNS")) {
+    if (const ReadNumber width = read_number(columns, 1, 99999)) {
+      return static_cast<int>(width.value);
+    }
   }
   return output_columns();
 }

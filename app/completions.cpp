@@ -1,9 +1,17 @@
 #include "app/completions.h"
 
+#include <array>
+#include <cstddef>
+
+#include "words/texts.h"
+#include "words/typed_words.h"
+
 // Each script is written out whole in the shell's own language, which reads more plainly than
 // one generated from the parser's table; completions_test.cpp holds the commands and options
 // each offers against that table, so an option added to the parser and missing here fails
-// there, and tests/completions_test.sh runs the scripts in their shells.
+// there, and tests/completions_test.sh runs the scripts in their shells. The characters and the
+// outcomes are the words/ room's own, filled in where a script says {{characters}} or
+// {{outcomes}} ({{quoted ...}} for PowerShell's 'a', 'b') when the program is compiled.
 
 namespace {
 
@@ -11,7 +19,7 @@ constexpr std::string_view BASH = R"script(# matchup's completion for bash: `sou
 # /usr/share/bash-completion/completions/matchup.
 _matchup() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
-  local characters="a b c d e f g h i j k 霊夢 魔理沙 咲夜 アリス パチュリー 妖夢 レミリア 幽々子 紫 萃香 美鈴"
+  local characters="{{characters}}"
   local command="" operands=0 i
   for ((i = 1; i < COMP_CWORD; i++)); do
     case ${COMP_WORDS[i]} in
@@ -41,7 +49,7 @@ _matchup() {
     record)
       if [[ $cur == -* ]]; then words="--log --help"
       elif ((operands < 2)); then words=$characters
-      elif ((operands == 2)); then words="win loss w l 1 2 勝ち 負け"
+      elif ((operands == 2)); then words="{{outcomes}}"
       fi ;;
     undo) words="--yes -y --log --help" ;;
     report) words="--own --last --from --to --min --format --log --help" ;;
@@ -61,7 +69,7 @@ constexpr std::string_view ZSH = R"script(#compdef matchup
 # it in /usr/share/zsh/vendor-completions), or `source <(matchup completions zsh)` after
 # compinit.
 _matchup() {
-  local -a characters=(a b c d e f g h i j k 霊夢 魔理沙 咲夜 アリス パチュリー 妖夢 レミリア 幽々子 紫 萃香 美鈴)
+  local -a characters=({{characters}})
   local -a commands=(
     'record:1試合を記録'
     'undo:最後の1試合を取り消す'
@@ -82,7 +90,7 @@ _matchup() {
     operands)
       case $words[1] in
         record) _arguments "$log" "1:own:(${characters[*]})" "2:opponent:(${characters[*]})" \
-          '3:outcome:(win loss w l 1 2 勝ち 負け)' ;;
+          '3:outcome:({{outcomes}})' ;;
         undo) _arguments "$log" '(-y --yes)'{-y,--yes}'[確認なしで取り消す]' ;;
         report) _arguments "$log" "--own[自キャラ]:own:(l all ${characters[*]})" \
           '--last[最新N試合]:count:' '--from[N行目から]:line:' '--to[M行目まで]:line:' \
@@ -113,7 +121,7 @@ constexpr std::string_view FISH = R"script(# matchup's completion for fish: `mat
 # matchup.fish in a completions folder (Debian's package puts it in
 # /usr/share/fish/vendor_completions.d).
 set -l commands record undo report matrix export html serve completions
-set -l characters a b c d e f g h i j k 霊夢 魔理沙 咲夜 アリス パチュリー 妖夢 レミリア 幽々子 紫 萃香 美鈴
+set -l characters {{characters}}
 
 # How many words before the cursor are not options or their values, the command included.
 function __matchup_operands
@@ -150,7 +158,7 @@ complete -c matchup -n "not __fish_seen_subcommand_from $commands" -l version -d
 complete -c matchup -s h -l help -d この説明
 complete -c matchup -l log -r -F -d 記録ファイル
 complete -c matchup -n "__fish_seen_subcommand_from record; and test (__matchup_operands) -le 2" -a "$characters"
-complete -c matchup -n "__fish_seen_subcommand_from record; and test (__matchup_operands) -eq 3" -a "win loss w l 1 2 勝ち 負け"
+complete -c matchup -n "__fish_seen_subcommand_from record; and test (__matchup_operands) -eq 3" -a "{{outcomes}}"
 complete -c matchup -n "__fish_seen_subcommand_from undo" -s y -l yes -d 確認なしで取り消す
 complete -c matchup -n "__fish_seen_subcommand_from report html" -l own -x -a "l all $characters" -d 自キャラ
 complete -c matchup -n "__fish_seen_subcommand_from report matrix html" -l last -x -d 最新N試合
@@ -176,8 +184,7 @@ constexpr std::string_view POWERSHELL = R"script(# matchup's completion for Powe
 # or that line in $PROFILE.
 Register-ArgumentCompleter -Native -CommandName matchup, matchup.exe -ScriptBlock {
     param($wordToComplete, $commandAst, $cursorPosition)
-    $characters = @('a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', '霊夢', '魔理沙', '咲夜',
-        'アリス', 'パチュリー', '妖夢', 'レミリア', '幽々子', '紫', '萃香', '美鈴')
+    $characters = @({{quoted characters}})
     $words = @($commandAst.CommandElements | Select-Object -Skip 1 |
         Where-Object { $_.Extent.EndOffset -lt $cursorPosition -or $_.ToString() -ne $wordToComplete } |
         ForEach-Object { $_.ToString() })
@@ -200,7 +207,7 @@ Register-ArgumentCompleter -Native -CommandName matchup, matchup.exe -ScriptBloc
         default {
             switch ($command) {
                 $null { 'record', 'undo', 'report', 'matrix', 'export', 'html', 'serve', 'completions', '--log', '--help', '--version' }
-                'record' { if ($operands -lt 2) { $characters } elseif ($operands -eq 2) { 'win', 'loss', 'w', 'l', '1', '2', '勝ち', '負け' } }
+                'record' { if ($operands -lt 2) { $characters } elseif ($operands -eq 2) { {{quoted outcomes}} } }
                 'undo' { '--yes', '-y', '--log' }
                 'report' { '--own', '--last', '--from', '--to', '--min', '--format', '--log' }
                 'matrix' { '--last', '--from', '--to', '--all', '--format', '--color', '--log' }
@@ -217,18 +224,82 @@ Register-ArgumentCompleter -Native -CommandName matchup, matchup.exe -ScriptBloc
 }
 )script";
 
+constexpr std::array<char, ROSTER_SIZE> LETTERS = [] {
+  std::array<char, ROSTER_SIZE> letters{};
+  for (std::size_t i = 0; i < ROSTER_SIZE; ++i) letters[i] = static_cast<char>(FIRST_CHARACTER + i);
+  return letters;
+}();
+
+// The words a placeholder stands for, each handed to `put`, apart by a space or, quoted, by ", ".
+template <typename Put>
+constexpr void put_words(std::string_view placeholder, Put put) {
+  const bool quoted = placeholder.starts_with("quoted ");
+  bool first = true;
+  auto word = [&](std::string_view w) {
+    if (!first) put(quoted ? std::string_view(", ") : std::string_view(" "));
+    first = false;
+    if (quoted) put("'");
+    put(w);
+    if (quoted) put("'");
+  };
+  if (placeholder.ends_with("characters")) {
+    for (std::size_t i = 0; i < ROSTER_SIZE; ++i) word(std::string_view(&LETTERS[i], 1));
+    for (std::size_t i = 0; i < ROSTER_SIZE; ++i) word(roster_name(i, Encoding::utf8));
+  } else {
+    for (std::size_t i = 0; i < OFFERED_OUTCOME_WORDS; ++i) {
+      word(WIN_TYPED[i]);
+      word(LOSS_TYPED[i]);
+    }
+    word(WIN_WORD_LONG.utf8);
+    word(LOSS_WORD_LONG.utf8);
+  }
+}
+
+// The script with its placeholders filled in, piece by piece.
+template <typename Put>
+constexpr void fill(std::string_view script, Put put) {
+  for (std::size_t open; (open = script.find("{{")) != std::string_view::npos;) {
+    const std::size_t close = script.find("}}", open);
+    put(script.substr(0, open));
+    put_words(script.substr(open + 2, close - open - 2), put);
+    script.remove_prefix(close + 2);
+  }
+  put(script);
+}
+
+constexpr std::size_t filled_size(std::string_view script) {
+  std::size_t size = 0;
+  fill(script, [&](std::string_view piece) { size += piece.size(); });
+  return size;
+}
+
+template <const std::string_view& SCRIPT>
+constexpr auto FILLED = [] {
+  std::array<char, filled_size(SCRIPT)> bytes{};
+  std::size_t at = 0;
+  fill(SCRIPT, [&](std::string_view piece) {
+    for (char c : piece) bytes[at++] = c;
+  });
+  return bytes;
+}();
+
+template <const std::string_view& SCRIPT>
+constexpr std::string_view filled() {
+  return {FILLED<SCRIPT>.data(), FILLED<SCRIPT>.size()};
+}
+
 }  // namespace
 
 std::string_view completion_script(CompletionShell shell) {
   switch (shell) {
     case CompletionShell::bash:
-      return BASH;
+      return filled<BASH>();
     case CompletionShell::zsh:
-      return ZSH;
+      return filled<ZSH>();
     case CompletionShell::fish:
-      return FISH;
+      return filled<FISH>();
     case CompletionShell::powershell:
-      return POWERSHELL;
+      return filled<POWERSHELL>();
   }
-  return BASH;
+  return filled<BASH>();
 }

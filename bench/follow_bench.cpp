@@ -65,7 +65,7 @@ bool turn_outcome(const fs::path& log_path, long line) {
   std::string text;
   for (long i = 0; i <= line && std::getline(log, text);) ++i;
   const std::streamoff behind = log.tellg();
-  const std::string win(WIN_WORD), loss(LOSS_WORD);
+  const std::string win(WIN), loss(LOSS);
   const std::string now = text.substr(text.size() - 1 - win.size(), win.size());
   log.seekp(behind - 1 - static_cast<std::streamoff>(win.size()) - 1);
   log << (now == win ? loss : win);

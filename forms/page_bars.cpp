@@ -28,7 +28,7 @@ void page_bars(std::string& out, const TallyTable& against) {
   const double height = BAR_H * ROSTER_SIZE + 8;
   out += "<svg class=\"bars\" viewBox=\"0 0 " + svg::number(BARS_W) + " " + svg::number(height) +
          "\" role=\"img\" aria-label=\"";
-  out += utf8<u8"相手ごとの勝敗">;
+  out += PAGE_BARS;
   out += "\">\n";
   for (std::size_t row = 0; row < ROSTER_SIZE; ++row) {
     const std::size_t o = order[row];

@@ -34,9 +34,9 @@ void chart_cell(std::string& out, double x, double y, double w, const Tally& t,
     return;
   }
   const Interval i = wilson_interval(t.wins, t.losses);
-  svg::tooltip(out, std::string(own.empty() ? TEXT_ALL.utf8 : own) + std::string(utf8<u8" 対 ">) +
+  svg::tooltip(out, std::string(own.empty() ? TEXT_ALL.utf8 : own) + std::string(PAGE_VERSUS) +
                         std::string(opponent.empty() ? TEXT_ALL.utf8 : opponent) + ": " +
-                        tally_counts(t) + " " + tally_percent(t) + std::string(utf8<u8"、">) +
+                        tally_counts(t) + " " + tally_percent(t) + std::string(PAGE_LIST_COMMA) +
                         std::string(TEXT_INTERVAL.utf8) + " " + format_low(i) + "–" +
                         format_high(i) + "%");
   const double rate = rate_of(t);
@@ -67,10 +67,10 @@ void page_chart(std::string& out, const MatrixFigures& m, CharacterCode selectio
   };
   out += "<svg class=\"chart\" viewBox=\"0 0 " + svg::number(width) + " " + svg::number(height) +
          "\" role=\"img\" aria-label=\"";
-  out += utf8<u8"相性表">;
+  out += PAGE_CHART;
   out += "\">\n";
   svg::text(out, LABEL_W - 8, HEADER_H - 24, "text-anchor=\"end\" font-size=\"11\" fill=\"#555\"",
-            utf8<u8"自キャラ＼相手">);
+            PAGE_OWN_VS);
   for (std::size_t o = 0; o < ROSTER_SIZE; ++o) {
     svg::text(out, LABEL_W + CELL_W * (o + 0.5), HEADER_H - 8,
               "text-anchor=\"middle\" font-size=\"12\" " + head(o), roster_name(o, Encoding::utf8));
@@ -116,10 +116,10 @@ void page_chart(std::string& out, const MatrixFigures& m, CharacterCode selectio
     svg::text(out, LABEL_W + STEP_W * (i + 0.5), legend_y + 26,
               "text-anchor=\"middle\" font-size=\"10\"", std::to_string(i * 10) + "%");
   }
-  std::string note(utf8<u8"勝率 (中央が50%)。薄い色: ">);
+  std::string note(PAGE_CHART_KEY);
   note += std::to_string(FEW_MATCHES);
-  note += utf8<u8"試合未満。空欄: 未対戦。">;
-  if (own_place < ROSTER_SIZE) note += utf8<u8"太枠: 自キャラの行と列。">;
+  note += PAGE_CHART_FEW;
+  if (own_place < ROSTER_SIZE) note += PAGE_CHART_OWN;
   svg::text(out, LABEL_W + STEP_W * 11 + 12, legend_y + 10, "font-size=\"11\" fill=\"#333\"", note);
   out += "</svg>\n";
 }

@@ -105,7 +105,7 @@ void page_trend(std::string& out, const PageFigures& f) {
   const bool one = f.selection != ALL_CHARACTERS;
   out += "<svg class=\"trend\" viewBox=\"0 0 " + svg::number(TREND_W) + " " + svg::number(TREND_H) +
          "\" role=\"img\" aria-label=\"";
-  out += utf8<u8"勝率の推移">;
+  out += PAGE_TREND;
   out += "\">\n";
   const Axis axis{f.all.matches};
   for (int i = 0; i <= 4; ++i) {
@@ -126,10 +126,10 @@ void page_trend(std::string& out, const PageFigures& f) {
   run_mark(out, f.runs.longest_loss, axis, false);
   trend_line(out, f.all, axis, one ? "#8a8a8a" : INK_HEX, "all");
   if (one) trend_line(out, f.own, axis, WIN_HEX, "own");
-  std::string caption(utf8<u8"試合番号 (対象内)。直近">);
+  std::string caption(PAGE_TREND_AXIS);
   caption += std::to_string(TREND_WINDOW);
-  caption += utf8<u8"試合の勝率、それまでは点線で通算の勝率。">;
-  caption += one ? std::string(utf8<u8"灰: 全キャラ、青: ">) +
+  caption += PAGE_TREND_LINES;
+  caption += one ? std::string(PAGE_TREND_COLOURS) +
                        std::string(roster_name(static_cast<std::size_t>(roster_index(f.selection)),
                                                Encoding::utf8))
                  : std::string(TEXT_ALL.utf8);

@@ -30,7 +30,7 @@ void standing(std::string& out, std::string_view kind, std::string_view head,
   out += ": ";
   if (places.empty()) out += TEXT_NONE.utf8;
   for (std::size_t i = 0; i < places.size(); ++i) {
-    if (i > 0) out += utf8<u8"、">;
+    if (i > 0) out += PAGE_LIST_COMMA;
     out += roster_name(places[i], Encoding::utf8);
     out += ' ';
     out += tally_rate_and_interval(against[places[i]]);
@@ -42,14 +42,17 @@ void summary(std::string& out, const PageFigures& f) {
   const Standings s = rank_opponents(f.against, f.least_matches);
   out += "<p class=\"standings\">";
   standing(out, "best", TEXT_BEST.utf8, f.against, s.best);
-  out += utf8<u8"　">;
+  out += PAGE_GAP;
   standing(out, "worst", TEXT_WORST.utf8, f.against, s.worst);
-  out += utf8<u8"　(">;
+  out += PAGE_GAP;
+  out += '(';
   out += std::to_string(std::max<std::int64_t>(f.least_matches, 1));
-  out += utf8<
-      u8"試合以上、95%区間で: 勝ち越しを下限の高い順に得意、負け越しを上限の低い順に苦手)</p>\n">;
+  out += PAGE_STANDINGS_RULE;
+  out += ")</p>\n";
   const RecentForm form = page_form(f);
-  out += utf8<u8"<p>最近の試合 (左が古い): <span class=\"form\">">;
+  out += "<p>";
+  out += PAGE_FORM;
+  out += "<span class=\"form\">";
   out += form.matches > 0 ? form_text(form, TEXT_WIN_MARK.utf8, TEXT_LOSS_MARK.utf8) : "-";
   out += "</span></p>\n";
 }
@@ -103,62 +106,73 @@ std::string report_html(const PageFigures& f, std::string_view log_name) {
   out += "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n";
   out += "<title>";
   svg::append_escaped(out, who);
-  out += utf8<u8"の勝敗・">;
+  out += PAGE_TITLE_OF;
   svg::append_escaped(out, window_words(f.window, true));
   out += " — ";
   svg::append_escaped(out, log_name);
   out += "</title>\n";
   out += style();
   out += "</head>\n<body>\n<h1>";
-  out += utf8<u8"勝敗: ">;
+  out += PAGE_HEADING;
   svg::append_escaped(out, log_name);
   out += "</h1>\n<p>";
-  out += utf8<u8"対象: <span class=\"counted\">">;
+  out += PAGE_COUNTED;
+  out += "<span class=\"counted\">";
   svg::append_escaped(out, counted_words(f.window, f.total.matches(), true));
-  out += utf8<u8"</span>　自キャラ: ">;
+  out += "</span>";
+  out += PAGE_GAP;
+  out += PAGE_OWN;
   svg::append_escaped(out, who);
-  if (!one) out += utf8<u8" (指定なし: 推移と相手別は全キャラで集計)">;
+  if (!one) out += PAGE_NO_OWN;
   out += "</p>\n";
   if (f.all.matches == 0) {
-    out += utf8<
-        u8"<p class=\"empty\">まだ試合がありません。試合のあとに "
-        u8"<code>matchup record 自キャラ 相手 win</code> (負けは <code>loss</code>、"
-        u8"例: <code>matchup record a b win</code>) と打つか、"
-        u8"<code>matchup</code> のメニューの「1:勝敗カウント」で記録すると、"
-        u8"ここに相性表と勝率の推移が出ます。</p>\n</body>\n</html>\n">;
+    out += "<p class=\"empty\">";
+    out += PAGE_EMPTY;
+    out += "</p>\n</body>\n</html>\n";
     return out;
   }
   out += "<p>";
   if (f.total.matches() > 0) {
     out += tally_counts(f.total) + "  " + tally_rate_and_interval(f.total);
   } else {
-    out += utf8<u8"試合なし">;
+    out += PAGE_NO_MATCHES;
   }
-  out += utf8<u8"　<span class=\"key-win\">">;
+  out += PAGE_GAP;
+  out += "<span class=\"key-win\">";
   out += TEXT_LONGEST_WIN.utf8;
   out += ' ';
   out += std::to_string(f.runs.longest_win.length);
-  out += utf8<u8"</span>　<span class=\"key-loss\">">;
+  out += "</span>";
+  out += PAGE_GAP;
+  out += "<span class=\"key-loss\">";
   out += TEXT_LONGEST_LOSS.utf8;
   out += ' ';
   out += std::to_string(f.runs.longest_loss.length);
   out += "</span></p>\n";
   summary(out, f);
   out += "<section>\n<h2>";
-  out += utf8<u8"相性表 (行: 自キャラ、列: 相手)">;
+  out += PAGE_CHART_HEADING;
   out += "</h2>\n";
   page_chart(out, f.matrix, f.selection);
   out += "</section>\n<section>\n<h2>";
-  out += utf8<u8"勝率の推移: ">;
+  out += PAGE_TREND;
+  out += ": ";
   svg::append_escaped(out, who);
   out += "</h2>\n";
   page_trend(out, f);
   out += "</section>\n<section>\n<h2>";
-  out += utf8<u8"相手ごとの勝敗: ">;
+  out += PAGE_BARS;
+  out += ": ";
   svg::append_escaped(out, who);
-  out += utf8<
-      u8" (<span class=\"key-win\">勝</span>・<span class=\"key-loss\">負</span>、"
-      u8"試合数順、ひげは勝率の95%区間)">;
+  out += " (<span class=\"key-win\">";
+  out += WIN.utf8;
+  out += "</span>";
+  out += PAGE_MIDDOT;
+  out += "<span class=\"key-loss\">";
+  out += LOSS.utf8;
+  out += "</span>";
+  out += PAGE_BARS_KEY;
+  out += ')';
   out += "</h2>\n";
   page_bars(out, f.against);
   out += "</section>\n</body>\n</html>\n";

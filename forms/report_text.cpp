@@ -69,7 +69,7 @@ std::string report_text(const ReportFigures& f) {
   out += '\n';
   out += window_line(f.window, f.total.matches());
   pad_right(out, TEXT_OPPONENT, NAME_WIDTH);
-  pad_left(out, REPORT_WINS, COUNT_WIDTH);
+  pad_left(out, WIN, COUNT_WIDTH);
   pad_left(out, TEXT_LOSSES, COUNT_WIDTH);
   pad_left(out, REPORT_RATE, RATE_WIDTH);
   pad_left(out, TEXT_INTERVAL, INTERVAL_WIDTH);

@@ -19,9 +19,10 @@ std::string format_report(CharacterCode selection, const TallyTable& table) {
       continue;
     }
     report += std::to_string(t.wins);
-    report += REPORT_WINS;
+    report += WIN;
     report += std::to_string(t.losses);
-    report += REPORT_LOSSES;
+    report += TEXT_LOSSES;
+    report += ' ';
     report += REPORT_RATE;
     report += format_percentage(t.wins, t.losses);
     report += "%\n";

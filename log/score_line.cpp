@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstring>
 
+#include "base/number.h"
 #include "log/text_mode.h"
 
 #if defined(__SSE2__)
@@ -40,13 +41,9 @@ std::int64_t padded_number(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size() && text[at] == ' ') ++at;
   // Up to 18 digits, which cannot overflow; recording would need 10^18 matches to write more.
-  if (at == text.size() || text.size() - at > 18) return -1;
-  std::int64_t number = 0;
-  for (; at < text.size(); ++at) {
-    if (text[at] < '0' || text[at] > '9') return -1;
-    number = number * 10 + (text[at] - '0');
-  }
-  return number;
+  if (text.size() - at > 18) return -1;
+  const ReadNumber number = read_number(text.substr(at), 0, 999'999'999'999'999'999);
+  return number ? static_cast<std::int64_t>(number.value) : -1;
 }
 
 namespace {

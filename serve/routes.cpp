@@ -2,10 +2,12 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 
 #include "forms/report_html.h"
 #include "forms/report_json.h"
 #include "log/record_match.h"
+#include "log/score_line.h"
 #include "log/undo.h"
 #include "serve/presses.h"
 #include "serve/query.h"
@@ -14,6 +16,7 @@
 #include "serve/serve_texts.h"
 #include "serve/web_files.h"
 #include "words/count_entry.h"
+#include "words/report_words.h"
 #include "words/texts.h"
 #include "words/typed_words.h"
 
@@ -23,12 +26,14 @@
 
 namespace {
 
-// A message of the command line, Shift_JIS with a line end, as one line of UTF-8.
-std::string utf8_line(std::string_view shift_jis) {
-  std::string text = utf8_from_shift_jis(shift_jis);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+// Text without its line end, as one line.
+std::string_view without_line_end(std::string_view text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
   return text;
 }
+
+// A message of the command line as one line, in the UTF-8 form it was written in.
+std::string utf8_line(const TextForms& message) { return std::string(without_line_end(message.utf8)); }
 
 // Why the log could not be opened, as the command line says it: a log in UTF-16 is refused.
 Response open_refused(const ScoreFile& file, const LogStatus& why) {
@@ -163,7 +168,9 @@ Response page(const ServeState& state, const Request& request) {
 }
 
 // The stored line as a browser shows it: UTF-8, without its line end.
-std::string shown_line(std::string_view line) { return utf8_line(line); }
+std::string shown_line(std::string_view line) {
+  return std::string(without_line_end(utf8_from_shift_jis(line)));
+}
 
 std::string line_json(std::string_view line) {
   std::string out = "{\"line\": ";
@@ -213,11 +220,8 @@ Response record_now(const std::string& log_path, CharacterCode own, CharacterCod
   if (match.status.failure == LogFailure::busy) return lock_busy();
   if (!match.status) return refusal(500, utf8_line(WRITE_FAILED), match.status);
   // The number leads the line, right-aligned.
-  std::int64_t number = 0;
-  for (char c : match.line) {
-    if (c >= '0' && c <= '9') number = number * 10 + (c - '0');
-    else if (c != ' ') break;
-  }
+  const std::int64_t number =
+      padded_number(std::string_view(match.line).substr(0, match.line.find_first_not_of(" 0123456789")));
   Response response = json_response(line_json(match.line) + ", \"number\": " +
                                     std::to_string(number) + "}");
   response.changed = true;
@@ -418,7 +422,34 @@ struct Route {
   Response (*answer)(ServeState&, const Request&);
 };
 
-const std::array<Route, 16> ROUTES = {{
+// The roster and the outcome's words, for the pages to name what they show by the words every
+// other form uses.
+Response words() {
+  std::string out = "{\"characters\": [";
+  for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
+    out += i ? ", " : "";
+    out += "{\"letter\": \"";
+    out += static_cast<char>(FIRST_CHARACTER + i);
+    out += "\", \"name\": ";
+    append_json_string(out, roster_name(i, Encoding::utf8));
+    out += '}';
+  }
+  out += ']';
+  const std::pair<std::string_view, const TextForms&> named[] = {
+      {"all", TEXT_ALL},       {"win", WIN_WORD_LONG},    {"loss", LOSS_WORD_LONG},
+      {"wins", WIN},           {"losses", TEXT_LOSSES},   {"win_run", TEXT_WIN_RUN},
+      {"loss_run", TEXT_LOSS_RUN},
+  };
+  for (const auto& [key, text] : named) {
+    out += ", \"";
+    out += key;
+    out += "\": ";
+    append_json_string(out, text.utf8);
+  }
+  return json_response(out + "}");
+}
+
+const std::array<Route, 17> ROUTES = {{
     {"/", false, [](ServeState&, const Request&) { return page_response(WEB_APP_HTML, WEB_POLICY); }},
     {"/app.css", false, [](ServeState&, const Request&) { return style(WEB_APP_CSS); }},
     {"/app.js", false, [](ServeState&, const Request&) { return script(WEB_APP_JS); }},
@@ -428,6 +459,7 @@ const std::array<Route, 16> ROUTES = {{
     {"/overlay.js", false, [](ServeState&, const Request&) { return script(WEB_OVERLAY_JS); }},
     {"/api/overlay", false, [](ServeState&, const Request& r) { return overlay_choice(r); }},
     {"/page", false, [](ServeState& s, const Request& r) { return page(s, r); }},
+    {"/api/words", false, [](ServeState&, const Request&) { return words(); }},
     {"/api/report", false, [](ServeState& s, const Request& r) { return report(s, r); }},
     {"/api/matrix", false, [](ServeState& s, const Request& r) { return matrix(s, r); }},
     {"/api/last", false, [](ServeState& s, const Request&) { return last(s); }},

@@ -10,8 +10,7 @@
 #include "serve/exchange.h"
 #include "serve/serve_state.h"
 #include "serve/text_files.h"
-
-inline constexpr unsigned short DEFAULT_PORT = 8932;
+#include "words/serve_words.h"
 
 /// The limits that keep a slow, idle or hostile client from holding up a record.
 inline constexpr std::size_t HEADER_LIMIT = 8 * 1024;  ///< larger headers: 431

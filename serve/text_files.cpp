@@ -3,6 +3,7 @@
 #include "forms/percentage.h"
 #include "log/file.h"
 #include "words/report_words.h"
+#include "words/texts.h"
 
 namespace {
 
@@ -16,8 +17,8 @@ std::string name_of(CharacterCode code) {
 }
 
 std::string counts(const Tally& tally) {
-  std::string text = std::to_string(tally.wins) + std::string(REPORT_WINS.utf8) + " " +
-                     std::to_string(tally.losses) + std::string(REPORT_LOSSES.utf8);
+  std::string text = std::to_string(tally.wins) + std::string(WIN.utf8) + " " +
+                     std::to_string(tally.losses) + std::string(TEXT_LOSSES.utf8) + " ";
   text += tally.matches() > 0 ? format_percentage(tally.wins, tally.losses) + "%" : std::string("-");
   return text;
 }
@@ -35,7 +36,7 @@ std::array<TextFile, 5> text_files(const LiveFigures& live, const std::optional<
   std::string versus_text(NOTHING_YET);
   if (last) {
     last_text = name_of(last->own) + " vs " + name_of(last->opponent) + " " +
-                (last->outcome == WIN_CODE ? "勝ち" : "負け");
+                std::string(last->outcome == WIN_CODE ? WIN_WORD_LONG.utf8 : LOSS_WORD_LONG.utf8);
     if (is_character(last->own)) {
       const std::optional<ReportFigures> own =
           live_report(live, last->own, {LiveSpan::whole, 0}, pending);

@@ -5,10 +5,9 @@
 #include "base/shift_jis.h"
 
 // The menu's report: "使用キャラ <name>" above the lines when one character is selected, then
-// per opponent "<name> <w>勝<l>敗 勝率<rate>%", or "<name> 未遭遇".
+// per opponent "<name> <w>勝<l>敗 勝率<rate>%", or "<name> 未遭遇". The wins are counted in the
+// log's own word for a win (WIN, log/roster.h), the losses in TEXT_LOSSES.
 inline constexpr TextForms REPORT_HEADER = text_forms<u8"使用キャラ ">;
-inline constexpr TextForms REPORT_WINS = text_forms<u8"勝">;
-inline constexpr TextForms REPORT_LOSSES = text_forms<u8"敗 ">;
 inline constexpr TextForms REPORT_RATE = text_forms<u8"勝率">;
 
 // Beside the menu report's words, which the text forms use as well; the page uses these too.
@@ -47,3 +46,35 @@ inline constexpr TextForms WINDOW_ONWARDS = text_forms<u8"行目以降">;
 inline constexpr TextForms WINDOW_UP_TO = text_forms<u8"行目まで">;
 inline constexpr TextForms WINDOW_OF = text_forms<u8"の">;
 inline constexpr TextForms WINDOW_AMONG = text_forms<u8"中 ">;
+
+// The page (forms/report_html and its parts), in UTF-8 alone: the browser reads nothing else.
+inline constexpr std::string_view PAGE_LIST_COMMA = utf8<u8"、">;
+inline constexpr std::string_view PAGE_GAP = utf8<u8"　">;
+inline constexpr std::string_view PAGE_STANDINGS_RULE = utf8<u8"試合以上、95%区間で: 勝ち越しを下限の高い順に得意、負け越しを上限の低い順に苦手">;
+inline constexpr std::string_view PAGE_FORM = utf8<u8"最近の試合 (左が古い): ">;
+inline constexpr std::string_view PAGE_TITLE_OF = utf8<u8"の勝敗・">;
+inline constexpr std::string_view PAGE_HEADING = utf8<u8"勝敗: ">;
+inline constexpr std::string_view PAGE_COUNTED = utf8<u8"対象: ">;
+inline constexpr std::string_view PAGE_OWN = utf8<u8"自キャラ: ">;
+inline constexpr std::string_view PAGE_NO_OWN = utf8<u8" (指定なし: 推移と相手別は全キャラで集計)">;
+inline constexpr std::string_view PAGE_EMPTY = utf8<
+    u8"まだ試合がありません。試合のあとに "
+    u8"<code>matchup record 自キャラ 相手 win</code> (負けは <code>loss</code>、"
+    u8"例: <code>matchup record a b win</code>) と打つか、"
+    u8"<code>matchup</code> のメニューの「1:勝敗カウント」で記録すると、"
+    u8"ここに相性表と勝率の推移が出ます。">;
+inline constexpr std::string_view PAGE_NO_MATCHES = utf8<u8"試合なし">;
+inline constexpr std::string_view PAGE_CHART_HEADING = utf8<u8"相性表 (行: 自キャラ、列: 相手)">;
+inline constexpr std::string_view PAGE_MIDDOT = utf8<u8"・">;
+inline constexpr std::string_view PAGE_BARS_KEY = utf8<u8"、試合数順、ひげは勝率の95%区間">;
+inline constexpr std::string_view PAGE_BARS = utf8<u8"相手ごとの勝敗">;
+inline constexpr std::string_view PAGE_VERSUS = utf8<u8" 対 ">;
+inline constexpr std::string_view PAGE_CHART = utf8<u8"相性表">;
+inline constexpr std::string_view PAGE_OWN_VS = utf8<u8"自キャラ＼相手">;
+inline constexpr std::string_view PAGE_CHART_KEY = utf8<u8"勝率 (中央が50%)。薄い色: ">;
+inline constexpr std::string_view PAGE_CHART_FEW = utf8<u8"試合未満。空欄: 未対戦。">;
+inline constexpr std::string_view PAGE_CHART_OWN = utf8<u8"太枠: 自キャラの行と列。">;
+inline constexpr std::string_view PAGE_TREND = utf8<u8"勝率の推移">;
+inline constexpr std::string_view PAGE_TREND_AXIS = utf8<u8"試合番号 (対象内)。直近">;
+inline constexpr std::string_view PAGE_TREND_LINES = utf8<u8"試合の勝率、それまでは点線で通算の勝率。">;
+inline constexpr std::string_view PAGE_TREND_COLOURS = utf8<u8"灰: 全キャラ、青: ">;

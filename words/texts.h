@@ -113,10 +113,9 @@ inline constexpr TextForms HTML_TO_TERMINAL = text_forms<
     u8"ページ (HTML) は画面に出しません: -o FILE でファイルに書き出すか、"
     u8"matchup html > FILE として下さい">;
 
-// The words of an outcome in Japanese, as a player may type them.
-inline constexpr TextForms WIN_WORD = text_forms<u8"勝">;
+// The words of an outcome in Japanese, as a player may type them: the log's own (WIN and LOSS,
+// log/roster.h) and these.
 inline constexpr TextForms WIN_WORD_LONG = text_forms<u8"勝ち">;
-inline constexpr TextForms LOSS_WORD = text_forms<u8"負">;
 inline constexpr TextForms LOSS_WORD_LONG = text_forms<u8"負け">;
 
 // Runtime failures, behind the log's path and ": ".

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "log/roster.h"
 #include "log/score_line.h"
@@ -52,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(Menus, Texts,
                          case_name);
 
 INSTANTIATE_TEST_SUITE_P(ReportAndLog, Texts,
-                         testing::Values(TEXT(REPORT_HEADER), TEXT(REPORT_WINS),
-                                         TEXT(REPORT_LOSSES), TEXT(REPORT_RATE),
+                         testing::Values(TEXT(REPORT_HEADER),
+                                         TEXT(REPORT_RATE),
                                          TEXT(score_line::MATCH_SUFFIX), TEXT(WIN), TEXT(LOSS),
                                          TEXT(ROSTER[0]), TEXT(ROSTER[1]), TEXT(ROSTER[2]),
                                          TEXT(ROSTER[3]), TEXT(ROSTER[4]), TEXT(ROSTER[5]),
@@ -67,8 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TEXT(MISSING_VALUE), TEXT(BAD_CHARACTER), TEXT(BAD_SELECTION), TEXT(BAD_COUNT),
                     TEXT(BAD_OUTCOME), TEXT(BAD_FORMAT), TEXT(EXTRA_ARGUMENT),
                     TEXT(MISSING_RECORD_ARGUMENTS), TEXT(MISSING_SHELL), TEXT(BAD_COLOUR),
-                    TEXT(BAD_SHELL), TEXT(DID_YOU_MEAN), TEXT(HTML_TO_TERMINAL), TEXT(WIN_WORD),
-                    TEXT(WIN_WORD_LONG), TEXT(LOSS_WORD), TEXT(LOSS_WORD_LONG), TEXT(NO_LOG),
+                    TEXT(BAD_SHELL), TEXT(DID_YOU_MEAN), TEXT(HTML_TO_TERMINAL),
+                    TEXT(WIN_WORD_LONG), TEXT(LOSS_WORD_LONG), TEXT(NO_LOG),
                     TEXT(CANNOT_OPEN_NAMED), TEXT(OPEN_FAILED), TEXT(LOG_IN_UTF16),
                     TEXT(READ_FAILED),
                     TEXT(WRITE_FAILED), TEXT(PAGE_NOT_WRITTEN), TEXT(UNDO_EMPTY),
@@ -95,5 +98,20 @@ INSTANTIATE_TEST_SUITE_P(ReportForms, Texts,
                                          TEXT(WINDOW_ONWARDS), TEXT(WINDOW_UP_TO), TEXT(WINDOW_OF),
                                          TEXT(WINDOW_AMONG)),
                          case_name);
+
+// The menus and the help spell the roster out in their own layout, which the transcripts keep;
+// each must still name every character of the roster, by its letter, in roster order.
+TEST(Texts, ListTheRosterByLetterInOrder) {
+  for (const auto& [name, text] : {std::pair{"ROSTER_MENU", ROSTER_MENU}, std::pair{"HELP", HELP}}) {
+    std::size_t after = 0;
+    for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
+      const std::string entry = std::string(1, static_cast<char>(FIRST_CHARACTER + i)) + ":" +
+                                std::string(roster_name(i, Encoding::utf8));
+      const std::size_t at = text.utf8.find(entry, after);
+      ASSERT_NE(at, std::string_view::npos) << name << " lacks " << entry << " in its place";
+      after = at + entry.size();
+    }
+  }
+}
 
 }  // namespace

@@ -13,16 +13,16 @@ CharacterCode parse_character(std::string_view typed) {
 }
 
 std::optional<OutcomeCode> parse_outcome(std::string_view typed) {
-  for (std::string_view word : {"win", "w", "won", "1"}) {
+  for (std::string_view word : WIN_TYPED) {
     if (same_letters(typed, word)) return WIN_CODE;
   }
-  for (std::string_view word : {"loss", "l", "lose", "lost", "2"}) {
+  for (std::string_view word : LOSS_TYPED) {
     if (same_letters(typed, word)) return LOSS_CODE;
   }
-  for (const TextForms& word : {WIN_WORD, WIN_WORD_LONG}) {
+  for (const TextForms& word : {WIN, WIN_WORD_LONG}) {
     if (typed == word.utf8 || typed == word.shift_jis) return WIN_CODE;
   }
-  for (const TextForms& word : {LOSS_WORD, LOSS_WORD_LONG}) {
+  for (const TextForms& word : {LOSS, LOSS_WORD_LONG}) {
     if (typed == word.utf8 || typed == word.shift_jis) return LOSS_CODE;
   }
   return std::nullopt;

@@ -2,6 +2,8 @@
 // typed: the command line's arguments and the local app's requests.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -10,6 +12,12 @@
 /// A character as typed: its letter in either case, or its name in UTF-8 or Shift_JIS. NO_NAME
 /// for anything else.
 CharacterCode parse_character(std::string_view typed);
+
+/// The outcome's words in ASCII as a player types them, in any letter case; the completions
+/// offer the first OFFERED_OUTCOME_WORDS of each.
+inline constexpr std::array<std::string_view, 4> WIN_TYPED = {"win", "w", "1", "won"};
+inline constexpr std::array<std::string_view, 5> LOSS_TYPED = {"loss", "l", "2", "lose", "lost"};
+inline constexpr std::size_t OFFERED_OUTCOME_WORDS = 3;
 
 /// An outcome as typed: win, w, won, 1, 勝, 勝ち or loss, l, lose, lost, 2, 負, 負け, the
 /// letters in any case and the Japanese in UTF-8 or Shift_JIS; none for anything else.

@@ -4,11 +4,12 @@
 // the changing requests.
 //
 // The logic (the recording steps, what a key asks for, the texts of the figures) is in functions
-// of their own, tested without a browser (app_test.mjs); start() ties them to the page.
+// of their own, tested without a browser (app_test.mjs); start() ties them to the page. The
+// characters' names and the outcome's words are the server's (/api/words), as every other form
+// of the figures says them.
 
 import { followEvents } from './events.js';
 
-const NAMES = ['霊夢', '魔理沙', '咲夜', 'アリス', 'パチュリー', '妖夢', 'レミリア', '幽々子', '紫', '萃香', '美鈴'];
 const LETTERS = 'abcdefghijk';
 
 /// What pressing `key` asks for while the app is at `step`: {own}, {opponent}, {outcome},
@@ -86,12 +87,13 @@ export function rateText(rate) {
 
 /// The line above the table: whose figures, wins, losses, rate and the current run; or, where
 /// the log cannot be read or is refused, why, never figures of nothing.
-export function summaryText(report) {
+/// `words` as /api/words sends them.
+export function summaryText(report, words) {
   if (report.error) return report.error;
   const t = report.total;
-  let text = (report.own === 'all' ? '全キャラ' : report.own) + '  ' + t.wins + '勝 ' + t.losses + '敗 ' + rateText(t.rate);
+  let text = (report.own === 'all' ? words.all : report.own) + '  ' + t.wins + words.wins + ' ' + t.losses + words.losses + ' ' + rateText(t.rate);
   const c = report.streaks.current;
-  if (c) text += '  ' + c.length + (c.outcome === 'win' ? '連勝中' : '連敗中');
+  if (c) text += '  ' + c.length + (c.outcome === 'win' ? words.win_run : words.loss_run) + '中';
   return text;
 }
 
@@ -116,8 +118,9 @@ export function figuresPage(report, own) {
 }
 
 /// Ties the logic to the page `doc`, as loaded from `where` (its address holds the secret).
-export function start(doc, where, platform = globalThis) {
+export async function start(doc, where, platform = globalThis) {
   const $ = id => doc.getElementById(id);
+  const words = await (await platform.fetch('/api/words')).json();
   const token = new URLSearchParams(where.search).get('token') || '';
   let events = null;
   let lastShown = null;
@@ -163,7 +166,7 @@ export function start(doc, where, platform = globalThis) {
   }
 
   function showReport(report) {
-    $('summary').textContent = summaryText(report);
+    $('summary').textContent = summaryText(report, words);
     if (report.error) return;
     const rows = $('opponent-rows');
     rows.textContent = '';
@@ -189,16 +192,16 @@ export function start(doc, where, platform = globalThis) {
   }
 
   function buttons(holder, kind) {
-    NAMES.forEach((name, i) => {
+    for (const { letter, name } of words.characters) {
       const b = doc.createElement('button');
       b.type = 'button';
-      b.dataset[kind] = LETTERS[i];
+      b.dataset[kind] = letter;
       const key = doc.createElement('kbd');
-      key.textContent = LETTERS[i];
+      key.textContent = letter;
       b.append(key, name);
-      b.addEventListener('click', () => kind === 'own' ? chooseOwn(LETTERS[i]) : recorder.chooseOpponent(LETTERS[i]));
+      b.addEventListener('click', () => kind === 'own' ? chooseOwn(letter) : recorder.chooseOpponent(letter));
       holder.append(b);
-    });
+    }
   }
 
   function chooseOwn(letter) {
@@ -226,12 +229,16 @@ export function start(doc, where, platform = globalThis) {
 
   buttons($('owns'), 'own');
   buttons($('opponents'), 'opponent');
-  const all = doc.createElement('option'); all.value = 'all'; all.textContent = '全キャラ';
+  const all = doc.createElement('option'); all.value = 'all'; all.textContent = words.all;
   $('selection').append(all);
-  NAMES.forEach((name, i) => {
-    const o = doc.createElement('option'); o.value = LETTERS[i]; o.textContent = name;
+  for (const { letter, name } of words.characters) {
+    const o = doc.createElement('option'); o.value = letter; o.textContent = name;
     $('selection').append(o);
-  });
+  }
+  $('win').append(words.win);
+  $('loss').append(words.loss);
+  $('wins-head').textContent = words.wins;
+  $('losses-head').textContent = words.losses;
   $('win').addEventListener('click', () => record('win'));
   $('loss').addEventListener('click', () => record('loss'));
   $('undo').addEventListener('click', askUndo);

@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { createRecorder, figuresPage, keyAction, opponentRows, summaryText, windowQuery } from './app.js';
+import { WORDS } from './words_fixture.mjs';
 
 test('each key asks for one thing at each step', () => {
   for (const [key, step, action] of [
@@ -124,10 +125,10 @@ const REPORT = {
 };
 
 test('the figures\' texts', () => {
-  assert.equal(summaryText(REPORT), '霊夢  3勝 1敗 75.00%  1連敗中');
+  assert.equal(summaryText(REPORT, WORDS), '霊夢  3勝 1敗 75.00%  1連敗中');
   assert.equal(summaryText({ ...REPORT, own: 'all', total: { wins: 0, losses: 0, rate: null },
-                             streaks: { current: null } }), '全キャラ  0勝 0敗 -');
-  assert.equal(summaryText({ error: 'UTF-16 です' }), 'UTF-16 です');
+                             streaks: { current: null } }, WORDS), '全キャラ  0勝 0敗 -');
+  assert.equal(summaryText({ error: 'UTF-16 です' }, WORDS), 'UTF-16 です');
   assert.deepEqual(opponentRows(REPORT), [
     { cells: ['霊夢', '0', '0', '-'], bar: 0 },
     { cells: ['魔理沙', '3', '1', '75.00%'], bar: 75 },

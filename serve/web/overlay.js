@@ -1,7 +1,7 @@
 // The overlay's script. What it shows is chosen in its address; the server reads that choice
 // (the characters by the rule every other door uses) and answers with what to follow, so that a
 // choice it refuses is shown here as its message rather than guessed at. The names come with the
-// report, so the page holds none of its own.
+// report and the words with /api/words, so the page holds none of its own.
 
 import { followEvents, retryDelay } from './events.js';
 
@@ -10,15 +10,15 @@ export const DEFAULT_SIZE = 48;
 export const SMALLEST_SIZE = 12;
 
 /// The line for one event: the report's own character (or all of them) against `opponent`, a
-/// name as the server gave it, or the total when there is none.
-export function overlayText(report, opponent) {
+/// name as the server gave it, or the total when there is none; `words` as /api/words sends them.
+export function overlayText(report, opponent, words) {
   let tally = report.total;
-  let text = report.own === 'all' ? '全キャラ' : report.own;
+  let text = report.own === 'all' ? words.all : report.own;
   if (opponent) {
     tally = report.opponents.find(o => o.opponent === opponent);
     text += ' vs ' + opponent;
   }
-  return text + '  ' + tally.wins + '勝 ' + tally.losses + '敗 ' + (tally.rate === null ? '-' : tally.rate + '%');
+  return text + '  ' + tally.wins + words.wins + ' ' + tally.losses + words.losses + ' ' + (tally.rate === null ? '-' : tally.rate + '%');
 }
 
 /// The text's height asked for in the address, in pixels.
@@ -73,9 +73,16 @@ export async function start(doc, where, platform = globalThis) {
     return;
   }
   const { opponent, events } = chosen.answer;
+  let words;
+  try {
+    words = await (await platform.fetch('/api/words')).json();
+  } catch (error) {
+    show(String(error), true);
+    return;
+  }
   // While the log cannot be read, or is refused, the overlay says why in place of the figures.
   followEvents(events, {
-    onReport: report => report.error ? show(report.error, true) : show(overlayText(report, opponent), false),
+    onReport: report => report.error ? show(report.error, true) : show(overlayText(report, opponent, words), false),
     onLive: () => {},
   }, platform);
   platform.addEventListener('resize', fit);

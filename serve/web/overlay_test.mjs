@@ -2,6 +2,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { DEFAULT_SIZE, SMALLEST_SIZE, fittedSize, overlayText, wantedSize } from './overlay.js';
+import { WORDS } from './words_fixture.mjs';
 
 const REPORT = {
   own: '霊夢',
@@ -21,7 +22,7 @@ test('the line: the total, or against the opponent the server named', () => {
     [{ ...REPORT, own: 'all', total: { wins: 0, losses: 0, rate: null } }, null, '全キャラ  0勝 0敗 -'],
     [{ ...REPORT, own: 'all' }, '咲夜', '全キャラ vs 咲夜  10勝 6敗 62.50%'],
   ]) {
-    assert.equal(overlayText(report, opponent), line);
+    assert.equal(overlayText(report, opponent, WORDS), line);
   }
 });
 

@@ -101,6 +101,16 @@ describe('the app', { skip: !haveBrowser() && 'chromium is not installed' }, () 
     }
   });
 
+  test('the words route names the characters as the command line does, and the scripts\' tests use those words', async () => {
+    const { status, text } = await getText(server, '/api/words');
+    assert.equal(status, 200);
+    const words = JSON.parse(text);
+    const { WORDS } = await import(new URL('words_fixture.mjs', WEB));
+    assert.deepEqual(words, WORDS);
+    const report = JSON.parse(commandLineJson(dir, ['report', '--format', 'json']));
+    assert.deepEqual(words.characters.map(c => c.name), report.opponents.map(o => o.opponent));
+  });
+
   test('undo shows the line, asks, and takes back only that line', async () => {
     const page = await browser.newPage();
     await page.goto(server.url);
