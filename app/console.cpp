@@ -87,6 +87,14 @@ void write_text(ConsoleStream stream, std::string_view shift_jis, bool stream_ut
   }
 }
 
+void write_text(ConsoleStream stream, const TextForms& text, bool stream_utf8) {
+  if (stream_utf8 || takes_characters(stream)) {
+    write_utf8(stream, text.utf8, stream_utf8);
+  } else {
+    write(stream, text.shift_jis);
+  }
+}
+
 // Typed on a UTF-8 system (and every Windows argument, read as UTF-16) it is valid UTF-8;
 // anything else was typed in Shift_JIS.
 void write_typed(ConsoleStream stream, std::string_view typed, bool stream_utf8) {
@@ -110,6 +118,15 @@ bool print(std::string_view shift_jis) {
 
 void print_error(std::string_view shift_jis) {
   write_text(ConsoleStream::error, shift_jis, error_is_utf8());
+}
+
+bool print(const TextForms& text) {
+  write_text(ConsoleStream::output, text, output_is_utf8());
+  return !output_failed;
+}
+
+void print_error(const TextForms& text) {
+  write_text(ConsoleStream::error, text, error_is_utf8());
 }
 
 // Already UTF-8 whatever the console reads: a file or a pipe gets it as it is.

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/shift_jis.h"
+
 /// What a read gives at the end of standard input.
 inline constexpr int END_OF_INPUT = EOF;
 
@@ -31,6 +33,11 @@ bool print(std::string_view shift_jis);
 
 /// The same for standard error, whose encoding is decided from standard error alone.
 void print_error(std::string_view shift_jis);
+
+/// A text of the program's, as print and print_error write it, taken in the form the console
+/// reads: its UTF-8 as written rather than its Shift_JIS converted back.
+bool print(const TextForms& text);
+void print_error(const TextForms& text);
 
 /// Writes UTF-8 to standard output as it is, for output that is UTF-8 whatever the console
 /// reads (CSV, JSON, HTML); a Windows console is still given its characters. False as for print.

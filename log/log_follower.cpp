@@ -143,8 +143,9 @@ FollowResult look(FollowState& s, const FollowConsumer& consumer) {
 
 FollowResult start_following(LogFollower& follower, std::string path,
                              const FollowConsumer& consumer, FollowOptions options) {
+  // Afresh, the file held before closed with the state it belonged to.
+  follower.state = std::make_unique<FollowState>();
   FollowState& s = *follower.state;
-  s = {};
   s.options = options;
   s.file.handle.bytes_read = options.bytes_read;
   s.doubt_until = std::chrono::steady_clock::now() + options.doubt_window;

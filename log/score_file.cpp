@@ -77,6 +77,8 @@ LogStatus open_score_file(ScoreFile& file, std::string path, bool create) {
   return open_handle(file);
 }
 
+ScoreFile::~ScoreFile() { close_score_file(*this); }
+
 void close_score_file(ScoreFile& file) {
   file_close(file.handle);
   file.present = file.writable = false;

@@ -13,8 +13,15 @@
 inline constexpr const char* SCORE_FILE_NAME = "score.txt";
 
 /// The open log. Reads are positioned, so reading never moves where appends go and nothing
-/// needs saving or restoring around a read.
+/// needs saving or restoring around a read. It closes itself when it goes: the server opens the
+/// log for every request, and a handle left open on each would in the end leave no descriptor
+/// for the next opening.
 struct ScoreFile {
+  ScoreFile() = default;
+  ScoreFile(const ScoreFile&) = delete;
+  ScoreFile& operator=(const ScoreFile&) = delete;
+  ~ScoreFile();
+
   std::string path = SCORE_FILE_NAME;
   FileHandle handle;
   bool create = true;     ///< a missing log is created (recording) or reads as empty

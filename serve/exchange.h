@@ -34,6 +34,8 @@ struct Response {
   /// The Content-Security-Policy of a page; none for anything else.
   std::string_view policy;
   std::string body;
+  /// Where a redirection (303) sends the browser.
+  std::string location;
   /// A request for the event stream: the server keeps the connection and sends `body`, the
   /// first event, and one more after every change of the log.
   std::optional<EventSelection> events;

@@ -1,6 +1,7 @@
 #include "serve/routes.h"
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <utility>
 
@@ -416,6 +417,29 @@ Response overlay_page(const Request& request) {
   return response;
 }
 
+// The code the browser that `--open` started comes with: taken once, while fresh, for the
+// secret, which goes behind the '#', where the app reads it and no request carries it again.
+Response app(ServeState& state, const Request& request) {
+  bool malformed = false;
+  const std::optional<std::string> code = query_value(request.target, "launch", malformed);
+  if (!code) return page_response(WEB_APP_HTML, WEB_POLICY);
+  LaunchCode& launch = state.launch;
+  if (launch.code.empty() || std::chrono::steady_clock::now() >= launch.until ||
+      !same_secret(*code, launch.code)) {
+    Response taken = page_response("<!DOCTYPE html>\n<html lang=\"ja\"><meta charset=\"utf-8\">"
+                                   "<title>matchup</title><p>" +
+                                   std::string(LAUNCH_TAKEN) + "</p></html>\n",
+                                   WEB_POLICY);
+    taken.status = 410;
+    return taken;
+  }
+  launch.code.clear();
+  Response response = page_response("", WEB_POLICY);
+  response.status = 303;
+  response.location = "/#token=" + state.secret;
+  return response;
+}
+
 struct Route {
   std::string_view path;
   bool changes;  ///< a POST behind the secret; else a GET that changes nothing
@@ -450,7 +474,7 @@ Response words() {
 }
 
 const std::array<Route, 17> ROUTES = {{
-    {"/", false, [](ServeState&, const Request&) { return page_response(WEB_APP_HTML, WEB_POLICY); }},
+    {"/", false, app},
     {"/app.css", false, [](ServeState&, const Request&) { return style(WEB_APP_CSS); }},
     {"/app.js", false, [](ServeState&, const Request&) { return script(WEB_APP_JS); }},
     {"/events.js", false, [](ServeState&, const Request&) { return script(WEB_EVENTS_JS); }},

@@ -1,17 +1,31 @@
-// What the server knows while it runs: where the log is, the secret, its own address, and the
-// log as followed so far. One value, owned by the server's loop, handed to the routes.
+// What the server knows while it runs: where the log is, the secret, its own address, the code
+// that opens the app once, and the log as followed so far. One value, owned by the server's
+// loop, handed to the routes.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "log/log_follower.h"
 #include "serve/live_figures.h"
 #include "serve/presses.h"
 
+/// How long the browser that `--open` starts has to come for the app.
+inline constexpr std::chrono::seconds LAUNCH_SECONDS{60};
+
+/// What `--open` gives the browser in place of the secret: every user of the machine can read a
+/// process's arguments, so the browser is given a code that the server takes once, shortly after
+/// the start, and exchanges for the secret.
+struct LaunchCode {
+  std::string code;  ///< empty once taken, or when no browser was started
+  std::chrono::steady_clock::time_point until;
+};
+
 struct ServeState {
   std::string log_path;
   std::string log_name;  ///< the path in UTF-8, for the page's title
   std::string secret;
+  LaunchCode launch;
   unsigned short port = 0;
   LogFollower follower;
   LiveFigures live;

@@ -28,3 +28,6 @@ inline constexpr std::string_view LOCK_BUSY =
     "ほかのプログラムが記録ファイルを使い続けているため、何も書かずにやめました。"
     "少し待ってからもう一度どうぞ";
 inline constexpr std::string_view BAD_WINDOW = "window はsession、allかlast:Nで指定して下さい: ";
+inline constexpr std::string_view LAUNCH_TAKEN =
+    "このアドレスで開けるのは起動してから1分の間に1回だけです。"
+    "matchup serve を起動した画面に表示されたアドレスを開いて下さい";

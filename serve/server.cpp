@@ -49,11 +49,13 @@ void limit(Parser& parser) {
 std::string_view status_text(int status) {
   switch (status) {
     case 200: return "OK";
+    case 303: return "See Other";
     case 400: return "Bad Request";
     case 403: return "Forbidden";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
     case 409: return "Conflict";
+    case 410: return "Gone";
     case 413: return "Payload Too Large";
     case 431: return "Request Header Fields Too Large";
     case 500: return "Internal Server Error";
@@ -67,6 +69,7 @@ std::string serialized(const Response& response, bool keep_alive) {
   out += status_text(response.status);
   out += "\r\nContent-Type: " + response.content_type;
   out += "\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff";
+  if (!response.location.empty()) out += "\r\nLocation: " + response.location;
   if (!response.policy.empty()) {
     out += "\r\nContent-Security-Policy: ";
     out += response.policy;
@@ -513,10 +516,14 @@ ServeEnded serve_log(const ServeOptions& options, void (*ready)(std::string_view
   server.signals.add(SIGBREAK, error);
 #endif
   server.signals.async_wait([&server](beast::error_code, int) { server.io.stop(); });
-  const std::string address =
-      "http://127.0.0.1:" + std::to_string(state.port) + "/?token=" + state.secret;
-  ready(address);
-  if (options.open) open_in_browser(address);
+  const std::string origin = "http://127.0.0.1:" + std::to_string(state.port);
+  ready(origin + "/?token=" + state.secret);
+  if (options.open) {
+    if (const std::optional<std::string> code = make_secret()) {
+      state.launch = {*code, std::chrono::steady_clock::now() + LAUNCH_SECONDS};
+      open_in_browser(origin + "/?launch=" + *code);
+    }
+  }
   server.accept();
   server.look_soon();
   server.io.run();

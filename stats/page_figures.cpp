@@ -47,9 +47,19 @@ void take_page_batch(PageReading& reading, std::size_t index, const LineBatch& b
   // the line: whose match a line is follows no pattern a predictor could learn. Each series is
   // then added in a loop of its own.
   std::array<std::uint8_t, BATCH_LINES> all_won;
+  std::size_t all = 0;
+  const std::int64_t before = part.all.matches;
+  const auto at = [before](std::size_t i) { return before + static_cast<std::int64_t>(i) + 1; };
+  if (selection == ALL_CHARACTERS) {
+    for (const LineFields& f : batch.lines) {
+      all_won[all] = static_cast<std::uint8_t>(f.outcome == WIN_CODE);
+      all += is_match(f);
+    }
+    add_series<true>(part.all, part.runs, all_won.data(), all, at);
+    return;
+  }
   std::array<std::uint8_t, BATCH_LINES> own_won;
   std::array<std::uint16_t, BATCH_LINES> own_at;  // the match's place among the batch's, from 1
-  std::size_t all = 0;
   std::size_t own = 0;
   for (const LineFields& f : batch.lines) {
     const bool match = is_match(f);
@@ -59,12 +69,6 @@ void take_page_batch(PageReading& reading, std::size_t index, const LineBatch& b
     own_won[own] = won;
     own_at[own] = static_cast<std::uint16_t>(all);
     own += match & (f.own == selection);
-  }
-  const std::int64_t before = part.all.matches;
-  const auto at = [before](std::size_t i) { return before + static_cast<std::int64_t>(i) + 1; };
-  if (selection == ALL_CHARACTERS) {
-    add_series<true>(part.all, part.runs, all_won.data(), all, at);
-    return;
   }
   Runs unused;
   add_series<false>(part.all, unused, all_won.data(), all, at);

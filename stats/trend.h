@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 
 #include "stats/runs.h"
 
@@ -72,7 +73,8 @@ inline void add_series(Trend& t, Runs& runs, const std::uint8_t* won, std::size_
   // A series' first run starts at its first match; later ones where the outcome turns.
   std::int64_t first = held == 0 ? position(0) : runs.current.first;
   std::int64_t last = runs.current.last;
-  for (std::size_t i = 0; i < count; ++i) {
+  // One match; `opening` while the series' opening run may still be in hand.
+  const auto add = [&](std::size_t i, auto opening) {
     const bool w = won[i] != 0;
     const std::int64_t match = position(i);
     wins += static_cast<int>(w) - static_cast<int>(t.ring[slot]);
@@ -80,13 +82,14 @@ inline void add_series(Trend& t, Runs& runs, const std::uint8_t* won, std::size_
     slot = slot + 1 == TREND_WINDOW ? 0 : slot + 1;
     ++matches;
     if constexpr (RUNS) {
-      const std::int64_t step = w ? 1 : -1;
-      // The opening run ends once in a series (a run of 0 is none yet, whose sign says
-      // nothing): past it, this branch is never taken.
-      if (!runs.broken && run != 0 && (run ^ step) < 0) {
-        runs.opening = {first, last, run < 0 ? -run : run};
-        runs.opening_won = run > 0;
-        runs.broken = true;
+      const std::int64_t step = 2 * static_cast<std::int64_t>(w) - 1;
+      if constexpr (decltype(opening)::value) {
+        // A run of 0 is none yet, whose sign says nothing.
+        if (run != 0 && (run ^ step) < 0) {
+          runs.opening = {first, last, run < 0 ? -run : run};
+          runs.opening_won = run > 0;
+          runs.broken = true;
+        }
       }
       // All ones where the outcome turned: arithmetic the compiler leaves as it is, where a
       // comparison it would make a branch again.
@@ -94,7 +97,10 @@ inline void add_series(Trend& t, Runs& runs, const std::uint8_t* won, std::size_
       run = step + (run & ~turned);
       first += (match - first) & turned;
       last = match;
-      if ((run > runs.longest_win.length) | (-run > runs.longest_loss.length)) {
+      // Outside -longest loss to longest win: one comparison, the sum as unsigned.
+      const std::int64_t lost = runs.longest_loss.length;
+      if (static_cast<std::uint64_t>(run + lost) >
+          static_cast<std::uint64_t>(runs.longest_win.length + lost)) {
         (run > 0 ? runs.longest_win : runs.longest_loss) = {first, last, run < 0 ? -run : run};
       }
     }
@@ -106,7 +112,14 @@ inline void add_series(Trend& t, Runs& runs, const std::uint8_t* won, std::size_
       sample_trend(t, match);
       until = t.until_sample;
     }
+  };
+  std::size_t i = 0;
+  // The opening run ends once in a series: the matches past it, nearly all, test nothing for
+  // it.
+  if constexpr (RUNS) {
+    for (; i < count && !runs.broken; ++i) add(i, std::true_type{});
   }
+  for (; i < count; ++i) add(i, std::false_type{});
   t.wins_in_window = wins;
   t.slot = slot;
   t.matches = matches;

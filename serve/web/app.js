@@ -121,7 +121,9 @@ export function figuresPage(report, own) {
 export async function start(doc, where, platform = globalThis) {
   const $ = id => doc.getElementById(id);
   const words = await (await platform.fetch('/api/words')).json();
-  const token = new URLSearchParams(where.search).get('token') || '';
+  // Behind the '#' when the browser came through the launch code of --open, else in the address.
+  const token = new URLSearchParams(where.hash.slice(1)).get('token') ||
+      new URLSearchParams(where.search).get('token') || '';
   let events = null;
   let lastShown = null;
 

@@ -1,7 +1,8 @@
 // Any bytes as one request off a connection to `matchup serve`, through the server's own parser,
 // limits and routes, on a small log: the answer is always a whole HTTP response with a status
-// the server gives, and the log changes only under an answer of 200 to a record or an undo,
-// never by more than one whole line.
+// the server gives, the log changes only under an answer of 200 to a record or an undo, never
+// by more than one whole line, and no request leaves the log open (a descriptor left by every
+// request would in the end leave none to open the log with, long before a fuzzing run ends).
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "log/score_line.h"
 #include "log/text_mode.h"
 #include "serve/server.h"
+#include "tests/descriptors.h"
 #include "tests/fuzz/scratch.h"
 
 namespace {
@@ -27,16 +29,27 @@ constexpr unsigned short PORT = 8932;
   std::abort();
 }
 
+// A log that cannot be put back or read back is no answer of the server's: it says so, rather
+// than pass for a change of the log.
+void put_log_back() {
+  std::ofstream out(SCORE_FILE_NAME, std::ios::binary | std::ios::trunc);
+  out << LOG_BEFORE;
+  out.close();
+  if (!out) fail("the log could not be put back", {});
+}
+
 std::string read_log() {
   std::ifstream in(SCORE_FILE_NAME, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!in.is_open() || in.bad()) fail("the log could not be read back", {});
+  return bytes;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   enter_scratch_folder();
-  std::ofstream(SCORE_FILE_NAME, std::ios::binary | std::ios::trunc) << LOG_BEFORE;
+  put_log_back();
   // Made once: the state of a server that has run a while, its session and all.
   static ServeState* state = [] {
     auto* s = new ServeState;
@@ -51,13 +64,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string response =
       respond_to_bytes(*state, {reinterpret_cast<const char*>(data), size});
   const std::string after = read_log();
+  // The followed log's alone.
+  if (descriptors_open_on(SCORE_FILE_NAME) > 1) fail("a request left the log open", response);
   if (response.empty()) {
     // A request still incomplete when the bytes ran out: nothing answered, nothing changed.
     if (after != LOG_BEFORE) fail("the log changed without an answer", response);
     return 0;
   }
   static const std::set<std::string> STATUSES = {"200", "400", "403", "404", "405",
-                                                 "409", "413", "431", "500"};
+                                                 "409", "410", "413", "431", "500"};
   if (!response.starts_with("HTTP/1.1 ") || response.size() < 12 ||
       !STATUSES.contains(response.substr(9, 3))) {
     fail("not a response with a status the server gives", response);

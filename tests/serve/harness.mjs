@@ -61,6 +61,25 @@ export function startServe(cwd, args = [], env = process.env, tracer = []) {
   });
 }
 
+// `serve --open` with a stand-in for xdg-open first on the PATH that notes its arguments, then
+// stays, as a browser that xdg-open runs in the foreground does. Under Wine the shell's opener
+// hands the address to the same xdg-open.
+export async function startOpened() {
+  const dir = scratch();
+  const bin = path.join(dir, 'bin');
+  fs.mkdirSync(bin);
+  fs.writeFileSync(path.join(bin, 'xdg-open'),
+                   `#!/bin/sh\nprintf '%s\\n' "$@" > '${dir}/argv'\n` +
+                   `echo $$ > '${dir}/started'\nexec sleep 60\n`, { mode: 0o755 });
+  const server = await startServe(dir, ['--open'], { ...process.env, PATH: `${bin}:${process.env.PATH}` });
+  const started = path.join(dir, 'started');
+  await until(() => fs.existsSync(started) && fs.readFileSync(started, 'utf8').endsWith('\n'), 15000,
+              'xdg-open started');
+  const browserPid = Number(fs.readFileSync(started, 'utf8'));
+  const argv = fs.readFileSync(path.join(dir, 'argv'), 'utf8').split('\n').slice(0, -1);
+  return { dir, server, argv, end: () => process.kill(browserPid) };
+}
+
 export async function stopServe(server) {
   if (server.child.spawnargs[0] === 'strace') {
     process.kill(-server.child.pid, 'SIGINT');

@@ -7,8 +7,8 @@ import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { cli, haveBrowser, holdLock, launchBrowser, rawRequest, record, scratch, startServe,
-         statusOf, stopServe, until } from './harness.mjs';
+import { cli, haveBrowser, holdLock, launchBrowser, rawRequest, record, scratch, startOpened,
+         startServe, statusOf, stopServe, until } from './harness.mjs';
 
 const SCREENSHOTS = process.env.MATCHUP_SCREENSHOT_DIR;
 const WEB = new URL('../../serve/web/', import.meta.url);
@@ -85,6 +85,26 @@ describe('the app', { skip: !haveBrowser() && 'chromium is not installed' }, () 
       await page.setViewport({ width: 900, height: 1000 });
       await page.screenshot({ path: path.join(SCREENSHOTS, 'matchup-serve-app.png') });
     }
+  });
+
+  test('opened by --open, the app records with the token the launch code stood for', async () => {
+    const opened = await startOpened();
+    try {
+      const page = await browser.newPage();
+      await page.goto(opened.argv[0]);
+      assert.equal(page.url(), `http://127.0.0.1:${opened.server.port}/#token=${opened.server.token}`);
+      await page.waitForFunction(() => document.getElementById('summary').textContent !== '');
+      await page.click('[data-own="a"]');
+      await page.click('[data-opponent="b"]');
+      await page.click('#win');
+      await page.waitForFunction(() => document.getElementById('stored').textContent !== '');
+      assert.deepEqual(fs.readFileSync(path.join(opened.dir, 'score.txt')),
+                       recordedByCommandLine([['a', 'b', 'win']]));
+      await page.close();
+    } finally {
+      opened.end();
+    }
+    assert.deepEqual(await stopServe(opened.server), { code: 0, signal: null });
   });
 
   test('the JSON routes are the command line\'s documents', async () => {
@@ -426,17 +446,32 @@ describe('doors that stay shut', () => {
   });
 });
 
-test('--open hands the address it printed to the desktop\'s opener', async () => {
-  // A stand-in for xdg-open, first on the PATH, that notes what it was asked to open.
-  const dir = scratch();
-  const bin = path.join(dir, 'bin');
-  fs.mkdirSync(bin);
-  fs.writeFileSync(path.join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s' "$1" > '${dir}/opened'\n`,
-                   { mode: 0o755 });
-  const server = await startServe(dir, ['--open'], { ...process.env, PATH: `${bin}:${process.env.PATH}` });
-  await until(() => fs.existsSync(path.join(dir, 'opened')), 5000, 'xdg-open started');
-  assert.equal(fs.readFileSync(path.join(dir, 'opened'), 'utf8'), server.url);
-  assert.deepEqual(await stopServe(server), { code: 0, signal: null });
+test('--open answers while the browser runs, and gives it a code good once, never the token',
+     async () => {
+  const { dir, server, argv, end } = await startOpened();
+  try {
+    const answer = await fetch(`http://127.0.0.1:${server.port}/api/report`,
+                               { signal: AbortSignal.timeout(5000) });
+    assert.equal(answer.status, 200);
+    assert.equal(argv.length, 1);
+    assert.match(argv[0], new RegExp(`^http://127\\.0\\.0\\.1:${server.port}/\\?launch=[A-Za-z0-9_-]{32}$`));
+    assert.ok(!argv[0].includes(server.token));
+    const first = await fetch(argv[0], { redirect: 'manual' });
+    assert.equal(first.status, 303);
+    assert.equal(first.headers.get('location'), `/#token=${server.token}`);
+    for (const again of [argv[0], argv[0].replace(/.$/, c => (c === 'A' ? 'B' : 'A'))]) {
+      const refused = await fetch(again, { redirect: 'manual' });
+      assert.equal(refused.status, 410);
+      assert.match(await refused.text(), /1回だけです。matchup serve を起動した画面に表示されたアドレスを開いて下さい/);
+    }
+    // The browser took nothing of the server's: its port is free for the next one at once.
+    assert.deepEqual(await stopServe(server), { code: 0, signal: null });
+    const next = await startServe(dir, ['--port', String(server.port)]);
+    assert.equal(next.port, server.port);
+    assert.deepEqual(await stopServe(next), { code: 0, signal: null });
+  } finally {
+    end();
+  }
 });
 
 describe('the text files', () => {

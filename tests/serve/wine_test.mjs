@@ -5,14 +5,15 @@
 // the rename from replacing it; a save in place by an editor, its time set back or not, reaches
 // the events as well. The pages it carries are the files of serve/web/, byte for byte, as the
 // cross build embedded them. A record waiting for the lock another program holds keeps no read
-// waiting there either.
+// waiting there either. `--open` goes through the shell's opener without waiting for the
+// browser, and gives it the code good once, never the secret.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { spawn, spawnSync } from 'node:child_process';
 import { test } from 'node:test';
-import { holdLock, record, saveInPlace, saveInPlaceKeepingTime, scratch, startServe, stopServe,
-         turned, until } from './harness.mjs';
+import { holdLock, record, saveInPlace, saveInPlaceKeepingTime, scratch, startOpened, startServe,
+         stopServe, turned, until } from './harness.mjs';
 
 test('serve under Wine records the same bytes and sends events', async () => {
   const dir = scratch();
@@ -140,4 +141,23 @@ test('a text file held open under Wine is written once the reader lets it go', a
   } finally {
     assert.deepEqual(await stopServe(server), { code: 0, signal: null });
   }
+});
+
+test('--open under Wine answers while the browser runs, and gives it the code, never the token',
+     async () => {
+  const { server, argv, end } = await startOpened();
+  try {
+    const answer = await fetch(`http://127.0.0.1:${server.port}/api/report`,
+                               { signal: AbortSignal.timeout(10000) });
+    assert.equal(answer.status, 200);
+    assert.equal(argv.length, 1);
+    assert.match(argv[0], new RegExp(`^http://127\\.0\\.0\\.1:${server.port}/\\?launch=[A-Za-z0-9_-]{32}$`));
+    const first = await fetch(argv[0], { redirect: 'manual' });
+    assert.equal(first.status, 303);
+    assert.equal(first.headers.get('location'), `/#token=${server.token}`);
+    assert.equal((await fetch(argv[0], { redirect: 'manual' })).status, 410);
+  } finally {
+    end();
+  }
+  assert.deepEqual(await stopServe(server), { code: 0, signal: null });
 });
