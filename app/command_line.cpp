@@ -28,6 +28,7 @@ enum Option : unsigned {
   PORT = 2048,
   OPEN = 4096,
   FILES = 8192,
+  FIX = 16384,
 };
 constexpr unsigned RANGE = FROM | TO;
 
@@ -44,7 +45,7 @@ constexpr std::array<bool, 3> ALL_FORMS = {true, true, true};
 constexpr std::array<bool, 3> DATA_FORMS = {false, true, true};
 constexpr std::array<bool, 3> NO_FORMS = {false, false, false};
 
-constexpr std::array<CommandRow, 8> COMMANDS = {{
+constexpr std::array<CommandRow, 9> COMMANDS = {{
     {"record", CommandKind::record, LOG, NO_FORMS, OutputForm::text, 3},
     {"undo", CommandKind::undo, LOG | YES, NO_FORMS, OutputForm::text, 0},
     {"report", CommandKind::report, LOG | OWN | LAST | RANGE | LEAST | FORMAT, ALL_FORMS,
@@ -57,6 +58,7 @@ constexpr std::array<CommandRow, 8> COMMANDS = {{
      OutputForm::text, 0},
     {"completions", CommandKind::completions, 0, NO_FORMS, OutputForm::text, 1},
     {"serve", CommandKind::serve, LOG | PORT | OPEN | FILES, NO_FORMS, OutputForm::text, 0},
+    {"check", CommandKind::check, LOG | FIX, NO_FORMS, OutputForm::text, 0},
 }};
 
 constexpr std::array<std::string_view, COMMANDS.size()> NAMES = [] {
@@ -71,7 +73,7 @@ struct OptionName {
   bool takes_value;
 };
 
-constexpr std::array<OptionName, 16> OPTIONS = {{
+constexpr std::array<OptionName, 17> OPTIONS = {{
     {"--log", LOG, true},
     {"--yes", YES, false},
     {"-y", YES, false},
@@ -88,6 +90,7 @@ constexpr std::array<OptionName, 16> OPTIONS = {{
     {"--port", PORT, true},
     {"--open", OPEN, false},
     {"--files", FILES, true},
+    {"--fix", FIX, false},
 }};
 
 ParsedCommand failure(std::string_view message, std::string_view argument) {
@@ -204,6 +207,9 @@ std::optional<ParsedCommand> apply_option(Option option, std::string_view word,
       break;
     case YES:
       command.yes = true;
+      break;
+    case FIX:
+      command.fix = true;
       break;
     case OWN:
       if (same_letters(value, "l") || same_letters(value, "all")) {

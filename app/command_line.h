@@ -29,6 +29,7 @@ enum class CommandKind {
   html,
   completions,
   serve,
+  check,  ///< the facts file beside the log against the log's lines
 };
 
 enum class OutputForm { text, csv, json };
@@ -46,6 +47,7 @@ struct Command {
   LogWindow window;  ///< the whole log unless --last, --from or --to
   OutputForm form = OutputForm::text;
   bool yes = false;  ///< undo without asking
+  bool fix = false;  ///< check: the facts file rewritten as aligned (--fix)
   /// report, html: the matches an opponent needs to be named best or worst (--min)
   std::int64_t least_matches = DEFAULT_LEAST_MATCHES;
   bool all = false;  ///< matrix: rows and columns without a match too (--all)

@@ -1,28 +1,30 @@
 #include "app/commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 
-#include "app/console.h"
 #include "app/arguments.h"
 #include "app/completions.h"
+#include "app/console.h"
 #include "app/console_setup.h"
 #include "app/main_menu.h"
 #include "app/output.h"
 #include "base/number.h"
-#include "log/log_status.h"
-#include "log/line_encoding.h"
-#include "log/record_match.h"
-#include "log/undo.h"
-#include "serve/server.h"
 #include "forms/export.h"
 #include "forms/matrix_text.h"
 #include "forms/report_csv.h"
 #include "forms/report_html.h"
 #include "forms/report_json.h"
 #include "forms/report_text.h"
+#include "log/facts.h"
+#include "log/line_encoding.h"
+#include "log/log_status.h"
+#include "log/record_match.h"
+#include "log/undo.h"
+#include "serve/server.h"
 #include "words/texts.h"
 
 namespace {
@@ -107,6 +109,9 @@ int record(const Command& command) {
   const RecordedMatch match = record_match(file, command.own, command.opponent, command.outcome);
   close_score_file(file);
   if (!match.status) return fail(command, WRITE_FAILED, match.status);
+  // The match is stored, so the command did what it was asked: a tool that retried on a
+  // failure would record it twice. The lost date is said of the file that could not keep it.
+  if (!match.facts) say_of_log(facts_path(command.log_path), DATE_NOT_KEPT, match.facts);
   print(match.line);
   return done_but_not_shown(command, RECORDED_NOT_SHOWN);
 }
@@ -380,6 +385,54 @@ int serve(const Command& command) {
   return EXIT_FAILED;
 }
 
+// The dates beside the log against its lines: how many lines are dated, how many dates match no
+// line; with --fix, the facts file rewritten as they align, under the log's lock, so that no
+// record appended meanwhile is lost to the replace.
+int check(const Command& command) {
+  ScoreFile file;
+  if (const auto failed = open_for_reading(command, file)) return *failed;
+  const std::string path = facts_path(command.log_path);
+  const Locked locked = command.fix && file.writable ? *lock_at_path(file) : Locked::no_file;
+  const auto unlock = [&] {
+    if (locked == Locked::yes) file_unlock(file.handle);
+  };
+  std::vector<std::uint32_t> prints;
+  if (const LogStatus read = log_fingerprints(file, prints); !read) {
+    unlock();
+    return fail(command, READ_FAILED, read);
+  }
+  FactsRead facts;
+  if (const LogStatus read = read_facts(path, facts); !read) {
+    unlock();
+    say_of_log(path, FACTS_UNREADABLE, read);
+    return EXIT_FAILED;
+  }
+  const auto dating = align_facts(prints, facts.records);
+  const auto dated = static_cast<std::size_t>(
+      std::count_if(dating.begin(), dating.end(), [](const auto& d) { return d.has_value(); }));
+  const auto count = [](std::size_t n) { return std::to_string(n); };
+  print(CHECK_DATED);
+  print(count(dated) + std::string(CHECK_ALL_BEFORE) + count(dating.size()));
+  print(CHECK_ALL_AFTER);
+  print(CHECK_UNMATCHED);
+  print(count(facts.records.size() - dated) + "\n");
+  if (facts.not_understood > 0) {
+    print(CHECK_NOT_UNDERSTOOD);
+    print(count(static_cast<std::size_t>(facts.not_understood)) + "\n");
+  }
+  if (command.fix) {
+    const LogStatus replaced =
+        replace_file(path.c_str(), ReplaceRule::regular_only, aligned_facts(facts.records, dating));
+    unlock();
+    if (!replaced) {
+      say_of_log(path, CHECK_NOT_FIXED, replaced);
+      return EXIT_FAILED;
+    }
+    print(CHECK_FIXED);
+  }
+  return shown();
+}
+
 }  // namespace
 
 int run_command(const Command& command) {
@@ -422,6 +475,8 @@ int run_command(const Command& command) {
       return html(command);
     case CommandKind::serve:
       return serve(command);
+    case CommandKind::check:
+      return check(command);
   }
   return EXIT_USAGE;
 }

@@ -45,7 +45,7 @@ _matchup() {
   esac
   local words
   case $command in
-    "") words="record undo report matrix export html serve completions --log --help --version" ;;
+    "") words="record undo report matrix export html serve check completions --log --help --version" ;;
     record)
       if [[ $cur == -* ]]; then words="--log --help"
       elif ((operands < 2)); then words=$characters
@@ -57,6 +57,7 @@ _matchup() {
     export) words="--from --to --format --log --help" ;;
     html) words="--own --last --from --to --min --output -o --log --help" ;;
     serve) words="--port --open --files --log --help" ;;
+    check) words="--fix --log --help" ;;
     completions) ((operands == 0)) && words="bash zsh fish powershell" ;;
   esac
   COMPREPLY=($(compgen -W "$words" -- "$cur"))
@@ -78,6 +79,7 @@ _matchup() {
     'export:全試合を書き出す'
     'html:相性表と勝率の推移のページ'
     'serve:ブラウザで記録と成績、配信用のオーバーレイ'
+    'check:日付と行の対応を調べる'
     'completions:シェルの補完スクリプト'
   )
   local log='--log[記録ファイル]:log file:_files'
@@ -106,6 +108,7 @@ _matchup() {
           '(-o --output)'{-o,--output}'[ページのファイル]:file:_files' ;;
         serve) _arguments "$log" '--port[ポート]:port:' '--open[ブラウザで開く]' \
           '--files[テキストファイルのフォルダ]:folder:_files -/' ;;
+        check) _arguments "$log" '--fix[日付を行に合わせて書き直す]' ;;
         completions) _arguments '1:shell:(bash zsh fish powershell)' ;;
       esac ;;
   esac
@@ -120,7 +123,7 @@ fi
 constexpr std::string_view FISH = R"script(# matchup's completion for fish: `matchup completions fish | source`, or saved as
 # matchup.fish in a completions folder (Debian's package puts it in
 # /usr/share/fish/vendor_completions.d).
-set -l commands record undo report matrix export html serve completions
+set -l commands record undo report matrix export html serve check completions
 set -l characters {{characters}}
 
 # How many words before the cursor are not options or their values, the command included.
@@ -153,6 +156,7 @@ complete -c matchup -n "not __fish_seen_subcommand_from $commands" -a matrix -d 
 complete -c matchup -n "not __fish_seen_subcommand_from $commands" -a export -d 全試合を書き出す
 complete -c matchup -n "not __fish_seen_subcommand_from $commands" -a html -d 相性表と勝率の推移のページ
 complete -c matchup -n "not __fish_seen_subcommand_from $commands" -a serve -d ブラウザで記録と成績、配信用のオーバーレイ
+complete -c matchup -n "not __fish_seen_subcommand_from $commands" -a check -d 日付と行の対応を調べる
 complete -c matchup -n "not __fish_seen_subcommand_from $commands" -a completions -d シェルの補完スクリプト
 complete -c matchup -n "not __fish_seen_subcommand_from $commands" -l version -d 版を表示
 complete -c matchup -s h -l help -d この説明
@@ -177,6 +181,7 @@ complete -c matchup -n "__fish_seen_subcommand_from html" -s o -l output -r -F -
 complete -c matchup -n "__fish_seen_subcommand_from serve" -l port -x -d ポート
 complete -c matchup -n "__fish_seen_subcommand_from serve" -l open -d ブラウザで開く
 complete -c matchup -n "__fish_seen_subcommand_from serve" -l files -r -a "(__fish_complete_directories)" -d テキストファイルのフォルダ
+complete -c matchup -n "__fish_seen_subcommand_from check" -l fix -d 日付を行に合わせて書き直す
 complete -c matchup -n "__fish_seen_subcommand_from completions; and test (__matchup_operands) -eq 1" -a "bash zsh fish powershell"
 )script";
 
@@ -206,7 +211,7 @@ Register-ArgumentCompleter -Native -CommandName matchup, matchup.exe -ScriptBloc
         { $_ -in '--log', '--output', '-o', '--files', '--last', '--from', '--to', '--min', '--port' } { }
         default {
             switch ($command) {
-                $null { 'record', 'undo', 'report', 'matrix', 'export', 'html', 'serve', 'completions', '--log', '--help', '--version' }
+                $null { 'record', 'undo', 'report', 'matrix', 'export', 'html', 'serve', 'check', 'completions', '--log', '--help', '--version' }
                 'record' { if ($operands -lt 2) { $characters } elseif ($operands -eq 2) { {{quoted outcomes}} } }
                 'undo' { '--yes', '-y', '--log' }
                 'report' { '--own', '--last', '--from', '--to', '--min', '--format', '--log' }
@@ -214,6 +219,7 @@ Register-ArgumentCompleter -Native -CommandName matchup, matchup.exe -ScriptBloc
                 'export' { '--from', '--to', '--format', '--log' }
                 'html' { '--own', '--last', '--from', '--to', '--min', '--output', '-o', '--log' }
                 'serve' { '--port', '--open', '--files', '--log' }
+                'check' { '--fix', '--log' }
                 'completions' { if ($operands -eq 0) { 'bash', 'zsh', 'fish', 'powershell' } }
             }
         }

@@ -142,7 +142,9 @@ void block(std::string& out, const MatrixFigures& f, const Table& t, std::size_t
       pad_right(out, line == 0 ? row_label(t, own) : "", t.label_width);
       for (std::size_t i = first; i < last; ++i) {
         const Tally& c = cell_of(f, own, t.columns[i]);
-        const std::string text = c.matches() == 0 ? "" : line == 0 ? tally_counts(c) : rate(c, t.whole);
+        const std::string text = c.matches() == 0 ? ""
+                                 : line == 0      ? tally_counts(c)
+                                                  : rate(c, t.whole);
         cell(out, c, text, t.widths[i], t.gap, colour);
       }
       out += '\n';

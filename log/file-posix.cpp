@@ -43,12 +43,15 @@ bool sync_folder_of(const char* path) {
 
 }  // namespace
 
-std::optional<FileAccess> platform::file_open(const char* path, bool create, FileHandle& file) {
+namespace {
+
+std::optional<FileAccess> open_regular(const char* path, bool create, int extra_flags,
+                                       FileHandle& file) {
   // Past a file size limit the kernel would kill us with SIGXFSZ in the middle of an append; we
   // want the failed write back so we can undo it and say so.
   signal(SIGXFSZ, SIG_IGN);
   // Non-blocking, so that a pipe by that name cannot hang the open; only a regular file is kept.
-  constexpr int COMMON = O_APPEND | O_CLOEXEC | O_NONBLOCK;
+  const int COMMON = O_APPEND | O_CLOEXEC | O_NONBLOCK | extra_flags;
   FileAccess access = FileAccess::read_write;
   bool created = false;
   file.fd = open_retrying(path, O_RDWR | COMMON);
@@ -73,6 +76,17 @@ std::optional<FileAccess> platform::file_open(const char* path, bool create, Fil
   fcntl(file.fd, F_SETFL, fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
   if (created) sync_folder_of(path);
   return access;
+}
+
+}  // namespace
+
+std::optional<FileAccess> platform::file_open(const char* path, bool create, FileHandle& file) {
+  return open_regular(path, create, 0, file);
+}
+
+std::optional<FileAccess> platform::file_open_beside(const char* path, bool create,
+                                                     FileHandle& file) {
+  return open_regular(path, create, O_NOFOLLOW, file);
 }
 
 void file_close(FileHandle& file) {

@@ -42,9 +42,9 @@ bool identity_of(HANDLE handle, FileIdentity& identity) {
 constexpr DWORD APPEND_ACCESS = GENERIC_READ | FILE_APPEND_DATA;
 constexpr DWORD SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
-HANDLE open_handle(const std::wstring& path, DWORD access, DWORD disposition) {
-  return CreateFileW(path.c_str(), access, SHARING, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-                     nullptr);
+HANDLE open_handle(const std::wstring& path, DWORD access, DWORD disposition, DWORD flags = 0) {
+  return CreateFileW(path.c_str(), access, SHARING, nullptr, disposition,
+                     FILE_ATTRIBUTE_NORMAL | flags, nullptr);
 }
 
 bool not_found(DWORD error) {
@@ -103,19 +103,31 @@ bool failed_with_last_error() {
 
 }  // namespace
 
-// A new name needs no folder sync here: the file system commits it with the file.
-std::optional<FileAccess> platform::file_open(const char* path, bool create, FileHandle& file) {
+namespace {
+
+// `flags` FILE_FLAG_OPEN_REPARSE_POINT opens a link itself, which is then refused.
+std::optional<FileAccess> open_regular(const char* path, bool create, DWORD flags,
+                                       FileHandle& file) {
   const std::wstring wide = wide_path(path);
   FileAccess access = FileAccess::read_write;
-  HANDLE handle = open_handle(wide, APPEND_ACCESS, OPEN_EXISTING);
+  HANDLE handle = open_handle(wide, APPEND_ACCESS, OPEN_EXISTING, flags);
   if (handle == INVALID_HANDLE_VALUE && not_found(GetLastError())) {
     if (!create) return FileAccess::missing;
-    handle = open_handle(wide, APPEND_ACCESS, OPEN_ALWAYS);
+    handle = open_handle(wide, APPEND_ACCESS, OPEN_ALWAYS, flags);
   }
   if (handle == INVALID_HANDLE_VALUE && not_permitted(GetLastError())) {
     failed_with_last_error();  // why it cannot be written, kept for the writers to tell
     access = FileAccess::read_only;
-    handle = open_handle(wide, GENERIC_READ, OPEN_EXISTING);
+    handle = open_handle(wide, GENERIC_READ, OPEN_EXISTING, flags);
+  }
+  if (handle != INVALID_HANDLE_VALUE && flags != 0) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      CloseHandle(handle);
+      errno = ELOOP;
+      return std::nullopt;
+    }
   }
   if (handle == INVALID_HANDLE_VALUE) {
     failed_with_last_error();
@@ -139,6 +151,18 @@ std::optional<FileAccess> platform::file_open(const char* path, bool create, Fil
     return std::nullopt;
   }
   return access;
+}
+
+}  // namespace
+
+// A new name needs no folder sync here: the file system commits it with the file.
+std::optional<FileAccess> platform::file_open(const char* path, bool create, FileHandle& file) {
+  return open_regular(path, create, 0, file);
+}
+
+std::optional<FileAccess> platform::file_open_beside(const char* path, bool create,
+                                                     FileHandle& file) {
+  return open_regular(path, create, FILE_FLAG_OPEN_REPARSE_POINT, file);
 }
 
 void file_close(FileHandle& file) {

@@ -17,13 +17,20 @@ LogResult<std::int64_t> count_of(std::int64_t n, LogFailure kind) {
   return {n, LOG_OK};
 }
 
-}  // namespace
-
-LogResult<FileAccess> file_open(const char* path, bool create, FileHandle& file) {
-  const std::optional<FileAccess> access = platform::file_open(path, create, file);
+LogResult<FileAccess> access_of(std::optional<FileAccess> access) {
   if (!access) return {FileAccess::missing, {LogFailure::open, errno}};
   if (*access == FileAccess::read_only) return {*access, {LogFailure::write, errno}};
   return {*access, LOG_OK};
+}
+
+}  // namespace
+
+LogResult<FileAccess> file_open(const char* path, bool create, FileHandle& file) {
+  return access_of(platform::file_open(path, create, file));
+}
+
+LogResult<FileAccess> file_open_beside(const char* path, bool create, FileHandle& file) {
+  return access_of(platform::file_open_beside(path, create, file));
 }
 
 LogResult<FileState> file_state(FileHandle file) {
@@ -34,6 +41,12 @@ LogResult<FileState> file_state(FileHandle file) {
 
 LogResult<std::int64_t> file_read_at(FileHandle file, std::int64_t offset, std::span<char> into) {
   return count_of(platform::file_read_at(file, offset, into), LogFailure::read);
+}
+
+LogStatus file_read_exactly(FileHandle file, std::int64_t offset, std::span<char> into) {
+  const LogResult<std::int64_t> read = file_read_at(file, offset, into);
+  if (!read) return read.status;
+  return *read == static_cast<std::int64_t>(into.size()) ? LOG_OK : LogStatus{LogFailure::read, 0};
 }
 
 LogResult<std::int64_t> file_size(FileHandle file) {

@@ -36,6 +36,10 @@ enum class FileAccess {
 /// LogFailure::open when it cannot be opened or created, or is no regular file (no system
 /// error then); read_only comes with LogFailure::write, why it cannot be written.
 LogResult<FileAccess> file_open(const char* path, bool create, FileHandle& file);
+/// file_open for a file the program keeps beside the log of its own accord: a symbolic link (or,
+/// on Windows, any reparse point) by that name is refused and never followed, so that nothing
+/// planted there can turn the write elsewhere; ELOOP is the reason.
+LogResult<FileAccess> file_open_beside(const char* path, bool create, FileHandle& file);
 void file_close(FileHandle& file);
 
 /// Which file a name or a handle stands for: device and inode, or the Windows volume and index.
@@ -74,6 +78,10 @@ bool same_file(const char* a, const char* b);
 /// Reads up to `into.size()` bytes at `offset`; the count read, 0 at the end, or LogFailure::read.
 /// Does not disturb where appends go.
 LogResult<std::int64_t> file_read_at(FileHandle file, std::int64_t offset, std::span<char> into);
+
+/// Reads all of `into` at `offset`; LogFailure::read when a read fails, or without a system
+/// reason when the file ends first (it shrank since its size was asked).
+LogStatus file_read_exactly(FileHandle file, std::int64_t offset, std::span<char> into);
 
 /// How much of the log one read takes, for counting, for reading lines and for the search for
 /// its encoding.

@@ -13,14 +13,6 @@
 
 namespace {
 
-// The whole of `into`, or a read failure: one cut short (the file shrank meanwhile) has no
-// reason of the system's.
-LogStatus read_exactly(FileHandle file, std::int64_t offset, std::span<char> into) {
-  const LogResult<std::int64_t> read = file_read_at(file, offset, into);
-  if (!read) return read.status;
-  return *read == static_cast<std::int64_t>(into.size()) ? LOG_OK : LogStatus{LogFailure::read, 0};
-}
-
 // Where the line that goes on before `before` starts: just behind the last line end ahead of
 // `before`, or at 0.
 LogResult<std::int64_t> line_start_before(FileHandle file, std::int64_t before,
@@ -28,7 +20,7 @@ LogResult<std::int64_t> line_start_before(FileHandle file, std::int64_t before,
   while (before > 0) {
     const std::int64_t start = std::max<std::int64_t>(0, before - static_cast<std::int64_t>(block.size()));
     const auto size = static_cast<std::size_t>(before - start);
-    if (const LogStatus read = read_exactly(file, start, block.first(size)); !read)
+    if (const LogStatus read = file_read_exactly(file, start, block.first(size)); !read)
       return {0, read};
     const std::size_t lf = std::string_view(block.data(), size).rfind(LF);
     if (lf != std::string_view::npos) return {start + static_cast<std::int64_t>(lf) + 1, LOG_OK};
@@ -44,7 +36,8 @@ LogResult<std::optional<Encoding>> naming_encoding_between(FileHandle file, std:
   NameSearch search;
   for (std::int64_t at = from; at < to;) {
     const auto size = static_cast<std::size_t>(std::min<std::int64_t>(to - at, static_cast<std::int64_t>(block.size())));
-    if (const LogStatus read = read_exactly(file, at, block.first(size)); !read) return {{}, read};
+    if (const LogStatus read = file_read_exactly(file, at, block.first(size)); !read)
+      return {{}, read};
     const std::string_view piece(block.data(), size);
     check_utf8(check, piece);
     search_names(search, piece);
@@ -75,7 +68,7 @@ LogResult<Encoding> new_line_encoding(FileHandle file, ByteOrderMark mark,
   for (std::int64_t end = readable_end; end > 0;) {
     const std::int64_t start = std::max<std::int64_t>(0, end - std::int64_t{READ_BLOCK_SIZE});
     if (const LogStatus read =
-            read_exactly(file, start, block.first(static_cast<std::size_t>(end - start)));
+            file_read_exactly(file, start, block.first(static_cast<std::size_t>(end - start)));
         !read) {
       return {Encoding::shift_jis, read};
     }

@@ -18,6 +18,7 @@ namespace platform {
 
 /// As file_open; none when it cannot be opened, or is no regular file (errno 0).
 std::optional<FileAccess> file_open(const char* path, bool create, FileHandle& file);
+std::optional<FileAccess> file_open_beside(const char* path, bool create, FileHandle& file);
 bool file_state(FileHandle file, FileState& state);
 /// The count read, 0 at the end, -1 on error.
 std::int64_t file_read_at(FileHandle file, std::int64_t offset, std::span<char> into);

@@ -4,8 +4,11 @@
 #include "log/record_match.h"
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
+#include <string_view>
 
+#include "log/facts.h"
 #include "log/log_encoding.h"
 #include "log/log_scan.h"
 #include "log/score_line.h"
@@ -73,6 +76,14 @@ RecordedMatch record_match(ScoreFile& file, CharacterCode own, CharacterCode opp
         // A torn line would be miscounted by every later reader; leave the log as it was.
         file_truncate(file.handle, *size);
         file_sync(file.handle);
+      } else {
+        // Only behind the durable match: a date is never kept for a match that is not.
+        const std::string now = local_time_text(std::time(nullptr));
+        std::string_view bytes = line;
+        if (bytes.ends_with('\n')) bytes.remove_suffix(1);
+        match.facts = now.empty() ? LogStatus{LogFailure::write, 0}
+                                  : append_fact(facts_path(file.path),
+                                                {number, line_fingerprint(bytes), now, {}});
       }
     }
   }

@@ -62,27 +62,65 @@ constexpr auto WRITTEN_TAILS = [] {
   for (std::size_t own = 0; own < ROSTER_SIZE; ++own) {
     for (std::size_t opponent = 0; opponent < ROSTER_SIZE; ++opponent) {
       for (std::size_t won = 0; won < 2; ++won) {
-        tails[own][opponent][won] = {score_line::tail(own, opponent, won != 0),
-                                     {static_cast<char>(FIRST_CHARACTER + own),
-                                      static_cast<char>(FIRST_CHARACTER + opponent),
-                                      won ? WIN_CODE : LOSS_CODE}};
+        tails[own][opponent][won] = {
+            score_line::tail(own, opponent, won != 0),
+            {static_cast<char>(FIRST_CHARACTER + own),
+             static_cast<char>(FIRST_CHARACTER + opponent), won ? WIN_CODE : LOSS_CODE}};
       }
     }
   }
   return tails;
 }();
 
-// The name in a field, told by its second byte (NAME_BY_SECOND_BYTE); -1 for none. The own name
-// is right-aligned, so it starts after the field's leading spaces.
-int own_candidate(const char* field) {
-  static_assert(std::endian::native == std::endian::little && score_line::OWN_WIDTH >= 9);
-  std::uint64_t first_eight;
-  std::memcpy(&first_eight, field, sizeof first_eight);
-  const std::uint64_t not_space = first_eight ^ 0x2020202020202020u;
-  const int spaces = not_space == 0 ? 8 : std::countr_zero(not_space) / 8;
-  return NAME_BY_SECOND_BYTE[static_cast<unsigned char>(field[spaces + 1])];
+// The own name told by the last four bytes of its field, where a right-aligned name ends
+// whatever its length: a multiplier, found while compiling, sends each name's four bytes to a
+// slot of its own among 32, and any other four bytes to some slot, which the whole tail's
+// comparison then refuses. Counting the leading spaces to find a name's second byte took a
+// branch and twice the steps.
+constexpr std::size_t OWN_SLOT_BITS = 5;
+
+struct OwnByEnd {
+  std::uint32_t multiplier = 0;
+  std::array<signed char, std::size_t{1} << OWN_SLOT_BITS> name{};
+};
+
+constexpr std::uint32_t own_end_of(const score_line::Tail& tail) {
+  std::uint32_t end = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    end |= static_cast<std::uint32_t>(
+               static_cast<unsigned char>(tail[score_line::OWN_AT + score_line::OWN_WIDTH - 4 + i]))
+           << (8 * i);
+  }
+  return end;
 }
 
+constexpr std::size_t own_slot(std::uint32_t end, std::uint32_t multiplier) {
+  return (end * multiplier) >> (32 - OWN_SLOT_BITS);
+}
+
+constexpr OwnByEnd OWN_BY_END = [] {
+  for (std::uint32_t multiplier = 0x9e3779b1u;; multiplier += 2) {
+    OwnByEnd found{multiplier, {}};
+    found.name.fill(-1);
+    bool apart = true;
+    for (std::size_t own = 0; own < ROSTER_SIZE && apart; ++own) {
+      signed char& slot =
+          found.name[own_slot(own_end_of(score_line::tail(own, 0, true)), multiplier)];
+      apart = slot < 0;
+      slot = static_cast<signed char>(own);
+    }
+    if (apart) return found;
+  }
+}();
+
+int own_candidate(const char* field) {
+  static_assert(std::endian::native == std::endian::little);
+  std::uint32_t end;
+  std::memcpy(&end, field + score_line::OWN_WIDTH - 4, sizeof end);
+  return OWN_BY_END.name[own_slot(end, OWN_BY_END.multiplier)];
+}
+
+// The opponent's name, left-aligned, told by its second byte (NAME_BY_SECOND_BYTE); -1 for none.
 int opponent_candidate(const char* field) {
   return NAME_BY_SECOND_BYTE[static_cast<unsigned char>(field[1])];
 }

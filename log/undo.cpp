@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "log/facts.h"
 #include "log/line_fields.h"
 #include "log/log_encoding.h"
 #include "log/log_scan.h"
@@ -86,7 +87,15 @@ LogResult<Removal> remove_last_match(ScoreFile& file, const LastMatch& last, con
     if (const LogStatus cut = file_truncate(file.handle, last.offset); !cut)
       return {Removal::kept, cut};
     const LogStatus synced = file_sync(file.handle);
-    if (synced) return {Removal::removed, LOG_OK};
+    if (synced) {
+      // The match is gone for good; its record goes after it, still under the lock. Should that
+      // fail, the record left dates no line (its fingerprint is that of a line no longer there),
+      // and a match recorded again in its place has a later record, which wins.
+      drop_last_fact(
+          facts_path(file.path),
+          line_fingerprint(std::string_view(last.stored).substr(0, last.stored.size() - 2)));
+      return {Removal::removed, LOG_OK};
+    }
     // Undone in the page cache but perhaps not on the disk: a crash could bring the line back,
     // or not, and the player would not know which. Put back, the log holds what it held, as
     // durable as it was before; the append goes to the end, where the cut left it.

@@ -9,6 +9,7 @@
 #include <random>
 #include <thread>
 
+#include "log/facts.h"
 #include "session.h"
 #include "texts.h"
 
@@ -62,6 +63,8 @@ const std::string HELP =
     "                                        試合を記録順に書き出す\n"
     "  matchup html [--own C] [範囲] [--min N] [-o FILE]\n"
     "                                        相性表と勝率の推移のページ (HTML)\n"
+    "  matchup check [--fix]                 日付のある行と、どの行にも合わない日付を数える\n"
+    "                                        (--fix: 日付を行に合わせて書き直す)\n"
     "  matchup completions bash|zsh|fish|powershell\n"
     "                                        シェルの補完スクリプトを表示\n"
     "  matchup serve [--port N] [--open] [--files DIR]\n"
@@ -1101,10 +1104,106 @@ INSTANTIATE_TEST_SUITE_P(
         FailingCallCase{"RecordWhoseSyncIsInterrupted", {"record", "k", "e", "loss"},
                         "fsync:error=EINTR:when=1", line(7, "美鈴", "パチュリー", false), "", 0,
                         LOG + line(7, "美鈴", "パチュリー", false)},
+        // The match is stored all the same, so the command did what it was asked.
+        FailingCallCase{"RecordWhoseDateCannotBeWritten", {"record", "k", "e", "loss"},
+                        "write:error=ENOSPC:when=2", line(7, "美鈴", "パチュリー", false),
+                        "score.meta.txt: 試合は記録しましたが、日付は保存できませんでした "
+                        "(No space left on device)\n",
+                        0, LOG + line(7, "美鈴", "パチュリー", false)},
         // The page is on the disk before it takes the earlier one's place, or it does not.
         FailingCallCase{"PageWhoseSyncFails", {"html", "-o", "page.html"}, "fsync:error=EIO", "",
                         "page.html: ページを書き込めませんでした (Input/output error)\n", 1, LOG,
                         "<!DOCTYPE html>\n<p>the page of yesterday</p>\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Killed between the match and its date: the match is kept undated, check says so, and the next
+// match is dated cleanly; --fix then drops what dates no line and keeps the rest.
+TEST(CommandLineFacts, AMatchKilledBeforeItsDateIsUndated) {
+  if (!native_build()) GTEST_SKIP() << "strace kills a native build only";
+  if (std::system("strace -V >/dev/null 2>&1") != 0) {
+    SKIP_OR_FAIL_IN_CI("strace is not installed (strace)");
+  }
+  const Scratch dir;
+  ASSERT_EQ(run_command(dir, {"record", "a", "b", "win"}).status, 0);
+  Environment environment = shift_jis_locale();
+  environment.push_back("MATCHUP_COMMAND=strace -qq -o /dev/null -e inject=write:signal=SIGKILL:when=2 "
+                        MATCHUP_EXE);
+#ifdef MATCHUP_SANITIZED
+  const char* options = std::getenv("ASAN_OPTIONS");
+  environment.push_back(std::string("ASAN_OPTIONS=") + (options ? options : "") +
+                        ":detect_leaks=0");
+#endif
+  const CommandResult killed = run_command(dir, {"record", "a", "c", "loss"}, "", environment);
+  EXPECT_NE(killed.status, 0);
+  EXPECT_TRUE(same_bytes(dir.read_log(), stored(line(1, "霊夢", "魔理沙", true) +
+                                                line(2, "霊夢", "咲夜", false))))
+      << dir.read_log();
+  const CommandResult checked = run_command(dir, {"check"});
+  EXPECT_EQ(checked.status, 0);
+  EXPECT_TRUE(same_bytes(checked.out,
+                         console("日付のある行: 1 (全2行)\nどの行にも合わない日付: 0\n")));
+  const CommandResult next = run_command(dir, {"record", "a", "d", "win"});
+  EXPECT_EQ(next.status, 0);
+  EXPECT_EQ(next.err, "");
+  // A line by hand at the top moves every line down; the dates follow their lines.
+  dir.write_log("by hand\r\n" + dir.read_log());
+  EXPECT_TRUE(same_bytes(run_command(dir, {"check"}).out,
+                         console("日付のある行: 2 (全4行)\nどの行にも合わない日付: 0\n")));
+  const std::string facts = read_file(dir.path() / "score.meta.txt");
+  EXPECT_TRUE(facts.starts_with("# matchup facts 1\n1\t")) << facts;
+  EXPECT_NE(facts.find("\n3\t"), std::string::npos) << facts;
+  const CommandResult fixed = run_command(dir, {"check", "--fix"});
+  EXPECT_EQ(fixed.status, 0);
+  EXPECT_TRUE(same_bytes(fixed.out, console("日付のある行: 2 (全4行)\nどの行にも合わない日付: 0\n"
+                                            "日付を行に合わせて書き直しました\n")));
+  const std::string after = read_file(dir.path() / "score.meta.txt");
+  EXPECT_TRUE(after.starts_with("# matchup facts 1\n2\t")) << after;
+  EXPECT_NE(after.find("\n4\t"), std::string::npos) << after;
+  // The line deleted by hand leaves its date matching no line, until --fix drops it.
+  std::string log = dir.read_log();
+  dir.write_log(log.substr(0, log.rfind('\n', log.size() - 2) + 1));
+  EXPECT_TRUE(same_bytes(run_command(dir, {"check", "--fix"}).out,
+                         console("日付のある行: 1 (全3行)\nどの行にも合わない日付: 1\n"
+                                 "日付を行に合わせて書き直しました\n")));
+  EXPECT_TRUE(same_bytes(run_command(dir, {"check"}).out,
+                         console("日付のある行: 1 (全3行)\nどの行にも合わない日付: 0\n")));
+}
+
+// The date is the local time with the zone's own offset, across a change of daylight saving time;
+// the clock is set for the run by libfaketime, frozen at a local time of the zone.
+TEST(CommandLineFacts, DatesAMatchInTheSystemsZone) {
+  if (!native_build()) GTEST_SKIP() << "libfaketime sets the clock of a native build only";
+#ifdef MATCHUP_SANITIZED
+  GTEST_SKIP() << "libfaketime cannot be preloaded ahead of the sanitizers";
+#endif
+  const char* LIBFAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+  if (!std::filesystem::exists(LIBFAKETIME)) {
+    SKIP_OR_FAIL_IN_CI("libfaketime is not installed (faketime)");
+  }
+  struct Case {
+    const char* zone;
+    const char* clock;
+    const char* date;
+  };
+  for (const Case& c : {Case{"Asia/Tokyo", "2026-12-25 16:45:03", "2026-12-25T16:45:03+09:00"},
+                        Case{"America/New_York", "2026-03-08 01:59:59", "2026-03-08T01:59:59-05:00"},
+                        Case{"America/New_York", "2026-03-08 03:00:00", "2026-03-08T03:00:00-04:00"}}) {
+    const Scratch dir;
+    Environment environment = shift_jis_locale();
+    environment.push_back(std::string("TZ=") + c.zone);
+    environment.push_back(std::string("LD_PRELOAD=") + LIBFAKETIME);
+    environment.push_back(std::string("FAKETIME=") + c.clock);
+    const CommandResult run = run_command(dir, {"record", "a", "b", "win"}, "", environment);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(same_bytes(dir.read_log(), stored(line(1, "霊夢", "魔理沙", true))));
+    const std::string record = stored(line(1, "霊夢", "魔理沙", true));
+    char print[9];
+    std::snprintf(print, sizeof print, "%08x",
+                  line_fingerprint(std::string_view(record).substr(0, record.size() - 2)));
+    EXPECT_EQ(read_file(dir.path() / "score.meta.txt"),
+              std::string("# matchup facts 1\n1\t") + print + "\t" + c.date + "\n")
+        << c.zone << " " << c.clock;
+  }
+}
 
 }  // namespace

@@ -12,6 +12,7 @@ int folder_syncs = 0;
 WatchedSyncs watched;
 int failing_truncate = 0;
 int failing_write = 0;
+int writes_before_failure = 0;
 
 extern "C" int fsync(int fd) {
   struct stat st;
@@ -39,6 +40,11 @@ extern "C" ssize_t write(int fd, const void* bytes, size_t size) {
   struct stat st;
   if (failing_write != 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
     errno = failing_write;
+    return -1;
+  }
+  if (writes_before_failure > 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      --writes_before_failure == 0) {
+    errno = ENOSPC;
     return -1;
   }
   return syscall(SYS_write, fd, bytes, size);

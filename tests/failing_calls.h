@@ -28,6 +28,9 @@ extern WatchedSyncs watched;
 /// The cuts and writes into a regular file that fail, with this error; 0: none fails.
 extern int failing_truncate;
 extern int failing_write;
+/// When positive, the write into a regular file this many such writes from now fails with ENOSPC,
+/// as a disk that fills up between two writes would: lets a test fail the second of two files.
+extern int writes_before_failure;
 
 /// When positive, the read this many reads from now fails as a failing disk's would: lets a test
 /// fail each read a recording makes in turn, wherever in the file it lies.

@@ -64,6 +64,8 @@ inline constexpr TextForms HELP = text_forms<
     u8"                                        試合を記録順に書き出す\n"
     u8"  matchup html [--own C] [範囲] [--min N] [-o FILE]\n"
     u8"                                        相性表と勝率の推移のページ (HTML)\n"
+    u8"  matchup check [--fix]                 日付のある行と、どの行にも合わない日付を数える\n"
+    u8"                                        (--fix: 日付を行に合わせて書き直す)\n"
     u8"  matchup completions bash|zsh|fish|powershell\n"
     u8"                                        シェルの補完スクリプトを表示\n"
     u8"  matchup serve [--port N] [--open] [--files DIR]\n"
@@ -139,6 +141,19 @@ inline constexpr TextForms RECORDED_NOT_SHOWN =
 inline constexpr TextForms UNDONE_NOT_SHOWN =
     text_forms<u8"取り消しましたが、取り消した行を表示できませんでした\n">;
 inline constexpr TextForms WRITE_FAILED = text_forms<u8"記録できませんでした\n">;
+// check: the dates beside the log against its lines.
+inline constexpr TextForms CHECK_DATED = text_forms<u8"日付のある行: ">;
+/// Around the count of all lines, behind the dated ones.
+inline constexpr TextForms CHECK_ALL_BEFORE = text_forms<u8" (全">;
+inline constexpr TextForms CHECK_ALL_AFTER = text_forms<u8"行)\n">;
+inline constexpr TextForms CHECK_UNMATCHED = text_forms<u8"どの行にも合わない日付: ">;
+inline constexpr TextForms CHECK_NOT_UNDERSTOOD = text_forms<u8"日付として読めない行: ">;
+inline constexpr TextForms CHECK_FIXED = text_forms<u8"日付を行に合わせて書き直しました\n">;
+inline constexpr TextForms CHECK_NOT_FIXED = text_forms<u8"日付を書き直せませんでした\n">;
+inline constexpr TextForms FACTS_UNREADABLE = text_forms<u8"日付を読めませんでした\n">;
+/// The match is in the log, but its date could not go into the facts file beside it.
+inline constexpr TextForms DATE_NOT_KEPT =
+    text_forms<u8"試合は記録しましたが、日付は保存できませんでした\n">;
 
 // Serve, behind the program's name and ": ".
 inline constexpr TextForms SERVE_NO_SECRET =

@@ -1,0 +1,88 @@
+// The file of facts beside the log: what a line of score.txt cannot hold (when a match was
+// recorded, against whom), one record a line, keyed by the line's position and a fingerprint of
+// its bytes, so that a record is never applied to a line it was not written for.
+//
+// For score.txt the file is score.meta.txt: the log's name with its extension replaced by
+// ".meta.txt" (a name without one gets ".meta.txt" added). UTF-8, written with LF alone, the same
+// bytes on every platform; LF or CR LF read. The first line names the format, "# matchup facts 1";
+// a line starting with "#" is a comment. A record is, separated by tabs:
+//   the line's position in the log (1 for the first line), in decimal;
+//   its fingerprint: 8 lowercase hex digits of the 32-bit FNV-1a of the line's bytes as stored,
+//     without its line end (and without the byte order mark before a first line);
+//   the local time of recording with its offset from UTC, to the second:
+//     2026-12-25T16:45:03+09:00;
+//   then optional fields as key=value ("vs=NAME", the rival), kept as they are.
+// A last line without its line end is a record torn by a crash, and is ignored; the next record
+// written cuts it off first. A line that is not a record in this shape is ignored too.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "log/log_status.h"
+#include "log/score_file.h"
+
+inline constexpr std::string_view FACTS_HEADER = "# matchup facts 1\n";
+
+/// The facts file's path for the log at `log_path`.
+std::string facts_path(std::string_view log_path);
+
+/// The 32-bit FNV-1a of `bytes`.
+std::uint32_t line_fingerprint(std::string_view bytes);
+
+/// `when` as local time with its offset from UTC, in the system's time zone:
+/// "2026-12-25T16:45:03+09:00". Empty when the system cannot tell the local time.
+std::string local_time_text(std::time_t when);
+
+struct FactRecord {
+  std::int64_t line = 0;  ///< the position it was written for: a hint once lines move
+  std::uint32_t fingerprint = 0;
+  std::string time;    ///< as written: local time with its offset
+  std::string fields;  ///< the optional fields, tab-separated, as they were; empty when none
+};
+
+/// A record as a line of the facts file, LF included.
+std::string format_fact(const FactRecord& record);
+
+/// What the facts file holds, read whole.
+struct FactsRead {
+  std::vector<FactRecord> records;  ///< in file order
+  std::int64_t not_understood = 0;  ///< lines that are neither comments nor records
+  bool torn = false;                ///< the last line had no line end, and was left out
+};
+FactsRead parse_facts(std::string_view bytes);
+
+/// Reads the facts file at `path`. A missing file holds no record; a link, a folder or anything
+/// else no regular file is refused (LogFailure::refused) and read as none.
+LogStatus read_facts(const std::string& path, FactsRead& read);
+
+/// Appends `record` to the facts file at `path`, creating it with its first line, cutting a torn
+/// last record off first, and syncs it. On a failure the file is cut back to what it held: it
+/// never keeps half a record. Called under the log's lock, after the match is durable.
+LogStatus append_fact(const std::string& path, const FactRecord& record);
+
+/// Cuts the facts file's last record off when it is the one written for a line with
+/// `fingerprint` (the match undo just took back), and syncs it. Done when there is nothing to cut.
+LogStatus drop_last_fact(const std::string& path, std::uint32_t fingerprint);
+
+/// The fingerprints of the log's readable lines, in order (the line at position n is [n - 1]).
+LogStatus log_fingerprints(const ScoreFile& file, std::vector<std::uint32_t>& fingerprints);
+
+/// Which record dates each line: records are matched to lines by fingerprint, in order, as a
+/// diff aligns two files; each record goes to the line at its own position when the fingerprint
+/// is there and no earlier record took a line at or past it, else to the first later line with
+/// its fingerprint. Of records for the same position and fingerprint the last wins (a match
+/// taken back and recorded again). [n - 1] is the index of the record that dates line n, none for
+/// an undated line.
+std::vector<std::optional<std::size_t>> align_facts(std::span<const std::uint32_t> fingerprints,
+                                                    std::span<const FactRecord> records);
+
+/// The facts as aligned: every record that dates a line, with the line's position now, in log
+/// order, behind the first line; what `matchup check --fix` writes.
+std::string aligned_facts(std::span<const FactRecord> records,
+                          std::span<const std::optional<std::size_t>> dating);
