@@ -223,6 +223,29 @@ if [ "$(screen colour)" != "$(screen width)" ]; then
   screen colour >&2
   exit 1
 fi
+# The facts file beside the log holds the same bytes as the Linux build's (a6d1805f is the
+# fingerprint of match 1, a beating b, as both write it), the date in the zone the C runtime is
+# told (its own form of TZ: the name and the hours west of UTC).
+folder="$work/facts"
+rm -rf "$folder"
+mkdir -p "$folder"
+for zone in "JST-9 +09:00" "EST5 -05:00"; do
+  read -r tz offset <<<"$zone"
+  rm -f "$folder/score.txt" "$folder/score.meta.txt"
+  (cd "$folder" && TZ=$tz wine "$src/build-windows/matchup.exe" record a b win >/dev/null)
+  fact=$(sed -n 2p "$folder/score.meta.txt")
+  if ! printf '%s\n' "$fact" | grep -qE "^1"$'\t'"a6d1805f"$'\t'"20[0-9-]{8}T[0-9:]{8}.{6}\$" ||
+     [ "${fact: -6}" != "$offset" ]; then
+    echo "under TZ=$tz the Windows build's facts file holds:" >&2
+    cat -A "$folder/score.meta.txt" >&2
+    exit 1
+  fi
+  if [ "$(sed -n 1p "$folder/score.meta.txt")" != "# matchup facts 1" ]; then
+    echo "the Windows build's facts file does not start with its format's name" >&2
+    exit 1
+  fi
+done
 echo "a stop on an error waits for Enter only in a console of its own, for the menus and the"
 echo "commands, and matchup-serve.cmd waits for a key; a console shows Japanese, and the matrix"
-echo "fits the console's width, in colour only where the console shows colours"
+echo "fits the console's width, in colour only where the console shows colours; the facts file"
+echo "is dated in the zone the C runtime is told"
