@@ -185,11 +185,17 @@ bool platform::file_state(FileHandle file, FileState& state) {
   const auto join = [](DWORD high, DWORD low) {
     return static_cast<std::int64_t>((static_cast<std::uint64_t>(high) << 32) | low);
   };
+  // From 100 ns steps since 1601 to nanoseconds since 1970; a time the file system does not keep
+  // (0) stays 0.
+  const auto nanoseconds = [](std::int64_t steps) {
+    constexpr std::int64_t STEPS_BEFORE_1970 = 116444736000000000;
+    return steps == 0 ? 0 : (steps - STEPS_BEFORE_1970) * 100;
+  };
   state = {{info.dwVolumeSerialNumber,
             static_cast<std::uint64_t>(join(info.nFileIndexHigh, info.nFileIndexLow))},
            join(info.nFileSizeHigh, info.nFileSizeLow),
-           join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime),
-           basic.ChangeTime.QuadPart};
+           nanoseconds(join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)),
+           nanoseconds(basic.ChangeTime.QuadPart)};
   return true;
 }
 

@@ -53,8 +53,8 @@ struct FileIdentity {
 bool file_identity(FileHandle file, FileIdentity& identity);
 
 /// What the system says of an open file without reading it: enough to tell, at the cost of one
-/// call, that nothing was written to it since it was last asked. Times are in the system's own
-/// units and never compared with a clock: Linux's nanoseconds, or Windows' 100 ns steps.
+/// call, that nothing was written to it since it was last asked. Times are nanoseconds since
+/// 1970 as the file system keeps them, which may be far coarser (FAT keeps two seconds).
 struct FileState {
   FileIdentity identity;
   std::int64_t size = 0;

@@ -7,6 +7,8 @@
 // as the reader gives them back.
 #include "log/log_follower.h"
 
+#include <algorithm>
+
 #include "log/line_reader_state.h"
 #include "log/score_file.h"
 
@@ -23,6 +25,8 @@ struct FollowState {
   std::int64_t lines_end = 0;   ///< just behind the last line end read
   ContentHash hashed;           ///< of every byte read, from the file's start
   std::optional<LineFields> unfinished;
+  /// After a change, the looks compare the bytes up to the first one at or after doubt_until.
+  bool in_doubt = false;
   std::chrono::steady_clock::time_point doubt_until;
 };
 
@@ -90,9 +94,9 @@ LogStatus same_bytes(FollowState& s, bool& same) {
   return LOG_OK;
 }
 
-// Nothing can have changed: the same file at the path, in the same state, and no doubt left.
-bool unmoved(FollowState& s, std::chrono::steady_clock::time_point now) {
-  if (!s.known || now < s.doubt_until) return false;
+// Nothing can have changed: the same file at the path, in the same state.
+bool unmoved(FollowState& s) {
+  if (!s.known) return false;
   FileIdentity at_path;
   const bool named = path_identity(s.file.path.c_str(), at_path);
   if (!s.file.present) return !named;
@@ -139,6 +143,20 @@ FollowResult look(FollowState& s, const FollowConsumer& consumer) {
   return {more ? LogChange::appended : LogChange::none, LOG_OK, false};
 }
 
+// A write within the same step of the file system's clock as the look that found a change
+// leaves no trace in the times: the looks that follow compare the bytes too, for one step.
+// Times in whole seconds are taken for a coarse file system's.
+void doubt_after_change(FollowState& s, std::chrono::steady_clock::time_point now) {
+  if (s.options.doubt_window == std::chrono::steady_clock::duration::zero()) return;
+  constexpr std::int64_t SECOND = 1000000000;
+  const bool coarse = s.seen.modified % SECOND == 0 && s.seen.changed % SECOND == 0;
+  const std::chrono::steady_clock::duration step =
+      coarse ? s.options.doubt_window
+             : std::min<std::chrono::steady_clock::duration>(s.options.doubt_window, FOLLOW_FINE_STEP);
+  s.in_doubt = true;
+  s.doubt_until = now + step;
+}
+
 }  // namespace
 
 FollowResult start_following(LogFollower& follower, std::string path,
@@ -148,25 +166,26 @@ FollowResult start_following(LogFollower& follower, std::string path,
   FollowState& s = *follower.state;
   s.options = options;
   s.file.handle.bytes_read = options.bytes_read;
-  s.doubt_until = std::chrono::steady_clock::now() + options.doubt_window;
   if (const LogStatus opened = open_score_file(s.file, std::move(path), false); !opened) {
     return failed(LogChange::none, opened, s);
   }
-  return read_whole(s, LogChange::replaced, consumer);
+  const FollowResult result = read_whole(s, LogChange::replaced, consumer);
+  doubt_after_change(s, std::chrono::steady_clock::now());
+  return result;
 }
 
 FollowResult follow_log(LogFollower& follower, const FollowConsumer& consumer) {
   FollowState& s = *follower.state;
   const auto now = std::chrono::steady_clock::now();
-  if (unmoved(s, now)) return {};
+  const bool in_doubt = s.in_doubt;
+  // The first look a step after the change is the last that must compare: a write after it
+  // falls into a later step of the file system's clock.
+  if (now >= s.doubt_until) s.in_doubt = false;
+  if (!in_doubt && unmoved(s)) return {};
   const FileState seen_before = s.seen;
   const FollowResult result = look(s, consumer);
-  // A write within the same tick of the file system's clock as this look leaves no trace in
-  // the times: the looks that follow soon compare the bytes as well. A look in doubt that
-  // found nothing adds none.
-  if (result.change != LogChange::none || s.seen != seen_before) {
-    s.doubt_until = now + s.options.doubt_window;
-  }
+  // A look in doubt that found nothing adds none.
+  if (result.change != LogChange::none || s.seen != seen_before) doubt_after_change(s, now);
   return result;
 }
 

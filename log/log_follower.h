@@ -7,10 +7,12 @@
 // the last look's, and reads nothing when they are all the same. When any differs, the bytes
 // taken in before are hashed again before the new ones are read, so that an edit made along
 // with an append is never taken for an append. A write can leave every one of those the same
-// (a second write within one tick of the file system's clock, or one through a shared mapping);
-// for that, the looks within FOLLOW_DOUBT_WINDOW of a look that found a change compare the bytes
-// too. A change that leaves identity, size and both times as they were, made later than that,
-// goes unseen until the next change that does not.
+// (a second write within one step of the file system's clock, or one through a shared mapping);
+// for that, after a look that found a change the looks compare the bytes too, up to and
+// including the first one a step of that clock later: FOLLOW_FINE_STEP where the times are
+// finer than whole seconds, FollowOptions::doubt_window where they are not. A change that leaves
+// identity, size and both times as they were, made later than that, goes unseen until the next
+// change that does not.
 #pragma once
 
 #include <chrono>
@@ -25,9 +27,12 @@
 #include "log/line_reader.h"
 #include "log/log_status.h"
 
-/// How long after a change was seen the looks compare the bytes as well: file times as coarse
-/// as FAT's two seconds leave a later write within the same step no trace in the times.
+/// How long after a change was seen the looks compare the bytes as well, where the file's times
+/// are whole seconds: FAT's step is two, so a later write within it leaves no trace in them.
 inline constexpr std::chrono::milliseconds FOLLOW_DOUBT_WINDOW{2000};
+/// The same where the times are finer: they step with the system's timer tick (a few ms on
+/// Linux, 15.6 ms on Windows), well within this.
+inline constexpr std::chrono::milliseconds FOLLOW_FINE_STEP{100};
 
 /// What a look found.
 enum class LogChange {
@@ -54,6 +59,8 @@ struct FollowConsumer {
 };
 
 struct FollowOptions {
+  /// Zero: no look compares the bytes unless the file's state moved, for the tests that show
+  /// what the state alone tells.
   std::chrono::steady_clock::duration doubt_window = FOLLOW_DOUBT_WINDOW;
   /// Every byte read is counted here when set: lets a test show that an idle look reads nothing.
   std::atomic<std::int64_t>* bytes_read = nullptr;

@@ -220,11 +220,11 @@ class UnseenWrite : public FollowModeTest {
     munmap(mapped_, 4096);
     close(fd_);
   }
-  // The second: outcome of match 2 turned.
-  void turn_unseen() {
+  // The second: the outcome of match `number` turned.
+  void turn_unseen(std::int64_t number = 2) {
     struct stat before;
     fstat(fd_, &before);
-    const std::string log = turned(path(), 2);
+    const std::string log = turned(path(), number);
     std::memcpy(mapped_, log.data(), log.size());
     struct stat after;
     fstat(fd_, &after);
@@ -241,6 +241,16 @@ TEST_F(UnseenWrite, IsFoundByTheBytesWhileInDoubt) {
   turn_unseen();
   EXPECT_EQ(look().change, LogChange::rewritten);
   expect_the_log(false, "the unseen write");
+}
+
+TEST_F(UnseenWrite, IsFoundByTheFirstLookAStepAfterTheChange) {
+  ASSERT_TRUE(start({.doubt_window = std::chrono::nanoseconds(1)}).status);
+  turn_unseen();
+  EXPECT_EQ(look().change, LogChange::rewritten);
+  expect_the_log(false, "the unseen write");
+  EXPECT_EQ(look().change, LogChange::none);  // the last to compare after that change
+  turn_unseen(3);
+  EXPECT_EQ(look().change, LogChange::none);
 }
 
 TEST_F(UnseenWrite, GoesUnseenOnceTheDoubtIsOverAndAnIdleLookReadsNothing) {
