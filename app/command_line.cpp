@@ -29,6 +29,7 @@ enum Option : unsigned {
   OPEN = 4096,
   FILES = 8192,
   FIX = 16384,
+  NEW_TOKEN = 32768,
 };
 constexpr unsigned RANGE = FROM | TO;
 
@@ -57,7 +58,7 @@ constexpr std::array<CommandRow, 9> COMMANDS = {{
     {"html", CommandKind::html, LOG | OWN | LAST | RANGE | LEAST | OUTPUT, NO_FORMS,
      OutputForm::text, 0},
     {"completions", CommandKind::completions, 0, NO_FORMS, OutputForm::text, 1},
-    {"serve", CommandKind::serve, LOG | PORT | OPEN | FILES, NO_FORMS, OutputForm::text, 0},
+    {"serve", CommandKind::serve, LOG | PORT | OPEN | FILES | NEW_TOKEN, NO_FORMS, OutputForm::text, 0},
     {"check", CommandKind::check, LOG | FIX, NO_FORMS, OutputForm::text, 0},
 }};
 
@@ -73,7 +74,7 @@ struct OptionName {
   bool takes_value;
 };
 
-constexpr std::array<OptionName, 17> OPTIONS = {{
+constexpr std::array<OptionName, 18> OPTIONS = {{
     {"--log", LOG, true},
     {"--yes", YES, false},
     {"-y", YES, false},
@@ -91,6 +92,7 @@ constexpr std::array<OptionName, 17> OPTIONS = {{
     {"--open", OPEN, false},
     {"--files", FILES, true},
     {"--fix", FIX, false},
+    {"--new-token", NEW_TOKEN, false},
 }};
 
 ParsedCommand failure(std::string_view message, std::string_view argument) {
@@ -254,6 +256,9 @@ std::optional<ParsedCommand> apply_option(Option option, std::string_view word,
       break;
     case OPEN:
       command.open = true;
+      break;
+    case NEW_TOKEN:
+      command.new_token = true;
       break;
     case FILES:
       if (value.empty()) return failure(MISSING_VALUE, "--files");

@@ -56,6 +56,7 @@ struct Command {
   CompletionShell shell = CompletionShell::bash;
   unsigned short port = DEFAULT_PORT;  ///< serve: the loopback port, 0 for any free one
   bool open = false;           ///< serve: open the app in the default browser
+  bool new_token = false;      ///< serve: a new secret in place of the kept one
   std::string files_dir;       ///< serve: where the text files go; none when empty
 };
 

@@ -349,10 +349,54 @@ void print_log_failed(const std::string& log_path, const FollowResult& look) {
              look.status);
 }
 
+// A secret made anew is said where it makes the earlier addresses stop working, or where the
+// next start will not find it; the very first, with nothing kept before, goes unsaid.
+void print_token_told(const KeptToken& token) {
+  const TextForms* reason = nullptr;
+  switch (token.kept) {
+    case TokenKept::reused:
+    case TokenKept::made:
+      return;
+    case TokenKept::renewed:
+      print_error("matchup: ");
+      print_error(SERVE_TOKEN_RENEWED);
+      break;
+    case TokenKept::untrusted:
+      print_error("matchup: ");
+      print_error(SERVE_TOKEN_UNTRUSTED);
+      reason = token.invalid                                  ? &SERVE_TOKEN_INVALID
+               : token.found == PrivateRead::others_may_read ? &SERVE_TOKEN_OTHERS
+               : token.found == PrivateRead::not_regular     ? &SERVE_TOKEN_LINK
+                                                             : &SERVE_TOKEN_UNREADABLE;
+      break;
+    case TokenKept::not_kept:
+      print_error("matchup: ");
+      print_error(SERVE_TOKEN_NOT_KEPT);
+      break;
+  }
+  std::string said = token.path;
+  if (reason) {
+    print_error_typed(said + " (");
+    print_error(*reason);
+    said = ")";
+  } else if (const std::string why = system_reason(token.why.system_error); !why.empty()) {
+    said += " (" + why + ")";
+  }
+  print_error_typed(said + "\n");
+  std::fflush(stderr);
+}
+
 int serve(const Command& command) {
-  ServeOptions options{command.log_path, utf8_path(command.log_path), command.port,
-                       command.open,     command.files_dir,           print_files_told,
-                       print_log_failed};
+  ServeOptions options;
+  options.log_path = command.log_path;
+  options.log_name = utf8_path(command.log_path);
+  options.port = command.port;
+  options.open = command.open;
+  options.new_token = command.new_token;
+  options.files_dir = command.files_dir;
+  options.files_told = print_files_told;
+  options.log_failed = print_log_failed;
+  options.token_told = print_token_told;
   // For the tests alone: with no doubt left after a change, a save the follower sees must show
   // in the file's identity, size or times.
   if (const std::string doubt = environment_value("MATCHUP_FOLLOW_DOUBT_MS"); !doubt.empty()) {
@@ -370,6 +414,8 @@ int serve(const Command& command) {
       print_error("matchup: ");
       print_error(SERVE_NO_PORT);
       print_error_typed(std::to_string(command.port) + "\n");
+      print_error("matchup: ");
+      print_error(SERVE_OTHER_PORT);
       return EXIT_FAILED;
     case ServeEnd::unreadable:
       return fail(command, ended.why.failure == LogFailure::open ? OPEN_FAILED : READ_FAILED,

@@ -15,10 +15,10 @@ namespace {
 // The failure of the system call that just returned, with the reason it left.
 LogStatus system_failure(LogFailure kind) { return {kind, errno}; }
 
-int open_retrying(const char* path, int flags) {
+int open_retrying(const char* path, int flags, mode_t mode = 0666) {
   int fd;
   do {
-    fd = open(path, flags, 0666);
+    fd = open(path, flags, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -264,7 +264,9 @@ LogStatus output_file_open(const char* path, ReplaceRule rule, OutputFile& out) 
   struct stat st;
   bool exists = lstat(path, &st) == 0;
   if (!exists && errno != ENOENT) return out.status = system_failure(LogFailure::open);
-  if (exists && rule == ReplaceRule::regular_only && !S_ISREG(st.st_mode)) return refused(out);
+  // A link where a private file goes is replaced itself: rename never writes through it.
+  if (exists && rule == ReplaceRule::private_only && S_ISLNK(st.st_mode)) exists = false;
+  if (exists && rule != ReplaceRule::as_named && !S_ISREG(st.st_mode)) return refused(out);
   if (exists && S_ISLNK(st.st_mode)) {
     char resolved[PATH_MAX];
     if (realpath(path, resolved)) out.target = resolved;
@@ -282,7 +284,8 @@ LogStatus output_file_open(const char* path, ReplaceRule rule, OutputFile& out) 
     out.temporary = out.target + "." + std::to_string(getpid()) + "-" +
                     std::to_string(temporaries_made++) + ".tmp";
     out.file.fd =
-        open_retrying(out.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC);
+        open_retrying(out.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      rule == ReplaceRule::private_only ? 0600 : 0666);
     if (out.file.fd < 0 && errno != EEXIST) break;
   }
   if (out.file.fd < 0) {
@@ -291,7 +294,7 @@ LogStatus output_file_open(const char* path, ReplaceRule rule, OutputFile& out) 
     return out.status;
   }
   // A file replaced keeps who may read it.
-  if (exists) fchmod(out.file.fd, st.st_mode & 07777);
+  if (exists && rule != ReplaceRule::private_only) fchmod(out.file.fd, st.st_mode & 07777);
   return out.status;
 }
 
@@ -328,8 +331,10 @@ void output_file_discard(OutputFile& out) {
   out.temporary.clear();
 }
 
-LogStatus make_folder(const char* path) {
-  if (mkdir(path, 0777) == 0) {
+namespace {
+
+LogStatus make_folder_with(const char* path, mode_t mode) {
+  if (mkdir(path, mode) == 0) {
     sync_folder_of(path);
     return LOG_OK;
   }
@@ -337,4 +342,52 @@ LogStatus make_folder(const char* path) {
   struct stat st;
   if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) return LOG_OK;
   return {LogFailure::open, ENOTDIR};
+}
+
+}  // namespace
+
+LogStatus make_folder(const char* path) { return make_folder_with(path, 0777); }
+LogStatus make_private_folder(const char* path) { return make_folder_with(path, 0700); }
+
+PrivateRead read_private_file(const char* path, std::size_t most, std::string& bytes) {
+  bytes.clear();
+  // O_NOFOLLOW refuses a link by the name itself; O_NONBLOCK keeps a planted pipe from holding
+  // the start up before fstat tells it for what it is.
+  const int fd = open_retrying(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return PrivateRead::missing;
+    if (errno == ELOOP) return PrivateRead::not_regular;
+    return PrivateRead::failed;
+  }
+  struct stat st;
+  PrivateRead found = PrivateRead::read;
+  if (fstat(fd, &st) != 0) {
+    found = PrivateRead::failed;
+  } else if (!S_ISREG(st.st_mode)) {
+    found = PrivateRead::not_regular;
+  } else if ((st.st_mode & 077) != 0) {
+    found = PrivateRead::others_may_read;
+  } else if (static_cast<std::uint64_t>(st.st_size) > most) {
+    found = PrivateRead::too_large;
+  } else {
+    bytes.resize(most + 1);
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+      const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        found = PrivateRead::failed;
+        break;
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    if (found == PrivateRead::read && got > most) found = PrivateRead::too_large;
+  }
+  const int saved = errno;
+  close(fd);
+  errno = saved;
+  if (found != PrivateRead::read) bytes.clear();
+  return found;
 }

@@ -398,9 +398,9 @@ LogStatus output_file_open(const char* path, ReplaceRule rule, OutputFile& out) 
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    if (rule == ReplaceRule::regular_only && (link || folder)) {
-      return out.status = {LogFailure::refused, 0};
-    }
+    if (rule != ReplaceRule::as_named && folder) return out.status = {LogFailure::refused, 0};
+    // A reparse point where a private file goes is replaced itself, as MoveFileEx replaces it.
+    if (rule == ReplaceRule::regular_only && link) return out.status = {LogFailure::refused, 0};
     if (folder) return out.status = {LogFailure::open, EISDIR};
   }
   // A device (NUL, CON) or a pipe cannot be replaced; nor can a name beside it be made, since
@@ -410,7 +410,7 @@ LogStatus output_file_open(const char* path, ReplaceRule rule, OutputFile& out) 
     const DWORD type = GetFileType(existing);
     CloseHandle(existing);
     if (type != FILE_TYPE_DISK) {
-      if (rule == ReplaceRule::regular_only) return out.status = {LogFailure::refused, 0};
+      if (rule != ReplaceRule::as_named) return out.status = {LogFailure::refused, 0};
       out.file.fd = open_file(path, _O_WRONLY | _O_TRUNC);
       if (out.file.fd < 0) out.status = {LogFailure::open, errno};
       return out.status;
@@ -481,4 +481,43 @@ LogStatus make_folder(const char* path) {
     return LOG_OK;
   }
   return {LogFailure::open, ENOTDIR};
+}
+
+LogStatus make_private_folder(const char* path) { return make_folder(path); }
+
+// The user's profile (where %APPDATA% is) lets no other user in already: only what is planted
+// there (a reparse point, a folder, a device) is refused.
+PrivateRead read_private_file(const char* path, std::size_t most, std::string& bytes) {
+  bytes.clear();
+  const std::wstring wide = wide_path(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    if (not_found(GetLastError())) return PrivateRead::missing;
+    failed_with_last_error();
+    return PrivateRead::failed;
+  }
+  if (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) {
+    return PrivateRead::not_regular;
+  }
+  const int fd = open_file(path, _O_RDONLY);
+  if (fd < 0) return PrivateRead::failed;
+  PrivateRead found = PrivateRead::read;
+  bytes.resize(most + 1);
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const int n = _read(fd, bytes.data() + got, static_cast<unsigned>(bytes.size() - got));
+    if (n < 0) {
+      found = PrivateRead::failed;
+      break;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  if (found == PrivateRead::read && got > most) found = PrivateRead::too_large;
+  const int saved = errno;
+  _close(fd);
+  errno = saved;
+  if (found != PrivateRead::read) bytes.clear();
+  return found;
 }

@@ -143,6 +143,11 @@ enum class ReplaceRule {
   /// file, or none yet, is replaced. A link, a folder, a device or a pipe there is refused and
   /// left as it is, so that nothing planted under the name can turn the write elsewhere.
   regular_only,
+  /// A secret the program keeps for the user: the new file readable and writable by its owner
+  /// alone (0600 on POSIX), whatever the file before it allowed; a link by the name is replaced
+  /// itself, never written through; a folder, a device or a pipe is refused. On Windows a file
+  /// in the user's own profile is private to the user already.
+  private_only,
 };
 
 struct OutputFile {
@@ -172,3 +177,19 @@ LogStatus replace_file(const char* path, ReplaceRule rule, std::string_view byte
 /// there); done when a folder is there already. LogFailure::open with the system's error
 /// otherwise, ENOTDIR for a name taken by something else.
 LogStatus make_folder(const char* path);
+/// make_folder for a folder only its owner may enter (0700 on POSIX, when made here; one already
+/// there is left as it is). On Windows, as make_folder: the user's profile is private already.
+LogStatus make_private_folder(const char* path);
+
+/// What read_private_file found at a name.
+enum class PrivateRead {
+  read,             ///< a regular file that only its owner may read: its bytes
+  missing,          ///< nothing by that name
+  not_regular,      ///< a link (never followed), a folder, a device or a pipe
+  others_may_read,  ///< a regular file that others may read or write too (POSIX: mode & 077)
+  too_large,        ///< more than the most asked for
+  failed,           ///< could not be opened or read: errno says why
+};
+/// Reads the whole of a small file the program keeps for the user alone, only if it is what it
+/// should be: a regular file, not a link, that no one else may read or write.
+PrivateRead read_private_file(const char* path, std::size_t most, std::string& bytes);

@@ -419,6 +419,16 @@ Response overlay_page(const Request& request) {
 
 // The code the browser that `--open` started comes with: taken once, while fresh, for the
 // secret, which goes behind the '#', where the app reads it and no request carries it again.
+// A page of one paragraph, in the program's words, for a browser that came to the wrong place.
+Response text_page(int status, std::string_view paragraph) {
+  Response page = page_response("<!DOCTYPE html>\n<html lang=\"ja\"><meta charset=\"utf-8\">"
+                                "<title>matchup</title><p>" +
+                                    std::string(paragraph) + "</p></html>\n",
+                                WEB_POLICY);
+  page.status = status;
+  return page;
+}
+
 Response app(ServeState& state, const Request& request) {
   bool malformed = false;
   const std::optional<std::string> code = query_value(request.target, "launch", malformed);
@@ -426,12 +436,7 @@ Response app(ServeState& state, const Request& request) {
   LaunchCode& launch = state.launch;
   if (launch.code.empty() || std::chrono::steady_clock::now() >= launch.until ||
       !same_secret(*code, launch.code)) {
-    Response taken = page_response("<!DOCTYPE html>\n<html lang=\"ja\"><meta charset=\"utf-8\">"
-                                   "<title>matchup</title><p>" +
-                                   std::string(LAUNCH_TAKEN) + "</p></html>\n",
-                                   WEB_POLICY);
-    taken.status = 410;
-    return taken;
+    return text_page(410, LAUNCH_TAKEN);
   }
   launch.code.clear();
   Response response = page_response("", WEB_POLICY);
@@ -548,9 +553,8 @@ Response route_request(ServeState& state, const Request& request) {
     if (path != route.path) continue;
     if (route.changes) {
       if (request.method != "POST") return refusal(405, WRONG_METHOD);
-      if (!request.token || !same_secret(*request.token, state.secret)) {
-        return refusal(403, WRONG_TOKEN);
-      }
+      if (!request.token) return refusal(403, WRONG_TOKEN);
+      if (!same_secret(*request.token, state.secret)) return refusal(403, STALE_TOKEN);
       if (request.origin && !own_origin(state, *request.origin)) {
         return refusal(403, WRONG_ORIGIN);
       }
@@ -559,6 +563,14 @@ Response route_request(ServeState& state, const Request& request) {
       }
     } else if (request.method != "GET") {
       return refusal(405, WRONG_METHOD);
+    } else if (route.answer == app || path == "/overlay") {
+      // The pages a person keeps the address of: one with a token that is no longer the
+      // server's says what to do, rather than failing at the first press.
+      bool malformed = false;
+      if (const auto token = query_value(request.target, "token", malformed);
+          token && !same_secret(*token, state.secret)) {
+        return text_page(403, STALE_TOKEN);
+      }
     }
     return route.answer(state, request);
   }

@@ -108,13 +108,27 @@ TEST(Routes, LaunchCodeOpensTheAppOnceWhileFresh) {
       }
     }
   }
-  // Without the code, the app as ever, whatever else the address holds.
+  // Without the code, the app as ever, with the server's token or none.
   Served served;
-  for (const char* target : {"/", "/?token=abc"}) {
+  for (const std::string target : {std::string("/"), "/?token=" + std::string(SECRET)}) {
     const Response response = route_request(served.state, get(target));
     EXPECT_EQ(response.status, 200) << target;
     EXPECT_EQ(response.body, WEB_APP_HTML) << target;
   }
+}
+
+TEST(Routes, StaleTokenGetsAPageThatSaysWhatToDo) {
+  Served served;
+  const std::string stale = "/?token=" + std::string(32, 'A');
+  for (const std::string& target : std::vector<std::string>{stale, "/?token=abc", "/overlay?own=a&token=abc"}) {
+    const Response response = route_request(served.state, get(target));
+    EXPECT_EQ(response.status, 403) << target;
+    EXPECT_NE(response.body.find(STALE_TOKEN), std::string::npos) << target;
+    EXPECT_EQ(response.body.rfind("<!DOCTYPE html>", 0), 0u) << target;
+  }
+  const Response overlay = route_request(served.state, get("/overlay?own=a&token=" +
+                                                            std::string(SECRET)));
+  EXPECT_EQ(overlay.status, 200);
 }
 
 }  // namespace

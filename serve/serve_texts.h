@@ -7,6 +7,13 @@
 inline constexpr std::string_view WRONG_HOST = "このアドレスの要求は受け付けません";
 inline constexpr std::string_view WRONG_TOKEN =
     "記録を変える要求には起動時に表示した合言葉 (token) が要ります";
+/// A token that was this program's once: an address from an earlier start, or from before
+/// --new-token, kept in a tab, a browser source or a button.
+inline constexpr std::string_view STALE_TOKEN =
+    "このアドレスの合言葉 (token) は今の matchup serve のものではありません。"
+    "前に起動したときのアドレスか、--new-token で合言葉を作り直す前のアドレスです。"
+    "matchup serve を起動した画面に今表示されているアドレスを開き直して下さい"
+    " (ブラウザソースやボタンに登録したアドレスも入れ替えて下さい)";
 inline constexpr std::string_view WRONG_ORIGIN = "ほかのページからの要求は受け付けません";
 inline constexpr std::string_view NO_SUCH_ROUTE = "そのページはありません";
 inline constexpr std::string_view WRONG_METHOD = "その方法 (method) では受け付けません";

@@ -468,9 +468,10 @@ ServeEnded serve_log(const ServeOptions& options, void (*ready)(std::string_view
   ServeState state;
   state.log_path = options.log_path;
   state.log_name = options.log_name;
-  const std::optional<std::string> secret = make_secret();
-  if (!secret) return {ServeEnd::no_secret, LOG_OK};
-  state.secret = *secret;
+  const KeptToken kept = keep_token(options.new_token);
+  if (!kept.secret) return {ServeEnd::no_secret, LOG_OK};
+  state.secret = *kept.secret;
+  if (kept.kept != TokenKept::reused && options.token_told) options.token_told(kept);
   state.last_look = start_live_figures(state.live, state.follower, options.log_path,
                                        {.doubt_window = options.follow_doubt});
   // A log in UTF-16 may be saved again as it should be while the server waits; any other

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "serve/exchange.h"
+#include "serve/kept_token.h"
 #include "serve/serve_state.h"
 #include "serve/text_files.h"
 #include "words/serve_words.h"
@@ -30,6 +31,7 @@ struct ServeOptions {
   std::string log_name;     ///< the log's path in UTF-8, for the page's title
   unsigned short port = DEFAULT_PORT;
   bool open = false;        ///< open the app in the default browser
+  bool new_token = false;   ///< a new secret in place of the kept one (--new-token)
   std::string files_dir;    ///< the text files for streaming programs; none when empty
   /// Told what stands in the way of the text files, once for each spell of failures, and once
   /// more (with TextFilesFault::none, the folder as its path) when they are all written again.
@@ -42,6 +44,8 @@ struct ServeOptions {
   /// again, at the start too: the server goes on serving, its events saying why in place of
   /// the figures, the text files as they last were.
   void (*log_failed)(const std::string& log_path, const FollowResult& look) = nullptr;
+  /// Told of the kept secret when it is not simply reused: made anew, untrusted, not kept.
+  void (*token_told)(const KeptToken& token) = nullptr;
   /// How long after a change the looks at the log compare its bytes as well (log_follower.h).
   std::chrono::milliseconds follow_doubt = FOLLOW_DOUBT_WINDOW;
 };

@@ -68,8 +68,10 @@ inline constexpr TextForms HELP = text_forms<
     u8"                                        (--fix: 日付を行に合わせて書き直す)\n"
     u8"  matchup completions bash|zsh|fish|powershell\n"
     u8"                                        シェルの補完スクリプトを表示\n"
-    u8"  matchup serve [--port N] [--open] [--files DIR]\n"
+    u8"  matchup serve [--port N] [--open] [--files DIR] [--new-token]\n"
     u8"                                        ブラウザで記録と成績、配信用のオーバーレイ\n"
+    u8"                                        (合言葉は設定フォルダのmatchup/tokenに保存して\n"
+    u8"                                        次の起動でも同じアドレス。--new-token: 作り直す)\n"
     u8"  matchup --help | -h                   この説明\n"
     u8"  matchup --version                     版を表示\n"
     u8"\n"
@@ -159,6 +161,20 @@ inline constexpr TextForms DATE_NOT_KEPT =
 inline constexpr TextForms SERVE_NO_SECRET =
     text_forms<u8"乱数が得られないので合言葉を作れませんでした\n">;
 inline constexpr TextForms SERVE_NO_PORT = text_forms<u8"このポートで待ち受けできませんでした: ">;
+inline constexpr TextForms SERVE_OTHER_PORT =
+    text_forms<u8"ほかのプログラムが使っているかもしれません。"
+               u8"--port N で別のポートを選べます (0ならどれか空いているポート)\n">;
+inline constexpr TextForms SERVE_TOKEN_UNTRUSTED =
+    text_forms<u8"保存した合言葉のファイルは信用できないので、新しい合言葉を作りました"
+               u8" (前のアドレスはもう使えません): ">;
+inline constexpr TextForms SERVE_TOKEN_LINK = text_forms<u8"リンクかファイルでないもの">;
+inline constexpr TextForms SERVE_TOKEN_OTHERS = text_forms<u8"ほかのユーザーも読める">;
+inline constexpr TextForms SERVE_TOKEN_INVALID = text_forms<u8"合言葉として読めない">;
+inline constexpr TextForms SERVE_TOKEN_UNREADABLE = text_forms<u8"読めない">;
+inline constexpr TextForms SERVE_TOKEN_RENEWED =
+    text_forms<u8"新しい合言葉を作りました。前のアドレスはもう使えません: ">;
+inline constexpr TextForms SERVE_TOKEN_NOT_KEPT =
+    text_forms<u8"合言葉を保存できなかったので、次の起動ではアドレスが変わります: ">;
 inline constexpr TextForms SERVE_NO_FILES =
     text_forms<u8"テキストファイルを書き込めませんでした: ">;
 inline constexpr TextForms SERVE_FILES_ON_LOG =

@@ -2,6 +2,8 @@
 # folder of their own, and no_scratch_left fails when one is still there once they ended.
 scratch_parent=$(mktemp -d)
 export TMPDIR=$scratch_parent
+# The secret serve keeps goes in a configuration folder of the run's own, never the user's.
+export XDG_CONFIG_HOME=$scratch_parent/config
 no_scratch_left() {
   local left
   left=$(find "$scratch_parent" -mindepth 1 -maxdepth 1 -name 'matchup-serve-*')

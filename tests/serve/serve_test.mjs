@@ -414,11 +414,14 @@ describe('doors that stay shut', () => {
     assert.equal((await fetch(`http://127.0.0.1:${server.port}/app_test.mjs`)).status, 404);
   });
 
-  test('a port already taken ends the second server with status 1, saying so', () => {
+  test('a port already taken ends the second server with status 1, saying so and how to choose another', () => {
     const run = cli(['serve', '--port', String(server.port)], scratch());
     assert.equal(run.status, 1);
     assert.equal(run.stdout.length, 0);
-    assert.match(run.stderr.toString('utf8'), new RegExp(`: ${server.port}\n$`));
+    const lines = run.stderr.toString('utf8').split('\n');
+    assert.equal(lines.length, 3);
+    assert.match(lines[0], new RegExp(`: ${server.port}$`));
+    assert.match(lines[1], /^matchup: .*--port N .*\(0.*\)$/);
   });
 
   test('slow and idle clients do not hold up a record', async () => {

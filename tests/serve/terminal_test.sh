@@ -12,7 +12,7 @@ export LANG=C.UTF-8
 
 mkdir -p "$work/log"
 tmux_ -f /dev/null new-session -d -s serve -x 120 -y 20 \
-  "cd '$work/log' && '$program' serve --port 0; echo status=\$?; sleep 60"
+  "cd '$work/log' && XDG_CONFIG_HOME='$work/config' '$program' serve --port 0; echo status=\$?; sleep 60"
 wait_for serve "http://127.0.0.1:"
 address=$(screen serve | grep -o 'http://127\.0\.0\.1:[0-9]*/?token=[A-Za-z0-9_-]*' | head -1)
 [ -n "$address" ] || fail "no address on the screen" serve

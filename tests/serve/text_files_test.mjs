@@ -227,7 +227,9 @@ function startTraced(dir, inject, trace, args) {
 const calls = (trace, name) =>
   lines(fs.readFileSync(trace, 'utf8')).filter(line => new RegExp(`^\\d+ +${name}\\(`).test(line));
 
-describe('a write that fails', { skip: !(haveStrace && native) && 'strace and a native build are needed' }, () => {
+// Under CI, where every test must run, a missing strace fails the tests rather than skip them.
+const traceable = (haveStrace || process.env.CI) && native;
+describe('a write that fails', { skip: !traceable && 'strace (strace) and a native build are needed' }, () => {
   test('while the files cannot be renamed is tried again, and the files catch up', async () => {
     const dir = scratch();
     const files = path.join(dir, 'files');

@@ -9,6 +9,7 @@
 // browser, and gives it the code good once, never the secret.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { spawn, spawnSync } from 'node:child_process';
 import { test } from 'node:test';
@@ -160,4 +161,26 @@ test('--open under Wine answers while the browser runs, and gives it the code, n
     end();
   }
   assert.deepEqual(await stopServe(server), { code: 0, signal: null });
+});
+
+// The secret kept in %APPDATA%: Wine sets that from its prefix's own user folder whatever the
+// environment says, so the file is looked for there. The same address after a restart, and a
+// record with the token from before it lands.
+test('serve under Wine keeps its token in %APPDATA% across a restart', async () => {
+  const dir = scratch();
+  const kept = path.join(process.env.WINEPREFIX, 'drive_c', 'users', os.userInfo().username,
+                         'AppData', 'Roaming', 'matchup', 'token');
+  fs.rmSync(kept, { force: true });
+  const first = await startServe(dir, []);
+  await stopServe(first);
+  assert.equal(fs.readFileSync(kept, 'utf8'), `${first.token}\n`);
+  const second = await startServe(dir, []);
+  try {
+    assert.equal(second.token, first.token);
+    assert.equal(second.stderr(), '');
+    const answer = await record({ ...second, token: first.token }, { own: 'a', opponent: 'b', outcome: 'win' });
+    assert.equal(answer.status, 200);
+  } finally {
+    await stopServe(second);
+  }
 });
