@@ -374,15 +374,15 @@ void print_token_told(const KeptToken& token) {
       print_error(SERVE_TOKEN_NOT_KEPT);
       break;
   }
-  std::string said = token.path;
   if (reason) {
-    print_error_typed(said + " (");
+    print_error_typed(token.path + " (");
     print_error(*reason);
-    said = ")";
+    print_error_typed(")\n");
   } else if (const std::string why = system_reason(token.why.system_error); !why.empty()) {
-    said += " (" + why + ")";
+    print_error_typed(token.path + " (" + why + ")\n");
+  } else {
+    print_error_typed(token.path + "\n");
   }
-  print_error_typed(said + "\n");
   std::fflush(stderr);
 }
 

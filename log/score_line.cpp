@@ -139,9 +139,12 @@ bool is_number_field(std::string_view field) {
   // The first four and the last four, which overlap up to eight bytes (every number below
   // 10^8), and those between them beyond that.
   const char* const last = field.data() + field.size() - 4;
-  bool in_range = in_number_range(field.data()) & in_number_range(last);
-  for (const char* at = field.data() + 4; at < last; at += 4) in_range &= in_number_range(at);
-  return in_range;
+  // Joined as bits rather than by &&, so that no field's bytes decide a branch.
+  unsigned in_range = static_cast<unsigned>(in_number_range(field.data())) &
+                      static_cast<unsigned>(in_number_range(last));
+  for (const char* at = field.data() + 4; at < last; at += 4)
+    in_range &= static_cast<unsigned>(in_number_range(at));
+  return in_range != 0;
 }
 
 // True when the TAIL_SIZE bytes at `text` are `tail`: one 32-byte comparison (two halves on
@@ -149,8 +152,9 @@ bool is_number_field(std::string_view field) {
 bool same_tail(const char* text, const score_line::Tail& tail) {
   static_assert(TAIL_SIZE == 33);
 #if defined(__SSE2__)
-  const __m128i low = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)),
-                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail.data())));
+  const __m128i low =
+      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail.data())));
   const __m128i high =
       _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16)),
                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail.data() + 16)));

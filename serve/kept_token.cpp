@@ -33,8 +33,9 @@ bool valid_secret(std::string_view text) {
 }
 
 std::string token_path() {
-  const std::string folder = configuration_folder();
-  return folder.empty() ? std::string() : folder + std::string(KEPT_NAME);
+  std::string path = configuration_folder();
+  if (!path.empty()) path.append(KEPT_NAME);
+  return path;
 }
 
 KeptToken keep_token(bool renew) {

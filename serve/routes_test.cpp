@@ -110,7 +110,7 @@ TEST(Routes, LaunchCodeOpensTheAppOnceWhileFresh) {
   }
   // Without the code, the app as ever, with the server's token or none.
   Served served;
-  for (const std::string target : {std::string("/"), "/?token=" + std::string(SECRET)}) {
+  for (const std::string& target : {std::string("/"), "/?token=" + std::string(SECRET)}) {
     const Response response = route_request(served.state, get(target));
     EXPECT_EQ(response.status, 200) << target;
     EXPECT_EQ(response.body, WEB_APP_HTML) << target;

@@ -2,8 +2,8 @@
 # The rooms' walls hold: each probe (tests/CMakeLists.txt) includes one header from one room's
 # target. A probe of a room's own header must build; a probe of a header of a room above must
 # fail, for that header alone being out of reach; so must a probe of a header a room keeps to
-# itself, from the room above (.inside.). Nor may a room reach past its walls by a
-# relative path.
+# itself, from the room above (.inside.). Nor may a room reach past its walls by a relative
+# path, nor use the server's libraries outside serve.
 #   rooms_test.sh SOURCE_DIR BUILD_DIR ROOM... -- PROBE:HEADER...
 set -uo pipefail
 src=$1
@@ -20,6 +20,18 @@ failed=0
 for room in "${rooms[@]}"; do
   if found=$(grep -n '#include "\.\./' "$src/$room"/*.h "$src/$room"/*.cpp); then
     echo "a room includes by a relative path, past the include folders:" >&2
+    echo "$found" >&2
+    failed=1
+  fi
+done
+
+# The server's libraries are private to serve: the compiler finds their headers in /usr/include
+# from anywhere, so this is where another room's use of them shows, before a cross build or a
+# machine without them fails on it.
+for room in "${rooms[@]}"; do
+  [ "$room" = serve ] && continue
+  if found=$(grep -nE '#include <(boost|nlohmann)/' "$src/$room"/*.h "$src/$room"/*.cpp); then
+    echo "the server's libraries used outside serve/:" >&2
     echo "$found" >&2
     failed=1
   fi

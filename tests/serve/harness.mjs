@@ -73,8 +73,15 @@ export async function startOpened() {
                    `echo $$ > '${dir}/started'\nexec sleep 60\n`, { mode: 0o755 });
   const server = await startServe(dir, ['--open'], { ...process.env, PATH: `${bin}:${process.env.PATH}` });
   const started = path.join(dir, 'started');
-  await until(() => fs.existsSync(started) && fs.readFileSync(started, 'utf8').endsWith('\n'), 15000,
-              'xdg-open started');
+  // Under Wine the browser goes through Wine's own launcher, which a busy machine starts slowly;
+  // a browser that never came leaves no server behind to hold the test run open.
+  try {
+    await until(() => fs.existsSync(started) && fs.readFileSync(started, 'utf8').endsWith('\n'),
+                process.env.MATCHUP_WRAPPER ? 60000 : 15000, 'xdg-open started');
+  } catch (error) {
+    server.child.kill('SIGKILL');
+    throw error;
+  }
   const browserPid = Number(fs.readFileSync(started, 'utf8'));
   const argv = fs.readFileSync(path.join(dir, 'argv'), 'utf8').split('\n').slice(0, -1);
   return { dir, server, argv, end: () => process.kill(browserPid) };

@@ -149,19 +149,23 @@ describe('another program holding the lock', { skip: noLockHolder }, () => {
 
   // The clock runs twenty times as fast for the server, so that its bound of 10 s passes in
   // half a second. The library itself rather than faketime's command, which would take the
-  // server's Ctrl-C for its own.
+  // server's Ctrl-C for its own. A sanitized build must load its sanitizers before any other
+  // library, so there the bound passes in real time.
+  const fastClock = process.env.MATCHUP_SANITIZED !== '1';
   test('a record that waits past its bound answers 503 and never writes, even once the lock is free',
-       { skip: missing(fs.existsSync(FAKETIME), 'faketime is not installed (faketime)') }, async () => {
+       { skip: fastClock && missing(fs.existsSync(FAKETIME), 'faketime is not installed (faketime)') },
+       async () => {
     const dir = logOf([['a', 'b', 'win']]);
     const log = path.join(dir, 'score.txt');
-    const server = await startServe(dir, [], { ...process.env, LD_PRELOAD: FAKETIME, FAKETIME: '+0 x20' });
+    const clock = fastClock ? { LD_PRELOAD: FAKETIME, FAKETIME: '+0 x20' } : {};
+    const server = await startServe(dir, [], { ...process.env, ...clock });
     try {
       const lock = await holdLock(log);
       const order = [];
       const given_up = noted(order, 'answered',
                              record(server, { own: 'a', opponent: 'c', outcome: 'win' },
                                     { 'Idempotency-Key': KEY }));
-      await releaseAfter(lock, order, given_up, 10000);
+      await releaseAfter(lock, order, given_up, fastClock ? 10000 : 20000);
       assert.deepEqual(order, ['answered', 'released'], 'the record gave up while the lock was held');
       const answer = await given_up;
       assert.equal(answer.status, 503);
@@ -212,7 +216,9 @@ describe('a failure says the system\'s reason', () => {
     const dir = logOf([['a', 'b', 'win']]);
     const log = path.join(dir, 'score.txt');
     const before = fs.readFileSync(log);
-    const server = await startServe(dir, [], process.env,
+    // A sanitized build cannot look for leaks under strace, which already traces it.
+    const env = { ...process.env, ASAN_OPTIONS: `${process.env.ASAN_OPTIONS ?? ''}:detect_leaks=0` };
+    const server = await startServe(dir, [], env,
                                     ['strace', '-f', '-qq', '-o', '/dev/null', '-e', 'inject=fsync:error=ENOSPC']);
     try {
       const answer = await record(server, { own: 'a', opponent: 'c', outcome: 'win' });
