@@ -53,12 +53,12 @@ constexpr std::array<CommandRow, 9> COMMANDS = {{
      OutputForm::text, 0},
     {"matrix", CommandKind::matrix, LOG | LAST | RANGE | ALL | FORMAT | COLOUR, ALL_FORMS,
      OutputForm::text, 0},
-    {"export", CommandKind::export_matches, LOG | RANGE | FORMAT, DATA_FORMS, OutputForm::csv,
-     0},
+    {"export", CommandKind::export_matches, LOG | RANGE | FORMAT, DATA_FORMS, OutputForm::csv, 0},
     {"html", CommandKind::html, LOG | OWN | LAST | RANGE | LEAST | OUTPUT, NO_FORMS,
      OutputForm::text, 0},
     {"completions", CommandKind::completions, 0, NO_FORMS, OutputForm::text, 1},
-    {"serve", CommandKind::serve, LOG | PORT | OPEN | FILES | NEW_TOKEN, NO_FORMS, OutputForm::text, 0},
+    {"serve", CommandKind::serve, LOG | PORT | OPEN | FILES | NEW_TOKEN, NO_FORMS, OutputForm::text,
+     0},
     {"check", CommandKind::check, LOG | FIX, NO_FORMS, OutputForm::text, 0},
 }};
 
@@ -101,7 +101,6 @@ ParsedCommand failure(std::string_view message, std::string_view argument) {
   parsed.argument = argument;
   return parsed;
 }
-
 
 // Edits between two short words, a swap of neighbours counting as one: "recrod" is one from
 // "record".

@@ -50,14 +50,14 @@ struct Command {
   bool fix = false;  ///< check: the facts file rewritten as aligned (--fix)
   /// report, html: the matches an opponent needs to be named best or worst (--min)
   std::int64_t least_matches = DEFAULT_LEAST_MATCHES;
-  bool all = false;  ///< matrix: rows and columns without a match too (--all)
+  bool all = false;         ///< matrix: rows and columns without a match too (--all)
   std::string output_path;  ///< html: the file for the page; standard output when empty
   ColourChoice colour = ColourChoice::automatic;
   CompletionShell shell = CompletionShell::bash;
   unsigned short port = DEFAULT_PORT;  ///< serve: the loopback port, 0 for any free one
-  bool open = false;           ///< serve: open the app in the default browser
-  bool new_token = false;      ///< serve: a new secret in place of the kept one
-  std::string files_dir;       ///< serve: where the text files go; none when empty
+  bool open = false;                   ///< serve: open the app in the default browser
+  bool new_token = false;              ///< serve: a new secret in place of the kept one
+  std::string files_dir;               ///< serve: where the text files go; none when empty
 };
 
 struct ParsedCommand {

@@ -364,7 +364,7 @@ void print_token_told(const KeptToken& token) {
     case TokenKept::untrusted:
       print_error("matchup: ");
       print_error(SERVE_TOKEN_UNTRUSTED);
-      reason = token.invalid                                  ? &SERVE_TOKEN_INVALID
+      reason = token.invalid                                 ? &SERVE_TOKEN_INVALID
                : token.found == PrivateRead::others_may_read ? &SERVE_TOKEN_OTHERS
                : token.found == PrivateRead::not_regular     ? &SERVE_TOKEN_LINK
                                                              : &SERVE_TOKEN_UNREADABLE;

@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr std::string_view BASH = R"script(# matchup's completion for bash: `source <(matchup completions bash)`, or saved as
+constexpr std::string_view BASH =
+    R"script(# matchup's completion for bash: `source <(matchup completions bash)`, or saved as
 # /usr/share/bash-completion/completions/matchup.
 _matchup() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
@@ -121,7 +122,8 @@ else
 fi
 )script";
 
-constexpr std::string_view FISH = R"script(# matchup's completion for fish: `matchup completions fish | source`, or saved as
+constexpr std::string_view FISH =
+    R"script(# matchup's completion for fish: `matchup completions fish | source`, or saved as
 # matchup.fish in a completions folder (Debian's package puts it in
 # /usr/share/fish/vendor_completions.d).
 set -l commands record undo report matrix export html serve check completions
@@ -187,7 +189,8 @@ complete -c matchup -n "__fish_seen_subcommand_from check" -l fix -d 日付を�
 complete -c matchup -n "__fish_seen_subcommand_from completions; and test (__matchup_operands) -eq 1" -a "bash zsh fish powershell"
 )script";
 
-constexpr std::string_view POWERSHELL = R"script(# matchup's completion for PowerShell: `matchup completions powershell | Out-String | Invoke-Expression`,
+constexpr std::string_view POWERSHELL =
+    R"script(# matchup's completion for PowerShell: `matchup completions powershell | Out-String | Invoke-Expression`,
 # or that line in $PROFILE.
 Register-ArgumentCompleter -Native -CommandName matchup, matchup.exe -ScriptBlock {
     param($wordToComplete, $commandAst, $cursorPosition)

@@ -67,9 +67,9 @@ TEST(Completions, FishOffersEveryOptionOfEachCommand) {
   write_file(script, completion_script(CompletionShell::fish));
   for (std::string_view name : command_names()) {
     if (name == "completions") continue;
-    const std::set<std::string> offered = words_printed(
-        "fish --no-config -c \"source '" + script.string() + "'; complete -C 'matchup " +
-        std::string(name) + " -'\"");
+    const std::set<std::string> offered =
+        words_printed("fish --no-config -c \"source '" + script.string() +
+                      "'; complete -C 'matchup " + std::string(name) + " -'\"");
     EXPECT_EQ(offered, expected_options(name, {"-h", "--help"})) << name;
   }
 }

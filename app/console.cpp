@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/console_setup.h"
-#include "log/line_encoding.h"
 #include "base/shift_jis.h"
+#include "log/line_encoding.h"
 
 namespace {
 
@@ -125,9 +125,7 @@ bool print(const TextForms& text) {
   return !output_failed;
 }
 
-void print_error(const TextForms& text) {
-  write_text(ConsoleStream::error, text, error_is_utf8());
-}
+void print_error(const TextForms& text) { write_text(ConsoleStream::error, text, error_is_utf8()); }
 
 // Already UTF-8 whatever the console reads: a file or a pipe gets it as it is.
 bool print_bytes(std::string_view utf8) {

@@ -1,8 +1,8 @@
 #include <fcntl.h>
 #include <iconv.h>
-#include <sys/ioctl.h>
 #include <langinfo.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,8 +20,8 @@ namespace {
 // here or not ("ja_JP.UTF-8" on a machine that has only C.UTF-8, or macOS's bare "UTF-8"); only a
 // name that says none ("ja_JP") is loaded to ask the system what it reads.
 LocaleCharset locale_charset() {
-  const LocaleCharset named = charset_of_locale_name(ctype_locale_name(
-      std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
+  const LocaleCharset named = charset_of_locale_name(
+      ctype_locale_name(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
   if (named != LocaleCharset::unnamed) return named;
   // The locale is put back at once: everything else works on bytes and must not depend on it.
   const std::string previous = std::setlocale(LC_CTYPE, nullptr);

@@ -33,16 +33,18 @@ class ConsoleWindow : public testing::TestWithParam<WindowCase> {};
 
 TEST_P(ConsoleWindow, IsAsWideAsItsWindow) {
   const WindowCase& c = GetParam();
-  const ScreenBufferInfo info{{c.buffer_width, 9000}, {0, 0}, 7, {c.window_left, 8950,
-                              c.window_right, 8999}, {c.buffer_width, 60}};
+  const ScreenBufferInfo info{{c.buffer_width, 9000},
+                              {0, 0},
+                              7,
+                              {c.window_left, 8950, c.window_right, 8999},
+                              {c.buffer_width, 60}};
   EXPECT_EQ(window_columns(info), c.columns);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ConsoleWindow,
-    testing::Values(WindowCase{"BufferWiderThanTheWindow", 200, 0, 79, 80},
-                    WindowCase{"WindowScrolledSideways", 200, 40, 119, 80},
-                    WindowCase{"BufferAsWideAsTheWindow", 120, 0, 119, 120}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ConsoleWindow,
+                         testing::Values(WindowCase{"BufferWiderThanTheWindow", 200, 0, 79, 80},
+                                         WindowCase{"WindowScrolledSideways", 200, 40, 119, 80},
+                                         WindowCase{"BufferAsWideAsTheWindow", 120, 0, 119, 120}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,7 +5,7 @@
 namespace {
 
 struct LocaleCase {
-  const char* lc_all;    ///< nullptr: not set
+  const char* lc_all;  ///< nullptr: not set
   const char* lc_ctype;
   const char* lang;
   LocaleCharset charset;

@@ -3,9 +3,9 @@
 #include "app/console.h"
 #include "app/console_setup.h"
 #include "app/match_entry.h"
-#include "words/texts.h"
 #include "app/win_rate_dialog.h"
 #include "log/score_file.h"
+#include "words/texts.h"
 
 int run_main_menu(const std::string& path) {
   ScoreFile file;

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "app/console.h"
+#include "forms/win_rate.h"
 #include "words/count_entry.h"
 #include "words/texts.h"
-#include "forms/win_rate.h"
 
 namespace {
 

@@ -18,9 +18,9 @@ class function_ref<Result(Args...)> {
  public:
   /// Refers to `callable`, a lambda, a function object or a function.
   template <typename Callable>
-    requires(!std::is_same_v<std::remove_cvref_t<Callable>, function_ref> &&
-             std::is_invocable_r_v<Result, Callable&, Args...>)
-  function_ref(Callable&& callable) noexcept  // NOLINT: converts, as a function pointer would
+  requires(!std::is_same_v<std::remove_cvref_t<Callable>, function_ref> &&
+           std::is_invocable_r_v<Result, Callable&, Args...>) function_ref(Callable&& callable)
+  noexcept  // NOLINT: converts, as a function pointer would
       : call_(&call<std::remove_reference_t<Callable>>) {
     if constexpr (std::is_function_v<std::remove_reference_t<Callable>>) {
       target_.function = reinterpret_cast<void (*)()>(&callable);

@@ -77,8 +77,8 @@ void sleep_while_same(std::atomic<std::uint32_t>& word, std::uint32_t seen) {
 
 void wake_sleepers(std::atomic<std::uint32_t>& word) {
 #if defined(__linux__)
-  syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX,
-          nullptr, nullptr, 0);
+  syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr,
+          nullptr, 0);
 #else
   word.notify_all();
 #endif

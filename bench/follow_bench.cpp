@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "bench/make_log.h"
-#include "log/record_match.h"
 #include "forms/report_json.h"
 #include "log/log_follower.h"
+#include "log/record_match.h"
 #include "serve/live_figures.h"
 #include "words/texts.h"
 
@@ -45,8 +45,8 @@ struct Followed {
 };
 
 std::string event_of(const Followed& followed) {
-  return report_json(*live_report(followed.live, 'b', {LiveSpan::whole, 0},
-                                  unfinished_line(followed.follower)));
+  return report_json(
+      *live_report(followed.live, 'b', {LiveSpan::whole, 0}, unfinished_line(followed.follower)));
 }
 
 // The log as the server reads it at its start, with the time it took.
@@ -114,11 +114,12 @@ int measure(const fs::path& log_path, long matches) {
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("  %8ld matches, %5.1f MB: update after one record %7.3f ms, %.4fx reading it "
-              "whole (%.1f ms); after an edit %.1f ms; peak RSS %5.2f MiB\n",
-              matches, static_cast<double>(fs::file_size(log_path)) / 1e6,
-              median(updates) * 1e3, median(ratios), median(wholes) * 1e3, median(rereads) * 1e3,
-              static_cast<double>(usage.ru_maxrss) / 1024.0);
+  std::printf(
+      "  %8ld matches, %5.1f MB: update after one record %7.3f ms, %.4fx reading it "
+      "whole (%.1f ms); after an edit %.1f ms; peak RSS %5.2f MiB\n",
+      matches, static_cast<double>(fs::file_size(log_path)) / 1e6, median(updates) * 1e3,
+      median(ratios), median(wholes) * 1e3, median(rereads) * 1e3,
+      static_cast<double>(usage.ru_maxrss) / 1024.0);
   return 0;
 }
 
@@ -137,7 +138,8 @@ int main(int argc, char** argv) {
   const fs::path log_path = dir / "score.txt";
   int status = 0;
   for (const std::string& size : sizes) {
-    std::ofstream(log_path, std::ios::binary | std::ios::trunc) << make_log(std::atol(size.c_str()));
+    std::ofstream(log_path, std::ios::binary | std::ios::trunc)
+        << make_log(std::atol(size.c_str()));
     const pid_t child = fork();
     if (child == 0) {
       execl("/proc/self/exe", argv[0], "--one", log_path.c_str(), size.c_str(),

@@ -6,10 +6,10 @@
 #include <fstream>
 
 #include "bench/make_log.h"
-#include "log/line_reader.h"
 #include "forms/export.h"
-#include "stats/report.h"
 #include "forms/win_rate.h"
+#include "log/line_reader.h"
+#include "stats/report.h"
 
 namespace {
 
@@ -99,8 +99,8 @@ void BM_export(benchmark::State& state) {
   LogOnDisk& log = log_on_disk();
   const std::int64_t part_bytes = state.range(0) == 0 ? 0 : PART_BYTES;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        export_log(log.file, {}, ExportForm::csv, [](std::string_view) { return true; }, part_bytes));
+    benchmark::DoNotOptimize(export_log(
+        log.file, {}, ExportForm::csv, [](std::string_view) { return true; }, part_bytes));
   }
   state.SetBytesProcessed(state.iterations() * log.bytes);
 }

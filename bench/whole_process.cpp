@@ -104,7 +104,8 @@ double median(std::vector<double> v) {
 // The median over the rounds of `c`'s time over `reference`'s in the same round.
 double median_ratio(const Command& c, const Command& reference) {
   std::vector<double> ratios;
-  for (std::size_t i = 0; i < c.seconds.size(); ++i) ratios.push_back(c.seconds[i] / reference.seconds[i]);
+  for (std::size_t i = 0; i < c.seconds.size(); ++i)
+    ratios.push_back(c.seconds[i] / reference.seconds[i]);
   return median(ratios);
 }
 
@@ -129,7 +130,12 @@ void measure(const std::string& matchup, long matches) {
       {"report, b, latest 1000", {matchup}, "2\nb\n1000\n", false, {}, 0},
       {"record one match", {matchup}, "1\nb\nc\n1\nl\n3\n", true, {}, 0},
       {"command report, all", {matchup, "report"}, "", false, {}, 0},
-      {"command report, b, 1000", {matchup, "report", "--own", "b", "--last", "1000"}, "", false, {}, 0},
+      {"command report, b, 1000",
+       {matchup, "report", "--own", "b", "--last", "1000"},
+       "",
+       false,
+       {},
+       0},
       {"command matrix", {matchup, "matrix"}, "", false, {}, 0},
       {"command export csv", {matchup, "export"}, "", false, {}, 0},
       {"command report, b", {matchup, "report", "--own", "b"}, "", false, {}, 0},
@@ -173,7 +179,8 @@ void measure(const std::string& matchup, long matches) {
 // chunks, each of which must cost what its own bytes cost, so it keeps within a small factor of
 // the report, which reads the line once.
 void measure_long_line(const std::string& matchup, long mib) {
-  const fs::path dir = fs::temp_directory_path() / ("matchup-bench-line-" + std::to_string(getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("matchup-bench-line-" + std::to_string(getpid()));
   fs::create_directories(dir);
   fs::current_path(dir);
   write_file("score.txt", std::string(static_cast<std::size_t>(mib) << 20, '\0') + "\r\n", true);

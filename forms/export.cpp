@@ -5,9 +5,9 @@
 #include <cstring>
 #include <memory>
 
-#include "log/read_in_order.h"
 #include "forms/report_csv.h"
 #include "forms/report_json.h"
+#include "log/read_in_order.h"
 
 // An exported record is its number and a tail that depends on the line's three fields alone.
 // The tails are made once, before reading, by the very functions that state the two forms, each

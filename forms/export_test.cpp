@@ -49,7 +49,8 @@ TEST_F(ExportTest, InChunksAsInOnePieceAsThePlainRecords) {
     open_log(log);
     for (const ExportForm form : {ExportForm::csv, ExportForm::json}) {
       const std::string plain = plain_export(log, form);
-      for (const std::int64_t part_bytes : {std::int64_t{0}, std::int64_t{1024}, std::int64_t{20000}}) {
+      for (const std::int64_t part_bytes :
+           {std::int64_t{0}, std::int64_t{1024}, std::int64_t{20000}}) {
         exported.clear();
         ASSERT_EQ(export_log(file_, {}, form, {keep}, part_bytes), LOG_OK);
         ASSERT_EQ(exported, plain) << "round " << round << ", parts of " << part_bytes;

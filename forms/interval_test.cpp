@@ -43,15 +43,13 @@ TEST_P(Wilson, BoundsRoundedOutwards) {
 
 // A 1-0 is no 100% matchup; a 60-0 nearly is. The ends of the scale are exact, the rest the
 // low bound rounded down and the high bound up.
-INSTANTIATE_TEST_SUITE_P(Cases, Wilson,
-                         testing::Values(IntervalCase{1, 0, "20.65", "100.00"},
-                                         IntervalCase{0, 1, "0.00", "79.35"},
-                                         IntervalCase{60, 0, "93.98", "100.00"},
-                                         IntervalCase{1, 1, "9.45", "90.55"},
-                                         IntervalCase{5, 3, "30.57", "86.32"},
-                                         IntervalCase{50, 50, "40.38", "59.62"},
-                                         IntervalCase{500000, 500000, "49.90", "50.10"},
-                                         IntervalCase{1, 999999, "0.00", "0.01"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Wilson,
+    testing::Values(IntervalCase{1, 0, "20.65", "100.00"}, IntervalCase{0, 1, "0.00", "79.35"},
+                    IntervalCase{60, 0, "93.98", "100.00"}, IntervalCase{1, 1, "9.45", "90.55"},
+                    IntervalCase{5, 3, "30.57", "86.32"}, IntervalCase{50, 50, "40.38", "59.62"},
+                    IntervalCase{500000, 500000, "49.90", "50.10"},
+                    IntervalCase{1, 999999, "0.00", "0.01"}));
 
 // Counts as random logs give them, from a handful of matches to millions, small and lopsided
 // ones the most often: the bounds are the plain computation's, and hold the rate.
@@ -59,8 +57,10 @@ TEST(Wilson, AgreesWithThePlainComputationOnRandomCounts) {
   std::mt19937_64 random(20);
   for (int i = 0; i < 100000; ++i) {
     const std::int64_t n = static_cast<std::int64_t>(1) << (random() % 23);
-    const std::int64_t matches = 1 + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(n));
-    const std::int64_t wins = static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(matches + 1));
+    const std::int64_t matches =
+        1 + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(n));
+    const std::int64_t wins =
+        static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(matches + 1));
     const Interval code = wilson_interval(wins, matches - wins);
     ASSERT_EQ(code, plain_wilson(wins, matches - wins)) << wins << "-" << matches - wins;
     ASSERT_LE(code.low * matches, wins * 10000) << wins << "-" << matches - wins;

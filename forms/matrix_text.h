@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "words/report_words.h"
 #include "stats/matrix_figures.h"
+#include "words/report_words.h"
 
 struct MatrixLayout {
   /// Each cell's background follows its rate on a blue (won) to orange (lost) scale, which

@@ -163,9 +163,11 @@ TEST(MatrixText, NoLineReachesTheLastColumn) {
       plain += text[i];
     }
     std::size_t line_start = 0;
-    for (std::size_t end; (end = plain.find('\n', line_start)) != std::string::npos; line_start = end + 1) {
+    for (std::size_t end; (end = plain.find('\n', line_start)) != std::string::npos;
+         line_start = end + 1) {
       ASSERT_LT(end - line_start, static_cast<std::size_t>(width))
-          << "width " << width << ":\n" << readable(plain.substr(line_start, end - line_start));
+          << "width " << width << ":\n"
+          << readable(plain.substr(line_start, end - line_start));
     }
     for (std::size_t own = 0; own < ROSTER_SIZE; ++own) {
       for (const Tally& t : f.cells[own]) {

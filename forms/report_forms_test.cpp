@@ -39,7 +39,8 @@ TEST(ExportRecords, NameNoOwnAsEmptyOrNull) {
   EXPECT_EQ(csv, "7,,魔理沙,loss\n");
   std::string json;
   append_export_json(json, true, 7, unknown_own);
-  EXPECT_EQ(json, "\n  {\"number\": 7, \"own\": null, \"opponent\": \"魔理沙\", \"outcome\": \"loss\"}");
+  EXPECT_EQ(json,
+            "\n  {\"number\": 7, \"own\": null, \"opponent\": \"魔理沙\", \"outcome\": \"loss\"}");
 }
 
 }  // namespace

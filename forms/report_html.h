@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "stats/page_figures.h"
 #include "forms/palette.h"
+#include "stats/page_figures.h"
 
 /// The page for `figures`; `log_name` is the log's path as the title shows it, in UTF-8.
 std::string report_html(const PageFigures& figures, std::string_view log_name);

@@ -43,7 +43,8 @@ std::string name(CharacterCode code) {
 // The text of one cell of the chart, from its group to the group's end.
 std::string cell_of(const std::string& page, CharacterCode own, CharacterCode opponent) {
   const std::string key = "<g class=\"cell";
-  const std::string names = "data-own=\"" + name(own) + "\" data-opponent=\"" + name(opponent) + "\">";
+  const std::string names =
+      "data-own=\"" + name(own) + "\" data-opponent=\"" + name(opponent) + "\">";
   const std::size_t at = page.find(names);
   if (at == std::string::npos) return "(none)";
   const std::size_t start = page.rfind(key, at);
@@ -53,16 +54,16 @@ std::string cell_of(const std::string& page, CharacterCode own, CharacterCode op
 // The text of the total cell in an opponent's column.
 std::string total_of(const std::string& page, CharacterCode opponent) {
   const std::size_t at = page.find("<g class=\"total");
-  const std::size_t names = page.find("data-own=\"\" data-opponent=\"" + name(opponent) + "\">", at);
+  const std::size_t names =
+      page.find("data-own=\"\" data-opponent=\"" + name(opponent) + "\">", at);
   if (at == std::string::npos || names == std::string::npos) return "(none)";
   const std::size_t start = page.rfind("<g ", names);
   return page.substr(start, page.find("</g>", names) - start);
 }
 
 TEST_F(Page, ShowsEachCellsFiguresFadedWhereFewAndBlankWhereNeverMet) {
-  const std::string page = page_of(matches('a', 'b', 2, 1) + matches('a', 'c', 5, 3) +
-                                       matches('k', 'a', 0, 6),
-                                   'a');
+  const std::string page =
+      page_of(matches('a', 'b', 2, 1) + matches('a', 'c', 5, 3) + matches('k', 'a', 0, 6), 'a');
   std::size_t cells = 0;
   for (std::size_t at = 0; (at = page.find("<g class=\"cell", at)) != std::string::npos; ++at) {
     ++cells;
@@ -123,7 +124,8 @@ TEST_F(Page, NamesTheLogAndWindowAndSaysWhenAllAreCounted) {
   const std::string page =
       page_of(matches('a', 'b', 3, 1), ALL_CHARACTERS, {2}, "my <log> & \"score\".txt");
   EXPECT_NE(
-      page.find("<title>全キャラの勝敗・最新2試合 — my &lt;log&gt; &amp; &quot;score&quot;.txt</title>"),
+      page.find(
+          "<title>全キャラの勝敗・最新2試合 — my &lt;log&gt; &amp; &quot;score&quot;.txt</title>"),
       std::string::npos);
   EXPECT_NE(page.find("全キャラ (指定なし: 推移と相手別は全キャラで集計)"), std::string::npos);
   EXPECT_NE(page.find("<span class=\"counted\">最新2試合中 2試合</span>"), std::string::npos);

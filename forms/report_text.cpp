@@ -4,9 +4,9 @@
 
 #include "forms/interval_text.h"
 #include "forms/percentage.h"
-#include "stats/standings.h"
 #include "forms/text_columns.h"
 #include "forms/window_words.h"
+#include "stats/standings.h"
 
 namespace {
 
@@ -42,8 +42,8 @@ void report_row(std::string& out, std::string_view name, const Tally& t, const R
   out += '\n';
 }
 
-// "得意 (5試合以上で勝ち越し、下限の高い順): 咲夜 霊夢 紫": the names alone, as their figures stand in
-// the table above, so that three of the longest still fit in 80 columns.
+// "得意 (5試合以上で勝ち越し、下限の高い順): 咲夜 霊夢 紫": the names alone, as their figures stand
+// in the table above, so that three of the longest still fit in 80 columns.
 void standing_line(std::string& out, std::string_view head, std::string_view rule,
                    std::int64_t least_matches, const std::vector<std::size_t>& places) {
   out += head;

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "words/report_words.h"
-#include "stats/report.h"
 #include "forms/win_rate.h"
+#include "stats/report.h"
+#include "words/report_words.h"
 
 /// The table per opponent with each rate's interval, the best and worst opponents under it,
 /// and the form.

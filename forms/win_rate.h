@@ -5,8 +5,8 @@
 #include <string>
 
 #include "log/line_reader.h"
-#include "words/report_words.h"
 #include "stats/tally.h"
+#include "words/report_words.h"
 
 /// The report text: a header naming a single selected character, then one line per opponent.
 std::string format_report(CharacterCode selection, const TallyTable& table);

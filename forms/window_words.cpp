@@ -1,6 +1,5 @@
 #include "forms/window_words.h"
 
-
 namespace {
 
 std::string_view in(const TextForms& text, bool utf8) { return utf8 ? text.utf8 : text.shift_jis; }
@@ -29,8 +28,8 @@ std::string window_words(const LogWindow& window, bool utf8) {
 }
 
 std::string counted_words(const LogWindow& window, std::int64_t counted, bool utf8) {
-  return window_words(window, utf8) + std::string(in(WINDOW_AMONG, utf8)) + std::to_string(counted) +
-         std::string(in(WINDOW_MATCHES, utf8));
+  return window_words(window, utf8) + std::string(in(WINDOW_AMONG, utf8)) +
+         std::to_string(counted) + std::string(in(WINDOW_MATCHES, utf8));
 }
 
 std::string window_line(const LogWindow& window, std::int64_t counted) {

@@ -10,8 +10,8 @@
 #include <string_view>
 
 struct ContentHash {
-  std::array<std::uint64_t, 4> lanes = {0x243f6a8885a308d3, 0x13198a2e03707344,
-                                        0xa4093822299f31d0, 0x082efa98ec4e6c89};
+  std::array<std::uint64_t, 4> lanes = {0x243f6a8885a308d3, 0x13198a2e03707344, 0xa4093822299f31d0,
+                                        0x082efa98ec4e6c89};
   std::array<char, 32> held{};  ///< bytes short of a whole stripe, hashed once it is whole
   std::size_t held_size = 0;
   std::int64_t length = 0;  ///< the file's bytes from its start up to here are hashed

@@ -64,9 +64,9 @@ std::string local_time_text(std::time_t when) {
   const std::int64_t minutes = (offset < 0 ? -offset : offset) / 60;
   std::array<char, 48> text{};
   std::snprintf(text.data(), text.size(), "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d",
-                local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                local.tm_min, local.tm_sec, offset < 0 ? '-' : '+',
-                static_cast<int>(minutes / 60), static_cast<int>(minutes % 60));
+                local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                local.tm_sec, offset < 0 ? '-' : '+', static_cast<int>(minutes / 60),
+                static_cast<int>(minutes % 60));
   return text.data();
 }
 
@@ -87,9 +87,8 @@ std::string format_fact(const FactRecord& record) {
 namespace {
 
 bool all_digits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-    return c >= '0' && c <= '9';
-  });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // "2026-12-25T16:45:03+09:00", by position.
@@ -115,9 +114,8 @@ std::optional<FactRecord> parse_record(std::string_view line) {
   const std::size_t tab3 = line.find('\t', tab2 + 1);
   const std::string_view number = line.substr(0, tab1);
   const std::string_view print = line.substr(tab1 + 1, tab2 - tab1 - 1);
-  const std::string_view time = line.substr(tab2 + 1, tab3 == std::string_view::npos
-                                                           ? std::string_view::npos
-                                                           : tab3 - tab2 - 1);
+  const std::string_view time = line.substr(
+      tab2 + 1, tab3 == std::string_view::npos ? std::string_view::npos : tab3 - tab2 - 1);
   if (!all_digits(number) || number.size() > 18 || print.size() != 8 || !is_time_text(time)) {
     return std::nullopt;
   }
@@ -200,7 +198,8 @@ LogResult<std::int64_t> line_start_before(FileHandle file, std::int64_t end) {
 LogResult<std::int64_t> whole_end(FileHandle file, std::int64_t size) {
   char last = '\n';
   if (size > 0) {
-    if (const LogStatus read = file_read_exactly(file, size - 1, {&last, 1}); !read) return {0, read};
+    if (const LogStatus read = file_read_exactly(file, size - 1, {&last, 1}); !read)
+      return {0, read};
   }
   return last == '\n' ? LogResult<std::int64_t>{size, LOG_OK} : line_start_before(file, size);
 }
@@ -219,7 +218,8 @@ LogStatus read_facts(const std::string& path, FactsRead& read) {
   const LogResult<std::int64_t> size = file_size(facts.handle);
   if (!size) return size.status;
   std::string bytes(static_cast<std::size_t>(*size), '\0');
-  if (const LogStatus got = file_read_exactly(facts.handle, 0, {bytes.data(), bytes.size()}); !got) {
+  if (const LogStatus got = file_read_exactly(facts.handle, 0, {bytes.data(), bytes.size()});
+      !got) {
     return got;
   }
   read = parse_facts(bytes);
@@ -339,7 +339,8 @@ std::vector<std::optional<std::size_t>> align_facts(std::span<const std::uint32_
     } else {
       if (by_print.empty() && !fingerprints.empty()) {
         by_print.reserve(fingerprints.size());
-        for (std::size_t n = 0; n < fingerprints.size(); ++n) by_print.emplace_back(fingerprints[n], n);
+        for (std::size_t n = 0; n < fingerprints.size(); ++n)
+          by_print.emplace_back(fingerprints[n], n);
         std::sort(by_print.begin(), by_print.end());
       }
       const auto found =

@@ -10,15 +10,15 @@
 #include <filesystem>
 #include <functional>
 
+#include "base/shift_jis.h"
+#include "log/log_encoding.h"
 #include "log/record_match.h"
 #include "log/score_line.h"
+#include "log/text_mode.h"
 #include "log/undo.h"
 #include "tests/failing_calls.h"
 #include "tests/log_folder.h"
 #include "tests/written_lines.h"
-#include "base/shift_jis.h"
-#include "log/log_encoding.h"
-#include "log/text_mode.h"
 
 namespace {
 
@@ -69,11 +69,11 @@ TEST(ParseFacts, TakesRecordsAndLeavesTheRest) {
       "1\t0000abcd\t2026-12-25T16:45:03+09:00\r\n"
       "\n"
       "2\tDEADBEEF\t2026-12-25T16:46:00-05:00\tvs=相手\tnote=x\n"
-      "0\t0000abcd\t2026-12-25T16:45:03+09:00\n"   // no line 0
-      "3\t0000abc\t2026-12-25T16:45:03+09:00\n"    // seven digits
-      "4\t0000abcd\t2026-12-25 16:45:03+09:00\n"   // no T
+      "0\t0000abcd\t2026-12-25T16:45:03+09:00\n"  // no line 0
+      "3\t0000abc\t2026-12-25T16:45:03+09:00\n"   // seven digits
+      "4\t0000abcd\t2026-12-25 16:45:03+09:00\n"  // no T
       "5\t0000abcd\n"
-      "6\t0000abcd\t2026-12-25T16:45:03+09:00");   // torn
+      "6\t0000abcd\t2026-12-25T16:45:03+09:00");  // torn
   ASSERT_EQ(read.records.size(), 2u);
   EXPECT_EQ(read.records[0].line, 1);
   EXPECT_EQ(read.records[0].fingerprint, 0xabcdu);
@@ -124,7 +124,8 @@ TEST_F(FactsTest, RecordingDatesEachMatch) {
     std::string line = format_score_line(record.line, 'a', static_cast<char>('b' + i), WIN_CODE);
     line.pop_back();
     EXPECT_EQ(record.fingerprint, line_fingerprint(line));
-    EXPECT_TRUE(record.time == local_time_text(before) || record.time == local_time_text(before + 1) ||
+    EXPECT_TRUE(record.time == local_time_text(before) ||
+                record.time == local_time_text(before + 1) ||
                 record.time == local_time_text(before + 2))
         << record.time;
   }
@@ -183,78 +184,77 @@ std::string facts_bytes() { return read_file(FACTS); }
 
 INSTANTIATE_TEST_SUITE_P(
     Edits, AfterAHandEdit,
-    testing::Values(
-        HandEdit{"None", [] {}, "yyyyyy"},
-        HandEdit{"LineDeleted",
-                 [] {
-                   auto lines = log_lines();
-                   lines.erase(lines.begin() + 2);
-                   write_lines(lines);
-                 },
-                 "yyyyy"},
-        HandEdit{"FirstLineDeleted",
-                 [] {
-                   auto lines = log_lines();
-                   lines.erase(lines.begin());
-                   write_lines(lines);
-                 },
-                 "yyyyy"},
-        HandEdit{"LineInserted",
-                 [] {
-                   auto lines = log_lines();
-                   lines.insert(lines.begin() + 2, "by hand\r\n");
-                   write_lines(lines);
-                 },
-                 "yynyyyy"},
-        HandEdit{"LineEdited",
-                 [] {
-                   auto lines = log_lines();
-                   lines[3] = match_line(4, 'a', 'e', false);
-                   write_lines(lines);
-                 },
-                 "yyynyy"},
-        // As a diff aligns: of two lines swapped, one keeps its place in order.
-        HandEdit{"TwoSwapped",
-                 [] {
-                   auto lines = log_lines();
-                   std::swap(lines[1], lines[2]);
-                   write_lines(lines);
-                 },
-                 "ynyyyy"},
-        HandEdit{"LineEndsToLf",
-                 [] {
-                   auto lines = log_lines();
-                   for (auto& line : lines) line.erase(line.size() - 2, 1);
-                   write_lines(lines);
-                 },
-                 "yyyyyy"},
-        HandEdit{"FactsTruncated",
-                 [] {
-                   const std::string facts = facts_bytes();
-                   std::size_t at = FACTS_HEADER.size();
-                   for (int i = 0; i < 2; ++i) at = facts.find('\n', at) + 1;
-                   write_file(FACTS, facts.substr(0, at));
-                 },
-                 "yynnnn"},
-        HandEdit{"TornLastRecord",
-                 [] {
-                   const std::string facts = facts_bytes();
-                   write_file(FACTS, facts.substr(0, facts.size() - 5));
-                 },
-                 "yyyyyn"},
-        HandEdit{"FactsMissing", [] { std::filesystem::remove(FACTS); }, "nnnnnn"},
-        HandEdit{"FactsAFolder",
-                 [] {
-                   std::filesystem::remove(FACTS);
-                   std::filesystem::create_directory(FACTS);
-                 },
-                 "nnnnnn"},
-        HandEdit{"FactsALink",
-                 [] {
-                   std::filesystem::rename(FACTS, "elsewhere.txt");
-                   std::filesystem::create_symlink("elsewhere.txt", FACTS);
-                 },
-                 "nnnnnn"}));
+    testing::Values(HandEdit{"None", [] {}, "yyyyyy"},
+                    HandEdit{"LineDeleted",
+                             [] {
+                               auto lines = log_lines();
+                               lines.erase(lines.begin() + 2);
+                               write_lines(lines);
+                             },
+                             "yyyyy"},
+                    HandEdit{"FirstLineDeleted",
+                             [] {
+                               auto lines = log_lines();
+                               lines.erase(lines.begin());
+                               write_lines(lines);
+                             },
+                             "yyyyy"},
+                    HandEdit{"LineInserted",
+                             [] {
+                               auto lines = log_lines();
+                               lines.insert(lines.begin() + 2, "by hand\r\n");
+                               write_lines(lines);
+                             },
+                             "yynyyyy"},
+                    HandEdit{"LineEdited",
+                             [] {
+                               auto lines = log_lines();
+                               lines[3] = match_line(4, 'a', 'e', false);
+                               write_lines(lines);
+                             },
+                             "yyynyy"},
+                    // As a diff aligns: of two lines swapped, one keeps its place in order.
+                    HandEdit{"TwoSwapped",
+                             [] {
+                               auto lines = log_lines();
+                               std::swap(lines[1], lines[2]);
+                               write_lines(lines);
+                             },
+                             "ynyyyy"},
+                    HandEdit{"LineEndsToLf",
+                             [] {
+                               auto lines = log_lines();
+                               for (auto& line : lines) line.erase(line.size() - 2, 1);
+                               write_lines(lines);
+                             },
+                             "yyyyyy"},
+                    HandEdit{"FactsTruncated",
+                             [] {
+                               const std::string facts = facts_bytes();
+                               std::size_t at = FACTS_HEADER.size();
+                               for (int i = 0; i < 2; ++i) at = facts.find('\n', at) + 1;
+                               write_file(FACTS, facts.substr(0, at));
+                             },
+                             "yynnnn"},
+                    HandEdit{"TornLastRecord",
+                             [] {
+                               const std::string facts = facts_bytes();
+                               write_file(FACTS, facts.substr(0, facts.size() - 5));
+                             },
+                             "yyyyyn"},
+                    HandEdit{"FactsMissing", [] { std::filesystem::remove(FACTS); }, "nnnnnn"},
+                    HandEdit{"FactsAFolder",
+                             [] {
+                               std::filesystem::remove(FACTS);
+                               std::filesystem::create_directory(FACTS);
+                             },
+                             "nnnnnn"},
+                    HandEdit{"FactsALink",
+                             [] {
+                               std::filesystem::rename(FACTS, "elsewhere.txt");
+                               std::filesystem::create_symlink("elsewhere.txt", FACTS);
+                             },
+                             "nnnnnn"}));
 
 // Nothing is written through a link, nor into a folder: the record is said to be lost.
 TEST_F(FactsTest, RefusesWhatIsNoRegularFile) {
@@ -308,8 +308,8 @@ TEST_F(FactsTest, KeepsTheMatchInAReadOnlyFolder) {
   write_file("ro/score.txt", "");
   ScoreFile file;
   ASSERT_TRUE(open_score_file(file, "ro/score.txt"));
-  std::filesystem::permissions("ro", std::filesystem::perms::owner_read |
-                                         std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(
+      "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   const RecordedMatch match = record_match(file, 'a', 'b', WIN_CODE);
   std::filesystem::permissions("ro", std::filesystem::perms::owner_all);
   close_score_file(file);
@@ -387,7 +387,8 @@ TEST_F(FactsTest, SkipsAByteOrderMarkBeforeTheFirstLine) {
   const std::string long_line(200000, 'x');
   open_log(long_line + "\r\nend");
   ASSERT_TRUE(log_fingerprints(file_, prints));
-  EXPECT_EQ(prints, (std::vector<std::uint32_t>{line_fingerprint(long_line), line_fingerprint("end")}));
+  EXPECT_EQ(prints,
+            (std::vector<std::uint32_t>{line_fingerprint(long_line), line_fingerprint("end")}));
 }
 
 }  // namespace

@@ -108,7 +108,9 @@ bool platform::file_state(FileHandle file, FileState& state) {
     return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
   };
   state = {{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
-           static_cast<std::int64_t>(st.st_size), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+           static_cast<std::int64_t>(st.st_size),
+           nanoseconds(st.st_mtim),
+           nanoseconds(st.st_ctim)};
   return true;
 }
 
@@ -129,7 +131,8 @@ struct Split {
 Split split_path(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string_view::npos) return {".", std::string(path)};
-  return {slash == 0 ? "/" : std::string(path.substr(0, slash)), std::string(path.substr(slash + 1))};
+  return {slash == 0 ? "/" : std::string(path.substr(0, slash)),
+          std::string(path.substr(slash + 1))};
 }
 
 }  // namespace
@@ -181,7 +184,7 @@ namespace {
 // with a second open of the log in this process, and goes only when this descriptor is closed.
 // flock would be seen by none of Wine's locks.
 bool set_lock(int fd, short type, int command) {
-  struct flock range{};
+  struct flock range {};
   range.l_type = type;
   range.l_whence = SEEK_SET;
   range.l_start = static_cast<off_t>(LOCK_OFFSET);

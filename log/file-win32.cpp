@@ -191,11 +191,12 @@ bool platform::file_state(FileHandle file, FileState& state) {
     constexpr std::int64_t STEPS_BEFORE_1970 = 116444736000000000;
     return steps == 0 ? 0 : (steps - STEPS_BEFORE_1970) * 100;
   };
-  state = {{info.dwVolumeSerialNumber,
-            static_cast<std::uint64_t>(join(info.nFileIndexHigh, info.nFileIndexLow))},
-           join(info.nFileSizeHigh, info.nFileSizeLow),
-           nanoseconds(join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)),
-           nanoseconds(basic.ChangeTime.QuadPart)};
+  state = {
+      {info.dwVolumeSerialNumber,
+       static_cast<std::uint64_t>(join(info.nFileIndexHigh, info.nFileIndexLow))},
+      join(info.nFileSizeHigh, info.nFileSizeLow),
+      nanoseconds(join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)),
+      nanoseconds(basic.ChangeTime.QuadPart)};
   return true;
 }
 
@@ -258,8 +259,7 @@ std::int64_t platform::file_read_at(FileHandle file, std::int64_t offset, std::s
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset));
   at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
-  const DWORD chunk =
-      into.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(into.size());
+  const DWORD chunk = into.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(into.size());
   DWORD read = 0;
   if (!ReadFile(os_handle(file), into.data(), chunk, &read, &at)) {
     if (GetLastError() == ERROR_HANDLE_EOF) return 0;

@@ -36,26 +36,28 @@ TEST_P(Utf8Line, IsValidUtf8WithAMultiByteSequence) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, Utf8Line,
-    testing::Values(
-        Utf8Case{"Note", as_chars(u8"勝率アップ\n"), true},
-        Utf8Case{"ConvertedMatch", utf8_from_shift_jis(format_score_line(4, 'a', 'i', '1')), true},
-        Utf8Case{"WrittenMatch", format_score_line(4, 'a', 'i', '1'), false},
-        Utf8Case{"AsciiAlone", "note vs 5\n", false},
-        Utf8Case{"Empty", "", false},
-        Utf8Case{"ByteOrderMark", "\xef\xbb\xbf" "1\n", true},
-        Utf8Case{"NulBytes", std::string("\0", 1) + as_chars(u8"紫\n"), true},
-        Utf8Case{"FourBytes", "\xf0\x9f\x8e\xae\n", true},
-        Utf8Case{"HighestCodePoint", "\xf4\x8f\xbf\xbf", true},
-        Utf8Case{"PastTheHighest", "\xf4\x90\x80\x80", false},
-        Utf8Case{"OverlongTwoBytes", "\xc0\xaf", false},
-        Utf8Case{"OverlongThreeBytes", "\xe0\x80\xaf", false},
-        Utf8Case{"OverlongFourBytes", "\xf0\x80\x80\xaf", false},
-        Utf8Case{"Surrogate", "\xed\xa0\x80", false},
-        Utf8Case{"LastBelowTheSurrogates", "\xed\x9f\xbf", true},
-        Utf8Case{"CutCharacter", as_chars(u8"勝率").substr(0, 5), false},
-        Utf8Case{"LoneContinuation", "\x87 x", false},
-        Utf8Case{"ShiftJisNote", sjis("勝率アップ\n"), false},
-        Utf8Case{"OneBrokenByte", as_chars(u8"勝率") + "\xff", false}),
+    testing::Values(Utf8Case{"Note", as_chars(u8"勝率アップ\n"), true},
+                    Utf8Case{"ConvertedMatch",
+                             utf8_from_shift_jis(format_score_line(4, 'a', 'i', '1')), true},
+                    Utf8Case{"WrittenMatch", format_score_line(4, 'a', 'i', '1'), false},
+                    Utf8Case{"AsciiAlone", "note vs 5\n", false}, Utf8Case{"Empty", "", false},
+                    Utf8Case{"ByteOrderMark",
+                             "\xef\xbb\xbf"
+                             "1\n",
+                             true},
+                    Utf8Case{"NulBytes", std::string("\0", 1) + as_chars(u8"紫\n"), true},
+                    Utf8Case{"FourBytes", "\xf0\x9f\x8e\xae\n", true},
+                    Utf8Case{"HighestCodePoint", "\xf4\x8f\xbf\xbf", true},
+                    Utf8Case{"PastTheHighest", "\xf4\x90\x80\x80", false},
+                    Utf8Case{"OverlongTwoBytes", "\xc0\xaf", false},
+                    Utf8Case{"OverlongThreeBytes", "\xe0\x80\xaf", false},
+                    Utf8Case{"OverlongFourBytes", "\xf0\x80\x80\xaf", false},
+                    Utf8Case{"Surrogate", "\xed\xa0\x80", false},
+                    Utf8Case{"LastBelowTheSurrogates", "\xed\x9f\xbf", true},
+                    Utf8Case{"CutCharacter", as_chars(u8"勝率").substr(0, 5), false},
+                    Utf8Case{"LoneContinuation", "\x87 x", false},
+                    Utf8Case{"ShiftJisNote", sjis("勝率アップ\n"), false},
+                    Utf8Case{"OneBrokenByte", as_chars(u8"勝率") + "\xff", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NamingEncoding, FollowsTheLinesEncoding) {
@@ -83,11 +85,12 @@ std::vector<Character> typeable_characters() {
   std::vector<Character> all;
   const auto add = [&all](const std::string& cp932) {
     const std::optional<std::string> utf8 = utf8_from_cp932(cp932);
-    const std::optional<std::string> utf32 = utf8 ? iconv_convert(*utf8, "UTF-32LE", "UTF-8")
-                                                  : std::nullopt;
+    const std::optional<std::string> utf32 =
+        utf8 ? iconv_convert(*utf8, "UTF-32LE", "UTF-8") : std::nullopt;
     if (!utf32 || utf32->size() != 4) return;
     char32_t code_point = 0;
-    for (int i = 3; i >= 0; --i) code_point = code_point << 8 | static_cast<unsigned char>((*utf32)[i]);
+    for (int i = 3; i >= 0; --i)
+      code_point = code_point << 8 | static_cast<unsigned char>((*utf32)[i]);
     all.push_back({*utf8, code_point});
   };
   for (int byte = 0x01; byte < 0x80; ++byte) {
@@ -115,7 +118,8 @@ struct Overlaps {
   void extend(CharacterRun& run, std::string_view rest) {
     for (const std::size_t next : by_first_byte[static_cast<unsigned char>(rest[0])]) {
       const std::string_view bytes = characters[next].utf8;
-      if (bytes.size() >= rest.size() ? !bytes.starts_with(rest) : !rest.starts_with(bytes)) continue;
+      if (bytes.size() >= rest.size() ? !bytes.starts_with(rest) : !rest.starts_with(bytes))
+        continue;
       run.push_back(next);
       if (bytes.size() >= rest.size()) {
         runs.push_back(run);
@@ -149,7 +153,8 @@ std::u32string wide_from_utf8(std::string_view utf8) {
   std::u32string wide;
   for (std::size_t at = 0; at + 4 <= utf32.size(); at += 4) {
     char32_t code_point = 0;
-    for (std::size_t i = 4; i-- > 0;) code_point = code_point << 8 | static_cast<unsigned char>(utf32[at + i]);
+    for (std::size_t i = 4; i-- > 0;)
+      code_point = code_point << 8 | static_cast<unsigned char>(utf32[at + i]);
     wide += code_point;
   }
   return wide;
@@ -168,7 +173,8 @@ char first_name_by_character(std::u32string_view text) {
     return wide;
   }();
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (text.find(names[i]) != std::u32string_view::npos) return static_cast<char>(FIRST_CHARACTER + i);
+    if (text.find(names[i]) != std::u32string_view::npos)
+      return static_cast<char>(FIRST_CHARACTER + i);
   }
   return NO_NAME;
 }
@@ -223,7 +229,8 @@ TEST(SearchOverTypeableText, NoShiftJisWordInsideUtf8TextIsTakenForIt) {
         }
         ASSERT_EQ(scanned_fields(scanner), expected) << line;
         const bool names = first_name_by_character(line_wide) != NO_NAME;
-        ASSERT_EQ(naming_encoding(line), names ? std::optional(Encoding::utf8) : std::nullopt) << line;
+        ASSERT_EQ(naming_encoding(line), names ? std::optional(Encoding::utf8) : std::nullopt)
+            << line;
       }
     }
   }

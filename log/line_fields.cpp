@@ -5,7 +5,8 @@
 namespace {
 
 CharacterCode code_in(std::string_view text, bool utf8_line) {
-  return code_of_index(utf8_line ? lowest_name_index(text, Encoding::utf8) : lowest_name_index(text));
+  return code_of_index(utf8_line ? lowest_name_index(text, Encoding::utf8)
+                                 : lowest_name_index(text));
 }
 
 bool holds(std::string_view line, const TextForms& text, bool utf8_line) {

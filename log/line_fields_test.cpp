@@ -54,12 +54,11 @@ INSTANTIATE_TEST_SUITE_P(
 // A line fed in pieces, cut anywhere, gives the fields of the whole line.
 TEST(FieldScanner, AgreesWithTheWholeLineWhereverItIsCut) {
   std::mt19937 random(11);
-  const std::string alphabet = std::string("vs \0\n5", 6) + "\x8f\x9f\x95\x89" +
-                               std::string(code_to_name('a')) + std::string(code_to_name('e')) +
-                               std::string(code_to_name('i')) + std::string(code_to_name('b')) +
-                               std::string(WIN.utf8) + std::string(LOSS.utf8) +
-                               std::string(ROSTER[4].utf8) + std::string(ROSTER[6].utf8) +
-                               as_chars(u8"率菟蕉");
+  const std::string alphabet =
+      std::string("vs \0\n5", 6) + "\x8f\x9f\x95\x89" + std::string(code_to_name('a')) +
+      std::string(code_to_name('e')) + std::string(code_to_name('i')) +
+      std::string(code_to_name('b')) + std::string(WIN.utf8) + std::string(LOSS.utf8) +
+      std::string(ROSTER[4].utf8) + std::string(ROSTER[6].utf8) + as_chars(u8"率菟蕉");
   for (int round = 0; round < 20000; ++round) {
     std::string line;
     if (round % 3 == 0) line = format_score_line(round, 'a' + round % 11, 'a' + round % 7, '1');

@@ -183,7 +183,8 @@ LogStatus start_reading(ReaderState& r, const ScoreFile& file, LogWindow window)
   r.stop_offset = stop;
   // The block in hand may reach past the range, or the range end before the start.
   if (r.block_offset + static_cast<std::int64_t>(r.end) > stop) {
-    r.end = std::max(r.begin, static_cast<std::size_t>(std::max<std::int64_t>(stop - r.block_offset, 0)));
+    r.end = std::max(r.begin,
+                     static_cast<std::size_t>(std::max<std::int64_t>(stop - r.block_offset, 0)));
     r.last_block = true;
   }
   r.next_line = 1 + std::max<std::int64_t>(skip, 0);
@@ -254,7 +255,9 @@ LogStatus start_reading(LineReader& reader, const ScoreFile& file, LogWindow win
   return start_reading(state_of(reader), file, window);
 }
 
-bool read_batch(LineReader& reader, LineBatch& batch) { return read_batch(state_of(reader), batch); }
+bool read_batch(LineReader& reader, LineBatch& batch) {
+  return read_batch(state_of(reader), batch);
+}
 
 LogStatus reading_status(const LineReader& reader) { return reading_status(state_of(reader)); }
 
@@ -291,8 +294,8 @@ LogStatus read_in_parts_to(const ScoreFile& file, LogWindow window, const PartsC
   for (std::size_t i = 1; i < count; ++i) {
     ReaderState& reader = parts.readers[kept];
     start_reading_range(reader, file, 0, INT64_MAX, 1);
-    const std::int64_t nominal = from + (size - from) * static_cast<std::int64_t>(i) /
-                                            static_cast<std::int64_t>(count);
+    const std::int64_t nominal =
+        from + (size - from) * static_cast<std::int64_t>(i) / static_cast<std::int64_t>(count);
     // Searched in the block there alone, read whole at once: with a short look first, the
     // menu's report over 1,000,000 matches took about 1.3 times as long. A block with no line
     // end, or one that cannot be read, leaves the part before to read on over it.
@@ -311,7 +314,8 @@ LogStatus read_in_parts_to(const ScoreFile& file, LogWindow window, const PartsC
       first.next_offset = second;
     }
     for (std::size_t i = 1; i < count; ++i) {
-      start_reading_range(parts.readers[i], file, starts[i], i + 1 < count ? starts[i + 1] : stop, 1);
+      start_reading_range(parts.readers[i], file, starts[i], i + 1 < count ? starts[i + 1] : stop,
+                          1);
     }
   }
   run_at_once(count, [&parts](std::size_t part) { read_part(parts, part); });
@@ -343,7 +347,8 @@ LogResult<std::int64_t> next_line_start(const ScoreFile& file, std::int64_t offs
                                         std::size_t first_look) {
   std::size_t want = std::min(first_look, block.size());
   while (offset < limit) {
-    want = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(want), limit - offset));
+    want = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(want), limit - offset));
     const LogResult<std::int64_t> read = file_read_at(file.handle, offset, {block.data(), want});
     if (!read) return {0, read.status};
     const std::int64_t n = *read;

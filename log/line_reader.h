@@ -9,18 +9,18 @@
 // Nothing else: no caller sees an offset into the file or a byte of it.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 
+#include "base/function_ref.h"
+#include "base/threads.h"
 #include "log/line_fields.h"
 #include "log/log_scan.h"
 #include "log/log_status.h"
 #include "log/score_file.h"
-#include "base/function_ref.h"
-#include "base/threads.h"
 
 /// Which lines a reading covers: the lines from `from` to `to`, and of those the latest
 /// `latest`.
@@ -93,8 +93,8 @@ LogStatus read_in_parts_to(const ScoreFile& file, LogWindow window, const PartsC
 /// log order: the parts behind a 0x1A are never joined, so what they took is dropped with them.
 /// Nothing is joined when a read failed.
 inline LogStatus read_in_parts(const ScoreFile& file, LogWindow window,
-                              function_ref<void(std::size_t part, const LineBatch& batch)> take,
-                              function_ref<void(std::size_t part)> join,
-                              std::int64_t part_bytes = PART_BYTES) {
+                               function_ref<void(std::size_t part, const LineBatch& batch)> take,
+                               function_ref<void(std::size_t part)> join,
+                               std::int64_t part_bytes = PART_BYTES) {
   return read_in_parts_to(file, window, {take, join}, part_bytes);
 }

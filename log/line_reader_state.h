@@ -30,10 +30,10 @@ struct ReaderState {
   std::int64_t block_offset = 0;  ///< where the block in hand starts in the file
   /// Where this reader's part of the file ends; reading in parts gives each its own.
   std::int64_t stop_offset = INT64_MAX;
-  bool last_block = false;      ///< the file or the part ended, or a 0x1A hid the rest
-  bool hidden_rest = false;     ///< a 0x1A hid the rest
-  bool searched = true;         ///< the unread bytes of the block are known to hold no 0x1A
-  LogStatus status;             ///< a read failed, taken at the read: what was handed out is not the whole log
+  bool last_block = false;   ///< the file or the part ended, or a 0x1A hid the rest
+  bool hidden_rest = false;  ///< a 0x1A hid the rest
+  bool searched = true;      ///< the unread bytes of the block are known to hold no 0x1A
+  LogStatus status;  ///< a read failed, taken at the read: what was handed out is not the whole log
   std::size_t line_so_far = 0;  ///< bytes of the current line already read in pieces
   std::int64_t next_line = 1;   ///< the position of the next line handed out
   /// Following: a last line without a line end is held back here, not handed out, since the

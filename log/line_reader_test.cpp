@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <random>
 #include <vector>
 
@@ -223,9 +223,9 @@ TEST_F(LineReaderTest, WindowsStartingAnywhereInABlock) {
 // position; a window counts only the line ends before it.
 TEST_F(LineReaderTest, A1AAmidWrittenLinesEndsTheData) {
   const std::string log = match_lines(5000);
-  for (const std::size_t at : {std::size_t{0}, std::size_t{40 * 700}, std::size_t{40 * 700 + 17},
-                               std::size_t{READ_BLOCK_SIZE - 1}, std::size_t{READ_BLOCK_SIZE},
-                               log.size() - 1}) {
+  for (const std::size_t at :
+       {std::size_t{0}, std::size_t{40 * 700}, std::size_t{40 * 700 + 17},
+        std::size_t{READ_BLOCK_SIZE - 1}, std::size_t{READ_BLOCK_SIZE}, log.size() - 1}) {
     std::string stopped = log;
     stopped[at] = '\x1a';
     ASSERT_EQ(read_log_as(stopped).lines, plain_lines(stopped)) << at;

@@ -18,7 +18,8 @@ namespace {
 LogResult<std::int64_t> line_start_before(FileHandle file, std::int64_t before,
                                           std::span<char> block) {
   while (before > 0) {
-    const std::int64_t start = std::max<std::int64_t>(0, before - static_cast<std::int64_t>(block.size()));
+    const std::int64_t start =
+        std::max<std::int64_t>(0, before - static_cast<std::int64_t>(block.size()));
     const auto size = static_cast<std::size_t>(before - start);
     if (const LogStatus read = file_read_exactly(file, start, block.first(size)); !read)
       return {0, read};
@@ -35,7 +36,8 @@ LogResult<std::optional<Encoding>> naming_encoding_between(FileHandle file, std:
   Utf8Check check;
   NameSearch search;
   for (std::int64_t at = from; at < to;) {
-    const auto size = static_cast<std::size_t>(std::min<std::int64_t>(to - at, static_cast<std::int64_t>(block.size())));
+    const auto size = static_cast<std::size_t>(
+        std::min<std::int64_t>(to - at, static_cast<std::int64_t>(block.size())));
     if (const LogStatus read = file_read_exactly(file, at, block.first(size)); !read)
       return {{}, read};
     const std::string_view piece(block.data(), size);

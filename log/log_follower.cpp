@@ -151,8 +151,9 @@ void doubt_after_change(FollowState& s, std::chrono::steady_clock::time_point no
   constexpr std::int64_t SECOND = 1000000000;
   const bool coarse = s.seen.modified % SECOND == 0 && s.seen.changed % SECOND == 0;
   const std::chrono::steady_clock::duration step =
-      coarse ? s.options.doubt_window
-             : std::min<std::chrono::steady_clock::duration>(s.options.doubt_window, FOLLOW_FINE_STEP);
+      coarse
+          ? s.options.doubt_window
+          : std::min<std::chrono::steady_clock::duration>(s.options.doubt_window, FOLLOW_FINE_STEP);
   s.in_doubt = true;
   s.doubt_until = now + step;
 }

@@ -24,7 +24,6 @@
 
 namespace {
 
-
 // What a consumer was handed: every line since the last restart, with its position.
 struct Handed {
   int restarts = 0;
@@ -38,7 +37,8 @@ std::vector<LineFields> read_whole(const std::filesystem::path& path) {
   LineReader reader;
   EXPECT_TRUE(start_reading(reader, file));
   std::vector<LineFields> all;
-  for (LineBatch batch; read_batch(reader, batch);) all.insert(all.end(), batch.lines.begin(), batch.lines.end());
+  for (LineBatch batch; read_batch(reader, batch);)
+    all.insert(all.end(), batch.lines.begin(), batch.lines.end());
   return all;
 }
 
@@ -53,9 +53,9 @@ class FollowModeTest : public ::testing::Test {
   // The lines handed over and the one held back are those of the log as it now reads,
   // `ends_open` telling whether its last line lacks a line end.
   void expect_the_log(bool ends_open, const std::string& step) {
-    const std::vector<LineFields> all =
-        std::filesystem::exists(scratch_.log_path()) ? read_whole(scratch_.log_path())
-                                                     : std::vector<LineFields>{};
+    const std::vector<LineFields> all = std::filesystem::exists(scratch_.log_path())
+                                            ? read_whole(scratch_.log_path())
+                                            : std::vector<LineFields>{};
     const std::size_t ended = all.size() - (ends_open ? 1 : 0);
     ASSERT_EQ(handed_.lines.size(), ended) << step;
     for (std::size_t i = 0; i < ended; ++i) {
@@ -108,9 +108,9 @@ void save_in_place(const std::filesystem::path& path, std::string_view bytes) {
 std::string turned(const std::filesystem::path& path, std::int64_t number) {
   std::string log = read_file(path);
   const std::string from = match_line(number, static_cast<char>('a' + number % 3),
-                                static_cast<char>('a' + number % 11), number % 4 != 0);
+                                      static_cast<char>('a' + number % 11), number % 4 != 0);
   const std::string to = match_line(number, static_cast<char>('a' + number % 3),
-                              static_cast<char>('a' + number % 11), number % 4 == 0);
+                                    static_cast<char>('a' + number % 11), number % 4 == 0);
   const std::size_t at = log.find(from);
   EXPECT_NE(at, std::string::npos);
   EXPECT_EQ(from.size(), to.size());
@@ -128,7 +128,8 @@ struct Change {
 const std::vector<Change> CHANGES = {
     {"a record", [](auto& p) { append(p, match_line(6, 'a', 'b', true)); }, LogChange::appended},
     {"a record in two writes, the first without the line end",
-     [](auto& p) { append(p, match_line(7, 'c', 'd', false).substr(0, 20)); }, LogChange::appended, true},
+     [](auto& p) { append(p, match_line(7, 'c', 'd', false).substr(0, 20)); }, LogChange::appended,
+     true},
     {"the rest of it", [](auto& p) { append(p, match_line(7, 'c', 'd', false).substr(20)); },
      LogChange::appended},
     {"saved in place, the same size, match 2 turned",
@@ -147,23 +148,27 @@ const std::vector<Change> CHANGES = {
        save_in_place(p, log);
      },
      LogChange::rewritten},
-    {"truncated and written again, a match turned",
-     [](auto& p) { write_file(p, turned(p, 4)); }, LogChange::rewritten},
+    {"truncated and written again, a match turned", [](auto& p) { write_file(p, turned(p, 4)); },
+     LogChange::rewritten},
     {"a new file renamed over it",
      [](auto& p) {
        write_file(p.string() + ".new", varied_lines(1, 4));
        std::filesystem::rename(p.string() + ".new", p);
      },
      LogChange::replaced},
-    {"only its times moved", [](auto& p) { std::filesystem::last_write_time(p, std::filesystem::last_write_time(p) + std::chrono::seconds(5)); },
+    {"only its times moved",
+     [](auto& p) {
+       std::filesystem::last_write_time(
+           p, std::filesystem::last_write_time(p) + std::chrono::seconds(5));
+     },
      LogChange::none},
-    {"undo cuts the last line",
-     [](auto& p) { save_in_place(p, varied_lines(1, 3)); }, LogChange::shrunk},
+    {"undo cuts the last line", [](auto& p) { save_in_place(p, varied_lines(1, 3)); },
+     LogChange::shrunk},
     {"removed", [](auto& p) { std::filesystem::remove(p); }, LogChange::replaced},
     {"made again by a record", [](auto& p) { write_file(p, match_line(1, 'a', 'a', true)); },
      LogChange::replaced},
-    {"a 0x1A in the middle of a line",
-     [](auto& p) { append(p, "    2戦目 \x1a vs 咲夜 勝\r\n"); }, LogChange::appended, true},
+    {"a 0x1A in the middle of a line", [](auto& p) { append(p, "    2戦目 \x1a vs 咲夜 勝\r\n"); },
+     LogChange::appended, true},
     {"records behind it, which no reading takes", [](auto& p) { append(p, varied_lines(3, 5)); },
      LogChange::none, true},
     {"the 0x1A taken out by an editor",

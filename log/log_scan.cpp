@@ -43,8 +43,9 @@ LogResult<std::int64_t> read_block(const ScoreFile& file, std::int64_t offset,
 void scan_part(ScanPart& part) {
   for (std::int64_t offset = part.from; part.to < 0 || offset < part.to;) {
     const std::size_t want =
-        part.to < 0 ? READ_BLOCK_SIZE
-                    : std::min<std::size_t>(READ_BLOCK_SIZE, static_cast<std::size_t>(part.to - offset));
+        part.to < 0
+            ? READ_BLOCK_SIZE
+            : std::min<std::size_t>(READ_BLOCK_SIZE, static_cast<std::size_t>(part.to - offset));
     const LogResult<std::int64_t> read = read_block(*part.file, offset, {part.block, want});
     if (!read) {
       part.status = read.status;
@@ -55,7 +56,8 @@ void scan_part(ScanPart& part) {
     const BlockScan found = scan_block({part.block, static_cast<std::size_t>(n)});
     part.scan.line_ends += static_cast<std::int64_t>(found.line_ends);
     part.scan.readable_end = offset + static_cast<std::int64_t>(found.readable);
-    if (part.per_block) part.scan.block_line_ends.push_back(static_cast<std::uint32_t>(found.line_ends));
+    if (part.per_block)
+      part.scan.block_line_ends.push_back(static_cast<std::uint32_t>(found.line_ends));
     if (found.readable < static_cast<std::size_t>(n)) {
       part.scan.hidden_rest = true;
       return;
@@ -74,7 +76,8 @@ LogStatus scan_log(const ScoreFile& file, LogScan& scan, bool per_block, std::in
   const std::int64_t size = *size_read;
   const std::int64_t blocks = size / static_cast<std::int64_t>(READ_BLOCK_SIZE);
   std::size_t parts = parts_for(size, part_bytes);
-  if (static_cast<std::int64_t>(parts) > blocks) parts = static_cast<std::size_t>(std::max<std::int64_t>(blocks, 1));
+  if (static_cast<std::int64_t>(parts) > blocks)
+    parts = static_cast<std::size_t>(std::max<std::int64_t>(blocks, 1));
   // Every buffer and every list is made before the threads start (base/threads.h).
   std::unique_ptr<char[]> storage;
   char* const blocks_at = page_aligned_buffer(storage, parts * READ_BLOCK_SIZE);
@@ -84,17 +87,19 @@ LogStatus scan_log(const ScoreFile& file, LogScan& scan, bool per_block, std::in
     part.file = &file;
     part.from = blocks * static_cast<std::int64_t>(i) / static_cast<std::int64_t>(parts) *
                 static_cast<std::int64_t>(READ_BLOCK_SIZE);
-    part.to = i + 1 == parts ? -1
-                             : blocks * static_cast<std::int64_t>(i + 1) /
-                                   static_cast<std::int64_t>(parts) *
-                                   static_cast<std::int64_t>(READ_BLOCK_SIZE);
+    part.to = i + 1 == parts
+                  ? -1
+                  : blocks * static_cast<std::int64_t>(i + 1) / static_cast<std::int64_t>(parts) *
+                        static_cast<std::int64_t>(READ_BLOCK_SIZE);
     part.per_block = per_block;
     part.block = blocks_at + i * READ_BLOCK_SIZE;
     if (per_block) {
       // The last part reads on to the end, however far an append has moved it meanwhile.
       const std::int64_t until = part.to < 0 ? size : part.to;
       part.scan.block_line_ends.reserve(
-          static_cast<std::size_t>((until - part.from) / static_cast<std::int64_t>(READ_BLOCK_SIZE)) + 2);
+          static_cast<std::size_t>((until - part.from) /
+                                   static_cast<std::int64_t>(READ_BLOCK_SIZE)) +
+          2);
     }
   }
   run_at_once(parts, [&each](std::size_t i) { scan_part(each[i]); });
@@ -105,10 +110,11 @@ LogStatus scan_log(const ScoreFile& file, LogScan& scan, bool per_block, std::in
     scan.line_ends += part.scan.line_ends;
     if (part.scan.readable_end > 0) scan.readable_end = part.scan.readable_end;
     if (per_block) {
-      if (i == 0) scan.block_line_ends = std::move(part.scan.block_line_ends);
-      else scan.block_line_ends.insert(scan.block_line_ends.end(),
-                                       part.scan.block_line_ends.begin(),
-                                       part.scan.block_line_ends.end());
+      if (i == 0)
+        scan.block_line_ends = std::move(part.scan.block_line_ends);
+      else
+        scan.block_line_ends.insert(scan.block_line_ends.end(), part.scan.block_line_ends.begin(),
+                                    part.scan.block_line_ends.end());
     }
     if (part.scan.hidden_rest) {
       scan.hidden_rest = true;

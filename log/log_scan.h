@@ -8,14 +8,14 @@
 #include <optional>
 #include <vector>
 
+#include "base/threads.h"
 #include "log/log_status.h"
 #include "log/score_file.h"
-#include "base/threads.h"
 
 /// What one pass over the log finds.
 struct LogScan {
-  std::int64_t line_ends = 0;  ///< in the readable part
-  bool hidden_rest = false;    ///< a 0x1A byte hides the rest of the file from every reader
+  std::int64_t line_ends = 0;     ///< in the readable part
+  bool hidden_rest = false;       ///< a 0x1A byte hides the rest of the file from every reader
   std::int64_t readable_end = 0;  ///< where the readable data ends
   /// The line ends in each READ_BLOCK_SIZE block of the file from its start, up to the block
   /// that ends the readable data; only when asked for.

@@ -78,9 +78,8 @@ TEST_F(LogScanTest, CountsInPartsAsOnOneThread) {
     // A read error behind a 0x1A is never met; one before it fails the count, with the disk's
     // reason.
     LogScan failing;
-    const LogStatus expected = readable_length(raw) < READ_BLOCK_SIZE * 20
-                                   ? LOG_OK
-                                   : LogStatus{LogFailure::read, EIO};
+    const LogStatus expected =
+        readable_length(raw) < READ_BLOCK_SIZE * 20 ? LOG_OK : LogStatus{LogFailure::read, EIO};
     EXPECT_EQ(scan_log(file_, failing, false, 1), expected);
   }
 }

@@ -16,9 +16,10 @@ namespace {
 TEST(SystemReason, IsTheCLibrarysWordsInTheCLocale) {
   const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
   ASSERT_NE(c_locale, static_cast<locale_t>(0));
-  for (const int error : {EPERM, ENOENT, EINTR, EIO, ENXIO, EBADF, EAGAIN, ENOMEM, EACCES, EBUSY,
-                          EEXIST, ENODEV, ENOTDIR, EISDIR, EINVAL, ENFILE, EMFILE, EFBIG, ENOSPC,
-                          EROFS, EDEADLK, ENAMETOOLONG, ENOLCK, ELOOP, EDQUOT, ESTALE}) {
+  for (const int error :
+       {EPERM,  ENOENT, EINTR,   EIO,          ENXIO,  EBADF,  EAGAIN, ENOMEM, EACCES,
+        EBUSY,  EEXIST, ENODEV,  ENOTDIR,      EISDIR, EINVAL, ENFILE, EMFILE, EFBIG,
+        ENOSPC, EROFS,  EDEADLK, ENAMETOOLONG, ENOLCK, ELOOP,  EDQUOT, ESTALE}) {
     EXPECT_EQ(system_reason(error), strerror_l(error, c_locale)) << "errno " << error;
   }
   freelocale(c_locale);

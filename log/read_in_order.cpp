@@ -6,9 +6,9 @@
 #include <cstring>
 #include <memory>
 
+#include "base/threads.h"
 #include "log/line_reader_state.h"
 #include "log/text_mode.h"
-#include "base/threads.h"
 
 // The log is cut into chunks, which the threads take up one after another as each is free: so
 // every chunk before the one a thread waits on is in hand somewhere, or done, and nothing waits
@@ -39,13 +39,13 @@ struct Ordered {
   const ScoreFile* file = nullptr;
   const OrderedConsumer* consumer = nullptr;
   std::int64_t start = 0;  ///< where the range starts: the first chunk's first line
-  std::int64_t size = 0;  ///< where the range ends, or the log's size when reading began: chunks
-                          ///< cut what was there then
+  std::int64_t size = 0;   ///< where the range ends, or the log's size when reading began: chunks
+                           ///< cut what was there then
   std::int64_t chunk_bytes = 0;
   std::int64_t chunks = 0;
   std::atomic<std::int64_t> next_chunk{0};
   std::unique_ptr<ReaderState[]> readers;
-  std::size_t block_size = 0;  ///< a chunk and the bytes read past it
+  std::size_t block_size = 0;          ///< a chunk and the bytes read past it
   std::unique_ptr<LineFields[]> held;  ///< each thread's held_lines, one after the other
   std::size_t held_lines = 0;
   std::size_t slots = 0;  ///< chunk c goes out of slot c % slots
@@ -58,8 +58,8 @@ struct Ordered {
   bool unwanted = false;  ///< deliver asked for no more; only the thread delivering looks
   // Written in the first turn alone, by the chunk whose turn it is.
   std::int64_t next_line = 1;
-  bool ended = false;   ///< the chunks after this one hold nothing of the readable data
-  LogStatus status;  ///< a read failed, and why
+  bool ended = false;  ///< the chunks after this one hold nothing of the readable data
+  LogStatus status;    ///< a read failed, and why
   /// What `ended` says, or that nothing more is wanted, for a chunk that has not begun reading:
   /// it may spare the reading. Only a hint; the first turn decides.
   std::atomic<bool> over{false};
@@ -75,7 +75,8 @@ constexpr std::int64_t CHUNK_OVERLAP = 4096;
 bool read_chunk_at_once(const Ordered& o, ReaderState& r, std::int64_t chunk) {
   const std::int64_t nominal = o.start + chunk * o.chunk_bytes;
   const bool last = chunk + 1 >= o.chunks;
-  const std::int64_t end = last ? o.size : std::min(nominal + o.chunk_bytes + CHUNK_OVERLAP, o.size);
+  const std::int64_t end =
+      last ? o.size : std::min(nominal + o.chunk_bytes + CHUNK_OVERLAP, o.size);
   const auto want = static_cast<std::size_t>(end - nominal);
   if (want > r.block_size) return false;
   if (file_read_at(o.file->handle, nominal, {r.block, want}).value !=
@@ -83,8 +84,9 @@ bool read_chunk_at_once(const Ordered& o, ReaderState& r, std::int64_t chunk) {
     return false;
   }
   const std::string_view bytes(r.block, want);
-  const std::optional<std::int64_t> start =
-      chunk == 0 ? std::optional<std::int64_t>{o.start} : next_line_start_in(bytes, nominal, nominal);
+  const std::optional<std::int64_t> start = chunk == 0
+                                                ? std::optional<std::int64_t>{o.start}
+                                                : next_line_start_in(bytes, nominal, nominal);
   const std::optional<std::int64_t> stop =
       last ? std::optional<std::int64_t>{o.size}
            : next_line_start_in(bytes, nominal, nominal + o.chunk_bytes);
@@ -103,13 +105,15 @@ LogResult<std::int64_t> chunk_start(const Ordered& o, std::int64_t chunk, std::i
   if (chunk == 0) return {o.start, LOG_OK};
   if (chunk >= o.chunks) return {o.size, LOG_OK};
   // A short look first: a written line is some forty bytes.
-  return next_line_start(*o.file, o.start + chunk * o.chunk_bytes, limit, {block, o.block_size}, 256);
+  return next_line_start(*o.file, o.start + chunk * o.chunk_bytes, limit, {block, o.block_size},
+                         256);
 }
 
 void hand_in_batches(const Ordered& o, std::size_t slot, std::span<const LineFields> lines,
                      std::int64_t first_line) {
   for (std::size_t at = 0; at < lines.size(); at += BATCH_LINES) {
-    const std::span<const LineFields> batch = lines.subspan(at, std::min(BATCH_LINES, lines.size() - at));
+    const std::span<const LineFields> batch =
+        lines.subspan(at, std::min(BATCH_LINES, lines.size() - at));
     o.consumer->take(slot, {first_line + static_cast<std::int64_t>(at), batch});
   }
 }
@@ -141,8 +145,8 @@ void deliver_ready(Ordered& o) {
     }
     o.delivering.store(false, std::memory_order_seq_cst);
     const std::int64_t next = o.delivered.ended.load(std::memory_order_seq_cst);
-    if (next >= o.chunks ||
-        o.ready[static_cast<std::size_t>(next) % o.slots].load(std::memory_order_seq_cst) != next + 1) {
+    if (next >= o.chunks || o.ready[static_cast<std::size_t>(next) % o.slots].load(
+                                std::memory_order_seq_cst) != next + 1) {
       return;
     }
   }
@@ -185,7 +189,8 @@ void read_chunk(Ordered& o, std::size_t thread, std::int64_t chunk) {
   const std::size_t slot = static_cast<std::size_t>(chunk) % o.slots;
   // The slot is free once the chunk it held before has gone out.
   if (chunk >= static_cast<std::int64_t>(o.slots)) {
-    wait_for_turn(o.delivered, static_cast<std::uint32_t>(chunk - static_cast<std::int64_t>(o.slots) + 1));
+    wait_for_turn(o.delivered,
+                  static_cast<std::uint32_t>(chunk - static_cast<std::int64_t>(o.slots) + 1));
   }
   ReaderState& r = o.readers[thread];
   LineFields* const held = o.held.get() + thread * o.held_lines;
@@ -273,8 +278,8 @@ void read_chunks(Ordered& o, std::size_t thread) {
 
 }  // namespace
 
-LogStatus read_in_order_to(const ScoreFile& file, LogWindow window,
-                           const OrderedConsumer& consumer, std::int64_t part_bytes) {
+LogStatus read_in_order_to(const ScoreFile& file, LogWindow window, const OrderedConsumer& consumer,
+                           std::int64_t part_bytes) {
   window.latest.reset();
   // The range's first line is found as every reading finds it; the chunks share out the bytes
   // from there to its end.

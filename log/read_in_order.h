@@ -21,8 +21,8 @@ struct OrderedConsumer {
 };
 
 /// read_in_order with the consumer spelled out: the one reading in order, in the .cpp.
-LogStatus read_in_order_to(const ScoreFile& file, LogWindow window,
-                           const OrderedConsumer& consumer, std::int64_t part_bytes);
+LogStatus read_in_order_to(const ScoreFile& file, LogWindow window, const OrderedConsumer& consumer,
+                           std::int64_t part_bytes);
 
 /// Hands every line of `window` (its range; `latest` is for the reports) to `take` chunk by
 /// chunk, chunks read at once on several threads where the log is large (at least `part_bytes` a
@@ -35,8 +35,8 @@ LogStatus read_in_order_to(const ScoreFile& file, LogWindow window,
 /// delivered after it, and reading stops as soon as it can. A read failure when a read failed:
 /// what was delivered is then the leading lines of the log, not all of them.
 inline LogStatus read_in_order(const ScoreFile& file, LogWindow window,
-                              function_ref<void(std::size_t slot, const LineBatch& batch)> take,
-                              function_ref<bool(std::size_t slot)> deliver,
-                              std::int64_t part_bytes = PART_BYTES) {
+                               function_ref<void(std::size_t slot, const LineBatch& batch)> take,
+                               function_ref<bool(std::size_t slot)> deliver,
+                               std::int64_t part_bytes = PART_BYTES) {
   return read_in_order_to(file, window, {take, deliver}, part_bytes);
 }

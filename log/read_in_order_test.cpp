@@ -49,7 +49,8 @@ bool deliver_in_order(InOrder& o, std::size_t slot) {
 // Reads the log in order into `o`.
 LogStatus read_into(InOrder& o, const ScoreFile& file, LogWindow window, std::int64_t part_bytes) {
   return read_in_order(
-      file, window, [&o](std::size_t slot, const LineBatch& batch) { take_in_order(o, slot, batch); },
+      file, window,
+      [&o](std::size_t slot, const LineBatch& batch) { take_in_order(o, slot, batch); },
       [&o](std::size_t slot) { return deliver_in_order(o, slot); }, part_bytes);
 }
 
@@ -64,7 +65,8 @@ TEST_F(ReadInOrderTest, DeliversTheLogAsOneReaderReadsIt) {
     std::string log = random_log_by_turns(random, round);
     if (round == 0) log = std::string(300000, '\n') + match_lines(100);  // more lines than are held
     open_log(log);
-    for (const std::int64_t part_bytes : {std::int64_t{1024}, std::int64_t{5000}, std::int64_t{100000}}) {
+    for (const std::int64_t part_bytes :
+         {std::int64_t{1024}, std::int64_t{5000}, std::int64_t{100000}}) {
       InOrder o;
       ASSERT_TRUE(read_into(o, file_, {}, part_bytes));
       EXPECT_TRUE(o.in_log_order) << "round " << round << ", parts of " << part_bytes;
@@ -152,8 +154,10 @@ TEST_F(ReadInOrderTest, ARangeReadsThePlainSliceEveryWay) {
     open_log(log);
     const auto size = static_cast<std::int64_t>(plain_lines(log).size());
     std::uniform_int_distribution<std::int64_t> line(1, size + 2);
-    std::vector<LogWindow> windows = {{std::nullopt, 1, size}, {std::nullopt, size, std::nullopt},
-                                      {5, std::nullopt, size}, {3, size + 1, std::nullopt}};
+    std::vector<LogWindow> windows = {{std::nullopt, 1, size},
+                                      {std::nullopt, size, std::nullopt},
+                                      {5, std::nullopt, size},
+                                      {3, size + 1, std::nullopt}};
     for (int i = 0; i < 8; ++i) {
       std::int64_t from = line(random);
       std::int64_t to = line(random);
@@ -165,9 +169,9 @@ TEST_F(ReadInOrderTest, ARangeReadsThePlainSliceEveryWay) {
       windows.push_back(window);
     }
     for (const LogWindow& window : windows) {
-      SCOPED_TRACE(testing::Message() << "round " << round << " from " << window.from.value_or(-1)
-                                      << " to " << window.to.value_or(-1) << " latest "
-                                      << window.latest.value_or(-1));
+      SCOPED_TRACE(testing::Message()
+                   << "round " << round << " from " << window.from.value_or(-1) << " to "
+                   << window.to.value_or(-1) << " latest " << window.latest.value_or(-1));
       const PlainWindow plain = plain_window(log, window);
       const Read read = read_all(file_, window);
       ASSERT_TRUE(read.ok);

@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "base/shift_jis.h"
 #include "log/log_encoding.h"
 #include "log/log_scan.h"
 #include "log/score_line.h"
-#include "base/shift_jis.h"
 #include "tests/failing_calls.h"
 #include "tests/log_folder.h"
 #include "tests/shift_jis.h"
@@ -102,7 +102,8 @@ TEST_P(NewLine, GoesInTheEncodingTheLogIsIn) {
   const RecordedMatch match = record_match(file_, 'e', 'i', '2');
   ASSERT_TRUE(match.status.ok());
   EXPECT_EQ(match.line, format_score_line(c.number, 'e', 'i', '2'));
-  const std::string line = c.expected == Encoding::utf8 ? utf8_from_shift_jis(match.line) : match.line;
+  const std::string line =
+      c.expected == Encoding::utf8 ? utf8_from_shift_jis(match.line) : match.line;
   EXPECT_EQ(read_log(), c.log + on_disk(line));
 }
 
@@ -131,18 +132,19 @@ INSTANTIATE_TEST_SUITE_P(
                     on_disk(A_BEATS_B_1) + as_chars(u8"4戦目 霊夢 vs ゲスト 勝 勝率\r\n"),
                     Encoding::utf8, 3},
         // Lines longer than a block, which the search meets cut by a block boundary.
-        NewLineCase{"Utf8ThenALongNote",
-                    UTF8_FIRST + long_line(0, as_chars(u8"率率率率率率率率率率"), 3 * READ_BLOCK_SIZE),
-                    Encoding::utf8, 3},
+        NewLineCase{
+            "Utf8ThenALongNote",
+            UTF8_FIRST + long_line(0, as_chars(u8"率率率率率率率率率率"), 3 * READ_BLOCK_SIZE),
+            Encoding::utf8, 3},
         NewLineCase{"ShiftJisThenALongUtf8LineNamingSomeone",
-                    on_disk(A_BEATS_B_1) + long_line(READ_BLOCK_SIZE - 1, ROSTER[4].utf8,
-                                                      2 * READ_BLOCK_SIZE + 7),
+                    on_disk(A_BEATS_B_1) +
+                        long_line(READ_BLOCK_SIZE - 1, ROSTER[4].utf8, 2 * READ_BLOCK_SIZE + 7),
                     Encoding::utf8, 3},
         NewLineCase{"ByteOrderMarkAlone", std::string(UTF8_BOM), Encoding::utf8, 1},
         NewLineCase{"ByteOrderMarkThenUtf8", std::string(UTF8_BOM) + UTF8_FIRST, Encoding::utf8, 2},
         // Every editor reads such a file as UTF-8: lines in Shift_JIS there are already lost to it.
-        NewLineCase{"ByteOrderMarkThenShiftJis", std::string(UTF8_BOM) + "\r\n" + on_disk(A_BEATS_B_1),
-                    Encoding::utf8, 3}),
+        NewLineCase{"ByteOrderMarkThenShiftJis",
+                    std::string(UTF8_BOM) + "\r\n" + on_disk(A_BEATS_B_1), Encoding::utf8, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Each read a recording makes, failed in turn: the match is stored as it should be, or not at
@@ -170,7 +172,6 @@ TEST_F(RecordTest, AFailedReadAnywhereInARecordingNeverStoresAGuess) {
   EXPECT_GE(refused, 5);
 }
 
-
 // The search for the last naming line reads back from the end a block at a time: a name cut by
 // the edge of the last block is still found whole, and not passed over for an earlier line in
 // the other encoding. パチュリー is the longest name in both.
@@ -186,8 +187,8 @@ TEST_F(RecordTest, RecordFindsTheLastNamingLineAcrossABlockEdge) {
       // The edge lies READ_BLOCK_SIZE bytes before the end; a line that names no one fills the
       // rest.
       const std::size_t after_name = READ_BLOCK_SIZE + before_edge - name.size();
-      const std::string log = earlier + "x " + std::string(name) + "\r\n" +
-                              std::string(after_name - 4, '.') + "\r\n";
+      const std::string log =
+          earlier + "x " + std::string(name) + "\r\n" + std::string(after_name - 4, '.') + "\r\n";
       ASSERT_EQ(log.substr(log.size() - READ_BLOCK_SIZE - before_edge, name.size()), name);
       open_log(log);
       const RecordedMatch match = record_match(file_, 'c', 'd', '2');
@@ -223,7 +224,6 @@ TEST_F(RecordTest, ReadOnlyLogCanBeReadButTakesNoMatch) {
   EXPECT_EQ(read_log(), on_disk(A_BEATS_B_1));
 }
 
-
 // An editor that saves by writing a new file and renaming it over the log, or a player who
 // deletes it: the next match goes to the file now at the path.
 TEST_F(RecordTest, RecordingFollowsTheFileAtThePath) {
@@ -239,10 +239,8 @@ TEST_F(RecordTest, RecordingFollowsTheFileAtThePath) {
   EXPECT_EQ(read_log(), on_disk(format_score_line(1, 'e', 'f', '1')));
 }
 
-
 const std::string FIRST = on_disk(A_BEATS_B_1);
 const std::string LINE_2 = on_disk(format_score_line(2, 'c', 'd', '2'));
-
 
 // The echo of a match tells the player it is kept: record_match returns only once the log has
 // been synced with the new line in it.

@@ -44,9 +44,9 @@ void search_names(NameSearch& search, std::string_view text, bool utf8_only) {
     lowest = lowest_name_index(text, encoding, lowest);
   }
   // The bytes carried on: the last ones of those carried and the text together.
-  const std::string_view last = text.size() >= CARRIED
-                                    ? text.substr(text.size() - CARRIED)
-                                    : joined.substr(joined.size() - std::min(joined.size(), CARRIED));
+  const std::string_view last =
+      text.size() >= CARRIED ? text.substr(text.size() - CARRIED)
+                             : joined.substr(joined.size() - std::min(joined.size(), CARRIED));
   std::copy(last.begin(), last.end(), search.carried.begin());
   search.carried_size = last.size();
 }

@@ -5,9 +5,9 @@
 #include <unistd.h>
 #include <filesystem>
 
+#include "base/shift_jis.h"
 #include "log/log_scan.h"
 #include "log/record_match.h"
-#include "base/shift_jis.h"
 #include "tests/failing_calls.h"
 #include "tests/log_folder.h"
 #include "tests/shift_jis.h"
@@ -29,8 +29,6 @@ TEST_F(ScoreFileTest, OpenCreatesAnEmptyLogAndSyncsItsFolder) {
   EXPECT_EQ(folder_syncs, before + 1);  // an existing log is no new name
 }
 
-
-
 // A log saved as UTF-16 would read as next to nothing and take lines in a second encoding.
 TEST_F(ScoreFileTest, RefusesALogInUtf16) {
   const std::string notes = "\r\0\n\0";
@@ -46,7 +44,8 @@ TEST_F(ScoreFileTest, RefusesALogInUtf16) {
   }
   // Saved over in place while open: the next match is refused, not even numbered.
   open_log(on_disk(A_BEATS_B_1));
-  const std::string utf16 = *iconv_convert(utf8_from_shift_jis(on_disk(A_BEATS_B_1)), "UTF-16", "UTF-8");
+  const std::string utf16 =
+      *iconv_convert(utf8_from_shift_jis(on_disk(A_BEATS_B_1)), "UTF-16", "UTF-8");
   ASSERT_TRUE(utf16.starts_with("\xff\xfe") || utf16.starts_with("\xfe\xff"));
   {
     std::FILE* in_place = std::fopen(SCORE_FILE_NAME, "r+b");
@@ -60,7 +59,6 @@ TEST_F(ScoreFileTest, RefusesALogInUtf16) {
   EXPECT_TRUE(file_.in_utf16);
   EXPECT_EQ(read_log(), utf16);
 }
-
 
 // Only a regular file is a log: a device would be read forever, a folder cannot be.
 TEST_F(ScoreFileTest, RefusesAnythingButARegularFile) {

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/shift_jis.h"
 #include "log/line_fields.h"
 #include "log/roster.h"
-#include "base/shift_jis.h"
 
 // One line: "%5d戦目 %10s vs %-11s %s\n", that is the match number right-aligned in five bytes
 // (wider once it has more digits), "戦目", a space, the own name right-aligned in ten bytes,

@@ -17,7 +17,6 @@ TEST(ScoreLine, HasTheFixedLayout) {
             "99999\x90\xed\x96\xda       \x94\xfc\x97\xe9 vs \x8e\x87          \x8f\x9f\n");
 }
 
-
 TEST(ScoreLine, WidensWithTheNumber) {
   std::string widened = "100000";
   widened += A_BEATS_B_1.substr(5);

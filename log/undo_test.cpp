@@ -115,8 +115,6 @@ TEST_F(UndoTest, LastMatchReportsAReadError) {
 
 namespace {
 
-
-
 TEST_F(SyncedLog, UndoSyncsTheLogOnceCut) {
   open_log(FIRST + LINE_2);
   LastMatch last;
@@ -148,8 +146,8 @@ struct FailingDisk {
   int truncate = 0;
   int write = 0;
   Removal expected;  ///< where the line is: kept, or removed but perhaps not durably
-  bool line_kept;  ///< the log still ends with the line afterwards
-  LogStatus why;   ///< what failed, with the disk's reason
+  bool line_kept;    ///< the log still ends with the line afterwards
+  LogStatus why;     ///< what failed, with the disk's reason
   friend void PrintTo(const FailingDisk& c, std::ostream* os) { *os << c.name; }
 };
 

@@ -1,7 +1,7 @@
 #include "serve/browser.h"
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 bool open_in_browser(const std::string& address) {
   // Greater than 32 on success, as the call has always answered.

@@ -59,14 +59,16 @@ FollowResult start_live_figures(LiveFigures& live, LogFollower& follower, std::s
 }
 
 FollowResult follow_live_figures(LiveFigures& live, LogFollower& follower) {
-  return taken_in(live, [&](const FollowConsumer& consumer) { return follow_log(follower, consumer); });
+  return taken_in(live,
+                  [&](const FollowConsumer& consumer) { return follow_log(follower, consumer); });
 }
 
 void add_report_line(ReportFigures& figures, const LineFields& fields, std::int64_t line) {
   if (!is_match(fields)) return;
   if (figures.selection != ALL_CHARACTERS && fields.own != figures.selection) return;
   const bool won = fields.outcome == WIN_CODE;
-  OpponentFigures& against = figures.against[static_cast<std::size_t>(roster_index(fields.opponent))];
+  OpponentFigures& against =
+      figures.against[static_cast<std::size_t>(roster_index(fields.opponent))];
   for (Tally* tally : {&figures.total, &against.tally}) ++(won ? tally->wins : tally->losses);
   add_outcome(figures.runs, won, line);
   add_outcome(against.runs, won, line);

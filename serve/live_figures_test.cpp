@@ -5,18 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <array>
+#include <filesystem>
 #include <functional>
 
+#include "forms/report_json.h"
 #include "log/score_line.h"
 #include "log/text_mode.h"
-#include "forms/report_json.h"
 #include "tests/scratch.h"
 #include "tests/written_lines.h"
 
 namespace {
-
 
 void append(const std::filesystem::path& path, std::string_view bytes) {
   write_file(path, read_file(path) + std::string(bytes));
@@ -33,10 +32,10 @@ void expect_reports_match(const Followed& log, const std::filesystem::path& path
   ScoreFile file;
   ASSERT_TRUE(open_score_file(file, path.string(), false));
   for (char selection = 'a'; selection <= 'l'; ++selection) {
-    for (LiveWindow window : {LiveWindow{LiveSpan::whole, 0}, LiveWindow{LiveSpan::session, 0},
-                              LiveWindow{LiveSpan::latest, 0}, LiveWindow{LiveSpan::latest, 1},
-                              LiveWindow{LiveSpan::latest, 3},
-                              LiveWindow{LiveSpan::latest, 1000000}}) {
+    for (LiveWindow window :
+         {LiveWindow{LiveSpan::whole, 0}, LiveWindow{LiveSpan::session, 0},
+          LiveWindow{LiveSpan::latest, 0}, LiveWindow{LiveSpan::latest, 1},
+          LiveWindow{LiveSpan::latest, 3}, LiveWindow{LiveSpan::latest, 1000000}}) {
       const std::optional<ReportFigures> live =
           live_report(log.live, selection, window, unfinished_line(log.follower));
       ASSERT_TRUE(live) << step;

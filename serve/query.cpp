@@ -31,9 +31,7 @@ std::optional<std::string> decoded(std::string_view text) {
 
 }  // namespace
 
-std::string_view target_path(std::string_view target) {
-  return target.substr(0, target.find('?'));
-}
+std::string_view target_path(std::string_view target) { return target.substr(0, target.find('?')); }
 
 std::optional<std::string> query_value(std::string_view target, std::string_view key,
                                        bool& malformed) {

@@ -34,7 +34,9 @@ std::string_view without_line_end(std::string_view text) {
 }
 
 // A message of the command line as one line, in the UTF-8 form it was written in.
-std::string utf8_line(const TextForms& message) { return std::string(without_line_end(message.utf8)); }
+std::string utf8_line(const TextForms& message) {
+  return std::string(without_line_end(message.utf8));
+}
 
 // Why the log could not be opened, as the command line says it: a log in UTF-16 is refused.
 Response open_refused(const ScoreFile& file, const LogStatus& why) {
@@ -221,10 +223,10 @@ Response record_now(const std::string& log_path, CharacterCode own, CharacterCod
   if (match.status.failure == LogFailure::busy) return lock_busy();
   if (!match.status) return refusal(500, utf8_line(WRITE_FAILED), match.status);
   // The number leads the line, right-aligned.
-  const std::int64_t number =
-      padded_number(std::string_view(match.line).substr(0, match.line.find_first_not_of(" 0123456789")));
-  Response response = json_response(line_json(match.line) + ", \"number\": " +
-                                    std::to_string(number) + "}");
+  const std::int64_t number = padded_number(
+      std::string_view(match.line).substr(0, match.line.find_first_not_of(" 0123456789")));
+  Response response =
+      json_response(line_json(match.line) + ", \"number\": " + std::to_string(number) + "}");
   response.changed = true;
   return response;
 }
@@ -304,8 +306,8 @@ Response undo(ServeState& state, const Request& request) {
 
 Response new_session(ServeState& state) {
   start_session(state.live);
-  Response response = json_response("{\"session_from\": " +
-                                    std::to_string(state.live.session_from) + "}");
+  Response response =
+      json_response("{\"session_from\": " + std::to_string(state.live.session_from) + "}");
   response.changed = true;
   return response;
 }
@@ -384,8 +386,8 @@ Response overlay_choice(const Request& request) {
   }
   std::string body = "{\"opponent\": ";
   if (opponent) {
-    append_json_string(body, roster_name(static_cast<std::size_t>(roster_index(against)),
-                                         Encoding::utf8));
+    append_json_string(
+        body, roster_name(static_cast<std::size_t>(roster_index(against)), Encoding::utf8));
   } else {
     body += "null";
   }
@@ -421,10 +423,11 @@ Response overlay_page(const Request& request) {
 // secret, which goes behind the '#', where the app reads it and no request carries it again.
 // A page of one paragraph, in the program's words, for a browser that came to the wrong place.
 Response text_page(int status, std::string_view paragraph) {
-  Response page = page_response("<!DOCTYPE html>\n<html lang=\"ja\"><meta charset=\"utf-8\">"
-                                "<title>matchup</title><p>" +
-                                    std::string(paragraph) + "</p></html>\n",
-                                WEB_POLICY);
+  Response page = page_response(
+      "<!DOCTYPE html>\n<html lang=\"ja\"><meta charset=\"utf-8\">"
+      "<title>matchup</title><p>" +
+          std::string(paragraph) + "</p></html>\n",
+      WEB_POLICY);
   page.status = status;
   return page;
 }
@@ -465,8 +468,9 @@ Response words() {
   }
   out += ']';
   const std::pair<std::string_view, const TextForms&> named[] = {
-      {"all", TEXT_ALL},       {"win", WIN_WORD_LONG},    {"loss", LOSS_WORD_LONG},
-      {"wins", WIN},           {"losses", TEXT_LOSSES},   {"win_run", TEXT_WIN_RUN},
+      {"all", TEXT_ALL},           {"win", WIN_WORD_LONG},
+      {"loss", LOSS_WORD_LONG},    {"wins", WIN},
+      {"losses", TEXT_LOSSES},     {"win_run", TEXT_WIN_RUN},
       {"loss_run", TEXT_LOSS_RUN},
   };
   for (const auto& [key, text] : named) {
@@ -529,8 +533,8 @@ std::string event_report(ServeState& state, const EventSelection& selection) {
   if (const std::optional<std::string> trouble = log_trouble(state.last_look)) {
     return refusal(500, *trouble, state.last_look.status).body;
   }
-  if (const std::optional<ReportFigures> live =
-          live_report(state.live, selection.own, selection.window, unfinished_line(state.follower))) {
+  if (const std::optional<ReportFigures> live = live_report(
+          state.live, selection.own, selection.window, unfinished_line(state.follower))) {
     return report_json(*live);
   }
   // A window longer than the lines kept in memory: read from the log, as the report reads it.

@@ -11,8 +11,8 @@
 
 #include "log/score_line.h"
 #include "log/text_mode.h"
-#include "serve/web_files.h"
 #include "serve/serve_texts.h"
+#include "serve/web_files.h"
 #include "tests/descriptors.h"
 #include "tests/scratch.h"
 
@@ -82,9 +82,9 @@ TEST(Routes, LaunchCodeOpensTheAppOnceWhileFresh) {
   using std::chrono::steady_clock;
   struct Case {
     const char* what;
-    std::string code;                 ///< the one the server gave, empty for none
-    steady_clock::duration left;      ///< how long it still holds
-    std::vector<std::string> shown;   ///< the codes the browser comes with, in turn
+    std::string code;                ///< the one the server gave, empty for none
+    steady_clock::duration left;     ///< how long it still holds
+    std::vector<std::string> shown;  ///< the codes the browser comes with, in turn
     std::vector<int> statuses;
   };
   const std::string code(CODE);
@@ -120,14 +120,15 @@ TEST(Routes, LaunchCodeOpensTheAppOnceWhileFresh) {
 TEST(Routes, StaleTokenGetsAPageThatSaysWhatToDo) {
   Served served;
   const std::string stale = "/?token=" + std::string(32, 'A');
-  for (const std::string& target : std::vector<std::string>{stale, "/?token=abc", "/overlay?own=a&token=abc"}) {
+  for (const std::string& target :
+       std::vector<std::string>{stale, "/?token=abc", "/overlay?own=a&token=abc"}) {
     const Response response = route_request(served.state, get(target));
     EXPECT_EQ(response.status, 403) << target;
     EXPECT_NE(response.body.find(STALE_TOKEN), std::string::npos) << target;
     EXPECT_EQ(response.body.rfind("<!DOCTYPE html>", 0), 0u) << target;
   }
-  const Response overlay = route_request(served.state, get("/overlay?own=a&token=" +
-                                                            std::string(SECRET)));
+  const Response overlay =
+      route_request(served.state, get("/overlay?own=a&token=" + std::string(SECRET)));
   EXPECT_EQ(overlay.status, 200);
 }
 

@@ -1,7 +1,7 @@
 #include "serve/secret.h"
 
-#include <windows.h>
 #include <bcrypt.h>
+#include <windows.h>
 
 bool system_random(unsigned char* bytes, std::size_t count) {
   return BCryptGenRandom(nullptr, bytes, static_cast<ULONG>(count),

@@ -17,8 +17,7 @@ inline constexpr std::string_view STALE_TOKEN =
 inline constexpr std::string_view WRONG_ORIGIN = "ほかのページからの要求は受け付けません";
 inline constexpr std::string_view NO_SUCH_ROUTE = "そのページはありません";
 inline constexpr std::string_view WRONG_METHOD = "その方法 (method) では受け付けません";
-inline constexpr std::string_view BAD_BODY =
-    "本文は文字列だけのJSONのオブジェクトで送って下さい";
+inline constexpr std::string_view BAD_BODY = "本文は文字列だけのJSONのオブジェクトで送って下さい";
 inline constexpr std::string_view BAD_QUERY = "アドレスの指定が読めません: ";
 inline constexpr std::string_view UNDO_NO_LINE = "取り消す行 (line) を送って下さい";
 inline constexpr std::string_view HEADER_TOO_LARGE = "要求のヘッダーが大きすぎます";

@@ -48,18 +48,30 @@ void limit(Parser& parser) {
 
 std::string_view status_text(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 303: return "See Other";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 409: return "Conflict";
-    case 410: return "Gone";
-    case 413: return "Payload Too Large";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
+    case 200:
+      return "OK";
+    case 303:
+      return "See Other";
+    case 400:
+      return "Bad Request";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 409:
+      return "Conflict";
+    case 410:
+      return "Gone";
+    case 413:
+      return "Payload Too Large";
+    case 431:
+      return "Request Header Fields Too Large";
+    case 500:
+      return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
   }
   return "Error";
 }
@@ -280,10 +292,9 @@ void Connection::start_stream() {
   since = std::chrono::steady_clock::now();
   write_next();
   // The client says nothing more on a stream; a read ends only when it goes away.
-  stream.socket().async_read_some(asio::buffer(discard),
-                                  [self = shared_from_this()](beast::error_code, std::size_t) {
-                                    self->close();
-                                  });
+  stream.socket().async_read_some(
+      asio::buffer(discard),
+      [self = shared_from_this()](beast::error_code, std::size_t) { self->close(); });
 }
 
 // Through the stream, so that a client that stops taking events meets the deadline and goes.
@@ -396,10 +407,13 @@ void Server::accept() {
 // without a change of the log, until they are written: a full disk or a reader holding one open
 // on Windows passes, and the files must not stay stale until the next match.
 TextFilesWritten Server::write_files() {
-  const TextFilesWritten written = write_text_files(files_dir, state.log_path, state.live, unfinished_line(state.follower));
+  const TextFilesWritten written =
+      write_text_files(files_dir, state.log_path, state.live, unfinished_line(state.follower));
   if (written.ok() == files_failing) {  // a spell of failures begins or ends
     files_failing = !written.ok();
-    if (files_told) files_told(written.ok() ? TextFilesWritten{TextFilesFault::none, LOG_OK, files_dir} : written);
+    if (files_told)
+      files_told(written.ok() ? TextFilesWritten{TextFilesFault::none, LOG_OK, files_dir}
+                              : written);
   }
   if (files_failing && !files_retrying) {
     files_retrying = true;
@@ -564,10 +578,9 @@ std::string respond_to_bytes(ServeState& state, std::string_view bytes) {
   if (response.change) {
     // Made here and now, as the command line makes it; the same press again is the first one's.
     Press* press = nullptr;
-    const PressSeen seen =
-        request.press_key
-            ? look_up_press(state.presses, *request.press_key, asked_change(request), press)
-            : PressSeen::fresh;
+    const PressSeen seen = request.press_key ? look_up_press(state.presses, *request.press_key,
+                                                             asked_change(request), press)
+                                             : PressSeen::fresh;
     if (seen == PressSeen::answered) {
       response = *press->answer;
     } else if (seen == PressSeen::other_request) {

@@ -18,7 +18,7 @@ inline constexpr std::size_t HEADER_LIMIT = 8 * 1024;  ///< larger headers: 431
 inline constexpr std::size_t BODY_LIMIT = 4 * 1024;    ///< larger bodies: 413
 inline constexpr std::size_t MOST_CONNECTIONS = 64;    ///< the one waiting longest makes room
 inline constexpr std::size_t MOST_STREAMS = 32;        ///< event streams among them
-inline constexpr int REQUEST_SECONDS = 10;  ///< to send a whole request, or to take a response
+inline constexpr int REQUEST_SECONDS = 10;     ///< to send a whole request, or to take a response
 inline constexpr int LOOK_MILLISECONDS = 250;  ///< between looks at the log, when idle
 /// How long a record or an undo waits for the lock another program holds, counted from when
 /// it came: past it, 503 and nothing written. Long beside any real holder's few milliseconds,
@@ -28,11 +28,11 @@ inline constexpr int FILES_RETRY_MILLISECONDS = 1000;  ///< between tries at fai
 
 struct ServeOptions {
   std::string log_path;
-  std::string log_name;     ///< the log's path in UTF-8, for the page's title
+  std::string log_name;  ///< the log's path in UTF-8, for the page's title
   unsigned short port = DEFAULT_PORT;
-  bool open = false;        ///< open the app in the default browser
-  bool new_token = false;   ///< a new secret in place of the kept one (--new-token)
-  std::string files_dir;    ///< the text files for streaming programs; none when empty
+  bool open = false;       ///< open the app in the default browser
+  bool new_token = false;  ///< a new secret in place of the kept one (--new-token)
+  std::string files_dir;   ///< the text files for streaming programs; none when empty
   /// Told what stands in the way of the text files, once for each spell of failures, and once
   /// more (with TextFilesFault::none, the folder as its path) when they are all written again.
   /// Meanwhile the server goes on serving, and tries again every FILES_RETRY_MILLISECONDS with
@@ -51,13 +51,13 @@ struct ServeOptions {
 };
 
 enum class ServeEnd {
-  stopped,      ///< Ctrl-C or the like: a clean end
-  no_secret,    ///< the system gave no random bytes
-  no_port,      ///< the port could not be listened on
-  unreadable,   ///< the log could not be opened or read
-  no_files,     ///< the text files' folder could not be made, or holds something else (told)
-  files_on_log, ///< a text file would be the log itself (told)
-  not_built,    ///< this build has no server: its libraries were missing
+  stopped,       ///< Ctrl-C or the like: a clean end
+  no_secret,     ///< the system gave no random bytes
+  no_port,       ///< the port could not be listened on
+  unreadable,    ///< the log could not be opened or read
+  no_files,      ///< the text files' folder could not be made, or holds something else (told)
+  files_on_log,  ///< a text file would be the log itself (told)
+  not_built,     ///< this build has no server: its libraries were missing
 };
 
 /// Why the server stopped, with the system's reason where the log was why.

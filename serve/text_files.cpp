@@ -19,13 +19,15 @@ std::string name_of(CharacterCode code) {
 std::string counts(const Tally& tally) {
   std::string text = std::to_string(tally.wins) + std::string(WIN.utf8) + " " +
                      std::to_string(tally.losses) + std::string(TEXT_LOSSES.utf8) + " ";
-  text += tally.matches() > 0 ? format_percentage(tally.wins, tally.losses) + "%" : std::string("-");
+  text +=
+      tally.matches() > 0 ? format_percentage(tally.wins, tally.losses) + "%" : std::string("-");
   return text;
 }
 
 }  // namespace
 
-std::array<TextFile, 5> text_files(const LiveFigures& live, const std::optional<LineFields>& pending) {
+std::array<TextFile, 5> text_files(const LiveFigures& live,
+                                   const std::optional<LineFields>& pending) {
   const std::optional<ReportFigures> session =
       live_report(live, ALL_CHARACTERS, {LiveSpan::session, 0}, pending);
   const std::optional<ReportFigures> total =
@@ -40,8 +42,9 @@ std::array<TextFile, 5> text_files(const LiveFigures& live, const std::optional<
     if (is_character(last->own)) {
       const std::optional<ReportFigures> own =
           live_report(live, last->own, {LiveSpan::whole, 0}, pending);
-      versus_text = name_of(last->own) + " vs " + name_of(last->opponent) + "  " +
-                    counts(own->against[static_cast<std::size_t>(roster_index(last->opponent))].tally);
+      versus_text =
+          name_of(last->own) + " vs " + name_of(last->opponent) + "  " +
+          counts(own->against[static_cast<std::size_t>(roster_index(last->opponent))].tally);
     }
   }
   std::string streak_text(NOTHING_YET);
@@ -49,8 +52,8 @@ std::array<TextFile, 5> text_files(const LiveFigures& live, const std::optional<
     streak_text = std::to_string(total->runs.current.length) +
                   std::string(total->runs.current_won ? TEXT_WIN_RUN.utf8 : TEXT_LOSS_RUN.utf8);
   }
-  const std::array<std::string, 5> texts = {counts(session->total), counts(total->total),
-                                            last_text, streak_text, versus_text};
+  const std::array<std::string, 5> texts = {counts(session->total), counts(total->total), last_text,
+                                            streak_text, versus_text};
   std::array<TextFile, 5> files;
   for (std::size_t i = 0; i < files.size(); ++i) {
     files[i] = {std::string(TEXT_FILE_NAMES[i]), texts[i]};

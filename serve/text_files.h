@@ -26,7 +26,8 @@ struct TextFile {
   std::string text;
 };
 /// From the live figures and the log's last line while it has no line end.
-std::array<TextFile, 5> text_files(const LiveFigures& live, const std::optional<LineFields>& pending);
+std::array<TextFile, 5> text_files(const LiveFigures& live,
+                                   const std::optional<LineFields>& pending);
 
 /// Where the file `name` goes in `dir`.
 std::string text_file_path(const std::string& dir, std::string_view name);

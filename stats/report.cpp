@@ -168,7 +168,8 @@ template <bool EVERYONE>
 RecentForm batch_form(CharacterCode selection, const LineBatch& batch) {
   RecentForm form;
   std::uint64_t bit = 1;
-  for (std::size_t i = batch.lines.size(); i-- > 0 && form.matches < static_cast<std::int64_t>(FORM_LENGTH);) {
+  for (std::size_t i = batch.lines.size();
+       i-- > 0 && form.matches < static_cast<std::int64_t>(FORM_LENGTH);) {
     const LineFields& f = batch.lines[i];
     const bool counted = (EVERYONE || f.own == selection) && f.outcome != NO_FIELD &&
                          CHARACTER_SLOT[static_cast<unsigned char>(f.opponent)] != UNCOUNTED;

@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "log/line_reader.h"
+#include "stats/matrix_figures.h"
 #include "stats/recent_form.h"
 #include "stats/runs.h"
 #include "stats/standings.h"
-#include "stats/matrix_figures.h"
 #include "stats/tally.h"
 
 struct OpponentFigures {
@@ -25,7 +25,7 @@ struct ReportFigures {
   CharacterCode selection = ALL_CHARACTERS;
   LogWindow window;
   Tally total;  ///< its matches are the ones the window line says were counted
-  Runs runs;  ///< at the lines of the matches
+  Runs runs;    ///< at the lines of the matches
   RecentForm form;
   std::array<OpponentFigures, ROSTER_SIZE> against{};
   /// How many matches an opponent needs to be named best or worst (rank_opponents).

@@ -6,9 +6,9 @@
 
 #include <random>
 
+#include "base/threads.h"
 #include "log/score_line.h"
 #include "log/text_mode.h"
-#include "base/threads.h"
 #include "tests/log_folder.h"
 
 namespace {
@@ -157,7 +157,8 @@ std::string crafted_log(std::string_view lines) {
     const std::size_t at = row.find(c);
     const char own = at >= 4 ? 'e' : 'b';
     const char opponent = at == 2 || at == 3 ? 'd' : 'c';
-    raw += to_file_text(format_score_line(++number, own, opponent, at % 2 == 0 ? WIN_CODE : LOSS_CODE));
+    raw += to_file_text(
+        format_score_line(++number, own, opponent, at % 2 == 0 ? WIN_CODE : LOSS_CODE));
   }
   return raw;
 }
@@ -207,7 +208,8 @@ TEST_F(ReportFiguresTest, RunsAcrossPartsAtTheirPositions) {
   ReportFigures figures;
   ASSERT_TRUE(build_report_figures(file_, 'b', {}, figures, 64));
   EXPECT_EQ(figures.total, (Tally{232, 5}));
-  EXPECT_EQ(figures.runs, (Runs{{237, 237, 1}, false, {3, 118, 116}, {1, 2, 2}, {1, 2, 2}, false, true}));
+  EXPECT_EQ(figures.runs,
+            (Runs{{237, 237, 1}, false, {3, 118, 116}, {1, 2, 2}, {1, 2, 2}, false, true}));
   const OpponentFigures& c = figures.against[static_cast<std::size_t>(roster_index('c'))];
   EXPECT_EQ(c.runs, figures.runs);
 }
@@ -231,8 +233,9 @@ TEST_F(ReportFiguresTest, LineNamingAnOpponentWithoutAnOutcomeIsNoMatch) {
     Tally total;
     Runs runs;
   };
-  for (const Expected& e : {Expected{{}, {2, 0}, {{1, 4, 2}, true, {1, 4, 2}, {}, {}, false, false}},
-                            Expected{{3}, {1, 0}, {{4, 4, 1}, true, {4, 4, 1}, {}, {}, false, false}}}) {
+  for (const Expected& e :
+       {Expected{{}, {2, 0}, {{1, 4, 2}, true, {1, 4, 2}, {}, {}, false, false}},
+        Expected{{3}, {1, 0}, {{4, 4, 1}, true, {4, 4, 1}, {}, {}, false, false}}}) {
     for (const CharacterCode selection : {'b', ALL_CHARACTERS}) {
       for (const std::int64_t part_bytes : {std::int64_t{0}, std::int64_t{64}}) {
         SCOPED_TRACE(testing::Message() << "latest " << e.window.latest.value_or(-1) << ", own "

@@ -49,19 +49,35 @@ INSTANTIATE_TEST_SUITE_P(
         // higher 5-0, and 4-1 a fourth; high bounds 40.20 (10-30), 40.42 (1-9), 50.99 (2-8).
         // The 1-0 has too few matches, the 3-3 and 6-6 are even.
         StandingCase{"SurerBeforeHigher",
-                     tallies({{0, {5, 0}}, {1, {40, 10}}, {2, {1, 0}}, {3, {3, 3}}, {4, {10, 30}},
-                              {5, {2, 8}}, {6, {6, 6}}, {7, {9, 1}}, {8, {1, 9}}, {9, {4, 1}}}),
-                     5, {1, 7, 0}, {4, 8, 5}},
+                     tallies({{0, {5, 0}},
+                              {1, {40, 10}},
+                              {2, {1, 0}},
+                              {3, {3, 3}},
+                              {4, {10, 30}},
+                              {5, {2, 8}},
+                              {6, {6, 6}},
+                              {7, {9, 1}},
+                              {8, {1, 9}},
+                              {9, {4, 1}}}),
+                     5,
+                     {1, 7, 0},
+                     {4, 8, 5}},
         // 5-2 and 19-18 share the low bound 35.89, 2-5 and 18-19 the high bound 64.11: the
         // opponent met more often first, then roster order.
-        StandingCase{"TiesByMatchesThenRoster",
-                     tallies({{0, {5, 2}}, {1, {19, 18}}, {2, {5, 2}}, {3, {2, 5}}, {4, {18, 19}},
-                              {5, {2, 5}}}),
-                     5, {1, 0, 2}, {4, 3, 5}},
+        StandingCase{
+            "TiesByMatchesThenRoster",
+            tallies(
+                {{0, {5, 2}}, {1, {19, 18}}, {2, {5, 2}}, {3, {2, 5}}, {4, {18, 19}}, {5, {2, 5}}}),
+            5,
+            {1, 0, 2},
+            {4, 3, 5}},
         // The least number of matches counts an opponent met exactly that often, and never
         // one met less.
         StandingCase{"ExactlyTheLeast",
-                     tallies({{0, {4, 0}}, {1, {0, 4}}, {2, {3, 2}}, {3, {2, 3}}}), 5, {2}, {3}},
+                     tallies({{0, {4, 0}}, {1, {0, 4}}, {2, {3, 2}}, {3, {2, 3}}}),
+                     5,
+                     {2},
+                     {3}},
         StandingCase{"OneBelowTheLeast", tallies({{2, {3, 2}}, {3, {2, 3}}}), 6, {}, {}},
         // --min 0 or 1: every opponent met, never one unmet.
         StandingCase{"NoMinimum", tallies({{0, {1, 0}}, {1, {0, 1}}}), 0, {0}, {1}},

@@ -53,7 +53,7 @@ Tally cell(const MatchTable& table, CharacterCode own, CharacterCode opponent);
 TallyTable against_each(const MatchTable& table, CharacterCode selection);
 
 /// Tallies every line of `window`, in parts at once where each part has at least `part_bytes`
-/// (read_in_parts); a read failure when the log could not be read, and then `table` holds nothing that
-/// may be shown.
+/// (read_in_parts); a read failure when the log could not be read, and then `table` holds nothing
+/// that may be shown.
 LogStatus tally_log(const ScoreFile& file, LogWindow window, MatchTable& table,
                     std::int64_t part_bytes = PART_BYTES);

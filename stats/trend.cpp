@@ -63,7 +63,8 @@ void extend(Latest& latest, const Trend& part) {
   const auto added = static_cast<std::size_t>(part.matches);
   const std::size_t kept = std::min(latest.length, TREND_WINDOW - added);
   std::copy(latest.outcomes.begin() + static_cast<std::ptrdiff_t>(latest.length - kept),
-            latest.outcomes.begin() + static_cast<std::ptrdiff_t>(latest.length), latest.outcomes.begin());
+            latest.outcomes.begin() + static_cast<std::ptrdiff_t>(latest.length),
+            latest.outcomes.begin());
   for (std::size_t i = 0; i < added; ++i) latest.outcomes[kept + i] = part.ring[i];
   latest.length = kept + added;
 }

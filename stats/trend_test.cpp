@@ -171,20 +171,19 @@ TEST_P(JoinedParts, GiveThePlainRateAtEveryPoint) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, JoinedParts,
-    testing::Values(
-        PartsCase{{}, Outcomes::streaky}, PartsCase{{0, 0}, Outcomes::streaky},
-        PartsCase{{4003}, Outcomes::streaky},
-        // Parts shorter than the window, one with no match, each window reaching back over
-        // several parts.
-        PartsCase{{10, 0, 7, 30, 1, 49, 50, 51}, Outcomes::streaky},
-        PartsCase{{3, 3, 3, 3, 3, 3, 3, 3}, Outcomes::alternating},
-        // One run across every part, and runs that end right at a part's end.
-        PartsCase{{20, 0, 500, 1, 40}, Outcomes::all_wins},
-        PartsCase{{1, 1, 2, 0, 1}, Outcomes::alternating},
-        // Long parts of unequal steps, and many points to thin.
-        PartsCase{{2001, 999, 1000, 4003, 1, 70000, 2, 123457}, Outcomes::streaky},
-        PartsCase{{125000, 125000, 125000, 125000, 125000, 125000, 125000, 125001},
-                  Outcomes::streaky},
-        PartsCase{{1000, 1000, 1000, 1000}, Outcomes::alternating}));
+    testing::Values(PartsCase{{}, Outcomes::streaky}, PartsCase{{0, 0}, Outcomes::streaky},
+                    PartsCase{{4003}, Outcomes::streaky},
+                    // Parts shorter than the window, one with no match, each window reaching back
+                    // over several parts.
+                    PartsCase{{10, 0, 7, 30, 1, 49, 50, 51}, Outcomes::streaky},
+                    PartsCase{{3, 3, 3, 3, 3, 3, 3, 3}, Outcomes::alternating},
+                    // One run across every part, and runs that end right at a part's end.
+                    PartsCase{{20, 0, 500, 1, 40}, Outcomes::all_wins},
+                    PartsCase{{1, 1, 2, 0, 1}, Outcomes::alternating},
+                    // Long parts of unequal steps, and many points to thin.
+                    PartsCase{{2001, 999, 1000, 4003, 1, 70000, 2, 123457}, Outcomes::streaky},
+                    PartsCase{{125000, 125000, 125000, 125000, 125000, 125000, 125000, 125001},
+                              Outcomes::streaky},
+                    PartsCase{{1000, 1000, 1000, 1000}, Outcomes::alternating}));
 
 }  // namespace

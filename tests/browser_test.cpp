@@ -166,7 +166,8 @@ Checked check_page(const Scratch& dir, int width, bool as_printed = false) {
 }
 
 // Every cell the page draws shows what `matchup matrix --format json` says of it.
-void expect_matrix_figures(const Checked& checked, const std::map<std::string, std::string>& expected) {
+void expect_matrix_figures(const Checked& checked,
+                           const std::map<std::string, std::string>& expected) {
   EXPECT_EQ(checked.cells.size(), 121u);
   for (const std::string& line : checked.cells) {
     const std::size_t bar = line.find('|', line.find('|') + 1);
@@ -309,28 +310,46 @@ INSTANTIATE_TEST_SUITE_P(
     Pages, PageAsAPlayerMeetsIt,
     testing::Values(
         // Nothing to draw: the page says how to record the first match instead.
-        PageCase{"empty", "", {},
-                 {{"drawings", "0"}, {"counted", "全試合中 0試合"},
+        PageCase{"empty",
+                 "",
+                 {},
+                 {{"drawings", "0"},
+                  {"counted", "全試合中 0試合"},
                   {"empty",
                    "まだ試合がありません。試合のあとに matchup record 自キャラ 相手 win "
                    "(負けは loss、例: matchup record a b win) と打つか、matchup のメニューの"
                    "「1:勝敗カウント」で記録すると、ここに相性表と勝率の推移が出ます。"}}},
         // Too few matches for a best or a worst; a series this short is drawn from its first
         // match, at the plot's left edge.
-        PageCase{"three", three_matches(), {},
-                 {{"drawings", "3"}, {"counted", "全試合中 3試合"}, {"form", "○●○"},
-                  {"best", "得意: なし"}, {"worst", "苦手: なし"}, {"whiskers", "9"},
-                  {"running from", "52.0"}, {"own heads", ""}}},
+        PageCase{"three",
+                 three_matches(),
+                 {},
+                 {{"drawings", "3"},
+                  {"counted", "全試合中 3試合"},
+                  {"form", "○●○"},
+                  {"best", "得意: なし"},
+                  {"worst", "苦手: なし"},
+                  {"whiskers", "9"},
+                  {"running from", "52.0"},
+                  {"own heads", ""}}},
         // One win in five against one opponent: worst, and no best for want of another.
-        PageCase{"losing", one_win_of_five(), {"--own", "a"},
+        PageCase{"losing",
+                 one_win_of_five(),
+                 {"--own", "a"},
                  {{"best", "得意: なし"}, {"worst", "苦手: 魔理沙 20.00% (3.62–62.45%)"}}},
         // --own marks its row and column: 魔理沙's row at y 80, column at x 162.
-        PageCase{"own", fixture_log(), {"--own", "b"},
+        PageCase{"own",
+                 fixture_log(),
+                 {"--own", "b"},
                  {{"own heads", "魔理沙/魔理沙"}, {"own row", "80.0"}, {"own column", "162.0"}}},
         // A thousand matches: the line starts at the series' fifth match, not at a spike of
         // 0% or 100% at its first.
-        PageCase{"thousand", fixture_log(1000, 7), {"--own", "b", "--from", "101", "--to", "1000"},
-                 {{"counted", "101～1000行目中 " + std::to_string(own_lines(fixture_log(1000, 7), 'b', 101, 1000)) + "試合"}},
+        PageCase{"thousand",
+                 fixture_log(1000, 7),
+                 {"--own", "b", "--from", "101", "--to", "1000"},
+                 {{"counted", "101～1000行目中 " +
+                                  std::to_string(own_lines(fixture_log(1000, 7), 'b', 101, 1000)) +
+                                  "試合"}},
                  true}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -120,13 +120,13 @@ const std::string REPORT_A_LAST_3 =
     "苦手 (5試合以上で負け越し、上限の低い順): なし\n"
     "最近 (左が古い): ○○\n";
 
-const std::string REPORT_ALL_EMPTY =
-    "使用キャラ 全キャラ\n対象 全試合中 0試合\n" + REPORT_HEAD +
-    "霊夢       未遭遇\n魔理沙     未遭遇\n咲夜       未遭遇\n" + UNMET_AFTER_C +
-    "合計       未遭遇\n"
-    "得意 (5試合以上で勝ち越し、下限の高い順): なし\n"
-    "苦手 (5試合以上で負け越し、上限の低い順): なし\n"
-    "最近 (左が古い): -\n";
+const std::string REPORT_ALL_EMPTY = "使用キャラ 全キャラ\n対象 全試合中 0試合\n" + REPORT_HEAD +
+                                     "霊夢       未遭遇\n魔理沙     未遭遇\n咲夜       未遭遇\n" +
+                                     UNMET_AFTER_C +
+                                     "合計       未遭遇\n"
+                                     "得意 (5試合以上で勝ち越し、下限の高い順): なし\n"
+                                     "苦手 (5試合以上で負け越し、上限の低い順): なし\n"
+                                     "最近 (左が古い): -\n";
 
 const std::string EXPORT_CSV =
     "\xEF\xBB\xBFnumber,own,opponent,outcome\n1,霊夢,魔理沙,win\n2,霊夢,魔理沙,loss\n"
@@ -180,30 +180,53 @@ std::string usage_error(const std::string& what) { return what + "\n" + SEE_HELP
 
 INSTANTIATE_TEST_SUITE_P(
     Informing, CommandLine,
-    testing::Values(
-        CommandCase{"Version", {"--version"}, std::nullopt, "matchup 0.2.0\n"},
-        CommandCase{"Help", {"--help"}, std::nullopt, HELP},
-        CommandCase{"ShortHelp", {"-h"}, std::nullopt, HELP},
-        CommandCase{"HelpAfterACommand", {"record", "a", "--help"}, std::nullopt, HELP}),
+    testing::Values(CommandCase{"Version", {"--version"}, std::nullopt, "matchup 0.2.0\n"},
+                    CommandCase{"Help", {"--help"}, std::nullopt, HELP},
+                    CommandCase{"ShortHelp", {"-h"}, std::nullopt, HELP},
+                    CommandCase{
+                        "HelpAfterACommand", {"record", "a", "--help"}, std::nullopt, HELP}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Recording, CommandLine,
-    testing::Values(
-        CommandCase{"FirstMatchCreatesTheLog", {"record", "a", "b", "win"}, std::nullopt,
-                    line(1, "霊夢", "魔理沙", true), Form::text, "", 0,
-                    line(1, "霊夢", "魔理沙", true)},
-        CommandCase{"NumbersAfterEveryLine", {"record", "k", "e", "loss"}, LOG,
-                    line(7, "美鈴", "パチュリー", false), Form::text, "", 0,
-                    LOG + line(7, "美鈴", "パチュリー", false)},
-        CommandCase{"NamesInUtf8", {"record", "咲夜", "萃香", "win"}, "",
-                    line(1, "咲夜", "萃香", true), Form::text, "", 0, line(1, "咲夜", "萃香", true)},
-        CommandCase{"NamesInShiftJis", {"record", sjis("レミリア"), sjis("紫"), "loss"}, "",
-                    line(1, "レミリア", "紫", false), Form::text, "", 0,
-                    line(1, "レミリア", "紫", false),
-                    "a Windows command line reaches the program as UTF-16, never as Shift_JIS"},
-        CommandCase{"OtherLog", {"record", "a", "b", "win", "--log", "other.txt"}, "",
-                    line(1, "霊夢", "魔理沙", true)}),
+    testing::Values(CommandCase{"FirstMatchCreatesTheLog",
+                                {"record", "a", "b", "win"},
+                                std::nullopt,
+                                line(1, "霊夢", "魔理沙", true),
+                                Form::text,
+                                "",
+                                0,
+                                line(1, "霊夢", "魔理沙", true)},
+                    CommandCase{"NumbersAfterEveryLine",
+                                {"record", "k", "e", "loss"},
+                                LOG,
+                                line(7, "美鈴", "パチュリー", false),
+                                Form::text,
+                                "",
+                                0,
+                                LOG + line(7, "美鈴", "パチュリー", false)},
+                    CommandCase{"NamesInUtf8",
+                                {"record", "咲夜", "萃香", "win"},
+                                "",
+                                line(1, "咲夜", "萃香", true),
+                                Form::text,
+                                "",
+                                0,
+                                line(1, "咲夜", "萃香", true)},
+                    CommandCase{
+                        "NamesInShiftJis",
+                        {"record", sjis("レミリア"), sjis("紫"), "loss"},
+                        "",
+                        line(1, "レミリア", "紫", false),
+                        Form::text,
+                        "",
+                        0,
+                        line(1, "レミリア", "紫", false),
+                        "a Windows command line reaches the program as UTF-16, never as Shift_JIS"},
+                    CommandCase{"OtherLog",
+                                {"record", "a", "b", "win", "--log", "other.txt"},
+                                "",
+                                line(1, "霊夢", "魔理沙", true)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -212,14 +235,18 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"ReportOneOwn", {"report", "--own", "a"}, LOG, REPORT_A},
         CommandCase{"ReportOwnByName", {"report", "--own=霊夢"}, LOG, REPORT_A},
         // Met twice each: the winning matchup best, the even one neither best nor worst.
-        CommandCase{"ReportBestAndWorst", {"report", "--own", "a", "--min", "2"}, LOG,
+        CommandCase{"ReportBestAndWorst",
+                    {"report", "--own", "a", "--min", "2"},
+                    LOG,
                     REPORT_A.substr(0, REPORT_A.find("得意")) +
                         "得意 (2試合以上で勝ち越し、下限の高い順): 咲夜\n"
                         "苦手 (2試合以上で負け越し、上限の低い順): なし\n"
                         "最近 (左が古い): ○●○○\n"},
         CommandCase{"ReportLatest", {"report", "--own", "a", "--last", "3"}, LOG, REPORT_A_LAST_3},
         CommandCase{"ReportEmptyLog", {"report", "--own", "all"}, "", REPORT_ALL_EMPTY},
-        CommandCase{"ReportCsv", {"report", "--own", "a", "--format", "csv"}, LOG,
+        CommandCase{"ReportCsv",
+                    {"report", "--own", "a", "--format", "csv"},
+                    LOG,
                     "\xEF\xBB\xBFopponent,wins,losses,rate,low,high\n霊夢,0,0,,,\n"
                     "魔理沙,1,1,50.00,9.45,90.55\n咲夜,2,0,100.00,34.23,100.00\nアリス,0,0,,,\n"
                     "パチュリー,0,0,,,\n妖夢,0,0,,,\nレミリア,0,0,,,\n幽々子,0,0,,,\n紫,0,0,,,\n"
@@ -228,108 +255,302 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"ExportCsvByDefault", {"export"}, LOG, EXPORT_CSV, Form::bytes},
         CommandCase{"ExportJson", {"export", "--format", "json"}, LOG, EXPORT_JSON, Form::bytes},
         // A range of one line is no range whose start is after its end.
-        CommandCase{"ExportOneLine", {"export", "--from", "5", "--to", "5"}, LOG,
-                    "\xEF\xBB\xBFnumber,own,opponent,outcome\n5,霊夢,咲夜,win\n", Form::bytes},
+        CommandCase{"ExportOneLine",
+                    {"export", "--from", "5", "--to", "5"},
+                    LOG,
+                    "\xEF\xBB\xBFnumber,own,opponent,outcome\n5,霊夢,咲夜,win\n",
+                    Form::bytes},
         CommandCase{"ExportEmptyJson", {"export", "--format", "json"}, "", "[]\n", Form::bytes},
         // A first batch of lines with no match in it: the array still opens without a comma.
-        CommandCase{"ExportJsonAfterABatchOfNotes", {"export", "--format", "json"},
+        CommandCase{"ExportJsonAfterABatchOfNotes",
+                    {"export", "--format", "json"},
                     repeated("note\n", 5000) + line(5001, "咲夜", "美鈴", false),
                     "[\n  {\"number\": 5001, \"own\": \"咲夜\", \"opponent\": \"美鈴\", "
                     "\"outcome\": \"loss\"}\n]\n",
                     Form::bytes},
-        CommandCase{"LogBeforeTheCommand", {"--log", "other.txt", "export"}, std::nullopt, "",
-                    Form::text, "other.txt: 記録ファイルがありません\n", 1}),
+        CommandCase{"LogBeforeTheCommand",
+                    {"--log", "other.txt", "export"},
+                    std::nullopt,
+                    "",
+                    Form::text,
+                    "other.txt: 記録ファイルがありません\n",
+                    1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     UsageErrors, CommandLine,
     testing::Values(
-        CommandCase{"UnknownCommand", {"recrod", "a", "b", "win"}, std::nullopt, "", Form::text,
-                    usage_error("不明なコマンドです: recrod\nもしかして: record"), 2},
-        CommandCase{"UnknownOption", {"undo", "--own", "a"}, LOG, "", Form::text,
-                    usage_error("このコマンドにないオプションです: --own"), 2},
-        CommandCase{"BadLetter", {"record", "z", "b", "win"}, std::nullopt, "", Form::text,
-                    usage_error("キャラはa～kか名前で指定して下さい: z"), 2},
-        CommandCase{"MisspeltOutcome", {"record", "a", "b", "draw"}, LOG, "", Form::text,
-                    usage_error("勝敗はwin、w、1、勝ちかloss、l、2、負けで指定して下さい: draw"), 2},
-        CommandCase{"TooFewArguments", {"record", "a", "b"}, std::nullopt, "", Form::text,
-                    usage_error("record には自キャラ、相手、勝敗 (winかloss) の3つを指定して下さい"),
+        CommandCase{"UnknownCommand",
+                    {"recrod", "a", "b", "win"},
+                    std::nullopt,
+                    "",
+                    Form::text,
+                    usage_error("不明なコマンドです: recrod\nもしかして: record"),
                     2},
-        CommandCase{"ExtraArgument", {"report", "a"}, std::nullopt, "", Form::text,
-                    usage_error("余分な引数です: a"), 2},
-        CommandCase{"CountNotANumber", {"report", "--last", "ten"}, std::nullopt, "", Form::text,
-                    usage_error("--last には0以上の整数を指定して下さい: ten"), 2},
-        CommandCase{"NegativeCount", {"matrix", "--last", "-1"}, std::nullopt, "", Form::text,
-                    usage_error("--last には0以上の整数を指定して下さい: -1"), 2},
+        CommandCase{"UnknownOption",
+                    {"undo", "--own", "a"},
+                    LOG,
+                    "",
+                    Form::text,
+                    usage_error("このコマンドにないオプションです: --own"),
+                    2},
+        CommandCase{"BadLetter",
+                    {"record", "z", "b", "win"},
+                    std::nullopt,
+                    "",
+                    Form::text,
+                    usage_error("キャラはa～kか名前で指定して下さい: z"),
+                    2},
+        CommandCase{"MisspeltOutcome",
+                    {"record", "a", "b", "draw"},
+                    LOG,
+                    "",
+                    Form::text,
+                    usage_error("勝敗はwin、w、1、勝ちかloss、l、2、負けで指定して下さい: draw"),
+                    2},
+        CommandCase{
+            "TooFewArguments",
+            {"record", "a", "b"},
+            std::nullopt,
+            "",
+            Form::text,
+            usage_error("record には自キャラ、相手、勝敗 (winかloss) の3つを指定して下さい"),
+            2},
+        CommandCase{"ExtraArgument",
+                    {"report", "a"},
+                    std::nullopt,
+                    "",
+                    Form::text,
+                    usage_error("余分な引数です: a"),
+                    2},
+        CommandCase{"CountNotANumber",
+                    {"report", "--last", "ten"},
+                    std::nullopt,
+                    "",
+                    Form::text,
+                    usage_error("--last には0以上の整数を指定して下さい: ten"),
+                    2},
+        CommandCase{"NegativeCount",
+                    {"matrix", "--last", "-1"},
+                    std::nullopt,
+                    "",
+                    Form::text,
+                    usage_error("--last には0以上の整数を指定して下さい: -1"),
+                    2},
         // The menu takes "a" for every match; on the command line all is the default, and "a"
         // is no count.
-        CommandCase{"CountIsNotTheMenusAll", {"report", "--last", "a"}, std::nullopt, "",
-                    Form::text, usage_error("--last には0以上の整数を指定して下さい: a"), 2},
-        CommandCase{"MissingValue", {"report", "--own"}, std::nullopt, "", Form::text,
-                    usage_error("値がありません: --own"), 2},
-        CommandCase{"BadSelection", {"report", "--own", "m"}, std::nullopt, "", Form::text,
-                    usage_error("--own はa～k、名前、lかallで指定して下さい: m"), 2},
-        CommandCase{"TextExport", {"export", "--format", "text"}, std::nullopt, "", Form::text,
-                    usage_error("このコマンドにない形式です: text"), 2},
-        CommandCase{"PageHasNoFormat", {"html", "--format", "json"}, std::nullopt, "",
-                    Form::text, usage_error("このコマンドにないオプションです: --format"), 2},
-        CommandCase{"MenusLogEmpty", {"--log="}, std::nullopt, "", Form::text,
-                    usage_error("値がありません: --log"), 2},
-        CommandCase{"MenusLogMissing", {"--log"}, std::nullopt, "", Form::text,
-                    usage_error("値がありません: --log"), 2},
-        CommandCase{"PageFileMissing", {"html", "-o"}, std::nullopt, "", Form::text,
-                    usage_error("値がありません: -o"), 2},
+        CommandCase{"CountIsNotTheMenusAll",
+                    {"report", "--last", "a"},
+                    std::nullopt,
+                    "",
+                    Form::text,
+                    usage_error("--last には0以上の整数を指定して下さい: a"),
+                    2},
+        CommandCase{"MissingValue",
+                    {"report", "--own"},
+                    std::nullopt,
+                    "",
+                    Form::text,
+                    usage_error("値がありません: --own"),
+                    2},
+        CommandCase{"BadSelection",
+                    {"report", "--own", "m"},
+                    std::nullopt,
+                    "",
+                    Form::text,
+                    usage_error("--own はa～k、名前、lかallで指定して下さい: m"),
+                    2},
+        CommandCase{"TextExport",
+                    {"export", "--format", "text"},
+                    std::nullopt,
+                    "",
+                    Form::text,
+                    usage_error("このコマンドにない形式です: text"),
+                    2},
+        CommandCase{"PageHasNoFormat",
+                    {"html", "--format", "json"},
+                    std::nullopt,
+                    "",
+                    Form::text,
+                    usage_error("このコマンドにないオプションです: --format"),
+                    2},
+        CommandCase{"MenusLogEmpty",
+                    {"--log="},
+                    std::nullopt,
+                    "",
+                    Form::text,
+                    usage_error("値がありません: --log"),
+                    2},
+        CommandCase{"MenusLogMissing",
+                    {"--log"},
+                    std::nullopt,
+                    "",
+                    Form::text,
+                    usage_error("値がありません: --log"),
+                    2},
+        CommandCase{"PageFileMissing",
+                    {"html", "-o"},
+                    std::nullopt,
+                    "",
+                    Form::text,
+                    usage_error("値がありません: -o"),
+                    2},
         // An empty value is no value, named as the option was typed.
-        CommandCase{"PageFileEmpty", {"html", "--output="}, std::nullopt, "", Form::text,
-                    usage_error("値がありません: --output"), 2},
-        CommandCase{"PageFileEmptyApart", {"html", "--output", ""}, std::nullopt, "", Form::text,
-                    usage_error("値がありません: --output"), 2},
-        CommandCase{"PageFileEmptyShort", {"html", "-o", ""}, std::nullopt, "", Form::text,
-                    usage_error("値がありません: -o"), 2},
+        CommandCase{"PageFileEmpty",
+                    {"html", "--output="},
+                    std::nullopt,
+                    "",
+                    Form::text,
+                    usage_error("値がありません: --output"),
+                    2},
+        CommandCase{"PageFileEmptyApart",
+                    {"html", "--output", ""},
+                    std::nullopt,
+                    "",
+                    Form::text,
+                    usage_error("値がありません: --output"),
+                    2},
+        CommandCase{"PageFileEmptyShort",
+                    {"html", "-o", ""},
+                    std::nullopt,
+                    "",
+                    Form::text,
+                    usage_error("値がありません: -o"),
+                    2},
         // An empty path names no file at all, not a log with no matches.
-        CommandCase{"LogPathEmpty", {"report", "--log", ""}, LOG, "", Form::text,
-                    usage_error("値がありません: --log"), 2},
-        CommandCase{"LogPathEmptyInline", {"record", "a", "b", "win", "--log="}, LOG, "",
-                    Form::text, usage_error("値がありません: --log"), 2},
-        CommandCase{"ShortOptionElsewhere", {"report", "-o", "x"}, std::nullopt, "", Form::text,
-                    usage_error("このコマンドにないオプションです: -o"), 2},
+        CommandCase{"LogPathEmpty",
+                    {"report", "--log", ""},
+                    LOG,
+                    "",
+                    Form::text,
+                    usage_error("値がありません: --log"),
+                    2},
+        CommandCase{"LogPathEmptyInline",
+                    {"record", "a", "b", "win", "--log="},
+                    LOG,
+                    "",
+                    Form::text,
+                    usage_error("値がありません: --log"),
+                    2},
+        CommandCase{"ShortOptionElsewhere",
+                    {"report", "-o", "x"},
+                    std::nullopt,
+                    "",
+                    Form::text,
+                    usage_error("このコマンドにないオプションです: -o"),
+                    2},
         // Lines are numbered from 1; a range that ends before it starts is no range.
-        CommandCase{"LineZero", {"report", "--from", "0"}, LOG, "", Form::text,
-                    usage_error("--from には1以上の行番号を指定して下さい: 0"), 2},
-        CommandCase{"LineNotANumber", {"export", "--to=last"}, LOG, "", Form::text,
-                    usage_error("--to には1以上の行番号を指定して下さい: last"), 2},
-        CommandCase{"RangeBackwards", {"html", "--to", "3", "--from", "9"}, LOG, "", Form::text,
-                    usage_error("--from の行番号が --to より後ろです: 9 > 3"), 2},
-        CommandCase{"NegativeLeast", {"report", "--min", "-1"}, LOG, "", Form::text,
-                    usage_error("--min には0以上の整数を指定して下さい: -1"), 2},
-        CommandCase{"AllIsTheMatrixAlone", {"report", "--all"}, LOG, "", Form::text,
-                    usage_error("このコマンドにないオプションです: --all"), 2},
-        CommandCase{"PortBeyondTheLast", {"serve", "--port", "65536"}, std::nullopt, "",
-                    Form::text, usage_error("--port には0～65535の整数を指定して下さい: 65536"), 2},
-        CommandCase{"PortNotANumber", {"serve", "--port=http"}, std::nullopt, "", Form::text,
-                    usage_error("--port には0～65535の整数を指定して下さい: http"), 2},
-        CommandCase{"FilesFolderEmpty", {"serve", "--files="}, std::nullopt, "", Form::text,
-                    usage_error("値がありません: --files"), 2},
-        CommandCase{"ServeTakesNoOwn", {"serve", "--own", "a"}, std::nullopt, "", Form::text,
-                    usage_error("このコマンドにないオプションです: --own"), 2}),
+        CommandCase{"LineZero",
+                    {"report", "--from", "0"},
+                    LOG,
+                    "",
+                    Form::text,
+                    usage_error("--from には1以上の行番号を指定して下さい: 0"),
+                    2},
+        CommandCase{"LineNotANumber",
+                    {"export", "--to=last"},
+                    LOG,
+                    "",
+                    Form::text,
+                    usage_error("--to には1以上の行番号を指定して下さい: last"),
+                    2},
+        CommandCase{"RangeBackwards",
+                    {"html", "--to", "3", "--from", "9"},
+                    LOG,
+                    "",
+                    Form::text,
+                    usage_error("--from の行番号が --to より後ろです: 9 > 3"),
+                    2},
+        CommandCase{"NegativeLeast",
+                    {"report", "--min", "-1"},
+                    LOG,
+                    "",
+                    Form::text,
+                    usage_error("--min には0以上の整数を指定して下さい: -1"),
+                    2},
+        CommandCase{"AllIsTheMatrixAlone",
+                    {"report", "--all"},
+                    LOG,
+                    "",
+                    Form::text,
+                    usage_error("このコマンドにないオプションです: --all"),
+                    2},
+        CommandCase{"PortBeyondTheLast",
+                    {"serve", "--port", "65536"},
+                    std::nullopt,
+                    "",
+                    Form::text,
+                    usage_error("--port には0～65535の整数を指定して下さい: 65536"),
+                    2},
+        CommandCase{"PortNotANumber",
+                    {"serve", "--port=http"},
+                    std::nullopt,
+                    "",
+                    Form::text,
+                    usage_error("--port には0～65535の整数を指定して下さい: http"),
+                    2},
+        CommandCase{"FilesFolderEmpty",
+                    {"serve", "--files="},
+                    std::nullopt,
+                    "",
+                    Form::text,
+                    usage_error("値がありません: --files"),
+                    2},
+        CommandCase{"ServeTakesNoOwn",
+                    {"serve", "--own", "a"},
+                    std::nullopt,
+                    "",
+                    Form::text,
+                    usage_error("このコマンドにないオプションです: --own"),
+                    2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Undoing, CommandLine,
     testing::Values(
-        CommandCase{"RemovesTheLastMatch", {"undo", "--yes"}, LOG,
-                    "取り消しました:\n" + line(6, "霊夢", "咲夜", true), Form::text, "", 0,
+        CommandCase{"RemovesTheLastMatch",
+                    {"undo", "--yes"},
+                    LOG,
+                    "取り消しました:\n" + line(6, "霊夢", "咲夜", true),
+                    Form::text,
+                    "",
+                    0,
                     LOG.substr(0, LOG.size() - line(6, "霊夢", "咲夜", true).size())},
-        CommandCase{"RefusesWithoutATerminalToAsk", {"undo"}, LOG, "", Form::text,
-                    "score.txt: 確認できないので取り消しません (確認なしで取り消すには --yes)\n", 1},
-        CommandCase{"RefusesAnEmptyLog", {"undo", "--yes"}, "", "", Form::text,
-                    "score.txt: 試合の記録がありません\n", 1},
-        CommandCase{"RefusesAMissingLogAndCreatesNone", {"undo", "--yes"}, std::nullopt, "",
-                    Form::text, "score.txt: 試合の記録がありません\n", 1},
-        CommandCase{"RefusesAHandEditedLastLine", {"undo", "--yes"}, LOG + "note\n", "", Form::text,
-                    "score.txt: 最後の行はmatchupが記録した形ではないので取り消しません\n", 1},
-        CommandCase{"RefusesBehindA1A", {"undo", "--yes"}, LOG + "\x1a", "", Form::text,
-                    "score.txt: 途中に0x1Aがあり、その先が読まれないので取り消しません\n", 1}),
+        CommandCase{"RefusesWithoutATerminalToAsk",
+                    {"undo"},
+                    LOG,
+                    "",
+                    Form::text,
+                    "score.txt: 確認できないので取り消しません (確認なしで取り消すには --yes)\n",
+                    1},
+        CommandCase{"RefusesAnEmptyLog",
+                    {"undo", "--yes"},
+                    "",
+                    "",
+                    Form::text,
+                    "score.txt: 試合の記録がありません\n",
+                    1},
+        CommandCase{"RefusesAMissingLogAndCreatesNone",
+                    {"undo", "--yes"},
+                    std::nullopt,
+                    "",
+                    Form::text,
+                    "score.txt: 試合の記録がありません\n",
+                    1},
+        CommandCase{"RefusesAHandEditedLastLine",
+                    {"undo", "--yes"},
+                    LOG + "note\n",
+                    "",
+                    Form::text,
+                    "score.txt: 最後の行はmatchupが記録した形ではないので取り消しません\n",
+                    1},
+        CommandCase{"RefusesBehindA1A",
+                    {"undo", "--yes"},
+                    LOG + "\x1a",
+                    "",
+                    Form::text,
+                    "score.txt: 途中に0x1Aがあり、その先が読まれないので取り消しません\n",
+                    1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A log that is a folder can be neither read nor written: the path, the reason and the system's
@@ -409,9 +630,9 @@ TEST(CommandLineHtml, WritesThePageToStandardOutputOrTheFile) {
   const CommandResult nowhere = run_command(dir, {"html", "-o", "no/such/folder/page.html"});
   EXPECT_EQ(nowhere.status, 1);
   EXPECT_EQ(nowhere.out, "");
-  EXPECT_TRUE(same_bytes(nowhere.err,
-                         console("no/such/folder/page.html: ページを書き込めませんでした "
-                                 "(No such file or directory)\n")));
+  EXPECT_TRUE(
+      same_bytes(nowhere.err, console("no/such/folder/page.html: ページを書き込めませんでした "
+                                      "(No such file or directory)\n")));
 
   std::filesystem::create_directory(dir.path() / "logs");
   const CommandResult folder = run_command(dir, {"html", "--log", "logs", "-o", "other.html"});
@@ -441,10 +662,10 @@ CommandSetting output_into(const std::filesystem::path& file) {
 struct OutputAtLogCase {
   const char* name;
   std::vector<std::string> args;
-  std::string output;  ///< the -o path as typed, which the message names
-  LogName made = LogName::itself;  ///< a link to the log made at `output` first
+  std::string output;                    ///< the -o path as typed, which the message names
+  LogName made = LogName::itself;        ///< a link to the log made at `output` first
   std::vector<std::string> files_after;  ///< besides the log
-  const char* windows_only = nullptr;  ///< why the name is the log's only on Windows
+  const char* windows_only = nullptr;    ///< why the name is the log's only on Windows
   friend void PrintTo(const OutputAtLogCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -463,7 +684,8 @@ TEST_P(OutputAtTheLog, IsRefusedAndTheLogKept) {
   const CommandResult run = run_command(dir, c.args);
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
-  EXPECT_TRUE(same_bytes(run.err, console(c.output + ": 記録ファイルそのものなので出力先にできません\n")));
+  EXPECT_TRUE(
+      same_bytes(run.err, console(c.output + ": 記録ファイルそのものなので出力先にできません\n")));
   EXPECT_TRUE(same_bytes(dir.read_log(), stored(LOG)));
   EXPECT_EQ(other_files(dir), c.files_after);
 }
@@ -472,16 +694,32 @@ INSTANTIATE_TEST_SUITE_P(
     CommandLine, OutputAtTheLog,
     testing::Values(
         OutputAtLogCase{"SameName", {"html", "-o", "score.txt"}, "score.txt", LogName::itself, {}},
-        OutputAtLogCase{"ThroughTheFolder", {"html", "--output", "./score.txt"}, "./score.txt",
-                        LogName::itself, {}},
-        OutputAtLogCase{"SymbolicLink", {"html", "-o", "link.html"}, "link.html",
-                        LogName::symbolic_link, {"link.html"}},
-        OutputAtLogCase{"HardLink", {"html", "--output=linked.html"}, "linked.html",
-                        LogName::hard_link, {"linked.html"}},
+        OutputAtLogCase{"ThroughTheFolder",
+                        {"html", "--output", "./score.txt"},
+                        "./score.txt",
+                        LogName::itself,
+                        {}},
+        OutputAtLogCase{"SymbolicLink",
+                        {"html", "-o", "link.html"},
+                        "link.html",
+                        LogName::symbolic_link,
+                        {"link.html"}},
+        OutputAtLogCase{"HardLink",
+                        {"html", "--output=linked.html"},
+                        "linked.html",
+                        LogName::hard_link,
+                        {"linked.html"}},
         // Neither there yet: the page would become the log the next match is appended to.
-        OutputAtLogCase{"MissingLog", {"html", "--log", "new.txt", "-o", "./new.txt"}, "./new.txt",
-                        LogName::itself, {}},
-        OutputAtLogCase{"OtherCase", {"html", "-o", "SCORE.TXT"}, "SCORE.TXT", LogName::itself, {},
+        OutputAtLogCase{"MissingLog",
+                        {"html", "--log", "new.txt", "-o", "./new.txt"},
+                        "./new.txt",
+                        LogName::itself,
+                        {}},
+        OutputAtLogCase{"OtherCase",
+                        {"html", "-o", "SCORE.TXT"},
+                        "SCORE.TXT",
+                        LogName::itself,
+                        {},
                         "only Windows takes names without regard to case"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -498,7 +736,8 @@ TEST(OutputAtTheLog, StandardOutputIntoTheLogIsRefused) {
     dir.write_log(stored(LOG));
     const CommandResult run = run_command_as(dir, args, output_into(dir.log_path()));
     EXPECT_EQ(run.status, 2) << args[0];
-    EXPECT_TRUE(same_bytes(run.err, console("score.txt: 標準出力が記録ファイルそのものなので出力しません\n")))
+    EXPECT_TRUE(same_bytes(
+        run.err, console("score.txt: 標準出力が記録ファイルそのものなので出力しません\n")))
         << args[0];
     EXPECT_TRUE(same_bytes(dir.read_log(), stored(LOG))) << args[0];
   }
@@ -509,7 +748,8 @@ TEST(OutputAtTheLog, StandardOutputIntoTheLogIsRefused) {
 TEST(OutputAtTheLog, AFileBesideTheLogIsNotIt) {
   const Scratch dir;
   dir.write_log(stored(LOG));
-  const CommandResult into_file = run_command_as(dir, {"export"}, output_into(dir.path() / "out.csv"));
+  const CommandResult into_file =
+      run_command_as(dir, {"export"}, output_into(dir.path() / "out.csv"));
   EXPECT_EQ(into_file.status, 0) << into_file.err;
   EXPECT_TRUE(same_bytes(read_file(dir.path() / "out.csv"), console_bytes(EXPORT_CSV)));
   const CommandResult page = run_command(dir, {"html", "--log", "score.txt", "-o", "score.html"});
@@ -566,15 +806,30 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"Page", {"html"}, Sink::full_device, 1, CUT},
         CutCase{"Help", {"--help"}, Sink::full_device, 1, CUT},
         CutCase{"Version", {"--version"}, Sink::closed_pipe, 1, CUT},
-        CutCase{"RecordStoredIsDone", {"record", "c", "k", "loss"}, Sink::full_device, 0,
-                RECORDED_NOT_SHOWN, LOG_AND_A_LOSS},
-        CutCase{"RecordIntoAClosedPipeIsDone", {"record", "c", "k", "loss"}, Sink::closed_pipe, 0,
-                RECORDED_NOT_SHOWN, LOG_AND_A_LOSS},
-        CutCase{"UndoneIsDone", {"undo", "--yes"}, Sink::closed_pipe, 0,
-                "score.txt: 取り消しましたが、取り消した行を表示できませんでした\n", LOG_UNDONE},
+        CutCase{"RecordStoredIsDone",
+                {"record", "c", "k", "loss"},
+                Sink::full_device,
+                0,
+                RECORDED_NOT_SHOWN,
+                LOG_AND_A_LOSS},
+        CutCase{"RecordIntoAClosedPipeIsDone",
+                {"record", "c", "k", "loss"},
+                Sink::closed_pipe,
+                0,
+                RECORDED_NOT_SHOWN,
+                LOG_AND_A_LOSS},
+        CutCase{"UndoneIsDone",
+                {"undo", "--yes"},
+                Sink::closed_pipe,
+                0,
+                "score.txt: 取り消しましたが、取り消した行を表示できませんでした\n",
+                LOG_UNDONE},
         // Nothing is printed before the failure, so its message is all there is.
-        CutCase{"FailedRecordSaysSo", {"record", "a", "b", "win", "--log", "."}, Sink::closed_pipe,
-                1, ".: 開けませんでした (Is a directory)\n"}),
+        CutCase{"FailedRecordSaysSo",
+                {"record", "a", "b", "win", "--log", "."},
+                Sink::closed_pipe,
+                1,
+                ".: 開けませんでした (Is a directory)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A page that cannot be written whole leaves the earlier one as it was, and no file beside it:
@@ -590,7 +845,8 @@ TEST(CommandLineHtml, APageCutShortLeavesTheEarlierPageWhole) {
   small_files.limits.file_size = 4096;
   const CommandResult run = run_command_as(dir, {"html", "-o", "page.html"}, small_files);
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(same_bytes(run.err, console("page.html: ページを書き込めませんでした (File too large)\n")));
+  EXPECT_TRUE(
+      same_bytes(run.err, console("page.html: ページを書き込めませんでした (File too large)\n")));
   EXPECT_EQ(read_file(dir.path() / "page.html"), earlier);
   EXPECT_EQ(other_files(dir), std::vector<std::string>{"page.html"});
   EXPECT_TRUE(same_bytes(dir.read_log(), stored(LOG)));
@@ -598,7 +854,8 @@ TEST(CommandLineHtml, APageCutShortLeavesTheEarlierPageWhole) {
   // A device cannot be replaced, and is written in place.
   const CommandResult device = run_command(dir, {"html", "-o", "/dev/full"});
   EXPECT_EQ(device.status, 1);
-  EXPECT_TRUE(same_bytes(device.err, console("/dev/full: ページを書き込めませんでした (No space left on device)\n")));
+  EXPECT_TRUE(same_bytes(
+      device.err, console("/dev/full: ページを書き込めませんでした (No space left on device)\n")));
 }
 
 // Through a symbolic link the page replaces the file the link leads to; the link stays.
@@ -641,7 +898,8 @@ std::string utf8_on_disk(std::string_view text) {
 }
 
 const std::string UTF16_REFUSED =
-    "score.txt: UTF-16で保存されているので読み書きしません (UTF-8かShift_JISで保存し直して下さい)\n";
+    "score.txt: UTF-16で保存されているので読み書きしません "
+    "(UTF-8かShift_JISで保存し直して下さい)\n";
 
 struct EncodedLogCase {
   const char* name;
@@ -670,31 +928,53 @@ TEST_P(CommandLineEncodedLog, IsReadWrittenOrRefused) {
   EXPECT_TRUE(same_bytes(dir.read_log(), c.log_after.value_or(c.log)));
 }
 
-const std::string UTF8_LOG = utf8_on_disk(line(1, "霊夢", "紫", false) + line(2, "咲夜", "紫", true));
+const std::string UTF8_LOG =
+    utf8_on_disk(line(1, "霊夢", "紫", false) + line(2, "咲夜", "紫", true));
 // 率 holds the Shift_JIS bytes of 紫; read as UTF-8 the line names no opponent of the roster.
 const std::string HAND_TYPED = utf8_on_disk("4戦目 霊夢 vs ゲスト 勝 勝率\n");
 const std::string UTF16_LE = std::string("\xff\xfe", 2) + std::string("1\0\r\0\n\0", 6);
-const std::string UTF16_BE = std::string("\xfe\xff", 2) + std::string("\0" "1\0\r\0\n", 6);
+const std::string UTF16_BE = std::string("\xfe\xff", 2) + std::string(
+                                                              "\0"
+                                                              "1\0\r\0\n",
+                                                              6);
 
 INSTANTIATE_TEST_SUITE_P(
     Logs, CommandLineEncodedLog,
     testing::Values(
-        EncodedLogCase{"Utf8LineWithShiftJisBytesIsNoMatch", {"export"}, UTF8_LOG + HAND_TYPED,
+        EncodedLogCase{"Utf8LineWithShiftJisBytesIsNoMatch",
+                       {"export"},
+                       UTF8_LOG + HAND_TYPED,
                        "\xEF\xBB\xBFnumber,own,opponent,outcome\n1,霊夢,紫,loss\n2,咲夜,紫,win\n",
                        Form::bytes},
-        EncodedLogCase{"RecordAfterAUtf8Note", {"record", "k", "i", "win"},
-                       UTF8_LOG + utf8_on_disk("勝率アップ\n"), line(4, "美鈴", "紫", true), Form::text, "", 0,
+        EncodedLogCase{"RecordAfterAUtf8Note",
+                       {"record", "k", "i", "win"},
+                       UTF8_LOG + utf8_on_disk("勝率アップ\n"),
+                       line(4, "美鈴", "紫", true),
+                       Form::text,
+                       "",
+                       0,
                        UTF8_LOG + utf8_on_disk("勝率アップ\n" + line(4, "美鈴", "紫", true))},
-        EncodedLogCase{"RecordIntoAByteOrderMarkAlone", {"record", "a", "b", "win"}, "\xEF\xBB\xBF",
-                       line(1, "霊夢", "魔理沙", true), Form::text, "", 0,
+        EncodedLogCase{"RecordIntoAByteOrderMarkAlone",
+                       {"record", "a", "b", "win"},
+                       "\xEF\xBB\xBF",
+                       line(1, "霊夢", "魔理沙", true),
+                       Form::text,
+                       "",
+                       0,
                        "\xEF\xBB\xBF" + utf8_on_disk(line(1, "霊夢", "魔理沙", true))},
         EncodedLogCase{"ReportOfUtf16", {"report"}, UTF16_LE, "", Form::text, UTF16_REFUSED, 1},
         EncodedLogCase{"MatrixOfUtf16", {"matrix"}, UTF16_BE, "", Form::text, UTF16_REFUSED, 1},
         EncodedLogCase{"ExportOfUtf16", {"export"}, UTF16_LE, "", Form::text, UTF16_REFUSED, 1},
         EncodedLogCase{"PageOfUtf16", {"html"}, UTF16_BE, "", Form::text, UTF16_REFUSED, 1},
-        EncodedLogCase{"RecordIntoUtf16", {"record", "a", "b", "win"}, UTF16_LE, "", Form::text,
-                       UTF16_REFUSED, 1},
-        EncodedLogCase{"UndoInUtf16", {"undo", "--yes"}, UTF16_BE, "", Form::text, UTF16_REFUSED, 1}),
+        EncodedLogCase{"RecordIntoUtf16",
+                       {"record", "a", "b", "win"},
+                       UTF16_LE,
+                       "",
+                       Form::text,
+                       UTF16_REFUSED,
+                       1},
+        EncodedLogCase{
+            "UndoInUtf16", {"undo", "--yes"}, UTF16_BE, "", Form::text, UTF16_REFUSED, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A log of several MB, which the export reads in chunks on several threads on a machine with
@@ -740,8 +1020,9 @@ TEST(CommandLineMatrix, ShowsWinsLossesAndRatesWithTotals) {
       "対象 全試合中 4試合\n"
       "使用＼相手       霊夢     魔理沙       咲夜     アリス パチュリー       妖夢   レミリア"
       "     幽々子         紫       萃香       美鈴       合計\n";
-  expected += rows("霊夢      ", blank + "        2-1" + blank + blank + blank + blank + blank +
-                                     blank + blank + blank + blank + "        2-1",
+  expected += rows("霊夢      ",
+                   blank + "        2-1" + blank + blank + blank + blank + blank + blank + blank +
+                       blank + blank + "        2-1",
                    blank + "     66.67%" + blank + blank + blank + blank + blank + blank + blank +
                        blank + blank + "     66.67%");
   for (const char* name : {"魔理沙    ", "咲夜      ", "アリス    ", "パチュリー", "妖夢      ",
@@ -779,8 +1060,8 @@ struct Count {
 
 struct RangeCase {
   std::vector<std::string> options;
-  int from;  ///< the first line counted
-  int to;    ///< the last line counted
+  int from;           ///< the first line counted
+  int to;             ///< the last line counted
   std::string words;  ///< what the window line calls it
 };
 
@@ -803,7 +1084,8 @@ TEST(CommandLineRange, EveryFormHasTheFiguresOfThePlainSlice) {
     }
     const Match m{static_cast<int>(random() % 4), static_cast<int>(random() % 11),
                   random() % 3 != 0};
-    log += line(n, NAMES[static_cast<std::size_t>(m.own)], NAMES[static_cast<std::size_t>(m.opponent)], m.won);
+    log += line(n, NAMES[static_cast<std::size_t>(m.own)],
+                NAMES[static_cast<std::size_t>(m.opponent)], m.won);
     by_line.push_back(m);
   }
   const Scratch dir;
@@ -812,7 +1094,9 @@ TEST(CommandLineRange, EveryFormHasTheFiguresOfThePlainSlice) {
        {RangeCase{{"--from", "50", "--to", "300"}, 50, 300, "50～300行目"},
         RangeCase{{"--from=333"}, 333, 400, "333行目以降"},
         RangeCase{{"--to", "77", "--last", "30"}, 48, 77, "77行目までの最新30試合"},
-        RangeCase{{"--from", "10", "--to", "200", "--last", "5000"}, 10, 200,
+        RangeCase{{"--from", "10", "--to", "200", "--last", "5000"},
+                  10,
+                  200,
                   "10～200行目の最新5000試合"},
         RangeCase{{"--from", "390", "--to", "9999999"}, 390, 400, "390～9999999行目"}}) {
     SCOPED_TRACE(c.words);
@@ -835,7 +1119,8 @@ TEST(CommandLineRange, EveryFormHasTheFiguresOfThePlainSlice) {
       return result;
     };
 
-    const std::vector<std::string> csv = text_lines(run({"report", "--own", "c", "--format", "csv"}).out);
+    const std::vector<std::string> csv =
+        text_lines(run({"report", "--own", "c", "--format", "csv"}).out);
     ASSERT_EQ(csv.size(), 12u);
     for (std::size_t o = 0; o < 11; ++o) {
       const Count& t = cells[2][o];
@@ -844,15 +1129,19 @@ TEST(CommandLineRange, EveryFormHasTheFiguresOfThePlainSlice) {
           << csv[o + 1];
     }
     const std::string json = run({"report", "--own", "c", "--format", "json"}).out;
-    EXPECT_NE(json.find("\"from\": " + (c.options[0].starts_with("--from") ? std::to_string(c.from) : "null")),
-              std::string::npos) << json;
+    EXPECT_NE(json.find("\"from\": " +
+                        (c.options[0].starts_with("--from") ? std::to_string(c.from) : "null")),
+              std::string::npos)
+        << json;
     EXPECT_NE(json.find("\"counted\": " + std::to_string(c_total.matches())), std::string::npos);
     EXPECT_NE(json.find("\"total\": {\"wins\": " + std::to_string(c_total.wins) +
                         ", \"losses\": " + std::to_string(c_total.losses)),
               std::string::npos);
     const std::string text = run({"report", "--own", "c"}).out;
-    EXPECT_NE(text.find(console("対象 " + c.words + "中 " + std::to_string(c_total.matches()) + "試合\n")),
-              std::string::npos) << readable(text);
+    EXPECT_NE(text.find(console("対象 " + c.words + "中 " + std::to_string(c_total.matches()) +
+                                "試合\n")),
+              std::string::npos)
+        << readable(text);
 
     const std::vector<std::string> matrix = text_lines(run({"matrix", "--format", "csv"}).out);
     ASSERT_EQ(matrix.size(), 1 + 121u);
@@ -865,12 +1154,15 @@ TEST(CommandLineRange, EveryFormHasTheFiguresOfThePlainSlice) {
             << matrix[1 + own * 11 + o];
       }
     }
-    EXPECT_NE(run({"matrix", "--format", "json"}).out.find("\"counted\": " + std::to_string(numbers.size())),
+    EXPECT_NE(run({"matrix", "--format", "json"})
+                  .out.find("\"counted\": " + std::to_string(numbers.size())),
               std::string::npos);
-    EXPECT_TRUE(run({"matrix"}).out.starts_with(
-        console("対象 " + c.words + "中 " + std::to_string(numbers.size()) + "試合\n")));
-    EXPECT_NE(run({"html", "--own", "c"}).out.find("<span class=\"counted\">" + c.words + "中 " +
-                                                  std::to_string(c_total.matches()) + "試合</span>"),
+    EXPECT_TRUE(run({"matrix"})
+                    .out.starts_with(console("対象 " + c.words + "中 " +
+                                             std::to_string(numbers.size()) + "試合\n")));
+    EXPECT_NE(run({"html", "--own", "c"})
+                  .out.find("<span class=\"counted\">" + c.words + "中 " +
+                            std::to_string(c_total.matches()) + "試合</span>"),
               std::string::npos);
     if (std::find(c.options.begin(), c.options.end(), "--last") != c.options.end()) continue;
     // The export reads ranges alone, and numbers each match by its line.
@@ -924,8 +1216,8 @@ TEST(CommandLineOnATerminal, UndoRemovesTheLastMatchOnlyOnYes) {
     dir.write_log(stored(LOG));
     const CommandResult run = run_on_terminal(dir, {"undo"}, c.typed, shift_jis_locale());
     EXPECT_EQ(run.status, c.removed ? 0 : 1);
-    EXPECT_TRUE(same_bytes(
-        run.out, console(asked + (c.removed ? "取り消しました:\n" + last : "取り消しませんでした\n"))));
+    EXPECT_TRUE(same_bytes(run.out, console(asked + (c.removed ? "取り消しました:\n" + last
+                                                               : "取り消しませんでした\n"))));
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(same_bytes(dir.read_log(),
                            stored(c.removed ? LOG.substr(0, LOG.size() - last.size()) : LOG)));
@@ -1088,33 +1380,74 @@ std::string not_durable(std::string_view reason) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailingCall,
     testing::Values(
-        FailingCallCase{"UndoWhoseSyncFailsWithEio", {"undo", "--yes"}, "fsync:error=EIO", "",
-                        not_durable("Input/output error"), 1, LOG},
-        FailingCallCase{"UndoWhoseSyncFailsWithEnospc", {"undo", "--yes"}, "fsync:error=ENOSPC",
-                        "", not_durable("No space left on device"), 1, LOG},
-        FailingCallCase{"UndoWhoseCutFails", {"undo", "--yes"}, "ftruncate:error=EIO", "",
+        FailingCallCase{"UndoWhoseSyncFailsWithEio",
+                        {"undo", "--yes"},
+                        "fsync:error=EIO",
+                        "",
+                        not_durable("Input/output error"),
+                        1,
+                        LOG},
+        FailingCallCase{"UndoWhoseSyncFailsWithEnospc",
+                        {"undo", "--yes"},
+                        "fsync:error=ENOSPC",
+                        "",
+                        not_durable("No space left on device"),
+                        1,
+                        LOG},
+        FailingCallCase{"UndoWhoseCutFails",
+                        {"undo", "--yes"},
+                        "ftruncate:error=EIO",
+                        "",
                         "score.txt: 最後の行を消せなかったので取り消せませんでした "
                         "(Input/output error)\n",
-                        1, LOG},
+                        1,
+                        LOG},
         // The match is numbered and shown to have failed, and the log keeps what it had.
-        FailingCallCase{"RecordWhoseSyncFails", {"record", "k", "e", "loss"}, "fsync:error=EIO",
-                        "", "score.txt: 記録できませんでした (Input/output error)\n", 1, LOG},
-        FailingCallCase{"UndoWhoseSyncIsInterrupted", {"undo", "--yes"},
-                        "fsync:error=EINTR:when=1", UNDONE, "", 0, WITHOUT_LAST},
-        FailingCallCase{"UndoWhoseCutIsInterrupted", {"undo", "--yes"},
-                        "ftruncate:error=EINTR:when=1", UNDONE, "", 0, WITHOUT_LAST},
-        FailingCallCase{"RecordWhoseSyncIsInterrupted", {"record", "k", "e", "loss"},
-                        "fsync:error=EINTR:when=1", line(7, "美鈴", "パチュリー", false), "", 0,
+        FailingCallCase{"RecordWhoseSyncFails",
+                        {"record", "k", "e", "loss"},
+                        "fsync:error=EIO",
+                        "",
+                        "score.txt: 記録できませんでした (Input/output error)\n",
+                        1,
+                        LOG},
+        FailingCallCase{"UndoWhoseSyncIsInterrupted",
+                        {"undo", "--yes"},
+                        "fsync:error=EINTR:when=1",
+                        UNDONE,
+                        "",
+                        0,
+                        WITHOUT_LAST},
+        FailingCallCase{"UndoWhoseCutIsInterrupted",
+                        {"undo", "--yes"},
+                        "ftruncate:error=EINTR:when=1",
+                        UNDONE,
+                        "",
+                        0,
+                        WITHOUT_LAST},
+        FailingCallCase{"RecordWhoseSyncIsInterrupted",
+                        {"record", "k", "e", "loss"},
+                        "fsync:error=EINTR:when=1",
+                        line(7, "美鈴", "パチュリー", false),
+                        "",
+                        0,
                         LOG + line(7, "美鈴", "パチュリー", false)},
         // The match is stored all the same, so the command did what it was asked.
-        FailingCallCase{"RecordWhoseDateCannotBeWritten", {"record", "k", "e", "loss"},
-                        "write:error=ENOSPC:when=2", line(7, "美鈴", "パチュリー", false),
+        FailingCallCase{"RecordWhoseDateCannotBeWritten",
+                        {"record", "k", "e", "loss"},
+                        "write:error=ENOSPC:when=2",
+                        line(7, "美鈴", "パチュリー", false),
                         "score.meta.txt: 試合は記録しましたが、日付は保存できませんでした "
                         "(No space left on device)\n",
-                        0, LOG + line(7, "美鈴", "パチュリー", false)},
+                        0,
+                        LOG + line(7, "美鈴", "パチュリー", false)},
         // The page is on the disk before it takes the earlier one's place, or it does not.
-        FailingCallCase{"PageWhoseSyncFails", {"html", "-o", "page.html"}, "fsync:error=EIO", "",
-                        "page.html: ページを書き込めませんでした (Input/output error)\n", 1, LOG,
+        FailingCallCase{"PageWhoseSyncFails",
+                        {"html", "-o", "page.html"},
+                        "fsync:error=EIO",
+                        "",
+                        "page.html: ページを書き込めませんでした (Input/output error)\n",
+                        1,
+                        LOG,
                         "<!DOCTYPE html>\n<p>the page of yesterday</p>\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -1128,8 +1461,8 @@ TEST(CommandLineFacts, AMatchKilledBeforeItsDateIsUndated) {
   const Scratch dir;
   ASSERT_EQ(run_command(dir, {"record", "a", "b", "win"}).status, 0);
   Environment environment = shift_jis_locale();
-  environment.push_back("MATCHUP_COMMAND=strace -qq -o /dev/null -e inject=write:signal=SIGKILL:when=2 "
-                        MATCHUP_EXE);
+  environment.push_back(
+      "MATCHUP_COMMAND=strace -qq -o /dev/null -e inject=write:signal=SIGKILL:when=2 " MATCHUP_EXE);
 #ifdef MATCHUP_SANITIZED
   const char* options = std::getenv("ASAN_OPTIONS");
   environment.push_back(std::string("ASAN_OPTIONS=") + (options ? options : "") +
@@ -1137,13 +1470,13 @@ TEST(CommandLineFacts, AMatchKilledBeforeItsDateIsUndated) {
 #endif
   const CommandResult killed = run_command(dir, {"record", "a", "c", "loss"}, "", environment);
   EXPECT_NE(killed.status, 0);
-  EXPECT_TRUE(same_bytes(dir.read_log(), stored(line(1, "霊夢", "魔理沙", true) +
-                                                line(2, "霊夢", "咲夜", false))))
+  EXPECT_TRUE(same_bytes(dir.read_log(),
+                         stored(line(1, "霊夢", "魔理沙", true) + line(2, "霊夢", "咲夜", false))))
       << dir.read_log();
   const CommandResult checked = run_command(dir, {"check"});
   EXPECT_EQ(checked.status, 0);
-  EXPECT_TRUE(same_bytes(checked.out,
-                         console("日付のある行: 1 (全2行)\nどの行にも合わない日付: 0\n")));
+  EXPECT_TRUE(
+      same_bytes(checked.out, console("日付のある行: 1 (全2行)\nどの行にも合わない日付: 0\n")));
   const CommandResult next = run_command(dir, {"record", "a", "d", "win"});
   EXPECT_EQ(next.status, 0);
   EXPECT_EQ(next.err, "");
@@ -1187,9 +1520,10 @@ TEST(CommandLineFacts, DatesAMatchInTheSystemsZone) {
     const char* clock;
     const char* date;
   };
-  for (const Case& c : {Case{"Asia/Tokyo", "2026-12-25 16:45:03", "2026-12-25T16:45:03+09:00"},
-                        Case{"America/New_York", "2026-03-08 01:59:59", "2026-03-08T01:59:59-05:00"},
-                        Case{"America/New_York", "2026-03-08 03:00:00", "2026-03-08T03:00:00-04:00"}}) {
+  for (const Case& c :
+       {Case{"Asia/Tokyo", "2026-12-25 16:45:03", "2026-12-25T16:45:03+09:00"},
+        Case{"America/New_York", "2026-03-08 01:59:59", "2026-03-08T01:59:59-05:00"},
+        Case{"America/New_York", "2026-03-08 03:00:00", "2026-03-08T03:00:00-04:00"}}) {
     const Scratch dir;
     Environment environment = shift_jis_locale();
     environment.push_back(std::string("TZ=") + c.zone);

@@ -18,7 +18,7 @@ Environment with(Environment environment, const std::string& setting) {
 
 struct WordCase {
   std::vector<std::string> args;
-  std::string stored;  ///< the log afterwards, in UTF-8
+  std::string stored;        ///< the log afterwards, in UTF-8
   bool native_only = false;  ///< Shift_JIS typed, which a Windows command line never passes
 };
 
@@ -101,9 +101,11 @@ TEST(CommandLineWords, ReadingCommandsRefuseALogThatIsNotThere) {
   const Scratch dir;
   std::filesystem::create_symlink(dir.path() / "gone.txt", dir.path() / "dangling.txt");
   for (const std::string log : {"score.txt", "dangling.txt"}) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"report"}, {"report", "--format", "json"}, {"matrix"},
-          {"export"}, {"html", "-o", "page.html"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"report"},
+                                                 {"report", "--format", "json"},
+                                                 {"matrix"},
+                                                 {"export"},
+                                                 {"html", "-o", "page.html"}}) {
       std::vector<std::string> with_log = args;
       with_log.insert(with_log.end(), {"--log", log});
       SCOPED_TRACE(args[0] + " on " + log);
@@ -124,9 +126,9 @@ TEST(CommandLineWords, TheLogFromTheEnvironmentOrBeforeTheCommand) {
   const Environment elsewhere = with(shift_jis_locale(), "MATCHUP_LOG=elsewhere.txt");
   EXPECT_EQ(run_command(dir, {"record", "a", "b", "win"}, "", elsewhere).status, 0);
   EXPECT_TRUE(same_bytes(read_file(dir.path() / "elsewhere.txt"), stored(LINE_1)));
-  EXPECT_EQ(run_command(dir, {"record", "a", "b", "loss", "--log", "named.txt"}, "", elsewhere)
-                .status,
-            0);
+  EXPECT_EQ(
+      run_command(dir, {"record", "a", "b", "loss", "--log", "named.txt"}, "", elsewhere).status,
+      0);
   EXPECT_TRUE(same_bytes(read_file(dir.path() / "named.txt"), stored(LOSS_1)));
   EXPECT_TRUE(same_bytes(read_file(dir.path() / "elsewhere.txt"), stored(LINE_1)));
   EXPECT_FALSE(std::filesystem::exists(dir.log_path()));
@@ -205,14 +207,13 @@ TEST(CommandLineWords, CompletionScriptsForEachShell) {
   const CommandResult missing = run_command(dir, {"completions"});
   EXPECT_EQ(missing.status, 2);
   EXPECT_TRUE(same_bytes(
-      missing.err,
-      console("completions にはシェル (bash、zsh、fish、powershell) を指定して下さい\n"
-              "matchup --help を参照してください\n")));
+      missing.err, console("completions にはシェル (bash、zsh、fish、powershell) を指定して下さい\n"
+                           "matchup --help を参照してください\n")));
   const CommandResult unknown = run_command(dir, {"completions", "tcsh"});
   EXPECT_EQ(unknown.status, 2);
-  EXPECT_TRUE(same_bytes(unknown.err,
-                         console("シェルはbash、zsh、fish、powershellで指定して下さい: tcsh\n"
-                                 "matchup --help を参照してください\n")));
+  EXPECT_TRUE(
+      same_bytes(unknown.err, console("シェルはbash、zsh、fish、powershellで指定して下さい: tcsh\n"
+                                      "matchup --help を参照してください\n")));
 }
 
 }  // namespace

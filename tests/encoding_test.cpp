@@ -64,15 +64,16 @@ TEST_P(EncodingOnATerminal, FollowsTheLocaleOrTheSetting) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, EncodingOnATerminal,
-    testing::Values(
-        EncodingCase{"Utf8Locale", {"LC_ALL=C.UTF-8"}, true},
-        EncodingCase{"ForcedShiftJisUnderAUtf8Locale",
-                     {"LC_ALL=C.UTF-8", "MATCHUP_ENCODING=shift_jis"}, false},
-        EncodingCase{"ShiftJisLocale", {"LC_ALL=ja_JP.SJIS"}, false},
-        EncodingCase{"ForcedUtf8UnderAShiftJisLocale",
-                     {"LC_ALL=ja_JP.SJIS", "MATCHUP_ENCODING=utf-8"}, true},
-        // A locale that names no charset is taken for UTF-8, today's usual terminal.
-        EncodingCase{"PlainLocale", {"LC_ALL=C"}, true}),
+    testing::Values(EncodingCase{"Utf8Locale", {"LC_ALL=C.UTF-8"}, true},
+                    EncodingCase{"ForcedShiftJisUnderAUtf8Locale",
+                                 {"LC_ALL=C.UTF-8", "MATCHUP_ENCODING=shift_jis"},
+                                 false},
+                    EncodingCase{"ShiftJisLocale", {"LC_ALL=ja_JP.SJIS"}, false},
+                    EncodingCase{"ForcedUtf8UnderAShiftJisLocale",
+                                 {"LC_ALL=ja_JP.SJIS", "MATCHUP_ENCODING=utf-8"},
+                                 true},
+                    // A locale that names no charset is taken for UTF-8, today's usual terminal.
+                    EncodingCase{"PlainLocale", {"LC_ALL=C"}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EncodingStart, ReportsALogThatCannotBeOpenedInUtf8) {

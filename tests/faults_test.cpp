@@ -11,8 +11,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <iostream>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -82,13 +82,12 @@ int run_on_full_disk(const std::filesystem::path& disk, const std::string& log,
                      const std::filesystem::path& after) {
   const pid_t pid = fork();
   if (pid == 0) {
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=8k") != 0) {
       _exit(NO_NAMESPACE);
     }
-    {
-      std::ofstream(disk / "score.txt", std::ios::binary) << log;
-    }
+    { std::ofstream(disk / "score.txt", std::ios::binary) << log; }
     if (std::filesystem::file_size(disk / "score.txt") != log.size()) _exit(SETUP_FAILED);
     const pid_t run = fork();
     if (run == 0) {
@@ -122,11 +121,11 @@ TEST(RecordedMatch, FullDiskIsReportedAndUndone) {
     SKIP_OR_FAIL_IN_CI("no private mount namespace with a tmpfs here (needs root)");
   }
   EXPECT_EQ(status, 0);
-  EXPECT_TRUE(same_bytes(read_file(dir.path() / "out"),
-                         console(text::MAIN_MENU + text::ASK_MATCH +
-                                 text::echo("  205戦目       咲夜 vs アリス      負") +
-                                 text::NOT_RECORDED + text::ASK_OWN + text::BACK +
-                                 text::MAIN_MENU + text::FAREWELL)));
+  EXPECT_TRUE(
+      same_bytes(read_file(dir.path() / "out"),
+                 console(text::MAIN_MENU + text::ASK_MATCH +
+                         text::echo("  205戦目       咲夜 vs アリス      負") + text::NOT_RECORDED +
+                         text::ASK_OWN + text::BACK + text::MAIN_MENU + text::FAREWELL)));
   EXPECT_TRUE(same_bytes(read_file(dir.path() / "after"), log));
 }
 
@@ -215,9 +214,8 @@ TEST(RecordedMatch, TheLinuxBuildBesideItNeitherLosesNorRepeatsANumber) {
 class HeldLock {
  public:
   // Close-on-exec: a copy of the descriptor in the program run would hold the lock for it.
-  explicit HeldLock(const std::filesystem::path& log)
-      : fd_(open(log.c_str(), O_RDWR | O_CLOEXEC)) {
-    struct flock range{};
+  explicit HeldLock(const std::filesystem::path& log) : fd_(open(log.c_str(), O_RDWR | O_CLOEXEC)) {
+    struct flock range {};
     range.l_type = F_WRLCK;
     range.l_whence = SEEK_SET;
     range.l_start = LOCK_OFFSET;
@@ -334,7 +332,7 @@ struct LockWaitCase {
   std::string err;
   int status;
   std::optional<std::string> log_after;  ///< none: no log at the path
-  std::string input = "";                 ///< the answers, for the menus (no arguments)
+  std::string input = "";                ///< the answers, for the menus (no arguments)
   friend void PrintTo(const LockWaitCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -387,21 +385,44 @@ const std::string THIRD = "    3戦目 パチュリー vs 妖夢        勝";
 INSTANTIATE_TEST_SUITE_P(
     Cases, LockWait,
     testing::Values(
-        LockWaitCase{"RecordIntoAReplacedLog", {"record", "e", "f", "win"}, Meanwhile::replaced,
-                     THIRD + "\n", "", 0, FIRST + "\n" + SECOND + "\n" + THIRD + "\n"},
+        LockWaitCase{"RecordIntoAReplacedLog",
+                     {"record", "e", "f", "win"},
+                     Meanwhile::replaced,
+                     THIRD + "\n",
+                     "",
+                     0,
+                     FIRST + "\n" + SECOND + "\n" + THIRD + "\n"},
         // A log deleted is begun anew, as the first match after a deletion begins it.
-        LockWaitCase{"RecordIntoADeletedLog", {"record", "e", "f", "win"}, Meanwhile::deleted,
-                     "    1戦目 パチュリー vs 妖夢        勝\n", "", 0,
+        LockWaitCase{"RecordIntoADeletedLog",
+                     {"record", "e", "f", "win"},
+                     Meanwhile::deleted,
+                     "    1戦目 パチュリー vs 妖夢        勝\n",
+                     "",
+                     0,
                      "    1戦目 パチュリー vs 妖夢        勝\n"},
         // The menus opened the log before the wait, and record into the file at the path after.
-        LockWaitCase{"MenusRecordIntoAReplacedLog", {}, Meanwhile::replaced,
+        LockWaitCase{"MenusRecordIntoAReplacedLog",
+                     {},
+                     Meanwhile::replaced,
                      text::MAIN_MENU + text::ASK_MATCH + text::echo(THIRD) + text::ASK_OWN +
                          text::BACK + text::MAIN_MENU + text::FAREWELL,
-                     "", 0, FIRST + "\n" + SECOND + "\n" + THIRD + "\n", "1\ne\nf\n1\nl\n3\n"},
-        LockWaitCase{"UndoInAReplacedLog", {"undo", "--yes"}, Meanwhile::replaced,
-                     "取り消しました:\n" + SECOND + "\n", "", 0, FIRST + "\n"},
-        LockWaitCase{"UndoInADeletedLog", {"undo", "--yes"}, Meanwhile::deleted, "",
-                     "score.txt: 確認の間に記録がなくなったので取り消しません\n", 1,
+                     "",
+                     0,
+                     FIRST + "\n" + SECOND + "\n" + THIRD + "\n",
+                     "1\ne\nf\n1\nl\n3\n"},
+        LockWaitCase{"UndoInAReplacedLog",
+                     {"undo", "--yes"},
+                     Meanwhile::replaced,
+                     "取り消しました:\n" + SECOND + "\n",
+                     "",
+                     0,
+                     FIRST + "\n"},
+        LockWaitCase{"UndoInADeletedLog",
+                     {"undo", "--yes"},
+                     Meanwhile::deleted,
+                     "",
+                     "score.txt: 確認の間に記録がなくなったので取り消しません\n",
+                     1,
                      std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -420,21 +441,23 @@ TEST(ReadOnlyLog, ShowsTheReportAndRefusesToRecord) {
   const bool as_nobody = geteuid() == 0;
   struct statvfs volume;
   if (as_nobody && statvfs(dir.path().c_str(), &volume) == 0 && (volume.f_flag & ST_NOEXEC)) {
-    SKIP_OR_FAIL_IN_CI("the temporary folder's file system runs no programs (noexec), and root "
-                       "needs the program run there as nobody");
+    SKIP_OR_FAIL_IN_CI(
+        "the temporary folder's file system runs no programs (noexec), and root "
+        "needs the program run there as nobody");
   }
   const SessionResult run =
       run_session(dir, "2\na\na\n1\nc\nd\n2\nl\n3\n", {.as_nobody = as_nobody});
   if (run.status == 125) SKIP_OR_FAIL_IN_CI("root cannot become the user nobody here");
   EXPECT_EQ(run.status, 0);
-  const std::string report = "使用キャラ 霊夢\n霊夢 未遭遇\n魔理沙 1勝0敗 勝率100.00%\n"
-                             "咲夜 未遭遇\nアリス 未遭遇\nパチュリー 未遭遇\n妖夢 未遭遇\n"
-                             "レミリア 未遭遇\n幽々子 未遭遇\n紫 未遭遇\n萃香 未遭遇\n美鈴 未遭遇\n\n";
+  const std::string report =
+      "使用キャラ 霊夢\n霊夢 未遭遇\n魔理沙 1勝0敗 勝率100.00%\n"
+      "咲夜 未遭遇\nアリス 未遭遇\nパチュリー 未遭遇\n妖夢 未遭遇\n"
+      "レミリア 未遭遇\n幽々子 未遭遇\n紫 未遭遇\n萃香 未遭遇\n美鈴 未遭遇\n\n";
   EXPECT_TRUE(same_bytes(
-      run.out, console(text::MAIN_MENU + text::ASK_SELECTION + text::ASK_COUNT + report +
-                       text::MAIN_MENU + text::ASK_MATCH +
-                       text::echo("    2戦目       咲夜 vs アリス      負") + text::NOT_RECORDED +
-                       text::ASK_OWN + text::BACK + text::MAIN_MENU + text::FAREWELL)));
+      run.out,
+      console(text::MAIN_MENU + text::ASK_SELECTION + text::ASK_COUNT + report + text::MAIN_MENU +
+              text::ASK_MATCH + text::echo("    2戦目       咲夜 vs アリス      負") +
+              text::NOT_RECORDED + text::ASK_OWN + text::BACK + text::MAIN_MENU + text::FAREWELL)));
   EXPECT_TRUE(same_bytes(dir.read_log(), log));
 }
 

@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int fd = open(argv[1], O_RDWR | O_CLOEXEC);
-  struct flock range{};
+  struct flock range {};
   range.l_type = F_WRLCK;
   range.l_whence = SEEK_SET;
   range.l_start = LOCK_OFFSET;

@@ -38,9 +38,10 @@ TEST(HugeInput, LineAtTheCountEntryIsReadPast) {
   // the next line is an answer to the main menu again.
   const SessionResult run = run_with_huge_line(dir, "2\na\n", "\n3\n");
   EXPECT_EQ(run.status, 0);
-  const std::string report = "使用キャラ 霊夢\n霊夢 未遭遇\n魔理沙 1勝0敗 勝率100.00%\n"
-                             "咲夜 未遭遇\nアリス 未遭遇\nパチュリー 未遭遇\n妖夢 未遭遇\n"
-                             "レミリア 未遭遇\n幽々子 未遭遇\n紫 未遭遇\n萃香 未遭遇\n美鈴 未遭遇\n\n";
+  const std::string report =
+      "使用キャラ 霊夢\n霊夢 未遭遇\n魔理沙 1勝0敗 勝率100.00%\n"
+      "咲夜 未遭遇\nアリス 未遭遇\nパチュリー 未遭遇\n妖夢 未遭遇\n"
+      "レミリア 未遭遇\n幽々子 未遭遇\n紫 未遭遇\n萃香 未遭遇\n美鈴 未遭遇\n\n";
   EXPECT_TRUE(same_bytes(run.out, console(text::MAIN_MENU + text::ASK_SELECTION + text::ASK_COUNT +
                                           report + text::MAIN_MENU + text::FAREWELL)));
 }
@@ -78,8 +79,8 @@ TEST_P(HostileLog, GivesTheWholeReportInLittleMemory) {
   EXPECT_EQ(run.status, 0);
   const std::string out = run.out;
   std::size_t opponents = 0;
-  for (const char* name : {"霊夢 ", "魔理沙 ", "咲夜 ", "アリス ", "パチュリー ", "妖夢 ", "レミリア ",
-                           "幽々子 ", "紫 ", "萃香 ", "美鈴 "}) {
+  for (const char* name : {"霊夢 ", "魔理沙 ", "咲夜 ", "アリス ", "パチュリー ", "妖夢 ",
+                           "レミリア ", "幽々子 ", "紫 ", "萃香 ", "美鈴 "}) {
     std::string line_start = sjis(name);
     line_start.insert(line_start.begin(), '\n');
     opponents += out.find(line_start) != std::string::npos;

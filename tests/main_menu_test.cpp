@@ -59,7 +59,10 @@ TEST(MainMenuStart, ReportsALogThatCannotBeOpenedAndStops) {
 // A log saved as UTF-16 is refused as one that cannot be opened, saying why, and left as it is.
 TEST(MainMenuStart, RefusesALogInUtf16AndStops) {
   const Scratch dir;
-  const std::string log = std::string("\xff\xfe" "1\0\r\0\n\0", 8);
+  const std::string log = std::string(
+      "\xff\xfe"
+      "1\0\r\0\n\0",
+      8);
   dir.write_log(log);
   const SessionResult run = run_session(dir, "1\na\nb\n1\n");
   EXPECT_EQ(run.status, 1);

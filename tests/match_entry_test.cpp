@@ -39,8 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
     Dialog, MatchEntry,
     testing::Values(
         EntryCase{"NumbersFromAnEmptyLog", "", "a\nb\n1\nc\nd\n2\nl\n",
-                  ASK_MATCH + echo(A_BEATS_B_1) + ASK_MATCH +
-                      echo(C_LOSES_TO_D_2) + ASK_OWN + BACK,
+                  ASK_MATCH + echo(A_BEATS_B_1) + ASK_MATCH + echo(C_LOSES_TO_D_2) + ASK_OWN + BACK,
                   A_BEATS_B_1 + "\n" + C_LOSES_TO_D_2 + "\n"},
         EntryCase{"NumbersAfterTheLinesAlreadyThere", A_BEATS_B_1 + "\n\n", "c\nd\n2\nl\n",
                   ASK_MATCH + echo("    3戦目       咲夜 vs アリス      負") + ASK_OWN + BACK,
@@ -60,8 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                   ASK_MATCH + echo("    1戦目       美鈴 vs 紫          負") + ASK_OWN + BACK,
                   "    1戦目       美鈴 vs 紫          負\n"},
         EntryCase{"CrLfAnswers", "", "a\r\nb\r\n1\r\nl\r\n",
-                  ASK_MATCH + echo(A_BEATS_B_1) + ASK_OWN + BACK,
-                  A_BEATS_B_1 + "\n"}),
+                  ASK_MATCH + echo(A_BEATS_B_1) + ASK_OWN + BACK, A_BEATS_B_1 + "\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MatchEntryLog, ClosesAnOpenLastLineBeforeNumbering) {
@@ -69,8 +67,7 @@ TEST(MatchEntryLog, ClosesAnOpenLastLineBeforeNumbering) {
   dir.write_log(sjis(A_BEATS_B_1));  // saved by an editor without a final line end
   const SessionResult run = run_session(dir, "1\nc\nd\n2\nl\n3\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(same_bytes(dir.read_log(),
-                         stored(A_BEATS_B_1 + "\n" + C_LOSES_TO_D_2 + "\n")));
+  EXPECT_TRUE(same_bytes(dir.read_log(), stored(A_BEATS_B_1 + "\n" + C_LOSES_TO_D_2 + "\n")));
 }
 
 TEST(MatchEntryLog, NumbersOnlyWhatIsReadableBeforeA1A) {

@@ -31,7 +31,8 @@ std::string readable(std::string_view bytes) {
   std::string shown;
   for (std::size_t at = 0; at < bytes.size();) {
     const auto byte = static_cast<unsigned char>(bytes[at]);
-    const std::size_t width = (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc) ? 2 : 1;
+    const std::size_t width =
+        (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc) ? 2 : 1;
     const std::string_view one = bytes.substr(at, width);
     const std::optional<std::string> decoded = utf8_from_cp932(one);
     char hex[8];

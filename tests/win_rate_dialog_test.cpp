@@ -73,13 +73,13 @@ INSTANTIATE_TEST_SUITE_P(
         DialogCase{"LatestZero", "a\n0\n", ASKED + NOBODY_FOR_A, ""},
         DialogCase{"EmptyCountIsZero", "a\n\n", ASKED + NOBODY_FOR_A, ""},
         DialogCase{"MoreThanTheLog", "a\n5\n", ASKED + A_ALL, ""},
-        DialogCase{"BeyondAnyInteger", "a\n99999999999999999999999999999999999999\n",
-                   ASKED + A_ALL, ""},
+        DialogCase{"BeyondAnyInteger", "a\n99999999999999999999999999999999999999\n", ASKED + A_ALL,
+                   ""},
         DialogCase{"CrLfEntry", "a\r\n1\r\n", ASKED + A_LATEST_1, ""},
         DialogCase{"EndOfInputEndsTheEntry", "a\n1", ASKED + A_LATEST_1, ""},
         // The 39 digits fill the entry; their line end is dropped, the next line is an answer.
-        DialogCase{"ThirtyNineDigits", "a\n" + THIRTY_NINE_DIGITS + "\n1\nl\n",
-                   ASKED + A_LATEST_1, ENTRY_BACK},
+        DialogCase{"ThirtyNineDigits", "a\n" + THIRTY_NINE_DIGITS + "\n1\nl\n", ASKED + A_LATEST_1,
+                   ENTRY_BACK},
         // Only the first 39 of 45 digits count: the latest 1, not a huge count.
         DialogCase{"FortyFiveDigits", "a\n" + THIRTY_NINE_DIGITS + "999999\n1\nl\n",
                    ASKED + A_LATEST_1, ENTRY_BACK},
@@ -121,9 +121,9 @@ TEST(WinRateDialogOnALargeLog, CountsEveryPartOnce) {
   }
   const SessionResult run = run_session(dir, "2\na\na\n2\na\n22\n3\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(same_bytes(run.out, console(text::MAIN_MENU + ASKED + report("霊夢", all) +
-                                          text::MAIN_MENU + ASKED + report("霊夢", latest) +
-                                          text::MAIN_MENU + text::FAREWELL)));
+  EXPECT_TRUE(same_bytes(
+      run.out, console(text::MAIN_MENU + ASKED + report("霊夢", all) + text::MAIN_MENU + ASKED +
+                       report("霊夢", latest) + text::MAIN_MENU + text::FAREWELL)));
 }
 
 }  // namespace
@@ -146,10 +146,9 @@ TEST(Utf8Log, CountsAndRecordsInUtf8) {
   const SessionResult run = run_session(dir, "2\na\na\n1\nk\ni\n2\nl\n3\n");
   EXPECT_EQ(run.status, 0);
   const std::string fifth = "    5戦目       美鈴 vs 紫          負";
-  EXPECT_TRUE(same_bytes(
-      run.out, console(text::MAIN_MENU + ASKED + A_ALL + text::MAIN_MENU + text::ASK_MATCH +
-                       text::echo(fifth) + text::ASK_OWN + text::BACK + text::MAIN_MENU +
-                       text::FAREWELL)));
+  EXPECT_TRUE(same_bytes(run.out, console(text::MAIN_MENU + ASKED + A_ALL + text::MAIN_MENU +
+                                          text::ASK_MATCH + text::echo(fifth) + text::ASK_OWN +
+                                          text::BACK + text::MAIN_MENU + text::FAREWELL)));
   // The new line goes on in the log's own encoding, so the file stays valid UTF-8.
   EXPECT_TRUE(same_bytes(dir.read_log(), saved_as_utf8(LOG + fifth + "\n")));
 }

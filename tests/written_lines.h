@@ -35,7 +35,8 @@ inline std::string match_line(std::int64_t number, char own, char opponent, bool
 inline std::string varied_lines(std::int64_t from, std::int64_t to) {
   std::string log;
   for (std::int64_t n = from; n <= to; ++n) {
-    log += match_line(n, static_cast<char>('a' + n % 3), static_cast<char>('a' + n % 11), n % 4 != 0);
+    log +=
+        match_line(n, static_cast<char>('a' + n % 3), static_cast<char>('a' + n % 11), n % 4 != 0);
   }
   return log;
 }

@@ -50,7 +50,8 @@ inline constexpr TextForms WINDOW_AMONG = text_forms<u8"中 ">;
 // The page (forms/report_html and its parts), in UTF-8 alone: the browser reads nothing else.
 inline constexpr std::string_view PAGE_LIST_COMMA = utf8<u8"、">;
 inline constexpr std::string_view PAGE_GAP = utf8<u8"　">;
-inline constexpr std::string_view PAGE_STANDINGS_RULE = utf8<u8"試合以上、95%区間で: 勝ち越しを下限の高い順に得意、負け越しを上限の低い順に苦手">;
+inline constexpr std::string_view PAGE_STANDINGS_RULE =
+    utf8<u8"試合以上、95%区間で: 勝ち越しを下限の高い順に得意、負け越しを上限の低い順に苦手">;
 inline constexpr std::string_view PAGE_FORM = utf8<u8"最近の試合 (左が古い): ">;
 inline constexpr std::string_view PAGE_TITLE_OF = utf8<u8"の勝敗・">;
 inline constexpr std::string_view PAGE_HEADING = utf8<u8"勝敗: ">;
@@ -76,5 +77,6 @@ inline constexpr std::string_view PAGE_CHART_FEW = utf8<u8"試合未満。空欄
 inline constexpr std::string_view PAGE_CHART_OWN = utf8<u8"太枠: 自キャラの行と列。">;
 inline constexpr std::string_view PAGE_TREND = utf8<u8"勝率の推移">;
 inline constexpr std::string_view PAGE_TREND_AXIS = utf8<u8"試合番号 (対象内)。直近">;
-inline constexpr std::string_view PAGE_TREND_LINES = utf8<u8"試合の勝率、それまでは点線で通算の勝率。">;
+inline constexpr std::string_view PAGE_TREND_LINES =
+    utf8<u8"試合の勝率、それまでは点線で通算の勝率。">;
 inline constexpr std::string_view PAGE_TREND_COLOURS = utf8<u8"灰: 全キャラ、青: ">;

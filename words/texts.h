@@ -6,8 +6,7 @@
 #include "base/shift_jis.h"
 
 // The main menu.
-inline constexpr TextForms MAIN_MENU =
-    text_forms<u8"\n\n1:勝敗カウント　2:勝率出力　3:終了\n">;
+inline constexpr TextForms MAIN_MENU = text_forms<u8"\n\n1:勝敗カウント　2:勝率出力　3:終了\n">;
 inline constexpr TextForms FAREWELL = text_forms<u8"終了します\n">;
 inline constexpr TextForms CANNOT_OPEN = text_forms<u8"score.txtを開けませんでした\n">;
 /// The same for a log named by --log or MATCHUP_LOG, behind its path.
@@ -30,12 +29,10 @@ inline constexpr TextForms GOING_BACK = text_forms<u8"戻ります\n">;
 // The match entry.
 inline constexpr TextForms RECORD_HEADER = text_forms<u8"勝敗をカウントします\n">;
 inline constexpr TextForms OWN_KEYS = text_forms<u8"l:戻る\n">;
-inline constexpr TextForms CHOOSE_OPPONENT =
-    text_forms<u8"\n対戦相手のキャラを選択して下さい\n">;
+inline constexpr TextForms CHOOSE_OPPONENT = text_forms<u8"\n対戦相手のキャラを選択して下さい\n">;
 inline constexpr TextForms OPPONENT_KEYS = text_forms<u8" l:戻る\n">;
 inline constexpr TextForms CHOOSE_OUTCOME = text_forms<u8"\n勝敗結果を入力して下さい\n">;
-inline constexpr TextForms OUTCOME_MENU =
-    text_forms<u8"1:勝ち　　　2:負け　　　3:キャンセル\n">;
+inline constexpr TextForms OUTCOME_MENU = text_forms<u8"1:勝ち　　　2:負け　　　3:キャンセル\n">;
 inline constexpr TextForms CANCELLED = text_forms<u8"キャンセルしました\n">;
 inline constexpr TextForms NOT_RECORDED = text_forms<u8"記録できませんでした\n">;
 
@@ -94,8 +91,7 @@ inline constexpr TextForms BAD_SELECTION =
 inline constexpr TextForms BAD_COUNT = text_forms<u8"--last には0以上の整数を指定して下さい: ">;
 inline constexpr TextForms BAD_FROM = text_forms<u8"--from には1以上の行番号を指定して下さい: ">;
 inline constexpr TextForms BAD_TO = text_forms<u8"--to には1以上の行番号を指定して下さい: ">;
-inline constexpr TextForms BAD_RANGE =
-    text_forms<u8"--from の行番号が --to より後ろです: ">;
+inline constexpr TextForms BAD_RANGE = text_forms<u8"--from の行番号が --to より後ろです: ">;
 inline constexpr TextForms BAD_LEAST = text_forms<u8"--min には0以上の整数を指定して下さい: ">;
 inline constexpr TextForms BAD_OUTCOME =
     text_forms<u8"勝敗はwin、w、1、勝ちかloss、l、2、負けで指定して下さい: ">;
@@ -161,12 +157,12 @@ inline constexpr TextForms DATE_NOT_KEPT =
 inline constexpr TextForms SERVE_NO_SECRET =
     text_forms<u8"乱数が得られないので合言葉を作れませんでした\n">;
 inline constexpr TextForms SERVE_NO_PORT = text_forms<u8"このポートで待ち受けできませんでした: ">;
-inline constexpr TextForms SERVE_OTHER_PORT =
-    text_forms<u8"ほかのプログラムが使っているかもしれません。"
-               u8"--port N で別のポートを選べます (0ならどれか空いているポート)\n">;
-inline constexpr TextForms SERVE_TOKEN_UNTRUSTED =
-    text_forms<u8"保存した合言葉のファイルは信用できないので、新しい合言葉を作りました"
-               u8" (前のアドレスはもう使えません): ">;
+inline constexpr TextForms SERVE_OTHER_PORT = text_forms<
+    u8"ほかのプログラムが使っているかもしれません。"
+    u8"--port N で別のポートを選べます (0ならどれか空いているポート)\n">;
+inline constexpr TextForms SERVE_TOKEN_UNTRUSTED = text_forms<
+    u8"保存した合言葉のファイルは信用できないので、新しい合言葉を作りました"
+    u8" (前のアドレスはもう使えません): ">;
 inline constexpr TextForms SERVE_TOKEN_LINK = text_forms<u8"リンクかファイルでないもの">;
 inline constexpr TextForms SERVE_TOKEN_OTHERS = text_forms<u8"ほかのユーザーも読める">;
 inline constexpr TextForms SERVE_TOKEN_INVALID = text_forms<u8"合言葉として読めない">;
@@ -185,9 +181,9 @@ inline constexpr TextForms SERVE_FILE_NOT_REGULAR =
     text_forms<u8"リンクかフォルダなどで、ファイルではないので書き込みません: ">;
 inline constexpr TextForms SERVE_FILES_AGAIN =
     text_forms<u8"テキストファイルをまた書き込めるようになりました: ">;
-inline constexpr TextForms SERVE_NOT_BUILT =
-    text_forms<u8"このmatchupはserveなしで作られているので使えません\n"
-               u8"libboost-devとnlohmann-json3-devを入れてから作り直して下さい\n">;
+inline constexpr TextForms SERVE_NOT_BUILT = text_forms<
+    u8"このmatchupはserveなしで作られているので使えません\n"
+    u8"libboost-devとnlohmann-json3-devを入れてから作り直して下さい\n">;
 
 // Undo.
 inline constexpr TextForms UNDO_EMPTY = text_forms<u8"試合の記録がありません\n">;

@@ -11,8 +11,8 @@
 
 #include "log/roster.h"
 #include "log/score_line.h"
-#include "words/report_words.h"
 #include "tests/shift_jis.h"
+#include "words/report_words.h"
 
 namespace {
 
@@ -55,8 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Menus, Texts,
                          case_name);
 
 INSTANTIATE_TEST_SUITE_P(ReportAndLog, Texts,
-                         testing::Values(TEXT(REPORT_HEADER),
-                                         TEXT(REPORT_RATE),
+                         testing::Values(TEXT(REPORT_HEADER), TEXT(REPORT_RATE),
                                          TEXT(score_line::MATCH_SUFFIX), TEXT(WIN), TEXT(LOSS),
                                          TEXT(ROSTER[0]), TEXT(ROSTER[1]), TEXT(ROSTER[2]),
                                          TEXT(ROSTER[3]), TEXT(ROSTER[4]), TEXT(ROSTER[5]),
@@ -66,43 +65,38 @@ INSTANTIATE_TEST_SUITE_P(ReportAndLog, Texts,
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, Texts,
-    testing::Values(TEXT(HELP), TEXT(SEE_HELP), TEXT(UNKNOWN_COMMAND), TEXT(UNKNOWN_OPTION),
-                    TEXT(MISSING_VALUE), TEXT(BAD_CHARACTER), TEXT(BAD_SELECTION), TEXT(BAD_COUNT),
-                    TEXT(BAD_OUTCOME), TEXT(BAD_FORMAT), TEXT(EXTRA_ARGUMENT),
-                    TEXT(MISSING_RECORD_ARGUMENTS), TEXT(MISSING_SHELL), TEXT(BAD_COLOUR),
-                    TEXT(BAD_SHELL), TEXT(DID_YOU_MEAN), TEXT(HTML_TO_TERMINAL),
-                    TEXT(WIN_WORD_LONG), TEXT(LOSS_WORD_LONG), TEXT(NO_LOG),
-                    TEXT(CANNOT_OPEN_NAMED), TEXT(OPEN_FAILED), TEXT(LOG_IN_UTF16),
-                    TEXT(READ_FAILED),
-                    TEXT(WRITE_FAILED), TEXT(PAGE_NOT_WRITTEN), TEXT(UNDO_EMPTY),
-                    TEXT(UNDO_NOT_MATCH), TEXT(UNDO_HIDDEN), TEXT(UNDO_CHANGED),
-                    TEXT(UNDO_NO_TERMINAL), TEXT(UNDO_ASK), TEXT(UNDO_KEPT), TEXT(UNDO_DONE),
-                    TEXT(UNDO_LOG_GONE), TEXT(UNDO_READ_ONLY), TEXT(UNDO_NOT_CUT),
-                    TEXT(UNDO_NOT_DURABLE), TEXT(UNDO_UNSURE), TEXT(OUTPUT_IS_LOG),
-                    TEXT(OUTPUT_INTO_LOG), TEXT(OUTPUT_CUT), TEXT(RECORDED_NOT_SHOWN),
-                    TEXT(UNDONE_NOT_SHOWN)),
+    testing::Values(
+        TEXT(HELP), TEXT(SEE_HELP), TEXT(UNKNOWN_COMMAND), TEXT(UNKNOWN_OPTION),
+        TEXT(MISSING_VALUE), TEXT(BAD_CHARACTER), TEXT(BAD_SELECTION), TEXT(BAD_COUNT),
+        TEXT(BAD_OUTCOME), TEXT(BAD_FORMAT), TEXT(EXTRA_ARGUMENT), TEXT(MISSING_RECORD_ARGUMENTS),
+        TEXT(MISSING_SHELL), TEXT(BAD_COLOUR), TEXT(BAD_SHELL), TEXT(DID_YOU_MEAN),
+        TEXT(HTML_TO_TERMINAL), TEXT(WIN_WORD_LONG), TEXT(LOSS_WORD_LONG), TEXT(NO_LOG),
+        TEXT(CANNOT_OPEN_NAMED), TEXT(OPEN_FAILED), TEXT(LOG_IN_UTF16), TEXT(READ_FAILED),
+        TEXT(WRITE_FAILED), TEXT(PAGE_NOT_WRITTEN), TEXT(UNDO_EMPTY), TEXT(UNDO_NOT_MATCH),
+        TEXT(UNDO_HIDDEN), TEXT(UNDO_CHANGED), TEXT(UNDO_NO_TERMINAL), TEXT(UNDO_ASK),
+        TEXT(UNDO_KEPT), TEXT(UNDO_DONE), TEXT(UNDO_LOG_GONE), TEXT(UNDO_READ_ONLY),
+        TEXT(UNDO_NOT_CUT), TEXT(UNDO_NOT_DURABLE), TEXT(UNDO_UNSURE), TEXT(OUTPUT_IS_LOG),
+        TEXT(OUTPUT_INTO_LOG), TEXT(OUTPUT_CUT), TEXT(RECORDED_NOT_SHOWN), TEXT(UNDONE_NOT_SHOWN)),
     case_name);
 
-INSTANTIATE_TEST_SUITE_P(ReportForms, Texts,
-                         testing::Values(TEXT(TEXT_ALL), TEXT(WINDOW_HEAD), TEXT(TEXT_OPPONENT),
-                                         TEXT(TEXT_LOSSES), TEXT(TEXT_CURRENT),
-                                         TEXT(TEXT_LONGEST_WIN), TEXT(TEXT_LONGEST_LOSS),
-                                         TEXT(TEXT_TOTAL), TEXT(TEXT_UNMET), TEXT(TEXT_WIN_RUN),
-                                         TEXT(TEXT_LOSS_RUN), TEXT(MATRIX_OWN_VS), TEXT(MATRIX_NO_MATCHES),
-                                         TEXT(TEXT_INTERVAL), TEXT(TEXT_BEST), TEXT(TEXT_WORST),
-                                         TEXT(TEXT_BEST_RULE), TEXT(TEXT_WORST_RULE),
-                                         TEXT(TEXT_NONE), TEXT(TEXT_FORM), TEXT(TEXT_WIN_MARK),
-                                         TEXT(TEXT_LOSS_MARK), TEXT(WINDOW_WHOLE_LOG),
-                                         TEXT(WINDOW_LATEST), TEXT(WINDOW_MATCHES),
-                                         TEXT(WINDOW_THROUGH), TEXT(WINDOW_LINE_NUMBER),
-                                         TEXT(WINDOW_ONWARDS), TEXT(WINDOW_UP_TO), TEXT(WINDOW_OF),
-                                         TEXT(WINDOW_AMONG)),
-                         case_name);
+INSTANTIATE_TEST_SUITE_P(
+    ReportForms, Texts,
+    testing::Values(TEXT(TEXT_ALL), TEXT(WINDOW_HEAD), TEXT(TEXT_OPPONENT), TEXT(TEXT_LOSSES),
+                    TEXT(TEXT_CURRENT), TEXT(TEXT_LONGEST_WIN), TEXT(TEXT_LONGEST_LOSS),
+                    TEXT(TEXT_TOTAL), TEXT(TEXT_UNMET), TEXT(TEXT_WIN_RUN), TEXT(TEXT_LOSS_RUN),
+                    TEXT(MATRIX_OWN_VS), TEXT(MATRIX_NO_MATCHES), TEXT(TEXT_INTERVAL),
+                    TEXT(TEXT_BEST), TEXT(TEXT_WORST), TEXT(TEXT_BEST_RULE), TEXT(TEXT_WORST_RULE),
+                    TEXT(TEXT_NONE), TEXT(TEXT_FORM), TEXT(TEXT_WIN_MARK), TEXT(TEXT_LOSS_MARK),
+                    TEXT(WINDOW_WHOLE_LOG), TEXT(WINDOW_LATEST), TEXT(WINDOW_MATCHES),
+                    TEXT(WINDOW_THROUGH), TEXT(WINDOW_LINE_NUMBER), TEXT(WINDOW_ONWARDS),
+                    TEXT(WINDOW_UP_TO), TEXT(WINDOW_OF), TEXT(WINDOW_AMONG)),
+    case_name);
 
 // The menus and the help spell the roster out in their own layout, which the transcripts keep;
 // each must still name every character of the roster, by its letter, in roster order.
 TEST(Texts, ListTheRosterByLetterInOrder) {
-  for (const auto& [name, text] : {std::pair{"ROSTER_MENU", ROSTER_MENU}, std::pair{"HELP", HELP}}) {
+  for (const auto& [name, text] :
+       {std::pair{"ROSTER_MENU", ROSTER_MENU}, std::pair{"HELP", HELP}}) {
     std::size_t after = 0;
     for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
       const std::string entry = std::string(1, static_cast<char>(FIRST_CHARACTER + i)) + ":" +

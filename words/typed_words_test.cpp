@@ -30,10 +30,10 @@ TEST(TypedWords, AnOutcomeIsOneOfItsWordsInAnyLetterCase) {
     std::optional<OutcomeCode> outcome;
   };
   const Case cases[] = {
-      {"win", WIN_CODE},   {"WIN", WIN_CODE},     {"W", WIN_CODE},      {"Won", WIN_CODE},
-      {"1", WIN_CODE},     {"勝", WIN_CODE},      {"勝ち", WIN_CODE},   {"loss", LOSS_CODE},
-      {"L", LOSS_CODE},    {"Lose", LOSS_CODE},   {"LOST", LOSS_CODE},  {"2", LOSS_CODE},
-      {"負", LOSS_CODE},   {"負け", LOSS_CODE},   {"", std::nullopt},   {"wins", std::nullopt},
+      {"win", WIN_CODE},   {"WIN", WIN_CODE},      {"W", WIN_CODE},        {"Won", WIN_CODE},
+      {"1", WIN_CODE},     {"勝", WIN_CODE},       {"勝ち", WIN_CODE},     {"loss", LOSS_CODE},
+      {"L", LOSS_CODE},    {"Lose", LOSS_CODE},    {"LOST", LOSS_CODE},    {"2", LOSS_CODE},
+      {"負", LOSS_CODE},   {"負け", LOSS_CODE},    {"", std::nullopt},     {"wins", std::nullopt},
       {"3", std::nullopt}, {"draw", std::nullopt}, {"勝負", std::nullopt}, {"w ", std::nullopt},
   };
   for (const Case& c : cases) {

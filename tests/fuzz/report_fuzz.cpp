@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "forms/export.h"
+#include "forms/win_rate.h"
+#include "stats/report.h"
 #include "tests/fuzz/scratch.h"
 #include "tests/plain_tally.h"
-#include "forms/export.h"
-#include "stats/report.h"
-#include "forms/win_rate.h"
 
 namespace {
 
@@ -84,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::int64_t lines = plain_line_count(log);
   if (count_lines(file) != lines) fail("line count differs from the plain reading", 'l', 0);
   for (char selection = FIRST_CHARACTER; selection <= ALL_CHARACTERS; ++selection) {
-    for (std::int64_t skip : {std::int64_t{0}, std::int64_t{-1}, std::int64_t{1}, lines / 2, lines}) {
+    for (std::int64_t skip :
+         {std::int64_t{0}, std::int64_t{-1}, std::int64_t{1}, lines / 2, lines}) {
       const LogWindow window = skip == 0 ? LogWindow{} : LogWindow{lines - skip};
       const std::optional<std::string> report = build_report(file, selection, window);
       if (!report) fail("no report", selection, skip);

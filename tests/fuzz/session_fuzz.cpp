@@ -8,10 +8,10 @@
 #include <string>
 
 #include "app/main_menu.h"
+#include "log/line_fields.h"
 #include "log/score_file.h"
 #include "log/score_line.h"
 #include "log/text_mode.h"
-#include "log/line_fields.h"
 #include "tests/fuzz/scratch.h"
 
 namespace {
