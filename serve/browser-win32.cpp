@@ -1,7 +1,9 @@
 #include "serve/browser.h"
 
-#include <shellapi.h>
+// <windows.h> first: the headers below build on its types.
 #include <windows.h>
+
+#include <shellapi.h>
 
 bool open_in_browser(const std::string& address) {
   // Greater than 32 on success, as the call has always answered.

@@ -1,7 +1,9 @@
 #include "serve/secret.h"
 
-#include <bcrypt.h>
+// <windows.h> first: the headers below build on its types.
 #include <windows.h>
+
+#include <bcrypt.h>
 
 bool system_random(unsigned char* bytes, std::size_t count) {
   return BCryptGenRandom(nullptr, bytes, static_cast<ULONG>(count),

@@ -116,6 +116,9 @@ for _ in $(seq 1 100); do [ -s "$work/taken-port" ] && break; sleep 0.1; done
 waits_on_error serve "$folder" serve --port "$(cat "$work/taken-port")"
 kill "$holder"
 holder=""
+# A build made without Boost's and nlohmann's headers has no server to stop: its serve says so
+# and waits, as on the taken port above.
+if [ -e /usr/include/boost/beast.hpp ] && [ -e /usr/include/nlohmann/json.hpp ]; then
 # Stopped with Ctrl+C the server has done what it was asked: it ends at once, with status 0.
 folder="$work/serve-stopped"
 mkdir -p "$folder"
@@ -140,6 +143,7 @@ if screen script | grep -qF "status="; then
 fi
 tmux_ send-keys -t script Enter
 wait_for script "status="
+fi
 
 # Wine's console in a UTF-8 terminal, which shows bytes in the Windows build's code page as
 # Latin-1: written in UTF-16, the echo, the help, the report and the menus read as Japanese; the

@@ -31,6 +31,13 @@ export MATCHUP_HOLD_OPEN_EXE="$work/hold_open.exe"
 export MATCHUP_EXE="$src/build-windows/matchup.exe" MATCHUP_WRAPPER=wine
 cd "$src/tests/serve"
 source "$src/tests/serve/scratch_check.sh"
+# A new prefix loses its first launches of a browser through ShellExecute (seen on every new
+# prefix here, on none that had served once): one launch, its outcome not checked, before the
+# tests, so that they test the program rather than the prefix's first minute.
+if [ ! -e "$WINEPREFIX/.browser-launched" ]; then
+  node --test --test-name-pattern='^--open under Wine' wine_test.mjs >/dev/null 2>&1 || true
+  touch "$WINEPREFIX/.browser-launched"
+fi
 status=0
 node --test wine_test.mjs || status=$?
 no_scratch_left || status=1
