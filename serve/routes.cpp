@@ -184,8 +184,9 @@ std::string line_json(std::string_view line) {
 }
 
 // Why the log's last line cannot be taken back, in the command line's words.
-Response refused_last(LastLine found, const LogStatus& why) {
-  switch (found) {
+Response refused_last(const LogResult<LastLine>& found) {
+  if (!found) return refusal(500, utf8_line(READ_FAILED), found.status);
+  switch (*found) {
     case LastLine::empty:
       return refusal(409, utf8_line(UNDO_EMPTY));
     case LastLine::not_a_match:
@@ -193,10 +194,9 @@ Response refused_last(LastLine found, const LogStatus& why) {
     case LastLine::hidden:
       return refusal(409, utf8_line(UNDO_HIDDEN));
     case LastLine::match:
-    case LastLine::unreadable:
       break;
   }
-  return refusal(500, utf8_line(READ_FAILED), why);
+  return refusal(500, utf8_line(READ_FAILED), found.status);
 }
 
 Response last(const ServeState& state) {
@@ -205,10 +205,23 @@ Response last(const ServeState& state) {
     return open_refused(file, opened);
   }
   LastMatch match;
-  LogStatus why;
-  const LastLine found = last_match(file, match, &why);
-  if (found != LastLine::match) return refused_last(found, why);
+  const LogResult<LastLine> found = last_match(file, match);
+  if (!found || *found != LastLine::match) return refused_last(found);
   return json_response(line_json(match.line) + "}");
+}
+
+// Whether the match's date went into the facts file: a match stored is a success whatever
+// became of its date, or the app would offer to record it again; the loss is said beside it.
+void append_date_kept(std::string& body, const LogStatus& facts) {
+  body += ", \"date_kept\": ";
+  body += facts ? "true" : "false";
+  if (facts) return;
+  body += ", \"date_error\": ";
+  append_json_string(body, utf8_line(DATE_NOT_KEPT));
+  if (const std::string reason = system_reason(facts.system_error); !reason.empty()) {
+    body += ", \"date_reason\": ";
+    append_json_string(body, reason);
+  }
 }
 
 // A change that did not wait long enough for the lock wrote nothing, and says so.
@@ -228,8 +241,9 @@ Response record_now(const std::string& log_path, CharacterCode own, CharacterCod
   // The number leads the line, right-aligned.
   const std::int64_t number = padded_number(
       std::string_view(match.line).substr(0, match.line.find_first_not_of(" 0123456789")));
-  Response response =
-      json_response(line_json(match.line) + ", \"number\": " + std::to_string(number) + "}");
+  std::string body = line_json(match.line) + ", \"number\": " + std::to_string(number);
+  append_date_kept(body, match.facts);
+  Response response = json_response(body + "}");
   response.changed = true;
   return response;
 }
@@ -261,13 +275,15 @@ Response undo_now(const std::string& log_path, const std::string& line, const Lo
     return open_refused(file, opened);
   }
   LastMatch match;
-  LogStatus why;
-  const LastLine found = last_match(file, match, &why);
-  if (found != LastLine::match) return refused_last(found, why);
+  const LogResult<LastLine> found = last_match(file, match);
+  if (!found || *found != LastLine::match) return refused_last(found);
   // The player confirmed the line the app showed; a match recorded since is not the one.
   if (shown_line(match.line) != line) return refusal(409, utf8_line(UNDO_CHANGED));
-  switch (remove_last_match(file, match, &why, wait)) {
+  const LogResult<Removal> removal = remove_last_match(file, match, wait);
+  const LogStatus& why = removal.status;
+  switch (*removal) {
     case Removal::removed: {
+      if (!why) return refusal(500, utf8_line(UNDO_UNSURE), why);
       Response response = json_response(line_json(match.line) + "}");
       response.changed = true;
       return response;
@@ -278,16 +294,18 @@ Response undo_now(const std::string& log_path, const std::string& line, const Lo
       return refusal(409, utf8_line(UNDO_LOG_GONE));
     case Removal::read_only:
       return refusal(409, utf8_line(UNDO_READ_ONLY), why);
-    case Removal::busy:
-      return lock_busy();
-    case Removal::unreadable:
-      return refusal(500, utf8_line(READ_FAILED), why);
-    case Removal::not_cut:
-      return refusal(500, utf8_line(UNDO_NOT_CUT), why);
-    case Removal::not_durable:
-      return refusal(500, utf8_line(UNDO_NOT_DURABLE), why);
-    case Removal::cut_not_durable:
-      return refusal(500, utf8_line(UNDO_UNSURE), why);
+    case Removal::kept:
+      switch (why.failure) {
+        case LogFailure::busy:
+          return lock_busy();
+        case LogFailure::read:
+          return refusal(500, utf8_line(READ_FAILED), why);
+        case LogFailure::sync:
+          return refusal(500, utf8_line(UNDO_NOT_DURABLE), why);
+        default:
+          break;
+      }
+      break;
   }
   return refusal(500, utf8_line(UNDO_NOT_CUT), why);
 }
@@ -541,11 +559,12 @@ Response words() {
   return json_response(out + "}");
 }
 
-const std::array<Route, 23> ROUTES = {{
+const std::array<Route, 24> ROUTES = {{
     {"/", false, app},
     {"/app.css", false, [](ServeState&, const Request&) { return style(WEB_APP_CSS); }},
     {"/app.js", false, [](ServeState&, const Request&) { return script(WEB_APP_JS); }},
     {"/events.js", false, [](ServeState&, const Request&) { return script(WEB_EVENTS_JS); }},
+    {"/session.js", false, [](ServeState&, const Request&) { return script(WEB_SESSION_JS); }},
     {"/overlay", false, [](ServeState&, const Request& r) { return overlay_page(r); }},
     {"/overlay.css", false, [](ServeState&, const Request&) { return style(WEB_OVERLAY_CSS); }},
     {"/overlay.js", false, [](ServeState&, const Request&) { return script(WEB_OVERLAY_JS); }},
