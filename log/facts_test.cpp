@@ -326,15 +326,15 @@ TEST_F(FactsTest, UndoTakesTheRecordWithTheMatch) {
     return facts.substr(0, facts.rfind('\n', facts.size() - 2) + 1);
   }();
   LastMatch last;
-  ASSERT_EQ(last_match(file_, last), LastLine::match);
-  ASSERT_EQ(remove_last_match(file_, last), Removal::removed);
+  ASSERT_EQ(last_match(file_, last), (LogResult<LastLine>{LastLine::match, LOG_OK}));
+  ASSERT_EQ(remove_last_match(file_, last), (LogResult<Removal>{Removal::removed, LOG_OK}));
   EXPECT_EQ(facts_bytes(), five_facts);
   EXPECT_EQ(dated_lines(file_), "yyyyy");
 
   // A last record for some other line is left as it is.
   write_file(FACTS, five_facts + "9\t00000000\t2026-12-25T16:45:03+09:00\n");
-  ASSERT_EQ(last_match(file_, last), LastLine::match);
-  ASSERT_EQ(remove_last_match(file_, last), Removal::removed);
+  ASSERT_EQ(last_match(file_, last), (LogResult<LastLine>{LastLine::match, LOG_OK}));
+  ASSERT_EQ(remove_last_match(file_, last), (LogResult<Removal>{Removal::removed, LOG_OK}));
   EXPECT_EQ(facts_bytes(), five_facts + "9\t00000000\t2026-12-25T16:45:03+09:00\n");
   EXPECT_EQ(dated_lines(file_), "yyyy");
 }
