@@ -56,7 +56,8 @@ void take_tally(Tally& tally, Runs& runs, const ReportFigures& report, Character
     tally = report.total;
     runs = report.runs;
   } else {
-    const OpponentFigures& against = report.against[static_cast<std::size_t>(roster_index(opponent))];
+    const OpponentFigures& against =
+        report.against[static_cast<std::size_t>(roster_index(opponent))];
     tally = against.tally;
     runs = against.runs;
   }
@@ -80,7 +81,8 @@ LogStatus read_form(const std::string& log_path, LogWindow window,
 
 void append_name(std::string& out, CharacterCode code) {
   if (is_character(code)) {
-    append_json_string(out, roster_name(static_cast<std::size_t>(roster_index(code)), Encoding::utf8));
+    append_json_string(out,
+                       roster_name(static_cast<std::size_t>(roster_index(code)), Encoding::utf8));
   } else {
     out += "null";
   }
@@ -88,8 +90,8 @@ void append_name(std::string& out, CharacterCode code) {
 
 // "wins": W, "losses": L, "rate": R, "run": {...} or null, without braces.
 void append_tally(std::string& out, const Tally& tally, const Runs& runs) {
-  out += "\"wins\": " + std::to_string(tally.wins) + ", \"losses\": " +
-         std::to_string(tally.losses) + ", \"rate\": ";
+  out += "\"wins\": " + std::to_string(tally.wins) +
+         ", \"losses\": " + std::to_string(tally.losses) + ", \"rate\": ";
   if (tally.matches()) {
     out += '"' + format_percentage(tally.wins, tally.losses) + '"';
   } else {

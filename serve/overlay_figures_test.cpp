@@ -66,12 +66,14 @@ void expect_plain_figures(const Followed& log, const std::filesystem::path& path
           }
           ReportFigures report;
           ASSERT_TRUE(build_report_figures(file, own, read_window, report));
-          const Tally& tally = opponent == NO_NAME
-                                   ? report.total
-                                   : report.against[static_cast<std::size_t>(roster_index(opponent))].tally;
-          const Runs& runs = opponent == NO_NAME
-                                 ? report.runs
-                                 : report.against[static_cast<std::size_t>(roster_index(opponent))].runs;
+          const Tally& tally =
+              opponent == NO_NAME
+                  ? report.total
+                  : report.against[static_cast<std::size_t>(roster_index(opponent))].tally;
+          const Runs& runs =
+              opponent == NO_NAME
+                  ? report.runs
+                  : report.against[static_cast<std::size_t>(roster_index(opponent))].runs;
           EXPECT_EQ(figures.tally, tally) << what;
           EXPECT_EQ(figures.runs.current, runs.current) << what;
           EXPECT_EQ(figures.runs.current_won, runs.current_won) << what;

@@ -45,8 +45,8 @@ bool colour_shaped(std::string_view text) {
     if (!text.starts_with(function) || !text.ends_with(')')) continue;
     const std::string_view inside = text.substr(function.size(), text.size() - function.size() - 1);
     return !inside.empty() && std::all_of(inside.begin(), inside.end(), [](char c) {
-      return is_digit(c) || c == '.' || c == ',' || c == ' ' || c == '%' || c == '/' ||
-             c == 'd' || c == 'e' || c == 'g';
+      return is_digit(c) || c == '.' || c == ',' || c == ' ' || c == '%' || c == '/' || c == 'd' ||
+             c == 'e' || c == 'g';
     });
   }
   return false;
@@ -56,9 +56,9 @@ bool colour_shaped(std::string_view text) {
 // hyphens, nothing that could close the declaration it goes into.
 bool font_shaped(std::string_view text) {
   return !text.empty() && text.size() <= 200 && std::all_of(text.begin(), text.end(), [](char c) {
-           return static_cast<unsigned char>(c) >= 0x80 || is_ascii_letter(c) || is_digit(c) ||
-                  c == ' ' || c == '-' || c == ',';
-         });
+    return static_cast<unsigned char>(c) >= 0x80 || is_ascii_letter(c) || is_digit(c) || c == ' ' ||
+           c == '-' || c == ',';
+  });
 }
 
 // The template's parts: text as it is, and {name} as {"field": "name"}; none where a brace is
@@ -204,7 +204,8 @@ OverlayLook overlay_look(std::string_view target, bool& malformed) {
   append_optional(out, "align", std::string(*align));
   append_key(out, "animate");
   out += *animate == "1" ? "true" : "false";
-  append_optional(out, "bad_color",
-                  color ? std::optional<std::string>(refusal_text(BAD_COLOR, *color)) : std::nullopt);
+  append_optional(
+      out, "bad_color",
+      color ? std::optional<std::string>(refusal_text(BAD_COLOR, *color)) : std::nullopt);
   return {out + "}", std::nullopt};
 }

@@ -13,15 +13,14 @@
 /// Every name the overlay's address may hold: a name that is none of these is refused, so that
 /// a misspelt one is seen rather than ignored.
 inline constexpr std::string_view OVERLAY_PARAMETERS[] = {
-    "own",  "opponent", "window", "count",   "layout", "text",    "size",
-    "fit",  "color",    "font",   "outline", "align",  "animate", "token",
+    "own", "opponent", "window", "count",   "layout", "text",    "size",
+    "fit", "color",    "font",   "outline", "align",  "animate", "token",
 };
 
 /// The fields a template may name, each as {name}; "{{" and "}}" stand for the braces.
 inline constexpr std::string_view TEMPLATE_FIELDS[] = {
-    "own",          "opponent",       "wins",         "losses",
-    "rate",         "run",            "form",         "session_wins",
-    "session_losses", "session_rate", "session_run",
+    "own",  "opponent",     "wins",           "losses",       "rate",        "run",
+    "form", "session_wins", "session_losses", "session_rate", "session_run",
 };
 
 /// The look as JSON for the overlay's script: {"layout", "text": null or [PART, ...], "size",
