@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// The path of `target`, before any "?".
 std::string_view target_path(std::string_view target);
@@ -19,3 +20,7 @@ std::string without_query_key(std::string_view target, std::string_view key);
 
 /// The value of cookie `name` in a Cookie header ("a=1; b=2"); none when absent.
 std::optional<std::string> cookie_value(std::string_view header, std::string_view name);
+
+/// The decoded keys of the query of `target`, in the order given; `malformed` where one is badly
+/// encoded.
+std::vector<std::string> query_keys(std::string_view target, bool& malformed);
