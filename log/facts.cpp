@@ -210,46 +210,45 @@ struct OpenFacts {
 
 // Opens the facts file; none (a done status, handle closed) when it is missing and not to be made.
 LogStatus open_facts(const std::string& path, bool create, OpenFacts& facts) {
-  switch (file_open_beside(path.c_str(), create, facts.handle)) {
+  const LogResult<FileAccess> access = file_open_beside(path.c_str(), create, facts.handle);
+  switch (access.value) {
     case FileAccess::read_write:
-      return LOG_OK;
     case FileAccess::missing:
-      return LOG_OK;
-    case FileAccess::read_only: {
-      const LogStatus why = log_failure(LogFailure::open);
+      return access ? LOG_OK : LogStatus{LogFailure::refused, access.status.system_error};
+    case FileAccess::read_only:
       file_close(facts.handle);
-      return why;
-    }
-    case FileAccess::refused:
-      return log_failure(LogFailure::refused);
+      return {LogFailure::open, access.status.system_error};
   }
-  return log_failure(LogFailure::open);
+  return {LogFailure::open, 0};
 }
 
 // Just behind the last line end before `end`, 0 when there is none: where a torn last record
 // starts, or with `end` there, where the last whole record does.
-std::optional<std::int64_t> line_start_before(FileHandle file, std::int64_t end) {
+LogResult<std::int64_t> line_start_before(FileHandle file, std::int64_t end) {
   std::array<char, 4096> block;
   while (end > 0) {
     const std::int64_t from = std::max<std::int64_t>(0, end - std::ssize(block));
     const std::int64_t size = end - from;
-    if (file_read_at(file, from, {block.data(), static_cast<std::size_t>(size)}) != size) {
-      return std::nullopt;
-    }
+    const LogStatus read =
+        file_read_exactly(file, from, {block.data(), static_cast<std::size_t>(size)});
+    if (!read) return {0, read};
     const std::string_view bytes(block.data(), static_cast<std::size_t>(size));
     if (const std::size_t lf = bytes.rfind('\n'); lf != std::string_view::npos) {
-      return from + static_cast<std::int64_t>(lf) + 1;
+      return {from + static_cast<std::int64_t>(lf) + 1, LOG_OK};
     }
     end = from;
   }
-  return 0;
+  return {0, LOG_OK};
 }
 
 // Where the whole records end: the size, or where a torn last record starts.
-std::optional<std::int64_t> whole_end(FileHandle file, std::int64_t size) {
+LogResult<std::int64_t> whole_end(FileHandle file, std::int64_t size) {
   char last = '\n';
-  if (size > 0 && file_read_at(file, size - 1, {&last, 1}) != 1) return std::nullopt;
-  return last == '\n' ? std::optional(size) : line_start_before(file, size);
+  if (size > 0) {
+    if (const LogStatus read = file_read_exactly(file, size - 1, {&last, 1}); !read)
+      return {0, read};
+  }
+  return last == '\n' ? LogResult<std::int64_t>{size, LOG_OK} : line_start_before(file, size);
 }
 
 }  // namespace
@@ -259,14 +258,16 @@ LogStatus read_facts(const std::string& path, FactsRead& read) {
   OpenFacts facts;
   // Read through the same refusal of links as writing, so that the dates shown are the ones
   // the program would keep; opened for reading alone where the folder is read-only.
-  FileAccess access = file_open_beside(path.c_str(), false, facts.handle);
-  if (access == FileAccess::missing) return LOG_OK;
-  if (access == FileAccess::refused) return log_failure(LogFailure::refused);
-  const std::int64_t size = file_size(facts.handle);
-  if (size < 0) return log_failure(LogFailure::read);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  if (file_read_at(facts.handle, 0, {bytes.data(), bytes.size()}) != size) {
-    return log_failure(LogFailure::read);
+  const LogResult<FileAccess> access = file_open_beside(path.c_str(), false, facts.handle);
+  if (access.value == FileAccess::missing) {
+    return access ? LOG_OK : LogStatus{LogFailure::refused, access.status.system_error};
+  }
+  const LogResult<std::int64_t> size = file_size(facts.handle);
+  if (!size) return size.status;
+  std::string bytes(static_cast<std::size_t>(*size), '\0');
+  if (const LogStatus got = file_read_exactly(facts.handle, 0, {bytes.data(), bytes.size()});
+      !got) {
+    return got;
   }
   read = parse_facts(bytes);
   return LOG_OK;
@@ -279,20 +280,18 @@ namespace {
 LogStatus append_facts_line(const std::string& path, std::string_view line) {
   OpenFacts facts;
   if (const LogStatus opened = open_facts(path, true, facts); !opened) return opened;
-  const std::int64_t size = file_size(facts.handle);
-  if (size < 0) return log_failure(LogFailure::read);
-  const std::optional<std::int64_t> end = whole_end(facts.handle, size);
-  if (!end) return log_failure(LogFailure::read);
+  const LogResult<std::int64_t> size = file_size(facts.handle);
+  if (!size) return size.status;
+  const LogResult<std::int64_t> end = whole_end(facts.handle, *size);
+  if (!end) return end.status;
   // What reading ignored goes: a record torn by a crash would otherwise run into this one.
-  if (*end < size && !file_truncate(facts.handle, *end)) return log_failure(LogFailure::write);
+  if (*end < *size) {
+    if (const LogStatus cut = file_truncate(facts.handle, *end); !cut) return cut;
+  }
   std::string bytes = *end == 0 ? std::string(FACTS_HEADER) : std::string();
   bytes += line;
-  LogStatus status = LOG_OK;
-  if (!file_append(facts.handle, bytes)) {
-    status = log_failure(LogFailure::write);
-  } else if (!file_sync(facts.handle)) {
-    status = log_failure(LogFailure::sync);
-  }
+  LogStatus status = file_append(facts.handle, bytes);
+  if (status) status = file_sync(facts.handle);
   if (!status) {
     file_truncate(facts.handle, *end);
     file_sync(facts.handle);
@@ -302,9 +301,9 @@ LogStatus append_facts_line(const std::string& path, std::string_view line) {
 
 // The log's lock for a change of the facts file alone; `failure` says why it is not held.
 bool lock_for_facts(ScoreFile& log, const LockWait& wait, LogStatus& failure) {
-  const Locked locked = lock_at_path(log, failure, wait);
-  if (locked == Locked::yes) return true;
-  if (failure.ok()) failure = {LogFailure::lock, 0};
+  const LogResult<Locked> locked = lock_at_path(log, wait);
+  if (locked && *locked == Locked::yes) return true;
+  failure = locked ? LogStatus{LogFailure::lock, 0} : locked.status;
   return false;
 }
 
@@ -324,19 +323,20 @@ LogStatus append_session_mark(ScoreFile& log, std::time_t when, const LockWait& 
   return status;
 }
 
-DroppedMark drop_last_session_mark(ScoreFile& log, const LockWait& wait) {
-  DroppedMark result;
+LogResult<DroppedMark> drop_last_session_mark(ScoreFile& log, const LockWait& wait) {
+  LogResult<DroppedMark> result;
   if (!lock_for_facts(log, wait, result.status)) return result;
   const std::string path = facts_path(log.path);
   result.status = [&]() -> LogStatus {
     OpenFacts facts;
     if (const LogStatus opened = open_facts(path, false, facts); !opened) return opened;
     if (facts.handle.fd < 0) return LOG_OK;
-    const std::int64_t size = file_size(facts.handle);
-    if (size < 0) return log_failure(LogFailure::read);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (file_read_at(facts.handle, 0, {bytes.data(), bytes.size()}) != size) {
-      return log_failure(LogFailure::read);
+    const LogResult<std::int64_t> size = file_size(facts.handle);
+    if (!size) return size.status;
+    std::string bytes(static_cast<std::size_t>(*size), '\0');
+    if (const LogStatus got = file_read_exactly(facts.handle, 0, {bytes.data(), bytes.size()});
+        !got) {
+      return got;
     }
     // The last whole line that is a mark, and whether only lines that are none follow it.
     std::size_t mark_at = std::string_view::npos;
@@ -349,7 +349,7 @@ DroppedMark drop_last_session_mark(ScoreFile& log, const LockWait& wait) {
       if (line.kind == FactLineKind::session) {
         mark_at = at;
         mark_end = lf + 1;
-        result.time = line.time_text;
+        result.value.time = line.time_text;
         last = true;
       } else if (line.kind != FactLineKind::blank) {
         last = false;
@@ -357,21 +357,18 @@ DroppedMark drop_last_session_mark(ScoreFile& log, const LockWait& wait) {
       at = lf + 1;
     }
     if (mark_at == std::string_view::npos) {
-      result.time.clear();
+      result.value.time.clear();
       return LOG_OK;
     }
-    result.dropped = true;
+    result.value.dropped = true;
     if (last) {
-      if (!file_truncate(facts.handle, static_cast<std::int64_t>(mark_at))) {
-        return log_failure(LogFailure::write);
-      }
-      if (!file_sync(facts.handle)) return log_failure(LogFailure::sync);
-      return LOG_OK;
+      const LogStatus cut = file_truncate(facts.handle, static_cast<std::int64_t>(mark_at));
+      return cut ? file_sync(facts.handle) : cut;
     }
     bytes.erase(mark_at, mark_end - mark_at);
     return replace_file(path.c_str(), ReplaceRule::regular_only, bytes);
   }();
-  if (!result.status) result.dropped = false;
+  if (!result.status) result.value.dropped = false;
   file_unlock(log.handle);
   return result;
 }
@@ -380,22 +377,22 @@ LogStatus drop_last_fact(const std::string& path, std::uint32_t fingerprint) {
   OpenFacts facts;
   if (const LogStatus opened = open_facts(path, false, facts); !opened) return opened;
   if (facts.handle.fd < 0) return LOG_OK;
-  const std::int64_t size = file_size(facts.handle);
-  if (size < 0) return log_failure(LogFailure::read);
-  const std::optional<std::int64_t> end = whole_end(facts.handle, size);
-  if (!end) return log_failure(LogFailure::read);
-  const std::optional<std::int64_t> start =
-      *end > 0 ? line_start_before(facts.handle, *end - 1) : std::optional<std::int64_t>(0);
-  if (!start) return log_failure(LogFailure::read);
+  const LogResult<std::int64_t> size = file_size(facts.handle);
+  if (!size) return size.status;
+  const LogResult<std::int64_t> end = whole_end(facts.handle, *size);
+  if (!end) return end.status;
+  const LogResult<std::int64_t> start =
+      *end > 0 ? line_start_before(facts.handle, *end - 1) : LogResult<std::int64_t>{0, LOG_OK};
+  if (!start) return start.status;
   std::string last(static_cast<std::size_t>(*end - *start), '\0');
-  if (file_read_at(facts.handle, *start, {last.data(), last.size()}) != std::ssize(last)) {
-    return log_failure(LogFailure::read);
+  if (const LogStatus got = file_read_exactly(facts.handle, *start, {last.data(), last.size()});
+      !got) {
+    return got;
   }
   const FactsRead read = parse_facts(last);
   if (read.records.size() != 1 || read.records.front().fingerprint != fingerprint) return LOG_OK;
-  if (!file_truncate(facts.handle, *start)) return log_failure(LogFailure::write);
-  if (!file_sync(facts.handle)) return log_failure(LogFailure::sync);
-  return LOG_OK;
+  if (const LogStatus cut = file_truncate(facts.handle, *start); !cut) return cut;
+  return file_sync(facts.handle);
 }
 
 LogStatus log_fingerprints(const ScoreFile& file, std::vector<std::uint32_t>& fingerprints) {
@@ -417,8 +414,11 @@ LogStatus log_fingerprints(const ScoreFile& file, std::vector<std::uint32_t>& fi
   std::int64_t at = 0;
   while (at < scan.readable_end) {
     const std::int64_t want = std::min<std::int64_t>(READ_BLOCK_SIZE, scan.readable_end - at);
-    const std::int64_t got = file_read_at(file.handle, at, {block, static_cast<std::size_t>(want)});
-    if (got <= 0) return log_failure(LogFailure::read);
+    const LogResult<std::int64_t> read =
+        file_read_at(file.handle, at, {block, static_cast<std::size_t>(want)});
+    if (!read) return read.status;
+    const std::int64_t got = *read;
+    if (got == 0) return {LogFailure::read, 0};
     std::string_view bytes(block, static_cast<std::size_t>(got));
     at += got;
     for (std::size_t lf; (lf = bytes.find('\n')) != std::string_view::npos;) {

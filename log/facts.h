@@ -124,15 +124,15 @@ LogStatus append_session_mark(ScoreFile& log, std::time_t when, const LockWait& 
 
 /// What drop_last_session_mark did.
 struct DroppedMark {
-  LogStatus status;
-  bool dropped = false;  ///< false with a done status: the facts file holds no mark
+  bool dropped = false;  ///< false, and done: the facts file holds no mark
   std::string time;      ///< the mark taken back, as it was written
+  bool operator==(const DroppedMark&) const = default;
 };
 
 /// Takes the facts file's last session mark back, under the log's lock: cut off when it is the
 /// file's last line, else the file replaced without it (atomically, as `matchup check --fix`
 /// replaces it), so that the sessions it split are one again.
-DroppedMark drop_last_session_mark(ScoreFile& log, const LockWait& wait = {});
+LogResult<DroppedMark> drop_last_session_mark(ScoreFile& log, const LockWait& wait = {});
 
 /// Cuts the facts file's last record off when it is the one written for a line with
 /// `fingerprint` (the match undo just took back), and syncs it. Done when there is nothing to cut.

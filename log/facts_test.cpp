@@ -326,15 +326,15 @@ TEST_F(FactsTest, UndoTakesTheRecordWithTheMatch) {
     return facts.substr(0, facts.rfind('\n', facts.size() - 2) + 1);
   }();
   LastMatch last;
-  ASSERT_EQ(last_match(file_, last), LastLine::match);
-  ASSERT_EQ(remove_last_match(file_, last), Removal::removed);
+  ASSERT_EQ(last_match(file_, last), (LogResult<LastLine>{LastLine::match, LOG_OK}));
+  ASSERT_EQ(remove_last_match(file_, last), (LogResult<Removal>{Removal::removed, LOG_OK}));
   EXPECT_EQ(facts_bytes(), five_facts);
   EXPECT_EQ(dated_lines(file_), "yyyyy");
 
   // A last record for some other line is left as it is.
   write_file(FACTS, five_facts + "9\t00000000\t2026-12-25T16:45:03+09:00\n");
-  ASSERT_EQ(last_match(file_, last), LastLine::match);
-  ASSERT_EQ(remove_last_match(file_, last), Removal::removed);
+  ASSERT_EQ(last_match(file_, last), (LogResult<LastLine>{LastLine::match, LOG_OK}));
+  ASSERT_EQ(remove_last_match(file_, last), (LogResult<Removal>{Removal::removed, LOG_OK}));
   EXPECT_EQ(facts_bytes(), five_facts + "9\t00000000\t2026-12-25T16:45:03+09:00\n");
   EXPECT_EQ(dated_lines(file_), "yyyy");
 }
@@ -471,15 +471,15 @@ TEST_F(FactsTest, SessionMarksAreAppendedAndTakenBack) {
   const std::string later = "session\t" + local_time_text(WHEN + 60) + "\n";
   ASSERT_TRUE(append_session_mark(file_, WHEN));
   EXPECT_EQ(read_file(FACTS), std::string(FACTS_HEADER) + mark);
-  DroppedMark dropped = drop_last_session_mark(file_);
-  ASSERT_TRUE(dropped.status);
-  EXPECT_TRUE(dropped.dropped);
-  EXPECT_EQ(dropped.time + "\n", mark.substr(SESSION_MARK.size()));
+  LogResult<DroppedMark> dropped = drop_last_session_mark(file_);
+  ASSERT_TRUE(dropped);
+  EXPECT_TRUE(dropped->dropped);
+  EXPECT_EQ(dropped->time + "\n", mark.substr(SESSION_MARK.size()));
   EXPECT_EQ(read_file(FACTS), std::string(FACTS_HEADER));
   // Nothing to take back once the only mark has gone.
   dropped = drop_last_session_mark(file_);
-  ASSERT_TRUE(dropped.status);
-  EXPECT_FALSE(dropped.dropped);
+  ASSERT_TRUE(dropped);
+  EXPECT_FALSE(dropped->dropped);
   // A mark with matches recorded since is taken out from between them; a torn last record is
   // cut off before a mark goes behind it.
   ASSERT_TRUE(append_session_mark(file_, WHEN));
@@ -489,11 +489,11 @@ TEST_F(FactsTest, SessionMarksAreAppendedAndTakenBack) {
   write_file(FACTS, before + "7\tdead");
   ASSERT_TRUE(append_session_mark(file_, WHEN + 120));
   EXPECT_EQ(read_file(FACTS), before + "session\t" + local_time_text(WHEN + 120) + "\n");
-  ASSERT_TRUE(drop_last_session_mark(file_).dropped);
-  ASSERT_TRUE(drop_last_session_mark(file_).dropped);
+  ASSERT_TRUE(drop_last_session_mark(file_)->dropped);
+  ASSERT_TRUE(drop_last_session_mark(file_)->dropped);
   const std::string after = read_file(FACTS);
   EXPECT_EQ(after, before.substr(0, before.size() - later.size()));
-  ASSERT_TRUE(drop_last_session_mark(file_).dropped);
+  ASSERT_TRUE(drop_last_session_mark(file_)->dropped);
   FactsRead read;
   ASSERT_TRUE(read_facts(FACTS, read));
   EXPECT_TRUE(read.sessions.empty());

@@ -65,11 +65,13 @@ void hash_part(PrintPart& part) {
     line_bytes = 0;
   };
   for (;;) {
-    const std::int64_t got = file_read_at(part.file->handle, offset, {part.block, READ_BLOCK_SIZE});
-    if (got < 0) {
-      part.status = log_failure(LogFailure::read);
+    const LogResult<std::int64_t> read =
+        file_read_at(part.file->handle, offset, {part.block, READ_BLOCK_SIZE});
+    if (!read) {
+      part.status = read.status;
       return;
     }
+    const std::int64_t got = *read;
     if (got == 0) break;
     std::size_t size = static_cast<std::size_t>(got);
     const void* eof = std::memchr(part.block, 0x1A, size);
@@ -137,8 +139,11 @@ LogStatus for_each_facts_line(FileHandle facts, std::int64_t from, std::int64_t 
   while (offset < size) {
     const auto want = static_cast<std::size_t>(
         std::min<std::int64_t>(static_cast<std::int64_t>(READ_BLOCK_SIZE), size - offset));
-    const std::int64_t got = file_read_at(facts, offset, {block, want});
-    if (got <= 0) return log_failure(LogFailure::read);
+    const LogResult<std::int64_t> read = file_read_at(facts, offset, {block, want});
+    if (!read) return read.status;
+    // The file shrank since its size was asked: what is left of it is not the facts file.
+    if (*read == 0) return {LogFailure::read, 0};
+    const std::int64_t got = *read;
     const char* at = block;
     const char* const end = block + got;
     while (at < end) {
@@ -287,9 +292,9 @@ LogStatus read_line_dates(const ScoreFile& file, LineDates& dates, std::int64_t 
   dates = {};
   std::vector<std::uint32_t> prints;
   if (file.present) {
-    const std::int64_t size = file_size(file.handle);
-    if (size < 0) return log_failure(LogFailure::read);
-    const std::vector<std::int64_t> starts = part_starts(size, part_bytes);
+    const LogResult<std::int64_t> size = file_size(file.handle);
+    if (!size) return size.status;
+    const std::vector<std::int64_t> starts = part_starts(*size, part_bytes);
     const std::size_t count = starts.size() - 1;
     // Every buffer and list is made before the threads start (base/threads.h).
     std::unique_ptr<char[]> storage;
@@ -322,11 +327,14 @@ LogStatus read_line_dates(const ScoreFile& file, LineDates& dates, std::int64_t 
 
   OpenFactsFile facts;
   const std::string path = facts_path(file.path);
-  const FileAccess access = file_open_beside(path.c_str(), false, facts.handle);
-  if (access == FileAccess::missing) return LOG_OK;
-  if (access == FileAccess::refused) return log_failure(LogFailure::refused);
-  const std::int64_t size = file_size(facts.handle);
-  if (size < 0) return log_failure(LogFailure::read);
+  const LogResult<FileAccess> access = file_open_beside(path.c_str(), false, facts.handle);
+  if (access.value == FileAccess::missing) {
+    // Refused as read_facts refuses it: a link or a folder in its place dates nothing.
+    return access ? LOG_OK : LogStatus{LogFailure::refused, access.status.system_error};
+  }
+  const LogResult<std::int64_t> size_read = file_size(facts.handle);
+  if (!size_read) return size_read.status;
+  const std::int64_t size = *size_read;
   const std::vector<std::int64_t> starts = part_starts(size, part_bytes);
   const std::size_t count = starts.size() - 1;
   std::unique_ptr<char[]> storage;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 
 #include "base/threads.h"
+#include "log/line_reader_state.h"
 #include "log/text_mode.h"
 
 // The log is cut into chunks, which the threads take up one after another as each is free: so
@@ -44,7 +44,7 @@ struct Ordered {
   std::int64_t chunk_bytes = 0;
   std::int64_t chunks = 0;
   std::atomic<std::int64_t> next_chunk{0};
-  std::unique_ptr<LineReader[]> readers;
+  std::unique_ptr<ReaderState[]> readers;
   std::size_t block_size = 0;          ///< a chunk and the bytes read past it
   std::unique_ptr<LineFields[]> held;  ///< each thread's held_lines, one after the other
   std::size_t held_lines = 0;
@@ -58,9 +58,8 @@ struct Ordered {
   bool unwanted = false;  ///< deliver asked for no more; only the thread delivering looks
   // Written in the first turn alone, by the chunk whose turn it is.
   std::int64_t next_line = 1;
-  bool ended = false;    ///< the chunks after this one hold nothing of the readable data
-  bool failed = false;   ///< a read failed
-  int system_error = 0;  ///< why
+  bool ended = false;  ///< the chunks after this one hold nothing of the readable data
+  LogStatus status;    ///< a read failed, and why
   /// What `ended` says, or that nothing more is wanted, for a chunk that has not begun reading:
   /// it may spare the reading. Only a hint; the first turn decides.
   std::atomic<bool> over{false};
@@ -73,15 +72,17 @@ constexpr std::int64_t CHUNK_OVERLAP = 4096;
 // Reads the chunk's bytes and those it is cut by in one read into the reader's block, and makes
 // the reader ready to read them: most chunks need no more. False when its start or end lies
 // beyond what was read (lines longer than the overlap), or the read fell short.
-bool read_chunk_at_once(const Ordered& o, LineReader& r, std::int64_t chunk) {
+bool read_chunk_at_once(const Ordered& o, ReaderState& r, std::int64_t chunk) {
   const std::int64_t nominal = o.start + chunk * o.chunk_bytes;
   const bool last = chunk + 1 >= o.chunks;
   const std::int64_t end =
       last ? o.size : std::min(nominal + o.chunk_bytes + CHUNK_OVERLAP, o.size);
   const auto want = static_cast<std::size_t>(end - nominal);
   if (want > r.block_size) return false;
-  const std::int64_t n = file_read_at(o.file->handle, nominal, {r.block, want});
-  if (n != static_cast<std::int64_t>(want)) return false;
+  if (file_read_at(o.file->handle, nominal, {r.block, want}).value !=
+      static_cast<std::int64_t>(want)) {
+    return false;
+  }
   const std::string_view bytes(r.block, want);
   const std::optional<std::int64_t> start = chunk == 0
                                                 ? std::optional<std::int64_t>{o.start}
@@ -99,10 +100,10 @@ bool read_chunk_at_once(const Ordered& o, LineReader& r, std::int64_t chunk) {
 }
 
 // Where chunk `chunk` starts, searched up to `limit`: NO_LINE_END when no line end comes before.
-std::optional<std::int64_t> chunk_start(const Ordered& o, std::int64_t chunk, std::int64_t limit,
-                                        char* block) {
-  if (chunk == 0) return o.start;
-  if (chunk >= o.chunks) return o.size;
+LogResult<std::int64_t> chunk_start(const Ordered& o, std::int64_t chunk, std::int64_t limit,
+                                    char* block) {
+  if (chunk == 0) return {o.start, LOG_OK};
+  if (chunk >= o.chunks) return {o.size, LOG_OK};
   // A short look first: a written line is some forty bytes.
   return next_line_start(*o.file, o.start + chunk * o.chunk_bytes, limit, {block, o.block_size},
                          256);
@@ -118,12 +119,9 @@ void hand_in_batches(const Ordered& o, std::size_t slot, std::span<const LineFie
 }
 
 // What a chunk ends with, for the chunks after it: told in its first turn.
-void tell_end(Ordered& o, bool failed, bool hidden_rest, int system_error = 0) {
-  if (failed && !o.failed) {
-    o.failed = true;
-    o.system_error = system_error;
-  }
-  if (failed || hidden_rest) {
+void tell_end(Ordered& o, const LogStatus& status, bool hidden_rest) {
+  if (!status && o.status) o.status = status;
+  if (!status || hidden_rest) {
     o.ended = true;
     o.over.store(true, std::memory_order_relaxed);
   }
@@ -163,7 +161,7 @@ void hand_in(Ordered& o, std::size_t slot, std::int64_t chunk, bool dropped) {
 
 // A chunk whose bytes are all in the block: its lines are counted, its turn taken, and then its
 // lines are taken apart and handed out.
-void read_counted_chunk(Ordered& o, std::int64_t chunk, LineReader& r) {
+void read_counted_chunk(Ordered& o, std::int64_t chunk, ReaderState& r) {
   const auto turn = static_cast<std::uint32_t>(chunk);
   const std::size_t slot = static_cast<std::size_t>(chunk) % o.slots;
   // Every line of a chunk but its last ends with a line end, and the last one too unless the log
@@ -174,7 +172,7 @@ void read_counted_chunk(Ordered& o, std::int64_t chunk, LineReader& r) {
   std::int64_t line = o.next_line;
   if (!dropped) {
     o.next_line += static_cast<std::int64_t>(scan.line_ends);
-    tell_end(o, false, scan.readable < r.end - r.begin);
+    tell_end(o, LOG_OK, scan.readable < r.end - r.begin);
   }
   end_turn(o.numbered, turn);
   if (!dropped) {
@@ -194,11 +192,10 @@ void read_chunk(Ordered& o, std::size_t thread, std::int64_t chunk) {
     wait_for_turn(o.delivered,
                   static_cast<std::uint32_t>(chunk - static_cast<std::int64_t>(o.slots) + 1));
   }
-  LineReader& r = o.readers[thread];
+  ReaderState& r = o.readers[thread];
   LineFields* const held = o.held.get() + thread * o.held_lines;
   std::size_t count = 0;
-  bool failed = false;
-  int system_error = 0;
+  LogStatus status;
   bool hidden_rest = false;
   // Taken early when the chunk holds more lines than a thread can hold.
   bool in_turn = false;
@@ -215,22 +212,21 @@ void read_chunk(Ordered& o, std::size_t thread, std::int64_t chunk) {
     // line starts reads whole: it has no lines, and looks no further than its own bytes. Each
     // chunk inside a long line searching on to the line's end cost the square of its length.
     const std::int64_t own_end = std::min(o.start + (chunk + 1) * o.chunk_bytes, o.size);
-    const std::optional<std::int64_t> start = chunk_start(o, chunk, own_end, r.block);
-    inside_a_line = start == NO_LINE_END;
-    std::optional<std::int64_t> stop = o.size;
+    const LogResult<std::int64_t> start = chunk_start(o, chunk, own_end, r.block);
+    inside_a_line = start && *start == NO_LINE_END;
+    LogResult<std::int64_t> stop{o.size, LOG_OK};
     if (start && !inside_a_line) stop = chunk_start(o, chunk + 1, o.size, r.block);
-    failed = !start || !stop;
-    if (failed) system_error = errno;
-    if (!failed && !inside_a_line) {
+    status = start ? stop.status : start.status;
+    if (status && !inside_a_line) {
       const std::int64_t end = *stop == NO_LINE_END ? o.size : *stop;
       start_reading_range(r, *o.file, *start, std::max(*start, end), 1);
       read_next_block(r);
-      if (!r.failed && r.next_offset >= r.stop_offset) {
+      if (!r.failed() && r.next_offset >= r.stop_offset) {
         read_counted_chunk(o, chunk, r);
         return;
       }
     }
-    for (LineBatch batch; !failed && !inside_a_line && !r.failed && read_batch(r, batch);) {
+    for (LineBatch batch; status && !inside_a_line && !r.failed() && read_batch(r, batch);) {
       if (!in_turn && count + batch.lines.size() <= o.held_lines) {
         std::copy(batch.lines.begin(), batch.lines.end(), held + count);
         count += batch.lines.size();
@@ -248,14 +244,13 @@ void read_chunk(Ordered& o, std::size_t thread, std::int64_t chunk) {
       hand_in_batches(o, slot, batch.lines, line);
       line += static_cast<std::int64_t>(batch.lines.size());
     }
-    if (r.failed && !failed) system_error = r.system_error;
-    failed = failed || r.failed;
-    hidden_rest = !failed && r.hidden_rest;
+    if (status) status = r.status;
+    hidden_rest = status && r.hidden_rest;
   }
   if (in_turn) {
     if (!dropped) {
       o.next_line = line;
-      tell_end(o, failed, hidden_rest, system_error);
+      tell_end(o, status, hidden_rest);
     }
     end_turn(o.numbered, turn);
   } else {
@@ -264,7 +259,7 @@ void read_chunk(Ordered& o, std::size_t thread, std::int64_t chunk) {
     line = o.next_line;
     if (!dropped) {
       o.next_line += static_cast<std::int64_t>(count);
-      tell_end(o, failed, hidden_rest, system_error);
+      tell_end(o, status, hidden_rest);
     }
     end_turn(o.numbered, turn);
     if (!dropped) hand_in_batches(o, slot, {held, count}, line);
@@ -288,11 +283,11 @@ LogStatus read_in_order_to(const ScoreFile& file, LogWindow window, const Ordere
   window.latest.reset();
   // The range's first line is found as every reading finds it; the chunks share out the bytes
   // from there to its end.
-  LineReader reader;
+  ReaderState reader;
   if (const LogStatus started = start_reading(reader, file, window); !started) return started;
   const std::int64_t start = reading_at(reader);
   const std::int64_t size = file.present && !(reader.last_block && reader.begin == reader.end)
-                                ? std::min(file_size(file.handle), reader.stop_offset)
+                                ? std::min(file_size(file.handle).value, reader.stop_offset)
                                 : start;
   const std::size_t threads = size > start ? parts_for(size - start, part_bytes) : 1;
   if (threads == 1) {
@@ -313,9 +308,9 @@ LogStatus read_in_order_to(const ScoreFile& file, LogWindow window, const Ordere
   o.chunks = (size - start + o.chunk_bytes - 1) / o.chunk_bytes;
   o.slots = threads + SPARE_SLOTS;
   o.block_size = static_cast<std::size_t>(o.chunk_bytes + CHUNK_OVERLAP);
-  o.readers = std::make_unique_for_overwrite<LineReader[]>(threads);
+  o.readers = std::make_unique_for_overwrite<ReaderState[]>(threads);
   for (std::size_t t = 0; t < threads; ++t) {
-    LineReader& r = o.readers[t];
+    ReaderState& r = o.readers[t];
     r.block = page_aligned_buffer(r.storage, o.block_size);
     r.block_size = o.block_size;
   }
@@ -324,5 +319,5 @@ LogStatus read_in_order_to(const ScoreFile& file, LogWindow window, const Ordere
   o.held_lines = static_cast<std::size_t>(o.chunk_bytes / 16 + 1);
   o.held = std::make_unique_for_overwrite<LineFields[]>(threads * o.held_lines);
   run_at_once(threads, [&o](std::size_t thread) { read_chunks(o, thread); });
-  return o.failed ? LogStatus{LogFailure::read, o.system_error} : LOG_OK;
+  return o.status;
 }

@@ -182,8 +182,9 @@ std::string line_json(std::string_view line) {
 }
 
 // Why the log's last line cannot be taken back, in the command line's words.
-Response refused_last(LastLine found, const LogStatus& why) {
-  switch (found) {
+Response refused_last(const LogResult<LastLine>& found) {
+  if (!found) return refusal(500, utf8_line(READ_FAILED), found.status);
+  switch (*found) {
     case LastLine::empty:
       return refusal(409, utf8_line(UNDO_EMPTY));
     case LastLine::not_a_match:
@@ -191,10 +192,9 @@ Response refused_last(LastLine found, const LogStatus& why) {
     case LastLine::hidden:
       return refusal(409, utf8_line(UNDO_HIDDEN));
     case LastLine::match:
-    case LastLine::unreadable:
       break;
   }
-  return refusal(500, utf8_line(READ_FAILED), why);
+  return refusal(500, utf8_line(READ_FAILED), found.status);
 }
 
 Response last(const ServeState& state) {
@@ -203,9 +203,8 @@ Response last(const ServeState& state) {
     return open_refused(file, opened);
   }
   LastMatch match;
-  LogStatus why;
-  const LastLine found = last_match(file, match, &why);
-  if (found != LastLine::match) return refused_last(found, why);
+  const LogResult<LastLine> found = last_match(file, match);
+  if (!found || *found != LastLine::match) return refused_last(found);
   return json_response(line_json(match.line) + "}");
 }
 
@@ -259,13 +258,15 @@ Response undo_now(const std::string& log_path, const std::string& line, const Lo
     return open_refused(file, opened);
   }
   LastMatch match;
-  LogStatus why;
-  const LastLine found = last_match(file, match, &why);
-  if (found != LastLine::match) return refused_last(found, why);
+  const LogResult<LastLine> found = last_match(file, match);
+  if (!found || *found != LastLine::match) return refused_last(found);
   // The player confirmed the line the app showed; a match recorded since is not the one.
   if (shown_line(match.line) != line) return refusal(409, utf8_line(UNDO_CHANGED));
-  switch (remove_last_match(file, match, &why, wait)) {
+  const LogResult<Removal> removal = remove_last_match(file, match, wait);
+  const LogStatus& why = removal.status;
+  switch (*removal) {
     case Removal::removed: {
+      if (!why) return refusal(500, utf8_line(UNDO_UNSURE), why);
       Response response = json_response(line_json(match.line) + "}");
       response.changed = true;
       return response;
@@ -276,16 +277,18 @@ Response undo_now(const std::string& log_path, const std::string& line, const Lo
       return refusal(409, utf8_line(UNDO_LOG_GONE));
     case Removal::read_only:
       return refusal(409, utf8_line(UNDO_READ_ONLY), why);
-    case Removal::busy:
-      return lock_busy();
-    case Removal::unreadable:
-      return refusal(500, utf8_line(READ_FAILED), why);
-    case Removal::not_cut:
-      return refusal(500, utf8_line(UNDO_NOT_CUT), why);
-    case Removal::not_durable:
-      return refusal(500, utf8_line(UNDO_NOT_DURABLE), why);
-    case Removal::cut_not_durable:
-      return refusal(500, utf8_line(UNDO_UNSURE), why);
+    case Removal::kept:
+      switch (why.failure) {
+        case LogFailure::busy:
+          return lock_busy();
+        case LogFailure::read:
+          return refusal(500, utf8_line(READ_FAILED), why);
+        case LogFailure::sync:
+          return refusal(500, utf8_line(UNDO_NOT_DURABLE), why);
+        default:
+          break;
+      }
+      break;
   }
   return refusal(500, utf8_line(UNDO_NOT_CUT), why);
 }
