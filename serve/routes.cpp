@@ -208,6 +208,20 @@ Response last(const ServeState& state) {
   return json_response(line_json(match.line) + "}");
 }
 
+// Whether the match's date went into the facts file: a match stored is a success whatever
+// became of its date, or the app would offer to record it again; the loss is said beside it.
+void append_date_kept(std::string& body, const LogStatus& facts) {
+  body += ", \"date_kept\": ";
+  body += facts ? "true" : "false";
+  if (facts) return;
+  body += ", \"date_error\": ";
+  append_json_string(body, utf8_line(DATE_NOT_KEPT));
+  if (const std::string reason = system_reason(facts.system_error); !reason.empty()) {
+    body += ", \"date_reason\": ";
+    append_json_string(body, reason);
+  }
+}
+
 // A change that did not wait long enough for the lock wrote nothing, and says so.
 Response lock_busy() { return refusal(503, LOCK_BUSY); }
 
@@ -225,8 +239,9 @@ Response record_now(const std::string& log_path, CharacterCode own, CharacterCod
   // The number leads the line, right-aligned.
   const std::int64_t number = padded_number(
       std::string_view(match.line).substr(0, match.line.find_first_not_of(" 0123456789")));
-  Response response =
-      json_response(line_json(match.line) + ", \"number\": " + std::to_string(number) + "}");
+  std::string body = line_json(match.line) + ", \"number\": " + std::to_string(number);
+  append_date_kept(body, match.facts);
+  Response response = json_response(body + "}");
   response.changed = true;
   return response;
 }
@@ -482,11 +497,12 @@ Response words() {
   return json_response(out + "}");
 }
 
-const std::array<Route, 17> ROUTES = {{
+const std::array<Route, 18> ROUTES = {{
     {"/", false, app},
     {"/app.css", false, [](ServeState&, const Request&) { return style(WEB_APP_CSS); }},
     {"/app.js", false, [](ServeState&, const Request&) { return script(WEB_APP_JS); }},
     {"/events.js", false, [](ServeState&, const Request&) { return script(WEB_EVENTS_JS); }},
+    {"/session.js", false, [](ServeState&, const Request&) { return script(WEB_SESSION_JS); }},
     {"/overlay", false, [](ServeState&, const Request& r) { return overlay_page(r); }},
     {"/overlay.css", false, [](ServeState&, const Request&) { return style(WEB_OVERLAY_CSS); }},
     {"/overlay.js", false, [](ServeState&, const Request&) { return script(WEB_OVERLAY_JS); }},

@@ -2,7 +2,8 @@
 // and for every request that changes anything, POST with the secret and the server's own
 // origin. Nothing from disk is served but what these routes make.
 //
-//   GET  /                      the app (serve/web/app.html, with app.js, app.css, events.js)
+//   GET  /                      the app (serve/web/app.html, with app.js, app.css, events.js,
+//                               session.js)
 //   GET  /overlay?own&opponent&window   the overlay for streaming software (overlay.html, with
 //                               overlay.js, overlay.css, events.js); 400 for a choice it refuses
 //   GET  /api/overlay?own&opponent&window   what the overlay's address chooses, as the overlay
@@ -12,7 +13,10 @@
 //   GET  /api/matrix?last       `matchup matrix --format json`
 //   GET  /api/last              the last match, as undo would take it back
 //   GET  /api/events?own&last|window   server-sent events: the report after every change
-//   POST /api/record            {"own", "opponent", "outcome"}, as `matchup record` records
+//   POST /api/record            {"own", "opponent", "outcome"}, as `matchup record` records:
+//                               {"line", "number", "date_kept"}; where the match is stored but
+//                               its date could not be kept beside the log, "date_kept" is false
+//                               and "date_error" (and "date_reason") say why
 //   POST /api/undo              {"line"}: the last match, only while it is still that line
 //   POST /api/session           a new session from now on
 //

@@ -6,15 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/shift_jis.h"
 #include "log/score_line.h"
 #include "log/text_mode.h"
 #include "serve/serve_texts.h"
 #include "serve/web_files.h"
 #include "tests/descriptors.h"
 #include "tests/scratch.h"
+#include "words/texts.h"
 
 namespace {
 
@@ -130,6 +133,44 @@ TEST(Routes, StaleTokenGetsAPageThatSaysWhatToDo) {
   const Response overlay =
       route_request(served.state, get("/overlay?own=a&token=" + std::string(SECRET)));
   EXPECT_EQ(overlay.status, 200);
+}
+
+// The match is stored whatever becomes of its date: the record answers success, saying the date
+// was not kept, so that the app never offers the match again; the log holds it, the facts file
+// (here a folder in its place, which it refuses) is left as it was.
+TEST(Routes, RecordStoredWithoutItsDateSaysSo) {
+  struct Case {
+    const char* what;
+    bool facts_refused;
+  };
+  for (const Case c : {Case{"kept", false}, Case{"a folder in the facts file's place", true}}) {
+    Served served;
+    const std::filesystem::path facts = served.scratch.path() / "score.meta.txt";
+    if (c.facts_refused) std::filesystem::create_directory(facts);
+    Response response = route_request(
+        served.state,
+        request("POST", "/api/record", R"({"own": "a", "opponent": "b", "outcome": "win"})"));
+    ASSERT_TRUE(response.change) << c.what;
+    response = response.change(LockWait{});
+    EXPECT_EQ(response.status, 200) << c.what;
+    EXPECT_TRUE(response.changed) << c.what;
+    const std::string line = utf8_from_shift_jis(format_score_line(3, 'a', 'b', WIN_CODE));
+    std::string expected =
+        R"({"line": ")" + line.substr(0, line.size() - 1) + R"(", "number": 3, "date_kept": )";
+    // The system's reason follows, in its own words on each platform.
+    expected += c.facts_refused
+                    ? "false, \"date_error\": \"" +
+                          std::string(DATE_NOT_KEPT.utf8.substr(0, DATE_NOT_KEPT.utf8.size() - 1)) +
+                          "\", \"date_reason\": \""
+                    : "true}";
+    EXPECT_EQ(response.body.substr(0, expected.size()), expected) << c.what;
+    EXPECT_TRUE(response.body.ends_with(c.facts_refused ? "\"}" : "}")) << c.what;
+    EXPECT_EQ(served.scratch.read_log(), to_file_text(format_score_line(1, 'a', 'b', WIN_CODE) +
+                                                      format_score_line(2, 'c', 'd', LOSS_CODE) +
+                                                      format_score_line(3, 'a', 'b', WIN_CODE)))
+        << c.what;
+    EXPECT_EQ(std::filesystem::is_directory(facts), c.facts_refused) << c.what;
+  }
 }
 
 }  // namespace

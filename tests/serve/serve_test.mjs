@@ -396,6 +396,7 @@ describe('doors that stay shut', () => {
       ['/overlay', 'overlay.html', 'text/html; charset=utf-8', pages],
       ['/app.js', 'app.js', 'text/javascript; charset=utf-8', null],
       ['/events.js', 'events.js', 'text/javascript; charset=utf-8', null],
+      ['/session.js', 'session.js', 'text/javascript; charset=utf-8', null],
       ['/overlay.js', 'overlay.js', 'text/javascript; charset=utf-8', null],
       ['/app.css', 'app.css', 'text/css; charset=utf-8', null],
       ['/overlay.css', 'overlay.css', 'text/css; charset=utf-8', null],
