@@ -52,7 +52,8 @@ std::optional<LocalClock> local_clock(std::time_t when) {
   clock.seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
   // The local date and time read as if they were UTC, less the instant itself: the offset, on
   // every platform alike, where tm_gmtoff is not everywhere.
-  clock.offset = days_from_civil(clock.date) * 86400 + clock.seconds - static_cast<std::int64_t>(when);
+  clock.offset =
+      days_from_civil(clock.date) * 86400 + clock.seconds - static_cast<std::int64_t>(when);
   return clock;
 }
 

@@ -46,7 +46,7 @@ LogStatus read_chosen_in_parts(const ScoreFile& file, const LineChoice& choice,
     return read_in_parts_to(file, {std::nullopt, choice.first, choice.last}, consumer, part_bytes);
   }
   const auto [undated_first, undated_last] = bounds(choice.undated);
-  const std::int64_t from = choice.first == 0 ? undated_first
+  const std::int64_t from = choice.first == 0    ? undated_first
                             : undated_first == 0 ? choice.first
                                                  : std::min(choice.first, undated_first);
   const std::int64_t to = std::max(choice.last, undated_last);
@@ -67,8 +67,8 @@ LogStatus read_chosen_in_parts(const ScoreFile& file, const LineChoice& choice,
       if (!chosen && is_match(batch.lines[i]) && choice.undated.has(line)) ++undated_matches;
     }
     if (in_run) {
-      consumer.take(0, {batch.first_line + static_cast<std::int64_t>(run),
-                        batch.lines.subspan(run)});
+      consumer.take(0,
+                    {batch.first_line + static_cast<std::int64_t>(run), batch.lines.subspan(run)});
     }
   };
   const auto join = [&](std::size_t part) { consumer.join(part); };

@@ -251,6 +251,15 @@ LogResult<std::int64_t> whole_end(FileHandle file, std::int64_t size) {
   return last == '\n' ? LogResult<std::int64_t>{size, LOG_OK} : line_start_before(file, size);
 }
 
+// The whole facts file, for what reads it all.
+LogResult<std::string> read_whole(FileHandle file) {
+  const LogResult<std::int64_t> size = file_size(file);
+  if (!size) return {{}, size.status};
+  std::string bytes(static_cast<std::size_t>(*size), '\0');
+  const LogStatus got = file_read_exactly(file, 0, {bytes.data(), bytes.size()});
+  return {got ? std::move(bytes) : std::string(), got};
+}
+
 }  // namespace
 
 LogStatus read_facts(const std::string& path, FactsRead& read) {
@@ -262,14 +271,9 @@ LogStatus read_facts(const std::string& path, FactsRead& read) {
   if (access.value == FileAccess::missing) {
     return access ? LOG_OK : LogStatus{LogFailure::refused, access.status.system_error};
   }
-  const LogResult<std::int64_t> size = file_size(facts.handle);
-  if (!size) return size.status;
-  std::string bytes(static_cast<std::size_t>(*size), '\0');
-  if (const LogStatus got = file_read_exactly(facts.handle, 0, {bytes.data(), bytes.size()});
-      !got) {
-    return got;
-  }
-  read = parse_facts(bytes);
+  const LogResult<std::string> bytes = read_whole(facts.handle);
+  if (!bytes) return bytes.status;
+  read = parse_facts(*bytes);
   return LOG_OK;
 }
 
@@ -331,13 +335,9 @@ LogResult<DroppedMark> drop_last_session_mark(ScoreFile& log, const LockWait& wa
     OpenFacts facts;
     if (const LogStatus opened = open_facts(path, false, facts); !opened) return opened;
     if (facts.handle.fd < 0) return LOG_OK;
-    const LogResult<std::int64_t> size = file_size(facts.handle);
-    if (!size) return size.status;
-    std::string bytes(static_cast<std::size_t>(*size), '\0');
-    if (const LogStatus got = file_read_exactly(facts.handle, 0, {bytes.data(), bytes.size()});
-        !got) {
-      return got;
-    }
+    LogResult<std::string> whole = read_whole(facts.handle);
+    if (!whole) return whole.status;
+    std::string& bytes = whole.value;
     // The last whole line that is a mark, and whether only lines that are none follow it.
     std::size_t mark_at = std::string_view::npos;
     std::size_t mark_end = 0;

@@ -35,6 +35,13 @@ std::vector<std::int64_t> part_starts(std::int64_t size, std::int64_t part_bytes
   return starts;
 }
 
+// Just behind the first line end in [at, end), or `end` when there is none: where a part's
+// first line starts, the bytes before it being the part before's.
+const char* past_line_end(const char* at, const char* end) {
+  const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+  return lf ? static_cast<const char*>(lf) + 1 : end;
+}
+
 // ---- The log's fingerprints
 
 struct PrintPart {
@@ -86,13 +93,8 @@ void hash_part(PrintPart& part) {
     }
     while (at < end) {
       if (skipping) {
-        const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
-        if (!lf) {
-          at = end;
-          break;
-        }
-        at = static_cast<const char*>(lf) + 1;
-        skipping = false;
+        at = past_line_end(at, end);
+        skipping = at == end && end[-1] != '\n';
         continue;
       }
       // At a line's start: from the next part's start on, the lines are its own.
@@ -147,16 +149,12 @@ LogStatus for_each_facts_line(FileHandle facts, std::int64_t from, std::int64_t 
     const char* at = block;
     const char* const end = block + got;
     while (at < end) {
-      const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
       if (skipping) {
-        if (!found) {
-          at = end;
-          break;
-        }
-        at = static_cast<const char*>(found) + 1;
-        skipping = false;
+        at = past_line_end(at, end);
+        skipping = at == end && end[-1] != '\n';
         continue;
       }
+      const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
       if (!open && !last && offset + (at - block) >= to) return LOG_OK;
       if (!found) {
         joined.append(at, static_cast<std::size_t>(end - at));
@@ -251,8 +249,8 @@ LogStatus align_in_one_pass(FileHandle facts, std::int64_t size, char* block,
   std::vector<LineDate> found;
   Rivals rivals;
   std::string joined;
-  const LogStatus read = for_each_facts_line(
-      facts, 0, size, true, size, block, joined, [&](std::string_view text) {
+  const LogStatus read =
+      for_each_facts_line(facts, 0, size, true, size, block, joined, [&](std::string_view text) {
         const FactLine line = read_fact_line(text);
         if (line.kind == FactLineKind::session) dates.session_marks.push_back(line.time);
         if (line.kind != FactLineKind::record) return true;

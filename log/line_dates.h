@@ -29,10 +29,10 @@ struct LineDate {
 
 /// The facts of every line of the log.
 struct LineDates {
-  std::vector<LineDate> lines;        ///< [n - 1] for line n, one for every line of the log
-  std::vector<std::string> rivals;    ///< the rivals' names as written, each once
+  std::vector<LineDate> lines;          ///< [n - 1] for line n, one for every line of the log
+  std::vector<std::string> rivals;      ///< the rivals' names as written, each once
   std::vector<FactTime> session_marks;  ///< by their instants, earliest first
-  std::int64_t dated = 0;             ///< how many lines a record dates
+  std::int64_t dated = 0;               ///< how many lines a record dates
   /// Every record stood at its own line, in order: no line was inserted, deleted or edited
   /// since they were written, and the facts file was read in parts at once.
   bool in_place = true;

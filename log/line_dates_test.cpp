@@ -29,7 +29,8 @@ Written written_log(std::mt19937& random, int count) {
   for (int n = 1; n <= count; ++n) {
     const char own = static_cast<char>('a' + random() % 11);
     const char opponent = static_cast<char>('a' + random() % 11);
-    const std::string line = format_score_line(n, own, opponent, random() % 2 ? WIN_CODE : LOSS_CODE);
+    const std::string line =
+        format_score_line(n, own, opponent, random() % 2 ? WIN_CODE : LOSS_CODE);
     w.lines.push_back(line.substr(0, line.size() - 1) + "\r\n");
     at += 60 + static_cast<std::int64_t>(random() % 600);
     FactRecord record{n, line_fingerprint(line.substr(0, line.size() - 1)),
@@ -126,7 +127,8 @@ TEST_F(LineDatesTest, DateTheLinesAsAlignFactsDoes) {
        }},
       {"a session mark and a note",
        [](Written& w, std::mt19937& r) {
-         w.facts.insert(w.facts.begin() + r() % w.facts.size(), "session\t2026-12-25T17:00:00+09:00\n");
+         w.facts.insert(w.facts.begin() + r() % w.facts.size(),
+                        "session\t2026-12-25T17:00:00+09:00\n");
          w.facts.insert(w.facts.begin() + r() % w.facts.size(), "what is this\n");
        }},
   };
@@ -150,9 +152,10 @@ TEST_F(LineDatesTest, ReadsTheLogAsEveryReaderDoes) {
   const std::string second = format_score_line(2, 'c', 'd', LOSS_CODE);
   const std::string one = first.substr(0, first.size() - 1);
   const std::string two = second.substr(0, second.size() - 1);
-  const std::string facts = std::string(FACTS_HEADER) +
-                            format_fact({1, line_fingerprint(one), "2026-12-25T16:45:03+09:00", ""}) +
-                            format_fact({2, line_fingerprint(two), "2026-12-25T16:46:03+09:00", ""});
+  const std::string facts =
+      std::string(FACTS_HEADER) +
+      format_fact({1, line_fingerprint(one), "2026-12-25T16:45:03+09:00", ""}) +
+      format_fact({2, line_fingerprint(two), "2026-12-25T16:46:03+09:00", ""});
   for (const std::string& log : {"\xef\xbb\xbf" + one + "\r\n" + two, one + "\n" + two + "\r\n",
                                  one + "\r\n" + two + "\x1a" + one + "\r\n" + one}) {
     open_log(log);
@@ -183,7 +186,8 @@ TEST_F(LineDatesTest, NoFactsFileDatesNothingAndALinkIsRefused) {
 TEST_F(LineDatesTest, GathersTheSessionMarks) {
   open_log(format_score_line(1, 'a', 'b', WIN_CODE));
   write_file(FACTS, std::string(FACTS_HEADER) + "session\t2026-12-25T18:00:00+09:00\n" +
-                        "session\t2026-12-25T08:00:00+00:00\n" + "session\t2026-12-25T25:00:00+09:00\n");
+                        "session\t2026-12-25T08:00:00+00:00\n" +
+                        "session\t2026-12-25T25:00:00+09:00\n");
   LineDates dates;
   ASSERT_TRUE(read_line_dates(file_, dates));
   ASSERT_EQ(dates.session_marks.size(), 2u);
@@ -199,10 +203,10 @@ TEST_F(LineDatesTest, HandsOnlyTheChosenLines) {
   std::vector<LineFields> fields;
   for (int n = 1; n <= 300; ++n) {
     const bool note = random() % 10 == 0;
-    const std::string line =
-        note ? std::string("memo\n")
-             : format_score_line(n, static_cast<char>('a' + random() % 11),
-                                 static_cast<char>('a' + random() % 11), random() % 2 ? WIN_CODE : LOSS_CODE);
+    const std::string line = note ? std::string("memo\n")
+                                  : format_score_line(n, static_cast<char>('a' + random() % 11),
+                                                      static_cast<char>('a' + random() % 11),
+                                                      random() % 2 ? WIN_CODE : LOSS_CODE);
     log += line;
     fields.push_back(parse_fields(line.substr(0, line.size() - 1)));
   }
@@ -251,7 +255,8 @@ TEST_F(LineDatesTest, HandsOnlyTheChosenLines) {
       std::int64_t want_undated = 0;
       for (std::int64_t n = 1; n <= 300; ++n) {
         if (choice.chosen.has(n)) want.emplace_back(n, fields[static_cast<std::size_t>(n - 1)]);
-        if (choice.undated.has(n) && is_match(fields[static_cast<std::size_t>(n - 1)])) ++want_undated;
+        if (choice.undated.has(n) && is_match(fields[static_cast<std::size_t>(n - 1)]))
+          ++want_undated;
       }
       EXPECT_EQ(got, want) << "round " << round << ", parts of " << part_bytes;
       EXPECT_EQ(undated, want_undated) << "round " << round;

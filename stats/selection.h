@@ -45,7 +45,7 @@ struct Chosen {
   /// is none where the span is open on that side.
   std::optional<CivilDate> since;
   std::optional<CivilDate> until;
-  std::int64_t sessions = 0;      ///< how many sessions the log holds
+  std::int64_t sessions = 0;       ///< how many sessions the log holds
   std::optional<Session> session;  ///< the one chosen, when the log has that many
   bool rival_known = false;        ///< some record names the rival asked for
   /// How many matches without a date a date filter left out, once the reading has counted them.

@@ -83,8 +83,7 @@ TEST(ChooseLines, TakesTheDaysOfTheLocalCalendar) {
         CivilDate until = plain_local_date(std::max(pick, other));
         if (round % 3 != 1) selection.since = since;
         if (round % 3 != 2) selection.until = until;
-        const LogWindow window =
-            round % 4 == 3 ? LogWindow{std::nullopt, 200, 2500} : LogWindow{};
+        const LogWindow window = round % 4 == 3 ? LogWindow{std::nullopt, 200, 2500} : LogWindow{};
         Chosen chosen;
         choose_lines(dates, selection, window, 0, chosen);
         std::int64_t undated = 0;
@@ -186,7 +185,8 @@ TEST(FindSessions, SplitsAtGapsAndMarks) {
     }
     for (int i = 0; i < static_cast<int>(random() % 6); ++i) {
       const LineDate& d = dates.lines[random() % dates.lines.size()];
-      if (d.dated()) dates.session_marks.push_back({d.at + static_cast<std::int64_t>(random() % 3) - 1, 0});
+      if (d.dated())
+        dates.session_marks.push_back({d.at + static_cast<std::int64_t>(random() % 3) - 1, 0});
     }
     std::sort(dates.session_marks.begin(), dates.session_marks.end(),
               [](const FactTime& a, const FactTime& b) { return a.at < b.at; });
@@ -219,8 +219,8 @@ TEST(ChooseLines, TakesTheNthSessionFromTheLastAndARival) {
         EXPECT_EQ(*chosen.session, s);
         for (std::int64_t n = 1; n <= static_cast<std::int64_t>(dates.lines.size()); ++n) {
           const LineDate& d = dates.lines[static_cast<std::size_t>(n - 1)];
-          const bool in = d.dated() && n >= s.first_line && n <= s.last_line &&
-                          (!with_rival || d.rival == 1);
+          const bool in =
+              d.dated() && n >= s.first_line && n <= s.last_line && (!with_rival || d.rival == 1);
           EXPECT_EQ(chosen.lines.chosen.has(n), in) << n;
           want += in;
         }
