@@ -6,8 +6,11 @@
 //                               session.js)
 //   GET  /overlay?own&opponent&window   the overlay for streaming software (overlay.html, with
 //                               overlay.js, overlay.css, events.js); 400 for a choice it refuses
-//   GET  /api/overlay?own&opponent&window   what the overlay's address chooses, as the overlay
-//                               follows it: {"opponent", "events"}, or the refusal
+//   GET  /api/overlay?own&opponent&window&count&layout&...   what the overlay's address
+//                               chooses, as the overlay follows it: {"opponent", "events",
+//                               "look"}, or the refusal
+//   GET  /api/overlay/events?own&opponent&window&count   server-sent events: the overlay's
+//                               figures (serve/overlay_figures.h) after every change
 //   GET  /page?own&last         the page of `matchup html`, which the app shows
 //   GET  /api/report?own&last   `matchup report --format json`
 //   GET  /api/matrix?last       `matchup matrix --format json`
@@ -51,6 +54,10 @@ std::optional<std::string> log_trouble(const FollowResult& look);
 /// The report JSON of `selection` as the log now stands: the data of one event; while the log
 /// cannot be read, or is refused, {"error": why} instead.
 std::string event_report(ServeState& state, const EventSelection& selection);
+
+/// The same text for two selections whose events are the same document, so that one is made
+/// for every stream that shows it.
+std::string event_key(const EventSelection& selection);
 
 /// A refusal as JSON: {"error": MESSAGE}, and "reason": the system's reason where `why` has one.
 Response refusal(int status, std::string_view message_utf8, const LogStatus& why = LOG_OK);

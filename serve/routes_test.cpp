@@ -135,6 +135,50 @@ TEST(Routes, StaleTokenGetsAPageThatSaysWhatToDo) {
   EXPECT_EQ(overlay.status, 200);
 }
 
+// What the overlay's address chooses, as its script is handed it: the stream to follow and the
+// look, every value read as the address gives it and each left out as its default.
+TEST(Routes, OverlayChoiceNamesItsStreamAndItsLook) {
+  Served served;
+  constexpr std::string_view DEFAULT_LOOK =
+      "\"look\": {\"layout\": \"line\", \"text\": null, \"size\": 48, \"fit\": true, "
+      "\"color\": null, \"font\": null, \"outline\": 3, \"align\": \"left\", \"animate\": "
+      "true, \"bad_color\": null}}";
+  for (const auto& [query, answer] : std::vector<std::pair<std::string, std::string>>{
+           {"",
+            "{\"opponent\": null, \"events\": \"/api/overlay/events?own=all&window=session&"
+            "count=10\", " +
+                std::string(DEFAULT_LOOK)},
+           {"?own=B&opponent=%E5%92%B2%E5%A4%9C&window=last:5&count=50&token=" +
+                std::string(SECRET),
+            "{\"opponent\": \"咲夜\", \"events\": \"/api/overlay/events?own=b&opponent=c&"
+            "window=last:5&count=50\", " +
+                std::string(DEFAULT_LOOK)},
+           {"?layout=card&size=120px&fit=none&color=%23ffcc00&font=Noto+Sans,serif&outline=0&"
+            "align=center&animate=0",
+            "{\"opponent\": null, \"events\": \"/api/overlay/events?own=all&window=session&"
+            "count=10\", \"look\": {\"layout\": \"card\", \"text\": null, \"size\": 120, "
+            "\"fit\": false, \"color\": \"#ffcc00\", \"font\": \"Noto Sans,serif\", \"outline\": "
+            "0, \"align\": \"center\", \"animate\": false, \"bad_color\": \"color はCSSの色 "
+            "(white、#ffcc00、rgb(255 204 0) など) で指定して下さい: #ffcc00\"}}"},
+           {"?text=%7B%7B%7Bwins%7D%7D%7D+%7Bsession_rate%7D",
+            "{\"opponent\": null, \"events\": \"/api/overlay/events?own=all&window=session&"
+            "count=10\", \"look\": {\"layout\": \"line\", \"text\": [\"{\", {\"field\": "
+            "\"wins\"}, \"} \", {\"field\": \"session_rate\"}], \"size\": 48, \"fit\": true, "
+            "\"color\": null, \"font\": null, \"outline\": 3, \"align\": \"left\", \"animate\": "
+            "true, \"bad_color\": null}}"},
+       }) {
+    const Response response = route_request(served.state, get("/api/overlay" + query));
+    EXPECT_EQ(response.status, 200) << query;
+    EXPECT_EQ(response.body, answer) << query;
+  }
+  // A template's brace left open or closed alone, and a colour of no shape CSS knows.
+  for (const std::string query :
+       {"?text=%7Bwins", "?text=wins%7D", "?text=%7B%7D", "?color=red;", "?color=%23ffcc0",
+        "?size=0", "?size=1001", "?count=", "?font="}) {
+    EXPECT_EQ(route_request(served.state, get("/api/overlay" + query)).status, 400) << query;
+  }
+}
+
 // The match is stored whatever becomes of its date: the record answers success, saying the date
 // was not kept, so that the app never offers the match again; the log holds it, the facts file
 // (here a folder in its place, which it refuses) is left as it was.
