@@ -4,6 +4,11 @@
 // the machine's own interfaces: the server chooses its address among what its namespace has,
 // which is the veth's end alone.
 //
+// Under Wine (MATCHUP_WRAPPER=wine, from tests/serve/wine.sh) the Windows build is the server.
+// Wine's sockets are made by its wineserver, so the server's namespace gets a wineserver of its
+// own, on a prefix of its own (MATCHUP_LAN_WINEPREFIX); and the server is always given its
+// address, so that nothing could choose one of the machine's own.
+//
 // From the phone: every route is refused without the secret; the QR code's address sets the
 // cookie and drops the secret from the address; the cookie is never sent from another site's
 // page; a tap records the same bytes `matchup record` does; the printed QR code decodes to the
@@ -26,7 +31,8 @@ function unable() {
   if (spawnSync('zbarimg', ['--version']).status !== 0) return 'zbarimg is not installed (zbar-tools)';
   return null;
 }
-const reason = unable();
+const WINE = process.env.MATCHUP_WRAPPER === 'wine';
+const reason = unable() || (WINE && !process.env.MATCHUP_LAN_WINEPREFIX && 'no Wine prefix for the namespace (MATCHUP_LAN_WINEPREFIX)');
 
 // Names and a /24 of this run's own, so that two runs side by side never share one.
 const tag = process.pid % 100000;
@@ -60,24 +66,55 @@ function removeNetwork() {
 
 // `matchup serve --lan ...` in a namespace; resolves once it printed the phone's address and
 // its code, with everything it printed so far and will print.
+const WINE_ENV = WINE ? { WINEPREFIX: process.env.MATCHUP_LAN_WINEPREFIX, WINEDEBUG: '-all' } : {};
+
+// Under Wine, the namespace's own wineserver, started in it, and stopped before it goes.
+function startWine() {
+  if (!WINE) return;
+  fs.mkdirSync(WINE_ENV.WINEPREFIX, { recursive: true });
+  const env = { ...process.env, ...WINE_ENV };
+  for (const words of [['wineserver', '-p', '60'], ['wineboot', '-i']]) {
+    const run = spawnSync('ip', ['netns', 'exec', SERVER_NS, ...words], { env, stdio: 'ignore', timeout: 120000 });
+    assert.equal(run.status, 0, words.join(' '));
+  }
+}
+
+function stopWine() {
+  if (WINE) spawnSync('wineserver', ['-k'], { env: { ...process.env, ...WINE_ENV }, stdio: 'ignore' });
+}
+
+// The command that runs the program in namespace `ns`: under Wine, through wine.
+function inNamespace(ns, args) {
+  return ['netns', 'exec', ns, ...(WINE ? ['wine'] : []), EXE, ...args];
+}
+
+// The program's messages in UTF-8 into the pipe, on Windows too; its own configuration folder.
+function environment(cwd) {
+  return { ...process.env, LC_ALL: 'C.UTF-8', MATCHUP_ENCODING: 'utf-8', XDG_CONFIG_HOME: path.join(cwd, 'config'),
+           ...WINE_ENV };
+}
+
 function startLan(ns, cwd, args) {
-  const env = { ...process.env, LC_ALL: 'C.UTF-8', XDG_CONFIG_HOME: path.join(cwd, 'config') };
-  const child = spawn('ip', ['netns', 'exec', ns, EXE, 'serve', '--port', '0', ...args],
-                      { cwd, env, stdio: ['ignore', 'pipe', 'pipe'] });
-  let out = '';
-  let err = '';
-  child.stdout.on('data', d => { out += d; });
-  child.stderr.on('data', d => { err += d; });
+  const child = spawn('ip', inNamespace(ns, ['serve', '--port', '0', ...args]),
+                      { cwd, env: environment(cwd), stdio: ['ignore', 'pipe', 'pipe'] });
+  let raw = '';
+  let rawErr = '';
+  child.stdout.setEncoding('utf8');
+  child.stderr.setEncoding('utf8');
+  child.stdout.on('data', d => { raw += d; });
+  child.stderr.on('data', d => { rawErr += d; });
+  // Windows ends its lines with CR LF in a pipe.
+  const out = () => raw.replaceAll('\r\n', '\n');
+  const err = () => rawErr.replaceAll('\r\n', '\n');
   const exited = new Promise(done => child.on('exit', code => done(code)));
   return new Promise((resolve, reject) => {
-    exited.then(code => reject(new Error(`serve ended with ${code}: ${err}`)));
+    exited.then(code => reject(new Error(`serve ended with ${code}: ${err()}`)));
     const look = () => {
-      const phone = out.match(/^(http:\/\/[\d.]+:(\d+)\/phone\?token=([A-Za-z0-9_-]+))\n/m);
+      const phone = out().match(/^(http:\/\/[\d.]+:(\d+)\/phone\?token=([A-Za-z0-9_-]+))\n/m);
       // The code's last line: all the margin's light.
-      if (!phone || !/\n\u2580+\n$/.test(out)) return;
+      if (!phone || !/\n\u2580+\n$/.test(out())) return;
       child.stdout.off('data', look);
-      resolve({ child, exited, url: phone[1], port: Number(phone[2]), token: phone[3],
-                out: () => out, err: () => err });
+      resolve({ child, exited, url: phone[1], port: Number(phone[2]), token: phone[3], out, err });
     };
     child.stdout.on('data', look);
   });
@@ -130,22 +167,26 @@ describe('serve --lan from another network namespace', { skip: reason || false }
   before(async () => {
     removeNetwork();
     makeNetwork();
+    startWine();
     dir = scratch();
     log = path.join(dir, 'score.txt');
     fs.writeFileSync(log, '');
-    server = await startLan(SERVER_NS, dir, ['--lan']);
+    server = await startLan(SERVER_NS, dir, WINE ? ['--lan', SERVER_IP] : ['--lan']);
   });
   after(async () => {
     try {
       if (server) await stop(server);
     } finally {
+      stopWine();
       removeNetwork();
     }
   });
 
   test('takes the one address its namespace has, and prints its code, which decodes to it', () => {
     assert.equal(server.url, `http://${SERVER_IP}:${server.port}/phone?token=${server.token}`);
-    assert.match(server.out(), new RegExp(`^ネットワークのアドレスはこれを使います: mus${tag} ${SERVER_IP.replaceAll('.', '\\.')}$`, 'm'));
+    if (!WINE) {
+      assert.match(server.out(), new RegExp(`^ネットワークのアドレスはこれを使います: mus${tag} ${SERVER_IP.replaceAll('.', '\\.')}$`, 'm'));
+    }
     const code = server.out().split('\n').filter(l => /^[\u2580\u2584\u2588 ]+$/.test(l)).join('\n');
     assert.ok(code.length > 0, 'a code in half blocks');
     const image = path.join(dir, 'code.pgm');
@@ -281,22 +322,22 @@ describe('serve --lan from another network namespace', { skip: reason || false }
 });
 
 describe('serve --lan refuses what it cannot listen on', { skip: reason || false }, () => {
-  before(() => { removeNetwork(); makeNetwork(); });
-  after(removeNetwork);
+  before(() => { removeNetwork(); makeNetwork(); startWine(); });
+  after(() => { stopWine(); removeNetwork(); });
 
   test('no private address, an address not the machine\'s, and one that is no address', () => {
     const dir = scratch();
     fs.writeFileSync(path.join(dir, 'score.txt'), '');
     for (const [ns, args, said] of [
-      [EMPTY_NS, ['--lan'], 'ネットワークのアドレス (動いているインターフェースのプライベートIPv4) が見つかりません。--lan ADDRESS で指定して下さい\n'],
+      ...(WINE ? [] : [[EMPTY_NS, ['--lan'],
+        'ネットワークのアドレス (動いているインターフェースのプライベートIPv4) が見つかりません。--lan ADDRESS で指定して下さい\n']]),
       [SERVER_NS, ['--lan', PHONE_IP], `このアドレスで待ち受けできませんでした (このコンピューターのアドレスですか?): ${PHONE_IP}:0\n`],
       [SERVER_NS, ['--lan', 'eth0'], '--lan のアドレスは192.168.1.20のようなIPv4で指定して下さい: eth0\n'],
     ]) {
-      const run = spawnSync('ip', ['netns', 'exec', ns, EXE, 'serve', '--port', '0', ...args],
-                            { cwd: dir, encoding: 'utf8', timeout: 10000,
-                              env: { ...process.env, LC_ALL: 'C.UTF-8', XDG_CONFIG_HOME: path.join(dir, 'config') } });
+      const run = spawnSync('ip', inNamespace(ns, ['serve', '--port', '0', ...args]),
+                            { cwd: dir, encoding: 'utf8', timeout: 60000, env: environment(dir) });
       assert.equal(run.status, 1, args.join(' '));
-      assert.equal(run.stderr, `matchup: ${said}`, args.join(' '));
+      assert.equal(run.stderr.replaceAll('\r\n', '\n'), `matchup: ${said}`, args.join(' '));
       assert.equal(run.stdout, '', args.join(' '));
     }
   });

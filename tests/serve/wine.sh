@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The Windows build's server under Wine, driven from Linux by tests/serve/wine_test.mjs.
+# The Windows build's server under Wine, driven from Linux by tests/serve/wine_test.mjs and, for
+# --lan, tests/serve/lan_test.mjs.
 #   wine.sh SOURCE_DIR LINUX_MATCHUP WORK_DIR
 set -euo pipefail
 src=$1
@@ -40,5 +41,8 @@ if [ ! -e "$WINEPREFIX/.browser-launched" ]; then
 fi
 status=0
 node --test wine_test.mjs || status=$?
+# --lan from a phone in a network namespace, the Windows build serving (where the namespaces can
+# be made: lan_test.mjs says why not); its namespace's wineserver on a prefix of its own.
+MATCHUP_LAN_WINEPREFIX="$work/wine-prefix-lan" node --test lan_test.mjs || status=$?
 no_scratch_left || status=1
 exit "$status"
