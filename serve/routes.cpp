@@ -624,7 +624,7 @@ Response words() {
   return json_response(out + "}");
 }
 
-const std::array<Route, 26> ROUTES = {{
+const std::array<Route, 27> ROUTES = {{
     {"/", false, app},
     {"/app.css", false, [](ServeState&, const Request&) { return style(WEB_APP_CSS); }},
     {"/app.js", false, [](ServeState&, const Request&) { return script(WEB_APP_JS); }},
@@ -650,6 +650,7 @@ const std::array<Route, 26> ROUTES = {{
     {"/phone.css", false, [](ServeState&, const Request&) { return style(WEB_PHONE_CSS); }},
     {"/phone.js", false, [](ServeState&, const Request&) { return script(WEB_PHONE_JS); }},
     {"/lan.js", false, [](ServeState&, const Request&) { return script(WEB_LAN_JS); }},
+    {"/press_key.js", false, [](ServeState&, const Request&) { return script(WEB_PRESS_KEY_JS); }},
     {"/api/lan", false, [](ServeState& s, const Request&) { return lan(s); }},
     {"/api/recent", false, [](ServeState& s, const Request&) { return recent(s); }},
 }};

@@ -23,7 +23,7 @@
 //   POST /api/undo              {"line"}: the last match, only while it is still that line
 //   POST /api/session           a new session from now on
 //   GET  /phone                 the page a phone opens under --lan (phone.html, with phone.js,
-//                               phone.css, events.js)
+//                               phone.css, events.js, press_key.js, which the app takes too)
 //   GET  /lan.js                what the app shows of --lan
 //   GET  /api/lan               the phone's address and its QR code: {"address", "svg",
 //                               "missing"}, behind the secret, which the address holds

@@ -16,4 +16,5 @@ extern const std::string_view WEB_OVERLAY_JS;
 extern const std::string_view WEB_PHONE_HTML;  ///< the phone's page under --lan, at "/phone"
 extern const std::string_view WEB_PHONE_CSS;
 extern const std::string_view WEB_PHONE_JS;
-extern const std::string_view WEB_LAN_JS;  ///< what the app shows of --lan
+extern const std::string_view WEB_LAN_JS;        ///< what the app shows of --lan
+extern const std::string_view WEB_PRESS_KEY_JS;  ///< the key of each press, for both pages

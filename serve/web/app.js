@@ -10,6 +10,7 @@
 
 import { followEvents } from './events.js';
 import { dateNotice } from './session.js';
+import { pressKey } from './press_key.js';
 
 const LETTERS = 'abcdefghijk';
 
@@ -150,7 +151,7 @@ export async function start(doc, where, platform = globalThis) {
   const recorder = createRecorder({
     send: ({ key, ...match }) => post('/api/record', match, key),
     render,
-    newKey: () => platform.crypto.randomUUID(),
+    newKey: () => pressKey(platform.crypto),
   });
 
   async function record(outcome) {
@@ -219,7 +220,7 @@ export async function start(doc, where, platform = globalThis) {
 
   async function undo() {
     $('confirm').classList.remove('open');
-    const { ok, answer } = await post('/api/undo', { line: lastShown }, platform.crypto.randomUUID());
+    const { ok, answer } = await post('/api/undo', { line: lastShown }, pressKey(platform.crypto));
     if (!ok) { say(answer.error, true); return; }
     $('stored').textContent = '';
     say('取り消しました: ' + answer.line);

@@ -9,6 +9,7 @@
 // stream, the latest matches from /api/recent after each event, the names from /api/words.
 
 import { followEvents } from './events.js';
+import { pressKey } from './press_key.js';
 
 const LETTERS = 'abcdefghijk';
 const KEPT = 'matchup-pairing';
@@ -94,12 +95,6 @@ export function sessionLines(report, opponentName, words) {
   const o = report.opponents.find(each => each.opponent === opponentName);
   const against = o ? 'vs ' + o.opponent + '  ' + o.wins + words.wins + ' ' + o.losses + words.losses : '';
   return { total, against };
-}
-
-/// A key for one press: 32 hex digits from the platform's random source. crypto.randomUUID is
-/// only given to secure pages, which a page over the local network in plain HTTP is not.
-export function pressKey(crypto) {
-  return Array.from(crypto.getRandomValues(new Uint8Array(16)), b => b.toString(16).padStart(2, '0')).join('');
 }
 
 /// The event stream's query for the session of the own character chosen, or of all.

@@ -2,7 +2,8 @@
 // it, one tap per match however fast the taps come, and the texts of the list and the session.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { createPhone, keptPairing, pressKey, recentRows, sessionLines, sessionQuery } from './phone.js';
+import { createPhone, keptPairing, recentRows, sessionLines, sessionQuery } from './phone.js';
+import { pressKey } from './press_key.js';
 import { WORDS } from './words_fixture.mjs';
 
 // localStorage as a browser has it; `refuses` as in a private window that keeps nothing.

@@ -156,7 +156,7 @@ function told(server) {
     .map(m => [m[1], m[2], m[3], Number(m[4])]);
 }
 
-const ROUTES = ['/', '/app.css', '/app.js', '/events.js', '/session.js', '/palette.css', '/lan.js', '/overlay', '/overlay.css', '/overlay.js',
+const ROUTES = ['/', '/app.css', '/app.js', '/events.js', '/session.js', '/palette.css', '/lan.js', '/press_key.js', '/overlay', '/overlay.css', '/overlay.js',
   '/api/overlay', '/page', '/api/words', '/api/report', '/api/matrix', '/api/last', '/api/events',
   '/api/overlay/events',
   '/api/recent', '/api/lan', '/phone', '/phone.css', '/phone.js', '/no-such-page'];
@@ -314,6 +314,22 @@ describe('serve --lan from another network namespace', { skip: reason || false }
       // Opened from the phone's own bookmark, the cookie is there still.
       await page.goto(`http://${SERVER_IP}:${server.port}/phone`);
       await page.waitForFunction(() => document.getElementById('recent').children.length === 2);
+      // The app itself, opened over the network, records by the same cookie.
+      await page.goto(`http://${SERVER_IP}:${server.port}/`);
+      await page.waitForFunction(() => document.getElementById('summary').textContent !== '');
+      // The app shows the phone's address and its code, drawn by the server's QR library.
+      await page.waitForSelector('#lan-code');
+      assert.equal(await page.$eval('#lan-address', e => e.textContent), server.url);
+      assert.ok(await page.$eval('#lan-code', e => e.getBoundingClientRect().width >= 200), 'a code large enough to scan');
+      const shot = path.join(dir, 'app-code.png');
+      await (await page.$('#lan-code')).screenshot({ path: shot });
+      assert.equal(spawnSync('zbarimg', ['-q', '--raw', shot], { encoding: 'utf8' }).stdout.trim(), server.url);
+      await page.click('[data-own="a"]');
+      await page.click('[data-opponent="b"]');
+      await page.click('#win');
+      await page.waitForFunction(() => document.getElementById('message').textContent === '記録しました (3試合目)');
+      assert.deepEqual(fs.readFileSync(log),
+                       recordedByCommandLine([['a', 'b', 'win'], ['a', 'b', 'loss'], ['a', 'b', 'win']]));
       assert.deepEqual(errors, []);
     } finally {
       await browser.close();

@@ -400,6 +400,11 @@ describe('doors that stay shut', () => {
       ['/overlay.js', 'overlay.js', 'text/javascript; charset=utf-8', null],
       ['/app.css', 'app.css', 'text/css; charset=utf-8', null],
       ['/overlay.css', 'overlay.css', 'text/css; charset=utf-8', null],
+      ['/phone', 'phone.html', 'text/html; charset=utf-8', pages],
+      ['/phone.js', 'phone.js', 'text/javascript; charset=utf-8', null],
+      ['/phone.css', 'phone.css', 'text/css; charset=utf-8', null],
+      ['/lan.js', 'lan.js', 'text/javascript; charset=utf-8', null],
+      ['/press_key.js', 'press_key.js', 'text/javascript; charset=utf-8', null],
     ]) {
       const response = await fetch(`http://127.0.0.1:${server.port}${route}`);
       assert.equal(response.status, 200, route);
