@@ -196,6 +196,25 @@ describe('serve --lan from another network namespace', { skip: reason || false }
     assert.equal(read.stdout.trim(), server.url);
   });
 
+  test('on a terminal that is not UTF-8, says the address alone', async () => {
+    const child = spawn('ip', inNamespace(SERVER_NS, ['serve', '--port', '0', '--lan', SERVER_IP]),
+                        { cwd: dir, env: { ...environment(dir), MATCHUP_ENCODING: 'shift_jis' },
+                          stdio: ['ignore', 'pipe', 'ignore'] });
+    const exited = new Promise(done => child.on('exit', code => done(code)));
+    const chunks = [];
+    child.stdout.on('data', d => chunks.push(d));
+    // The texts in Shift_JIS, as that terminal reads them.
+    const said = () => new TextDecoder('shift_jis').decode(Buffer.concat(chunks)).replaceAll('\r\n', '\n');
+    try {
+      await until(() => said().includes('この端末はUTF-8ではないのでQRコードは表示しません'), 20000, 'the note');
+      assert.match(said(), new RegExp(`^http://${SERVER_IP.replaceAll('.', '\\.')}:\\d+/phone\\?token=[A-Za-z0-9_-]+$`, 'm'));
+      assert.ok(!/[\u2580\u2584\u2588]/.test(said()), 'no half blocks');
+    } finally {
+      child.kill('SIGINT');
+      assert.equal(await exited, 0);
+    }
+  });
+
   test('refuses every route without the secret, or with another, and says who asked', async () => {
     const origin = `http://${SERVER_IP}:${server.port}`;
     for (const route of ROUTES) {
