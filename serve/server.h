@@ -33,6 +33,7 @@ struct ServeOptions {
   bool open = false;       ///< open the app in the default browser
   bool new_token = false;  ///< a new secret in place of the kept one (--new-token)
   std::string files_dir;   ///< the text files for streaming programs; none when empty
+  std::string files_name;  ///< that folder in full, in UTF-8, for the app to show
   /// Told what stands in the way of the text files, once for each spell of failures, and once
   /// more (with TextFilesFault::none, the folder as its path) when they are all written again.
   /// Meanwhile the server goes on serving, and tries again every FILES_RETRY_MILLISECONDS with
