@@ -482,7 +482,7 @@ int check(const Command& command) {
   }
   if (command.fix) {
     const LogStatus replaced =
-        replace_file(path.c_str(), ReplaceRule::regular_only, aligned_facts(facts.records, dating));
+        replace_file(path.c_str(), ReplaceRule::regular_only, aligned_facts(facts, dating));
     unlock();
     if (!replaced) {
       say_of_log(path, CHECK_NOT_FIXED, replaced);
