@@ -2,6 +2,10 @@
 // each layout previewed live in a frame of the size its browser source would have, a copy button
 // for each, and the text files' folder with what each file holds.
 //
+// Each preview follows the server's events on a connection of its own, and a browser keeps only
+// a few connections open to one server: the previews are there only while the panel is open, so
+// that the app alone, or in a second tab, never waits for a connection the previews hold.
+//
 // As in app.js, the logic is in functions of their own (streaming_test.mjs); startStreaming()
 // ties them to the page.
 
@@ -77,16 +81,29 @@ export function startStreaming(doc, words, platform = globalThis) {
       platform.setTimeout(() => { copy.textContent = 'コピー'; }, 2000);
     });
     head.append(name, size, field, copy);
+    const preview = doc.createElement('div');
+    row.append(head, preview);
+    $('overlays').append(row);
+    return { layout, width, height, field, preview };
+  });
+
+  // A frame for the address, made anew for a new one; none while the panel is closed.
+  function showPreview(row, address) {
+    const shown = row.preview.firstChild;
+    if (!$('streaming').open) {
+      if (shown) shown.remove();
+      return;
+    }
+    if (shown && shown.dataset.address === address) return;
     const frame = doc.createElement('iframe');
     frame.className = 'overlay-preview';
-    frame.title = 'layout=' + layout;
-    frame.dataset.layout = layout;
-    frame.style.width = width + 'px';
-    frame.style.height = height + 'px';
-    row.append(head, frame);
-    $('overlays').append(row);
-    return { layout, field, frame };
-  });
+    frame.title = 'layout=' + row.layout;
+    frame.dataset.address = address;
+    frame.style.width = row.width + 'px';
+    frame.style.height = row.height + 'px';
+    frame.src = address;
+    row.preview.replaceChildren(frame);
+  }
 
   function update() {
     const chosen = {
@@ -94,17 +111,14 @@ export function startStreaming(doc, words, platform = globalThis) {
       opponent: $('overlay-opponent').value,
       window: overlayWindow($('span').value, $('count').value),
     };
-    for (const { layout, field, frame } of rows) {
-      const address = overlayAddress(platform.location.origin, chosen, layout);
-      field.value = address;
-      // A frame is loaded again only for a new address: each keeps its own stream meanwhile.
-      if (frame.dataset.address !== address) {
-        frame.dataset.address = address;
-        frame.src = address;
-      }
+    for (const row of rows) {
+      const address = overlayAddress(platform.location.origin, chosen, row.layout);
+      row.field.value = address;
+      showPreview(row, address);
     }
   }
   for (const id of ['span', 'count', 'selection', 'overlay-opponent']) $(id).addEventListener('change', update);
+  $('streaming').addEventListener('toggle', update);
   update();
   showFiles(doc, platform).catch(error => { $('files-folder').textContent = String(error); });
   return { update };

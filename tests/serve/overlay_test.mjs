@@ -217,6 +217,9 @@ describe('the streaming panel in the app', { skip: !haveBrowser() && 'chromium i
     await page.setViewport({ width: 900, height: 1000 });
     await page.goto(server.url);
     await page.waitForFunction(() => document.querySelectorAll('#files tr').length === 5);
+    // Closed, the panel holds no preview, and so none of the browser's few connections.
+    assert.equal(await page.$$eval('.overlay-preview', f => f.length), 0);
+    await page.click('#streaming summary');
     const addresses = () => page.$$eval('.overlay-address', f => f.map(e => e.value));
     assert.deepEqual(await addresses(), [
       `${origin}/overlay?own=all&window=all`, `${origin}/overlay?own=all&window=all&layout=card`,
@@ -255,6 +258,10 @@ describe('the streaming panel in the app', { skip: !haveBrowser() && 'chromium i
       const panel = await page.$('#streaming');
       await panel.screenshot({ path: path.join(SCREENSHOTS, 'matchup-serve-streaming.png') });
     }
+    // Closed again, the previews and their streams go.
+    await page.click('#streaming summary');
+    assert.equal(await page.$$eval('.overlay-preview', f => f.length), 0);
+    await until(() => page.frames().every(f => !f.url().includes('/overlay?')), 2000, 'the previews gone');
     await page.close();
   });
 });
