@@ -260,8 +260,8 @@ describe('the streaming panel in the app', { skip: !haveBrowser() && 'chromium i
     }
     // Closed again, the previews and their streams go.
     await page.click('#streaming summary');
-    assert.equal(await page.$$eval('.overlay-preview', f => f.length), 0);
-    await until(() => page.frames().every(f => !f.url().includes('/overlay?')), 2000, 'the previews gone');
+    await until(async () => await page.$$eval('.overlay-preview', f => f.length) === 0 &&
+                            page.frames().every(f => !f.url().includes('/overlay?')), 2000, 'the previews gone');
     await page.close();
   });
 });
