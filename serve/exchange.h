@@ -24,7 +24,7 @@ struct Request {
 
 /// What an event stream sends: the report of one selection over one window.
 struct EventSelection {
-  CharacterCode own = ALL_CHARACTERS;
+  Own own = Own::all;
   LiveWindow window;
 };
 

@@ -96,11 +96,11 @@ bool own_origin(const ServeState& state, std::string_view origin) {
 }
 
 // "own": a letter, a name, "l" or "all"; absent, all characters.
-std::optional<CharacterCode> own_selection(const std::string& target, bool& malformed) {
+std::optional<Own> own_selection(const std::string& target, bool& malformed) {
   const std::optional<std::string> own = query_value(target, "own", malformed);
-  if (!own || *own == "l" || *own == "all") return ALL_CHARACTERS;
-  const CharacterCode code = parse_character(*own);
-  if (code == NO_NAME) return std::nullopt;
+  if (!own || *own == "l" || *own == "all") return Own::all;
+  const Own code = parse_character<Own>(*own);
+  if (code == Own::no_name) return std::nullopt;
   return code;
 }
 
@@ -119,7 +119,7 @@ std::optional<Response> bad_query(bool malformed, const std::string& target) {
 
 Response report(const ServeState& state, const Request& request) {
   bool malformed = false;
-  const std::optional<CharacterCode> own = own_selection(request.target, malformed);
+  const std::optional<Own> own = own_selection(request.target, malformed);
   const std::optional<LogWindow> window = last_window(request.target, malformed);
   if (auto bad = bad_query(malformed, request.target)) return *bad;
   if (!own) return refusal(400, utf8_line(BAD_SELECTION));
@@ -153,7 +153,7 @@ Response matrix(const ServeState& state, const Request& request) {
 
 Response page(const ServeState& state, const Request& request) {
   bool malformed = false;
-  const std::optional<CharacterCode> own = own_selection(request.target, malformed);
+  const std::optional<Own> own = own_selection(request.target, malformed);
   const std::optional<LogWindow> window = last_window(request.target, malformed);
   if (auto bad = bad_query(malformed, request.target)) return *bad;
   if (!own) return refusal(400, utf8_line(BAD_SELECTION));
@@ -212,8 +212,8 @@ Response last(const ServeState& state) {
 Response lock_busy() { return refusal(503, LOCK_BUSY); }
 
 // As `matchup record` records: its own opening of the log, its lock, count and sync.
-Response record_now(const std::string& log_path, CharacterCode own, CharacterCode opponent,
-                    OutcomeCode outcome, const LockWait& wait) {
+Response record_now(const std::string& log_path, Own own, Opponent opponent, Outcome outcome,
+                    const LockWait& wait) {
   ScoreFile file;
   if (const LogStatus opened = open_score_file(file, log_path, true); !opened) {
     return open_refused(file, opened);
@@ -236,11 +236,12 @@ Response record(ServeState& state, const Request& request) {
   if (!body || !body->own || !body->opponent || !body->outcome) {
     return refusal(400, BAD_BODY);
   }
-  const CharacterCode own = parse_character(*body->own);
-  if (own == NO_NAME) return refusal(400, std::string(BAD_CHARACTER.utf8) + *body->own);
-  const CharacterCode opponent = parse_character(*body->opponent);
-  if (opponent == NO_NAME) return refusal(400, std::string(BAD_CHARACTER.utf8) + *body->opponent);
-  const std::optional<OutcomeCode> outcome = parse_outcome(*body->outcome);
+  const Own own = parse_character<Own>(*body->own);
+  if (own == Own::no_name) return refusal(400, std::string(BAD_CHARACTER.utf8) + *body->own);
+  const Opponent opponent = parse_character<Opponent>(*body->opponent);
+  if (opponent == Opponent::no_name)
+    return refusal(400, std::string(BAD_CHARACTER.utf8) + *body->opponent);
+  const std::optional<Outcome> outcome = parse_outcome(*body->outcome);
   if (!outcome) return refusal(400, std::string(BAD_OUTCOME.utf8) + *body->outcome);
   Response response;
   response.change = [log_path = state.log_path, own, opponent,
@@ -327,7 +328,7 @@ std::optional<LiveWindow> live_window(std::string_view window) {
 std::optional<EventSelection> event_selection(const std::string& target, bool& malformed,
                                               std::optional<Response>& wrong) {
   EventSelection selection;
-  const std::optional<CharacterCode> own = own_selection(target, malformed);
+  const std::optional<Own> own = own_selection(target, malformed);
   if (!own) {
     wrong = refusal(400, utf8_line(BAD_SELECTION));
     return std::nullopt;
@@ -369,7 +370,7 @@ Response events(ServeState& state, const Request& request) {
 // is the session unless chosen; the opponent a character as `own` takes one, or none.
 Response overlay_choice(const Request& request) {
   bool malformed = false;
-  const std::optional<CharacterCode> own = own_selection(request.target, malformed);
+  const std::optional<Own> own = own_selection(request.target, malformed);
   const std::optional<std::string> window = query_value(request.target, "window", malformed);
   const std::optional<std::string> opponent = query_value(request.target, "opponent", malformed);
   if (auto bad = bad_query(malformed, request.target)) return *bad;
@@ -380,8 +381,8 @@ Response overlay_choice(const Request& request) {
   }
   const std::optional<LiveWindow> live = live_window(window ? *window : "session");
   if (!live) return refusal(400, std::string(BAD_WINDOW) + *window);
-  const CharacterCode against = opponent ? parse_character(*opponent) : NO_NAME;
-  if (opponent && against == NO_NAME) {
+  const Opponent against = opponent ? parse_character<Opponent>(*opponent) : Opponent::no_name;
+  if (opponent && against == Opponent::no_name) {
     return refusal(400, std::string(BAD_CHARACTER.utf8) + *opponent);
   }
   std::string body = "{\"opponent\": ";
@@ -394,7 +395,7 @@ Response overlay_choice(const Request& request) {
   // The choice as the stream reads it back: a letter or "all", and the window in its own words.
   body += ", \"events\": ";
   std::string events = "/api/events?own=";
-  events += *own == ALL_CHARACTERS ? std::string("all") : std::string(1, *own);
+  events += *own == Own::all ? std::string("all") : std::string(1, letter_of(*own));
   switch (live->span) {
     case LiveSpan::session:
       events += "&window=session";

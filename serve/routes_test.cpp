@@ -25,8 +25,8 @@ struct Served {
   Scratch scratch;
   ServeState state;
   Served() {
-    scratch.write_log(to_file_text(format_score_line(1, 'a', 'b', WIN_CODE) +
-                                   format_score_line(2, 'c', 'd', LOSS_CODE)));
+    scratch.write_log(to_file_text(format_score_line(1, Own{'a'}, Opponent{'b'}, Outcome::win) +
+                                   format_score_line(2, Own{'c'}, Opponent{'d'}, Outcome::loss)));
     state.log_path = scratch.log_path().string();
     state.secret = SECRET;
     state.port = 8932;
