@@ -306,9 +306,15 @@ int html(const Command& command) {
   return finish(command, out, output_bytes(out, page));
 }
 
-// The address goes out at once, on its own line, for a script or a person to pick up.
+// The app's address goes out at once, on its own line, for a script or a person to pick up;
+// the overlay's, which needs no secret, on the next, for the streaming program's browser source.
 void print_address(std::string_view address) {
   print_bytes(address);
+  print_bytes("\n");
+  print(SERVE_OVERLAY_ADDRESS);
+  print_bytes(address.substr(0, address.find("/?")));
+  print_bytes("/overlay\n");
+  print(SERVE_OVERLAY_CHOICES);
   print_bytes("\n");
   flush_console();
 }

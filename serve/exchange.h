@@ -26,6 +26,11 @@ struct Request {
 struct EventSelection {
   Own own = Own::all;
   LiveWindow window;
+  /// The overlay's stream: its figures (serve/overlay_figures.h) against `opponent`
+  /// (Opponent::no_name: every one), with the latest `form` outcomes, in place of the report.
+  bool overlay = false;
+  Opponent opponent = Opponent::no_name;
+  std::int64_t form = 0;
 };
 
 struct Response {
