@@ -34,7 +34,7 @@ void right_calls(ScoreFile& file, const MatchTable& table, Own own, Opponent opp
 #elif MIX_UP == 5
   const LineFields swapped{opponent, own, outcome};  // mix-up 5: the fields out of order
 #elif MIX_UP == 6
-  record_match(file, Own{'a'}, Opponent{'b'}, outcome);  // mix-up 6: letters that say neither side
+  record_match(file, 'a', 'b', outcome);  // mix-up 6: letters that say neither side
 #elif MIX_UP == 7
   const bool same_character = fields.own == fields.opponent;  // mix-up 7: own against opponent
 #elif MIX_UP == 8
