@@ -561,9 +561,9 @@ Response recent(const ServeState& state) {
     const std::int64_t line = live.lines - static_cast<std::int64_t>(live.recent_count) +
                               static_cast<std::int64_t>(i) + 1;
     shown.push_back("{\"line\": " + std::to_string(line) + ", \"own\": \"" +
-                    std::string(1, fields.own) + "\", \"opponent\": \"" +
-                    std::string(1, fields.opponent) + "\", \"outcome\": \"" +
-                    (fields.outcome == WIN_CODE ? "win" : "loss") + "\"}");
+                    std::string(1, letter_of(fields.own)) + "\", \"opponent\": \"" +
+                    std::string(1, letter_of(fields.opponent)) + "\", \"outcome\": \"" +
+                    (fields.outcome == Outcome::win ? "win" : "loss") + "\"}");
   }
   std::string body = "{\"matches\": [";
   for (std::size_t i = shown.size(); i-- > 0;) {
