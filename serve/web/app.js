@@ -11,6 +11,7 @@
 import { followEvents } from './events.js';
 import { dateNotice } from './session.js';
 import { pressKey } from './press_key.js';
+import { startStreaming } from './streaming.js';
 
 const LETTERS = 'abcdefghijk';
 
@@ -121,6 +122,7 @@ export async function start(doc, where, platform = globalThis) {
   const token = new URLSearchParams(where.hash.slice(1)).get('token') ||
       new URLSearchParams(where.search).get('token') || '';
   let events = null;
+  let streaming = null;
   let lastShown = null;
 
   function say(text, error) {
@@ -183,6 +185,7 @@ export async function start(doc, where, platform = globalThis) {
   }
 
   function follow() {
+    if (streaming) streaming.update();
     if (events) events.close();
     events = followEvents('/api/events?' + windowQuery($('span').value, $('selection').value, $('count').value), {
       onReport: showReport,
@@ -258,6 +261,7 @@ export async function start(doc, where, platform = globalThis) {
     else record(action.outcome);
   });
   render(recorder.state);
+  streaming = startStreaming(doc, words, platform);
   follow();
 }
 
