@@ -107,7 +107,7 @@ std::string report_html(const PageFigures& f, std::string_view log_name) {
   out += "<title>";
   svg::append_escaped(out, who);
   out += PAGE_TITLE_OF;
-  svg::append_escaped(out, window_words(f.window, true));
+  svg::append_escaped(out, window_words(f.window, true, f.choice));
   out += " — ";
   svg::append_escaped(out, log_name);
   out += "</title>\n";
@@ -118,7 +118,7 @@ std::string report_html(const PageFigures& f, std::string_view log_name) {
   out += "</h1>\n<p>";
   out += PAGE_COUNTED;
   out += "<span class=\"counted\">";
-  svg::append_escaped(out, counted_words(f.window, f.total.matches(), true));
+  svg::append_escaped(out, counted_words(f.window, f.total.matches(), true, f.choice));
   out += "</span>";
   out += PAGE_GAP;
   out += PAGE_OWN;

@@ -79,9 +79,10 @@ void take_page_batch(PageReading& reading, std::size_t index, const LineBatch& b
 }  // namespace
 
 LogStatus build_page_figures(const ScoreFile& file, Own selection, LogWindow window,
-                             PageFigures& figures, std::int64_t part_bytes) {
+                             PageFigures& figures, std::int64_t part_bytes, const Chosen* chosen) {
   figures.selection = selection;
   figures.window = window;
+  figures.choice = chosen ? chosen->made : ChoiceMade{};
   figures.all = {};
   figures.own = {};
   figures.runs = {};
@@ -112,7 +113,10 @@ LogStatus build_page_figures(const ScoreFile& file, Own selection, LogWindow win
     offset += part.all.matches;
     kept = i + 1;
   };
-  if (const LogStatus read = read_in_parts(file, window, take, join, part_bytes); !read) {
+  if (const LogStatus read =
+          read_window_or_chosen(file, window, chosen ? &chosen->lines : nullptr, {take, join},
+                                part_bytes, &figures.choice.undated_matches);
+      !read) {
     return read;
   }
   join_trends(std::span(all.data(), kept), std::span(offsets.data(), kept), figures.all);

@@ -17,6 +17,7 @@
 struct PageFigures {
   Own selection = Own::all;
   LogWindow window;
+  ChoiceMade choice;     ///< what was chosen by the facts beside the log, if anything
   TallyTable against{};  ///< the selection against each opponent
   Tally total;           ///< the selection over every opponent
   MatrixFigures matrix;
@@ -31,8 +32,10 @@ struct PageFigures {
 /// (read_in_parts; 0 reads in one part), and counts the selection's figures, the matrix and
 /// both trends from it, each as its own command counts it and as one reading in log order
 /// would; a read failure when the log could not be read.
+/// With `chosen`, the lines it chose alone, and what it chose said in the figures.
 LogStatus build_page_figures(const ScoreFile& file, Own selection, LogWindow window,
-                             PageFigures& figures, std::int64_t part_bytes = PART_BYTES);
+                             PageFigures& figures, std::int64_t part_bytes = PART_BYTES,
+                             const Chosen* chosen = nullptr);
 
 /// The form of the selection, from the latest outcomes the trend of its matches keeps.
 RecentForm page_form(const PageFigures& figures);
