@@ -448,7 +448,7 @@ Response app(ServeState& state, const Request& request) {
 struct Route {
   std::string_view path;
   bool changes;  ///< a POST behind the secret; else a GET that changes nothing
-  Response (*answer)(ServeState&, const Request&);
+  Response (*respond)(ServeState&, const Request&);
 };
 
 // The roster and the outcome's words, for the pages to name what they show by the words every
@@ -564,7 +564,7 @@ Response route_request(ServeState& state, const Request& request) {
       }
     } else if (request.method != "GET") {
       return refusal(405, WRONG_METHOD);
-    } else if (route.answer == app || path == "/overlay") {
+    } else if (route.respond == app || path == "/overlay") {
       // The pages a person keeps the address of: one with a token that is no longer the
       // server's says what to do, rather than failing at the first press.
       bool malformed = false;
@@ -573,7 +573,7 @@ Response route_request(ServeState& state, const Request& request) {
         return text_page(403, STALE_TOKEN);
       }
     }
-    return route.answer(state, request);
+    return route.respond(state, request);
   }
   return refusal(404, NO_SUCH_ROUTE);
 }
