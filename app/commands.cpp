@@ -129,14 +129,13 @@ int undo(const Command& command) {
     return open_failed(command, file, opened);
   }
   LastMatch last;
-  LogStatus why;
-  switch (last_match(file, last, &why)) {
+  const LogResult<LastLine> found = last_match(file, last);
+  if (!found) return fail(command, READ_FAILED, found.status);
+  switch (*found) {
     case LastLine::match:
       break;
     case LastLine::empty:
       return fail(command, UNDO_EMPTY);
-    case LastLine::unreadable:
-      return fail(command, READ_FAILED, why);
     case LastLine::not_a_match:
       return fail(command, UNDO_NOT_MATCH);
     case LastLine::hidden:
@@ -151,8 +150,11 @@ int undo(const Command& command) {
   }
   // Asked without the lock, so that a player slow to answer holds up no recording; the removal
   // checks under the lock that the line shown is still the last one.
-  switch (remove_last_match(file, last, &why)) {
+  const LogResult<Removal> removal = remove_last_match(file, last);
+  const LogStatus& why = removal.status;
+  switch (*removal) {
     case Removal::removed:
+      if (!why) return fail(command, UNDO_UNSURE, why);
       print(UNDO_DONE);
       print(last.line);
       return done_but_not_shown(command, UNDONE_NOT_SHOWN);
@@ -162,15 +164,11 @@ int undo(const Command& command) {
       return fail(command, UNDO_LOG_GONE);
     case Removal::read_only:
       return fail(command, UNDO_READ_ONLY);
-    case Removal::unreadable:
-      return fail(command, READ_FAILED, why);
-    case Removal::busy:  // never here: the command line waits for the lock as long as it takes
-    case Removal::not_cut:
+    case Removal::kept:
+      // Never busy here: the command line waits for the lock as long as it takes.
+      if (why.failure == LogFailure::read) return fail(command, READ_FAILED, why);
+      if (why.failure == LogFailure::sync) return fail(command, UNDO_NOT_DURABLE, why);
       return fail(command, UNDO_NOT_CUT, why);
-    case Removal::not_durable:
-      return fail(command, UNDO_NOT_DURABLE, why);
-    case Removal::cut_not_durable:
-      return fail(command, UNDO_UNSURE, why);
   }
   return fail(command, UNDO_NOT_CUT);
 }
@@ -270,16 +268,12 @@ int export_matches(const Command& command) {
   Output out;
   if (!open_output(command, out)) return output_cut(command, out);
   const ExportForm form = command.form == OutputForm::json ? ExportForm::json : ExportForm::csv;
-  LogStatus why;
   const auto write = [&out](std::string_view piece) { return output_bytes(out, piece); };
-  switch (export_log(file, command.window, form, write, PART_BYTES, &why)) {
-    case ExportEnd::whole:
-      return finish(command, out, true);
-    case ExportEnd::read_failed:
-      discard_output(out);
-      return fail(command, READ_FAILED, why);
-    case ExportEnd::write_failed:
-      break;
+  const LogStatus exported = export_log(file, command.window, form, write, PART_BYTES);
+  if (exported) return finish(command, out, true);
+  if (exported.failure == LogFailure::read) {
+    discard_output(out);
+    return fail(command, READ_FAILED, exported);
   }
   return output_cut(command, out);
 }
@@ -312,9 +306,15 @@ int html(const Command& command) {
   return finish(command, out, output_bytes(out, page));
 }
 
-// The address goes out at once, on its own line, for a script or a person to pick up.
+// The app's address goes out at once, on its own line, for a script or a person to pick up;
+// the overlay's, which needs no secret, on the next, for the streaming program's browser source.
 void print_address(std::string_view address) {
   print_bytes(address);
+  print_bytes("\n");
+  print(SERVE_OVERLAY_ADDRESS);
+  print_bytes(address.substr(0, address.find("/?")));
+  print_bytes("/overlay\n");
+  print(SERVE_OVERLAY_CHOICES);
   print_bytes("\n");
   flush_console();
 }
@@ -444,9 +444,7 @@ int check(const Command& command) {
   ScoreFile file;
   if (const auto failed = open_for_reading(command, file)) return *failed;
   const std::string path = facts_path(command.log_path);
-  LogStatus locking;
-  const Locked locked =
-      command.fix && file.writable ? lock_at_path(file, locking) : Locked::no_file;
+  const Locked locked = command.fix && file.writable ? *lock_at_path(file) : Locked::no_file;
   const auto unlock = [&] {
     if (locked == Locked::yes) file_unlock(file.handle);
   };
@@ -476,7 +474,7 @@ int check(const Command& command) {
   }
   if (command.fix) {
     const LogStatus replaced =
-        replace_file(path.c_str(), ReplaceRule::regular_only, aligned_facts(facts.records, dating));
+        replace_file(path.c_str(), ReplaceRule::regular_only, aligned_facts(facts, dating));
     unlock();
     if (!replaced) {
       say_of_log(path, CHECK_NOT_FIXED, replaced);

@@ -80,7 +80,9 @@ TEST(Completions, FishStatesEachCompletionOnce) {
   std::istringstream script{std::string(completion_script(CompletionShell::fish))};
   std::set<std::string> seen;
   for (std::string line; std::getline(script, line);) {
-    if (line.starts_with("complete ")) EXPECT_TRUE(seen.insert(line).second) << line;
+    if (line.starts_with("complete ")) {
+      EXPECT_TRUE(seen.insert(line).second) << line;
+    }
   }
   EXPECT_FALSE(seen.empty());
 }

@@ -6,6 +6,10 @@
 # to whatever links the room; the source tree itself is on no include path. So a room sees the
 # headers of the rooms it links and of none above them, and an include that runs upwards fails
 # the build where it is written.
+#
+# A room's own headers, which hold what its sources share and no other room may see, say so by
+# requiring MATCHUP_INSIDE_<ROOM>: defined for the room's sources and its unit tests alone, so
+# that an include of one from another room fails the build too, though the folder is reachable.
 
 set(MATCHUP_ROOMS_DIR ${PROJECT_BINARY_DIR}/rooms)
 
@@ -25,6 +29,8 @@ function(add_room room)
   room_include_folder(${room} root)
   add_library(${room} STATIC ${ARGN})
   target_include_directories(${room} PUBLIC ${root})
+  string(TOUPPER ${room} inside)
+  target_compile_definitions(${room} PRIVATE MATCHUP_INSIDE_${inside})
 endfunction()
 
 # add_room_tests(ROOM SOURCES...): the room's unit tests, ROOM_tests, linking that room alone
@@ -35,6 +41,8 @@ function(add_room_tests room)
   endif()
   add_executable(${room}_tests ${ARGN})
   target_link_libraries(${room}_tests PRIVATE ${room} test_support skip_reasons GTest::gtest_main)
+  string(TOUPPER ${room} inside)
+  target_compile_definitions(${room}_tests PRIVATE MATCHUP_INSIDE_${inside})
   gtest_discover_tests(${room}_tests DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "${MATCHUP_SKIP_ENVIRONMENT}")
   add_dependencies(unit_tests ${room}_tests)

@@ -204,37 +204,34 @@ bool send(Writing<SLOT>& writing, std::size_t slot) {
 }
 
 template <ExportForm FORM, std::size_t SLOT>
-ExportEnd write_records(const ScoreFile& file, LogWindow window, ExportOutput out,
-                        std::int64_t part_bytes, LogStatus& why) {
+LogStatus write_records(const ScoreFile& file, LogWindow window, ExportOutput out,
+                        std::int64_t part_bytes) {
   // Tails for every thread to share, and room for a batch on each, made before any reading.
   auto writing = std::make_unique<Writing<SLOT>>(out);
   make_tails(FORM, writing->tails);
   for (Written& w : writing->written) make_room(w, BATCH_LINES * RECORD_BYTES<FORM, SLOT>);
   if (!write(*writing, FORM == ExportForm::csv ? export_csv_start() : EXPORT_JSON_START)) {
-    return ExportEnd::write_failed;
+    return EXPORT_CUT;
   }
   Writing<SLOT>& w = *writing;
   const LogStatus read = read_in_order(
       file, window,
       [&w](std::size_t slot, const LineBatch& batch) { write_batch<FORM, SLOT>(w, slot, batch); },
       [&w](std::size_t slot) { return send<FORM, SLOT>(w, slot); }, part_bytes);
-  if (writing->write_failed) return ExportEnd::write_failed;
-  why = read;
-  if (!read) return ExportEnd::read_failed;
+  if (writing->write_failed) return EXPORT_CUT;
+  if (!read) return read;
   if (FORM == ExportForm::json && !write(*writing, writing->first ? "]\n" : EXPORT_JSON_END)) {
-    return ExportEnd::write_failed;
+    return EXPORT_CUT;
   }
-  return ExportEnd::whole;
+  return LOG_OK;
 }
 
 }  // namespace
 
-ExportEnd export_log(const ScoreFile& file, LogWindow window, ExportForm form, ExportOutput out,
-                     std::int64_t part_bytes, LogStatus* why) {
-  LogStatus ignored;
+LogStatus export_log(const ScoreFile& file, LogWindow window, ExportForm form, ExportOutput out,
+                     std::int64_t part_bytes) {
   // A CSV record's tail is at most 38 bytes, a JSON one's 77.
-  return form == ExportForm::csv ? write_records<ExportForm::csv, 48>(file, window, out, part_bytes,
-                                                                      why ? *why : ignored)
-                                 : write_records<ExportForm::json, 96>(
-                                       file, window, out, part_bytes, why ? *why : ignored);
+  return form == ExportForm::csv
+             ? write_records<ExportForm::csv, 48>(file, window, out, part_bytes)
+             : write_records<ExportForm::json, 96>(file, window, out, part_bytes);
 }

@@ -13,17 +13,15 @@ enum class ExportForm { csv, json };
 /// disk, a closed pipe), which ends the export.
 using ExportOutput = function_ref<bool(std::string_view piece)>;
 
-enum class ExportEnd {
-  whole,         ///< every match of the range went out
-  read_failed,   ///< the log could not be read to its end
-  write_failed,  ///< the output took not all of it
-};
+/// What export_log gives when `out` took not all of a piece: the output's own reason is its own.
+inline constexpr LogStatus EXPORT_CUT{LogFailure::write, 0};
 
 /// Streams the match lines of the window's range (the whole log unless it has one) to `out` in
 /// `form`, a chunk at a time, so that a log of any length needs the same memory; read in chunks
 /// on several threads where parts of `part_bytes` are worth it (read_in_order), in one piece at a
-/// time otherwise, with the same bytes either way. Unless whole, what was written is cut off (a
-/// JSON document left open, so that it cannot pass for the whole log). `why`, where given, says
-/// what failed for ExportEnd::read_failed, with the system's reason.
-ExportEnd export_log(const ScoreFile& file, LogWindow window, ExportForm form, ExportOutput out,
-                     std::int64_t part_bytes = PART_BYTES, LogStatus* why = nullptr);
+/// time otherwise, with the same bytes either way. Done when every match of the range went out;
+/// otherwise what was written is cut off (a JSON document left open, so that it cannot pass for
+/// the whole log), and the status says why: a read failure when the log could not be read to its
+/// end, with the system's reason, or EXPORT_CUT.
+LogStatus export_log(const ScoreFile& file, LogWindow window, ExportForm form, ExportOutput out,
+                     std::int64_t part_bytes = PART_BYTES);

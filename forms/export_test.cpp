@@ -52,7 +52,7 @@ TEST_F(ExportTest, InChunksAsInOnePieceAsThePlainRecords) {
       for (const std::int64_t part_bytes :
            {std::int64_t{0}, std::int64_t{1024}, std::int64_t{20000}}) {
         exported.clear();
-        ASSERT_EQ(export_log(file_, {}, form, {keep}, part_bytes), ExportEnd::whole);
+        ASSERT_EQ(export_log(file_, {}, form, {keep}, part_bytes), LOG_OK);
         ASSERT_EQ(exported, plain) << "round " << round << ", parts of " << part_bytes;
       }
     }
@@ -67,10 +67,9 @@ TEST_F(ExportTest, AReadErrorLeavesTheDocumentOpen) {
   file_.handle.failing_reads_from = std::int64_t{READ_BLOCK_SIZE} * 5;
   for (const std::int64_t part_bytes : {std::int64_t{0}, std::int64_t{1024}, std::int64_t{20000}}) {
     exported.clear();
-    LogStatus why;
-    EXPECT_EQ(export_log(file_, {}, ExportForm::json, {keep}, part_bytes, &why),
-              ExportEnd::read_failed);
-    EXPECT_EQ(why, (LogStatus{LogFailure::read, EIO})) << "parts of " << part_bytes;
+    EXPECT_EQ(export_log(file_, {}, ExportForm::json, {keep}, part_bytes),
+              (LogStatus{LogFailure::read, EIO}))
+        << "parts of " << part_bytes;
     EXPECT_FALSE(exported.ends_with(EXPORT_JSON_END)) << "parts of " << part_bytes;
     EXPECT_TRUE(plain_export(log, ExportForm::json).starts_with(exported));
   }
@@ -98,7 +97,7 @@ TEST_F(ExportTest, AFailedWriteEndsTheExportAndTheReading) {
       EXPECT_EQ(export_log(
                     file_, {}, ExportForm::json,
                     [&out](std::string_view) { return write_until_full(out); }, part_bytes),
-                ExportEnd::write_failed);
+                EXPORT_CUT);
       EXPECT_EQ(out.writes, room + 1) << "parts of " << part_bytes;
       EXPECT_LT(bytes_read.load(), static_cast<std::int64_t>(log.size()) / 4)
           << "parts of " << part_bytes;

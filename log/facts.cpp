@@ -33,39 +33,66 @@ std::uint32_t line_fingerprint(std::string_view bytes) {
   return hash;
 }
 
+std::string local_time_text(std::time_t when) {
+  const std::optional<LocalClock> clock = local_clock(when);
+  if (!clock) return {};
+  return fact_time_text(
+      {static_cast<std::int64_t>(when), static_cast<std::int32_t>(clock->offset)});
+}
+
 namespace {
 
-// Days since 1970-01-01 of a date in the proleptic Gregorian calendar: the local time's offset is
-// the local date and time read as if it were UTC, less the time itself, on every platform alike.
-std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const auto yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+// The digits of `text` from `at` on, `count` of them, as a number; -1 where one is no digit.
+int digits_at(std::string_view text, std::size_t at, std::size_t count) {
+  int value = 0;
+  for (std::size_t i = at; i < at + count; ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
 }
 
 }  // namespace
 
-std::string local_time_text(std::time_t when) {
-  std::tm local{};
-#ifdef _WIN32
-  if (localtime_s(&local, &when) != 0) return {};
-#else
-  if (!localtime_r(&when, &local)) return {};
-#endif
-  const std::int64_t as_utc =
-      days_from_civil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
-                      static_cast<unsigned>(local.tm_mday)) *
-          86400 +
-      local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-  const std::int64_t offset = as_utc - static_cast<std::int64_t>(when);
-  const std::int64_t minutes = (offset < 0 ? -offset : offset) / 60;
+std::optional<FactTime> parse_fact_time(std::string_view text) {
+  // 2026-12-25T16:45:03+09:00
+  // 0    5  8  11 14 17 20 23
+  if (text.size() != 25 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+      text[16] != ':' || (text[19] != '+' && text[19] != '-') || text[22] != ':') {
+    return std::nullopt;
+  }
+  const int year = digits_at(text, 0, 4);
+  const int month = digits_at(text, 5, 2);
+  const int day = digits_at(text, 8, 2);
+  const int hour = digits_at(text, 11, 2);
+  const int minute = digits_at(text, 14, 2);
+  const int second = digits_at(text, 17, 2);
+  const int offset_hours = digits_at(text, 20, 2);
+  const int offset_minutes = digits_at(text, 23, 2);
+  if (year < 0 || month < 1 || month > 12 || day < 1 || day > days_in_month(year, month) ||
+      hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
+      offset_hours < 0 || offset_hours > 23 || offset_minutes < 0 || offset_minutes > 59) {
+    return std::nullopt;
+  }
+  const std::int32_t offset =
+      (text[19] == '-' ? -1 : 1) * (offset_hours * 3600 + offset_minutes * 60);
+  const std::int64_t shown =
+      days_from_civil({year, month, day}) * 86400 + hour * 3600 + minute * 60 + second;
+  return FactTime{shown - offset, offset};
+}
+
+std::string fact_time_text(FactTime time) {
+  const std::int64_t shown = time.at + time.offset;
+  const std::int64_t days = (shown >= 0 ? shown : shown - 86399) / 86400;
+  const std::int64_t seconds = shown - days * 86400;
+  const CivilDate date = civil_from_days(days);
+  const std::int64_t minutes = (time.offset < 0 ? -time.offset : time.offset) / 60;
   std::array<char, 48> text{};
-  std::snprintf(text.data(), text.size(), "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d",
-                local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                local.tm_sec, offset < 0 ? '-' : '+', static_cast<int>(minutes / 60),
+  std::snprintf(text.data(), text.size(), "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", date.year,
+                date.month, date.day, static_cast<int>(seconds / 3600),
+                static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60),
+                time.offset < 0 ? '-' : '+', static_cast<int>(minutes / 60),
                 static_cast<int>(minutes % 60));
   return text.data();
 }
@@ -91,46 +118,59 @@ bool all_digits(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// "2026-12-25T16:45:03+09:00", by position.
-bool is_time_text(std::string_view text) {
-  constexpr std::string_view SHAPE = "dddd-dd-ddTdd:dd:dd+dd:dd";
-  if (text.size() != SHAPE.size()) return false;
-  for (std::size_t i = 0; i < SHAPE.size(); ++i) {
-    const char want = SHAPE[i];
-    const char c = text[i];
-    if (want == 'd' ? !(c >= '0' && c <= '9') : want == '+' ? c != '+' && c != '-' : c != want) {
-      return false;
-    }
-  }
-  return true;
-}
+}  // namespace
 
-std::optional<FactRecord> parse_record(std::string_view line) {
-  FactRecord record;
+FactLine read_fact_line(std::string_view line) {
+  FactLine read;
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  if (line.empty() || line.starts_with('#')) return read;
+  read.kind = FactLineKind::not_understood;
+  if (line.starts_with(SESSION_MARK)) {
+    read.time_text = line.substr(SESSION_MARK.size());
+    if (const std::optional<FactTime> time = parse_fact_time(read.time_text)) {
+      read.kind = FactLineKind::session;
+      read.time = *time;
+    }
+    return read;
+  }
   const std::size_t tab1 = line.find('\t');
-  if (tab1 == std::string_view::npos) return std::nullopt;
+  if (tab1 == std::string_view::npos) return read;
   const std::size_t tab2 = line.find('\t', tab1 + 1);
-  if (tab2 == std::string_view::npos) return std::nullopt;
+  if (tab2 == std::string_view::npos) return read;
   const std::size_t tab3 = line.find('\t', tab2 + 1);
   const std::string_view number = line.substr(0, tab1);
   const std::string_view print = line.substr(tab1 + 1, tab2 - tab1 - 1);
   const std::string_view time = line.substr(
       tab2 + 1, tab3 == std::string_view::npos ? std::string_view::npos : tab3 - tab2 - 1);
-  if (!all_digits(number) || number.size() > 18 || print.size() != 8 || !is_time_text(time)) {
-    return std::nullopt;
-  }
-  std::from_chars(number.data(), number.data() + number.size(), record.line);
+  if (!all_digits(number) || number.size() > 18 || print.size() != 8) return read;
+  const std::optional<FactTime> parsed = parse_fact_time(time);
+  if (!parsed) return read;
+  std::int64_t position = 0;
+  std::from_chars(number.data(), number.data() + number.size(), position);
+  std::uint32_t fingerprint = 0;
   const auto [end, error] =
-      std::from_chars(print.data(), print.data() + print.size(), record.fingerprint, 16);
-  if (record.line < 1 || error != std::errc{} || end != print.data() + print.size()) {
-    return std::nullopt;
-  }
-  record.time = time;
-  if (tab3 != std::string_view::npos) record.fields = line.substr(tab3 + 1);
-  return record;
+      std::from_chars(print.data(), print.data() + print.size(), fingerprint, 16);
+  if (position < 1 || error != std::errc{} || end != print.data() + print.size()) return read;
+  read.kind = FactLineKind::record;
+  read.line = position;
+  read.fingerprint = fingerprint;
+  read.time = *parsed;
+  read.time_text = time;
+  if (tab3 != std::string_view::npos) read.fields = line.substr(tab3 + 1);
+  return read;
 }
 
-}  // namespace
+std::string_view fact_rival(std::string_view fields) {
+  constexpr std::string_view KEY = "vs=";
+  while (!fields.empty()) {
+    const std::size_t tab = fields.find('\t');
+    const std::string_view field = fields.substr(0, tab);
+    if (field.starts_with(KEY)) return field.substr(KEY.size());
+    if (tab == std::string_view::npos) break;
+    fields.remove_prefix(tab + 1);
+  }
+  return {};
+}
 
 FactsRead parse_facts(std::string_view bytes) {
   FactsRead read;
@@ -140,14 +180,21 @@ FactsRead parse_facts(std::string_view bytes) {
       read.torn = true;
       break;
     }
-    std::string_view line = bytes.substr(0, lf);
+    const FactLine line = read_fact_line(bytes.substr(0, lf));
     bytes.remove_prefix(lf + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    if (line.empty() || line.starts_with('#')) continue;
-    if (std::optional<FactRecord> record = parse_record(line)) {
-      read.records.push_back(std::move(*record));
-    } else {
-      ++read.not_understood;
+    switch (line.kind) {
+      case FactLineKind::blank:
+        break;
+      case FactLineKind::record:
+        read.records.push_back(
+            {line.line, line.fingerprint, std::string(line.time_text), std::string(line.fields)});
+        break;
+      case FactLineKind::session:
+        read.sessions.push_back({std::string(line.time_text), read.records.size()});
+        break;
+      case FactLineKind::not_understood:
+        ++read.not_understood;
+        break;
     }
   }
   return read;
@@ -163,46 +210,54 @@ struct OpenFacts {
 
 // Opens the facts file; none (a done status, handle closed) when it is missing and not to be made.
 LogStatus open_facts(const std::string& path, bool create, OpenFacts& facts) {
-  switch (file_open_beside(path.c_str(), create, facts.handle)) {
+  const LogResult<FileAccess> access = file_open_beside(path.c_str(), create, facts.handle);
+  switch (access.value) {
     case FileAccess::read_write:
-      return LOG_OK;
     case FileAccess::missing:
-      return LOG_OK;
-    case FileAccess::read_only: {
-      const LogStatus why = log_failure(LogFailure::open);
+      return access ? LOG_OK : LogStatus{LogFailure::refused, access.status.system_error};
+    case FileAccess::read_only:
       file_close(facts.handle);
-      return why;
-    }
-    case FileAccess::refused:
-      return log_failure(LogFailure::refused);
+      return {LogFailure::open, access.status.system_error};
   }
-  return log_failure(LogFailure::open);
+  return {LogFailure::open, 0};
 }
 
 // Just behind the last line end before `end`, 0 when there is none: where a torn last record
 // starts, or with `end` there, where the last whole record does.
-std::optional<std::int64_t> line_start_before(FileHandle file, std::int64_t end) {
+LogResult<std::int64_t> line_start_before(FileHandle file, std::int64_t end) {
   std::array<char, 4096> block;
   while (end > 0) {
     const std::int64_t from = std::max<std::int64_t>(0, end - std::ssize(block));
     const std::int64_t size = end - from;
-    if (file_read_at(file, from, {block.data(), static_cast<std::size_t>(size)}) != size) {
-      return std::nullopt;
-    }
+    const LogStatus read =
+        file_read_exactly(file, from, {block.data(), static_cast<std::size_t>(size)});
+    if (!read) return {0, read};
     const std::string_view bytes(block.data(), static_cast<std::size_t>(size));
     if (const std::size_t lf = bytes.rfind('\n'); lf != std::string_view::npos) {
-      return from + static_cast<std::int64_t>(lf) + 1;
+      return {from + static_cast<std::int64_t>(lf) + 1, LOG_OK};
     }
     end = from;
   }
-  return 0;
+  return {0, LOG_OK};
 }
 
 // Where the whole records end: the size, or where a torn last record starts.
-std::optional<std::int64_t> whole_end(FileHandle file, std::int64_t size) {
+LogResult<std::int64_t> whole_end(FileHandle file, std::int64_t size) {
   char last = '\n';
-  if (size > 0 && file_read_at(file, size - 1, {&last, 1}) != 1) return std::nullopt;
-  return last == '\n' ? std::optional(size) : line_start_before(file, size);
+  if (size > 0) {
+    if (const LogStatus read = file_read_exactly(file, size - 1, {&last, 1}); !read)
+      return {0, read};
+  }
+  return last == '\n' ? LogResult<std::int64_t>{size, LOG_OK} : line_start_before(file, size);
+}
+
+// The whole facts file, for what reads it all.
+LogResult<std::string> read_whole(FileHandle file) {
+  const LogResult<std::int64_t> size = file_size(file);
+  if (!size) return {{}, size.status};
+  std::string bytes(static_cast<std::size_t>(*size), '\0');
+  const LogStatus got = file_read_exactly(file, 0, {bytes.data(), bytes.size()});
+  return {got ? std::move(bytes) : std::string(), got};
 }
 
 }  // namespace
@@ -212,36 +267,35 @@ LogStatus read_facts(const std::string& path, FactsRead& read) {
   OpenFacts facts;
   // Read through the same refusal of links as writing, so that the dates shown are the ones
   // the program would keep; opened for reading alone where the folder is read-only.
-  FileAccess access = file_open_beside(path.c_str(), false, facts.handle);
-  if (access == FileAccess::missing) return LOG_OK;
-  if (access == FileAccess::refused) return log_failure(LogFailure::refused);
-  const std::int64_t size = file_size(facts.handle);
-  if (size < 0) return log_failure(LogFailure::read);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  if (file_read_at(facts.handle, 0, {bytes.data(), bytes.size()}) != size) {
-    return log_failure(LogFailure::read);
+  const LogResult<FileAccess> access = file_open_beside(path.c_str(), false, facts.handle);
+  if (access.value == FileAccess::missing) {
+    return access ? LOG_OK : LogStatus{LogFailure::refused, access.status.system_error};
   }
-  read = parse_facts(bytes);
+  const LogResult<std::string> bytes = read_whole(facts.handle);
+  if (!bytes) return bytes.status;
+  read = parse_facts(*bytes);
   return LOG_OK;
 }
 
-LogStatus append_fact(const std::string& path, const FactRecord& record) {
+namespace {
+
+// Appends one line of the facts file, the first line before it in a file that has none, after
+// cutting a torn last line off; cut back to what it held when the append or its sync fails.
+LogStatus append_facts_line(const std::string& path, std::string_view line) {
   OpenFacts facts;
   if (const LogStatus opened = open_facts(path, true, facts); !opened) return opened;
-  const std::int64_t size = file_size(facts.handle);
-  if (size < 0) return log_failure(LogFailure::read);
-  const std::optional<std::int64_t> end = whole_end(facts.handle, size);
-  if (!end) return log_failure(LogFailure::read);
+  const LogResult<std::int64_t> size = file_size(facts.handle);
+  if (!size) return size.status;
+  const LogResult<std::int64_t> end = whole_end(facts.handle, *size);
+  if (!end) return end.status;
   // What reading ignored goes: a record torn by a crash would otherwise run into this one.
-  if (*end < size && !file_truncate(facts.handle, *end)) return log_failure(LogFailure::write);
-  std::string bytes = *end == 0 ? std::string(FACTS_HEADER) : std::string();
-  bytes += format_fact(record);
-  LogStatus status = LOG_OK;
-  if (!file_append(facts.handle, bytes)) {
-    status = log_failure(LogFailure::write);
-  } else if (!file_sync(facts.handle)) {
-    status = log_failure(LogFailure::sync);
+  if (*end < *size) {
+    if (const LogStatus cut = file_truncate(facts.handle, *end); !cut) return cut;
   }
+  std::string bytes = *end == 0 ? std::string(FACTS_HEADER) : std::string();
+  bytes += line;
+  LogStatus status = file_append(facts.handle, bytes);
+  if (status) status = file_sync(facts.handle);
   if (!status) {
     file_truncate(facts.handle, *end);
     file_sync(facts.handle);
@@ -249,26 +303,96 @@ LogStatus append_fact(const std::string& path, const FactRecord& record) {
   return status;
 }
 
+// The log's lock for a change of the facts file alone; `failure` says why it is not held.
+bool lock_for_facts(ScoreFile& log, const LockWait& wait, LogStatus& failure) {
+  const LogResult<Locked> locked = lock_at_path(log, wait);
+  if (locked && *locked == Locked::yes) return true;
+  failure = locked ? LogStatus{LogFailure::lock, 0} : locked.status;
+  return false;
+}
+
+}  // namespace
+
+LogStatus append_fact(const std::string& path, const FactRecord& record) {
+  return append_facts_line(path, format_fact(record));
+}
+
+LogStatus append_session_mark(ScoreFile& log, std::time_t when, const LockWait& wait) {
+  const std::string time = local_time_text(when);
+  if (time.empty()) return {LogFailure::write, 0};
+  LogStatus status;
+  if (!lock_for_facts(log, wait, status)) return status;
+  status = append_facts_line(facts_path(log.path), std::string(SESSION_MARK) + time + "\n");
+  file_unlock(log.handle);
+  return status;
+}
+
+LogResult<DroppedMark> drop_last_session_mark(ScoreFile& log, const LockWait& wait) {
+  LogResult<DroppedMark> result;
+  if (!lock_for_facts(log, wait, result.status)) return result;
+  const std::string path = facts_path(log.path);
+  result.status = [&]() -> LogStatus {
+    OpenFacts facts;
+    if (const LogStatus opened = open_facts(path, false, facts); !opened) return opened;
+    if (facts.handle.fd < 0) return LOG_OK;
+    LogResult<std::string> whole = read_whole(facts.handle);
+    if (!whole) return whole.status;
+    std::string& bytes = whole.value;
+    // The last whole line that is a mark, and whether only lines that are none follow it.
+    std::size_t mark_at = std::string_view::npos;
+    std::size_t mark_end = 0;
+    bool last = false;
+    for (std::size_t at = 0; at < bytes.size();) {
+      const std::size_t lf = bytes.find('\n', at);
+      if (lf == std::string::npos) break;
+      const FactLine line = read_fact_line({bytes.data() + at, lf - at});
+      if (line.kind == FactLineKind::session) {
+        mark_at = at;
+        mark_end = lf + 1;
+        result.value.time = line.time_text;
+        last = true;
+      } else if (line.kind != FactLineKind::blank) {
+        last = false;
+      }
+      at = lf + 1;
+    }
+    if (mark_at == std::string_view::npos) {
+      result.value.time.clear();
+      return LOG_OK;
+    }
+    result.value.dropped = true;
+    if (last) {
+      const LogStatus cut = file_truncate(facts.handle, static_cast<std::int64_t>(mark_at));
+      return cut ? file_sync(facts.handle) : cut;
+    }
+    bytes.erase(mark_at, mark_end - mark_at);
+    return replace_file(path.c_str(), ReplaceRule::regular_only, bytes);
+  }();
+  if (!result.status) result.value.dropped = false;
+  file_unlock(log.handle);
+  return result;
+}
+
 LogStatus drop_last_fact(const std::string& path, std::uint32_t fingerprint) {
   OpenFacts facts;
   if (const LogStatus opened = open_facts(path, false, facts); !opened) return opened;
   if (facts.handle.fd < 0) return LOG_OK;
-  const std::int64_t size = file_size(facts.handle);
-  if (size < 0) return log_failure(LogFailure::read);
-  const std::optional<std::int64_t> end = whole_end(facts.handle, size);
-  if (!end) return log_failure(LogFailure::read);
-  const std::optional<std::int64_t> start =
-      *end > 0 ? line_start_before(facts.handle, *end - 1) : std::optional<std::int64_t>(0);
-  if (!start) return log_failure(LogFailure::read);
+  const LogResult<std::int64_t> size = file_size(facts.handle);
+  if (!size) return size.status;
+  const LogResult<std::int64_t> end = whole_end(facts.handle, *size);
+  if (!end) return end.status;
+  const LogResult<std::int64_t> start =
+      *end > 0 ? line_start_before(facts.handle, *end - 1) : LogResult<std::int64_t>{0, LOG_OK};
+  if (!start) return start.status;
   std::string last(static_cast<std::size_t>(*end - *start), '\0');
-  if (file_read_at(facts.handle, *start, {last.data(), last.size()}) != std::ssize(last)) {
-    return log_failure(LogFailure::read);
+  if (const LogStatus got = file_read_exactly(facts.handle, *start, {last.data(), last.size()});
+      !got) {
+    return got;
   }
   const FactsRead read = parse_facts(last);
   if (read.records.size() != 1 || read.records.front().fingerprint != fingerprint) return LOG_OK;
-  if (!file_truncate(facts.handle, *start)) return log_failure(LogFailure::write);
-  if (!file_sync(facts.handle)) return log_failure(LogFailure::sync);
-  return LOG_OK;
+  if (const LogStatus cut = file_truncate(facts.handle, *start); !cut) return cut;
+  return file_sync(facts.handle);
 }
 
 LogStatus log_fingerprints(const ScoreFile& file, std::vector<std::uint32_t>& fingerprints) {
@@ -290,8 +414,11 @@ LogStatus log_fingerprints(const ScoreFile& file, std::vector<std::uint32_t>& fi
   std::int64_t at = 0;
   while (at < scan.readable_end) {
     const std::int64_t want = std::min<std::int64_t>(READ_BLOCK_SIZE, scan.readable_end - at);
-    const std::int64_t got = file_read_at(file.handle, at, {block, static_cast<std::size_t>(want)});
-    if (got <= 0) return log_failure(LogFailure::read);
+    const LogResult<std::int64_t> read =
+        file_read_at(file.handle, at, {block, static_cast<std::size_t>(want)});
+    if (!read) return read.status;
+    const std::int64_t got = *read;
+    if (got == 0) return {LogFailure::read, 0};
     std::string_view bytes(block, static_cast<std::size_t>(got));
     at += got;
     for (std::size_t lf; (lf = bytes.find('\n')) != std::string_view::npos;) {
@@ -315,10 +442,10 @@ LogStatus log_fingerprints(const ScoreFile& file, std::vector<std::uint32_t>& fi
   return LOG_OK;
 }
 
-std::vector<std::optional<std::size_t>> align_facts(std::span<const std::uint32_t> fingerprints,
-                                                    std::span<const FactRecord> records) {
+std::vector<std::optional<std::size_t>> align_fact_keys(std::span<const std::uint32_t> fingerprints,
+                                                        std::span<const FactKey> records) {
   std::vector<std::optional<std::size_t>> dating(fingerprints.size());
-  const auto key = [](const FactRecord& r) {
+  const auto key = [](const FactKey& r) {
     return (static_cast<std::uint64_t>(r.line) << 32) | r.fingerprint;
   };
   std::unordered_map<std::uint64_t, std::size_t> last;
@@ -328,7 +455,7 @@ std::vector<std::optional<std::size_t>> align_facts(std::span<const std::uint32_
   std::vector<std::pair<std::uint32_t, std::size_t>> by_print;
   std::size_t next = 0;  // the first line no record has passed
   for (std::size_t i = 0; i < records.size(); ++i) {
-    const FactRecord& record = records[i];
+    const FactKey& record = records[i];
     if (last[key(record)] != i) continue;
     const std::size_t hint = static_cast<std::size_t>(record.line - 1);
     std::optional<std::size_t> line;
@@ -352,14 +479,48 @@ std::vector<std::optional<std::size_t>> align_facts(std::span<const std::uint32_
   return dating;
 }
 
-std::string aligned_facts(std::span<const FactRecord> records,
+std::vector<std::optional<std::size_t>> align_facts(std::span<const std::uint32_t> fingerprints,
+                                                    std::span<const FactRecord> records) {
+  std::vector<FactKey> keys;
+  keys.reserve(records.size());
+  for (const FactRecord& record : records) keys.push_back({record.line, record.fingerprint});
+  return align_fact_keys(fingerprints, keys);
+}
+
+std::string aligned_facts(const FactsRead& facts,
                           std::span<const std::optional<std::size_t>> dating) {
+  // The records by the line they date, for the marks to be put behind the one they followed.
+  std::vector<std::int64_t> line_of(facts.records.size(), 0);
+  for (std::size_t n = 0; n < dating.size(); ++n) {
+    if (dating[n]) line_of[*dating[n]] = static_cast<std::int64_t>(n) + 1;
+  }
+  // Each mark goes behind the last line dated by a record before it in the file.
+  std::vector<std::pair<std::int64_t, std::size_t>> marks;
+  std::int64_t behind = 0;
+  std::size_t records_seen = 0;
+  for (std::size_t m = 0; m < facts.sessions.size(); ++m) {
+    for (; records_seen < facts.sessions[m].after; ++records_seen) {
+      behind = std::max(behind, line_of[records_seen]);
+    }
+    marks.emplace_back(behind, m);
+  }
   std::string out(FACTS_HEADER);
+  std::size_t next_mark = 0;
+  const auto marks_behind = [&](std::int64_t line) {
+    for (; next_mark < marks.size() && marks[next_mark].first <= line; ++next_mark) {
+      out += SESSION_MARK;
+      out += facts.sessions[marks[next_mark].second].time;
+      out += '\n';
+    }
+  };
+  marks_behind(0);
   for (std::size_t n = 0; n < dating.size(); ++n) {
     if (!dating[n]) continue;
-    FactRecord record = records[*dating[n]];
+    FactRecord record = facts.records[*dating[n]];
     record.line = static_cast<std::int64_t>(n) + 1;
     out += format_fact(record);
+    marks_behind(record.line);
   }
+  marks_behind(INT64_MAX);
   return out;
 }

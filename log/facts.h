@@ -12,6 +12,9 @@
 //   the local time of recording with its offset from UTC, to the second:
 //     2026-12-25T16:45:03+09:00;
 //   then optional fields as key=value ("vs=NAME", the rival), kept as they are.
+// A session mark, the player's own start of a new session, is a line "session", a tab and the
+// local time of the mark as a record's: the first match recorded after that time begins a new
+// session (stats/sessions.h).
 // A last line without its line end is a record torn by a crash, and is ignored; the next record
 // written cuts it off first. A line that is not a record in this shape is ignored too.
 #pragma once
@@ -24,10 +27,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/local_time.h"
 #include "log/log_status.h"
 #include "log/score_file.h"
 
 inline constexpr std::string_view FACTS_HEADER = "# matchup facts 1\n";
+/// What a session mark's line starts with, before its time.
+inline constexpr std::string_view SESSION_MARK = "session\t";
 
 /// The facts file's path for the log at `log_path`.
 std::string facts_path(std::string_view log_path);
@@ -39,6 +45,20 @@ std::uint32_t line_fingerprint(std::string_view bytes);
 /// "2026-12-25T16:45:03+09:00". Empty when the system cannot tell the local time.
 std::string local_time_text(std::time_t when);
 
+/// A time as the facts file writes it, read: the instant and the offset it was written with.
+struct FactTime {
+  std::int64_t at = 0;      ///< seconds since 1970-01-01T00:00:00Z
+  std::int32_t offset = 0;  ///< seconds east of UTC
+  bool operator==(const FactTime&) const = default;
+};
+
+/// "2026-12-25T16:45:03+09:00" read, by position, with every field in its range (a day the month
+/// has, an hour below 24, an offset below 24 hours); none for anything else.
+std::optional<FactTime> parse_fact_time(std::string_view text);
+
+/// The time as it was written: the local date and time at its offset, and the offset.
+std::string fact_time_text(FactTime time);
+
 struct FactRecord {
   std::int64_t line = 0;  ///< the position it was written for: a hint once lines move
   std::uint32_t fingerprint = 0;
@@ -49,11 +69,41 @@ struct FactRecord {
 /// A record as a line of the facts file, LF included.
 std::string format_fact(const FactRecord& record);
 
+/// What a line of the facts file is.
+enum class FactLineKind {
+  blank,           ///< empty, or a comment
+  record,          ///< a match's record
+  session,         ///< a session mark
+  not_understood,  ///< neither, and not read
+};
+
+/// One line of the facts file read where it lies, without its line end (a CR before it is
+/// dropped); the views point into the line.
+struct FactLine {
+  FactLineKind kind = FactLineKind::blank;
+  std::int64_t line = 0;  ///< a record's position
+  std::uint32_t fingerprint = 0;
+  FactTime time;               ///< a record's or a mark's
+  std::string_view time_text;  ///< as written
+  std::string_view fields;     ///< a record's optional fields, tab-separated; empty when none
+};
+FactLine read_fact_line(std::string_view line);
+
+/// The rival a record's optional fields name ("vs=NAME"); empty when none does.
+std::string_view fact_rival(std::string_view fields);
+
+/// A session mark, where it stood among the records.
+struct SessionMark {
+  std::string time;       ///< as written: local time with its offset
+  std::size_t after = 0;  ///< how many records came before it in the file
+};
+
 /// What the facts file holds, read whole.
 struct FactsRead {
-  std::vector<FactRecord> records;  ///< in file order
-  std::int64_t not_understood = 0;  ///< lines that are neither comments nor records
-  bool torn = false;                ///< the last line had no line end, and was left out
+  std::vector<FactRecord> records;    ///< in file order
+  std::vector<SessionMark> sessions;  ///< in file order
+  std::int64_t not_understood = 0;    ///< lines that are neither comments nor records
+  bool torn = false;                  ///< the last line had no line end, and was left out
 };
 FactsRead parse_facts(std::string_view bytes);
 
@@ -66,12 +116,40 @@ LogStatus read_facts(const std::string& path, FactsRead& read);
 /// never keeps half a record. Called under the log's lock, after the match is durable.
 LogStatus append_fact(const std::string& path, const FactRecord& record);
 
+/// Appends a session mark at `when` (local time with its offset) to the facts file beside the
+/// log, under the log's lock, waiting for it as `wait` says, and syncs it; written in one append
+/// after a torn last line is cut off, and cut back on a failure, as append_fact. LogFailure::busy
+/// when the wait was given up, LogFailure::write when the log cannot be written (nor locked).
+LogStatus append_session_mark(ScoreFile& log, std::time_t when, const LockWait& wait = {});
+
+/// What drop_last_session_mark did.
+struct DroppedMark {
+  bool dropped = false;  ///< false, and done: the facts file holds no mark
+  std::string time;      ///< the mark taken back, as it was written
+  bool operator==(const DroppedMark&) const = default;
+};
+
+/// Takes the facts file's last session mark back, under the log's lock: cut off when it is the
+/// file's last line, else the file replaced without it (atomically, as `matchup check --fix`
+/// replaces it), so that the sessions it split are one again.
+LogResult<DroppedMark> drop_last_session_mark(ScoreFile& log, const LockWait& wait = {});
+
 /// Cuts the facts file's last record off when it is the one written for a line with
 /// `fingerprint` (the match undo just took back), and syncs it. Done when there is nothing to cut.
 LogStatus drop_last_fact(const std::string& path, std::uint32_t fingerprint);
 
 /// The fingerprints of the log's readable lines, in order (the line at position n is [n - 1]).
 LogStatus log_fingerprints(const ScoreFile& file, std::vector<std::uint32_t>& fingerprints);
+
+/// What aligning needs of a record: the position it was written for and the fingerprint.
+struct FactKey {
+  std::int64_t line = 0;
+  std::uint32_t fingerprint = 0;
+};
+
+/// align_facts over the records' keys alone.
+std::vector<std::optional<std::size_t>> align_fact_keys(std::span<const std::uint32_t> fingerprints,
+                                                        std::span<const FactKey> keys);
 
 /// Which record dates each line: records are matched to lines by fingerprint, in order, as a
 /// diff aligns two files; each record goes to the line at its own position when the fingerprint
@@ -83,6 +161,7 @@ std::vector<std::optional<std::size_t>> align_facts(std::span<const std::uint32_
                                                     std::span<const FactRecord> records);
 
 /// The facts as aligned: every record that dates a line, with the line's position now, in log
-/// order, behind the first line; what `matchup check --fix` writes.
-std::string aligned_facts(std::span<const FactRecord> records,
+/// order, behind the first line, and the session marks each behind the record it followed (the
+/// first ones behind the first line); what `matchup check --fix` writes.
+std::string aligned_facts(const FactsRead& facts,
                           std::span<const std::optional<std::size_t>> dating);

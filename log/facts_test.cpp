@@ -326,15 +326,15 @@ TEST_F(FactsTest, UndoTakesTheRecordWithTheMatch) {
     return facts.substr(0, facts.rfind('\n', facts.size() - 2) + 1);
   }();
   LastMatch last;
-  ASSERT_EQ(last_match(file_, last), LastLine::match);
-  ASSERT_EQ(remove_last_match(file_, last), Removal::removed);
+  ASSERT_EQ(last_match(file_, last), (LogResult<LastLine>{LastLine::match, LOG_OK}));
+  ASSERT_EQ(remove_last_match(file_, last), (LogResult<Removal>{Removal::removed, LOG_OK}));
   EXPECT_EQ(facts_bytes(), five_facts);
   EXPECT_EQ(dated_lines(file_), "yyyyy");
 
   // A last record for some other line is left as it is.
   write_file(FACTS, five_facts + "9\t00000000\t2026-12-25T16:45:03+09:00\n");
-  ASSERT_EQ(last_match(file_, last), LastLine::match);
-  ASSERT_EQ(remove_last_match(file_, last), Removal::removed);
+  ASSERT_EQ(last_match(file_, last), (LogResult<LastLine>{LastLine::match, LOG_OK}));
+  ASSERT_EQ(remove_last_match(file_, last), (LogResult<Removal>{Removal::removed, LOG_OK}));
   EXPECT_EQ(facts_bytes(), five_facts + "9\t00000000\t2026-12-25T16:45:03+09:00\n");
   EXPECT_EQ(dated_lines(file_), "yyyy");
 }
@@ -364,7 +364,7 @@ TEST_F(FactsTest, AlignedFactsDateTheSameLinesAtTheirPlaces) {
   FactsRead read;
   ASSERT_TRUE(read_facts(FACTS, read));
   const auto dating = align_facts(prints, read.records);
-  const std::string fixed = aligned_facts(read.records, dating);
+  const std::string fixed = aligned_facts(read, dating);
   const FactsRead again = parse_facts(fixed);
   ASSERT_EQ(again.records.size(), 5u);
   std::vector<std::int64_t> at;
@@ -389,6 +389,116 @@ TEST_F(FactsTest, SkipsAByteOrderMarkBeforeTheFirstLine) {
   ASSERT_TRUE(log_fingerprints(file_, prints));
   EXPECT_EQ(prints,
             (std::vector<std::uint32_t>{line_fingerprint(long_line), line_fingerprint("end")}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FactTime, ReadsWhatIsWrittenAndNothingElse) {
+  struct Case {
+    const char* text;
+    std::optional<FactTime> want;
+  };
+  const Case cases[] = {
+      {"2026-12-25T16:45:03+09:00", FactTime{1798184703, 9 * 3600}},
+      {"2026-12-25T07:45:03+00:00", FactTime{1798184703, 0}},
+      {"2026-12-25T02:45:03-05:00", FactTime{1798184703, -5 * 3600}},
+      {"2026-12-25T13:15:03+05:30", FactTime{1798184703, 5 * 3600 + 1800}},
+      {"2024-02-29T00:00:00+00:00", FactTime{1709164800, 0}},
+      {"1969-12-31T23:59:59+00:00", FactTime{-1, 0}},
+      {"2025-02-29T00:00:00+00:00", std::nullopt},  // no such day
+      {"2026-13-01T00:00:00+00:00", std::nullopt},
+      {"2026-12-32T00:00:00+00:00", std::nullopt},
+      {"2026-12-25T24:00:00+00:00", std::nullopt},
+      {"2026-12-25T23:60:00+00:00", std::nullopt},
+      {"2026-12-25T23:00:60+00:00", std::nullopt},
+      {"2026-12-25T23:00:00+24:00", std::nullopt},
+      {"2026-12-25T23:00:00Z", std::nullopt},
+      {"2026-12-25 23:00:00+00:00", std::nullopt},
+      {"2026-12-25T23:00:00+0900", std::nullopt},
+      {"2026-1a-25T23:00:00+09:00", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(parse_fact_time(c.text), c.want) << c.text;
+    if (c.want) EXPECT_EQ(fact_time_text(*c.want), c.text);
+  }
+  // Not a record when its time is none.
+  EXPECT_EQ(parse_facts("1\t0000abcd\t2026-02-30T00:00:00+09:00\n").not_understood, 1);
+}
+
+TEST(ParseFacts, TakesSessionMarksApart) {
+  const FactsRead read = parse_facts(std::string(FACTS_HEADER) +
+                                     "session\t2026-12-25T16:40:00+09:00\n"
+                                     "1\t0000abcd\t2026-12-25T16:45:03+09:00\n"
+                                     "session\t2026-12-25T20:00:00+09:00\r\n"
+                                     "session\t2026-12-25\n"
+                                     "session 2026-12-25T20:00:00+09:00\n");
+  ASSERT_EQ(read.sessions.size(), 2u);
+  EXPECT_EQ(read.sessions[0].time, "2026-12-25T16:40:00+09:00");
+  EXPECT_EQ(read.sessions[0].after, 0u);
+  EXPECT_EQ(read.sessions[1].time, "2026-12-25T20:00:00+09:00");
+  EXPECT_EQ(read.sessions[1].after, 1u);
+  EXPECT_EQ(read.records.size(), 1u);
+  EXPECT_EQ(read.not_understood, 2);
+}
+
+// check --fix keeps each mark behind the record it followed, wherever that record goes.
+TEST(AlignedFacts, KeepsTheSessionMarks) {
+  const std::vector<std::uint32_t> prints = {0xa, 0xc, 0xd};  // the line with 0xb deleted
+  const FactsRead read = parse_facts(std::string(FACTS_HEADER) +
+                                     "session\t2026-12-25T16:00:00+09:00\n"
+                                     "1\t0000000a\t2026-12-25T16:45:03+09:00\n"
+                                     "2\t0000000b\t2026-12-25T16:46:03+09:00\n"
+                                     "session\t2026-12-25T17:00:00+09:00\n"
+                                     "3\t0000000c\t2026-12-25T17:45:03+09:00\n"
+                                     "4\t0000000d\t2026-12-25T17:46:03+09:00\n"
+                                     "session\t2026-12-25T18:00:00+09:00\n");
+  EXPECT_EQ(aligned_facts(read, align_facts(prints, read.records)),
+            std::string(FACTS_HEADER) +
+                "session\t2026-12-25T16:00:00+09:00\n"
+                "1\t0000000a\t2026-12-25T16:45:03+09:00\n"
+                "session\t2026-12-25T17:00:00+09:00\n"
+                "2\t0000000c\t2026-12-25T17:45:03+09:00\n"
+                "3\t0000000d\t2026-12-25T17:46:03+09:00\n"
+                "session\t2026-12-25T18:00:00+09:00\n");
+}
+
+TEST_F(FactsTest, SessionMarksAreAppendedAndTakenBack) {
+  open_log();
+  constexpr std::time_t WHEN = 1798184703;
+  const std::string mark = "session\t" + local_time_text(WHEN) + "\n";
+  const std::string later = "session\t" + local_time_text(WHEN + 60) + "\n";
+  ASSERT_TRUE(append_session_mark(file_, WHEN));
+  EXPECT_EQ(read_file(FACTS), std::string(FACTS_HEADER) + mark);
+  LogResult<DroppedMark> dropped = drop_last_session_mark(file_);
+  ASSERT_TRUE(dropped);
+  EXPECT_TRUE(dropped->dropped);
+  EXPECT_EQ(dropped->time + "\n", mark.substr(SESSION_MARK.size()));
+  EXPECT_EQ(read_file(FACTS), std::string(FACTS_HEADER));
+  // Nothing to take back once the only mark has gone.
+  dropped = drop_last_session_mark(file_);
+  ASSERT_TRUE(dropped);
+  EXPECT_FALSE(dropped->dropped);
+  // A mark with matches recorded since is taken out from between them; a torn last record is
+  // cut off before a mark goes behind it.
+  ASSERT_TRUE(append_session_mark(file_, WHEN));
+  record_six(file_);
+  ASSERT_TRUE(append_session_mark(file_, WHEN + 60));
+  const std::string before = read_file(FACTS);
+  write_file(FACTS, before + "7\tdead");
+  ASSERT_TRUE(append_session_mark(file_, WHEN + 120));
+  EXPECT_EQ(read_file(FACTS), before + "session\t" + local_time_text(WHEN + 120) + "\n");
+  ASSERT_TRUE(drop_last_session_mark(file_)->dropped);
+  ASSERT_TRUE(drop_last_session_mark(file_)->dropped);
+  const std::string after = read_file(FACTS);
+  EXPECT_EQ(after, before.substr(0, before.size() - later.size()));
+  ASSERT_TRUE(drop_last_session_mark(file_)->dropped);
+  FactsRead read;
+  ASSERT_TRUE(read_facts(FACTS, read));
+  EXPECT_TRUE(read.sessions.empty());
+  EXPECT_EQ(read.records.size(), 6u);
+  EXPECT_EQ(dated_lines(file_), "yyyyyy");
 }
 
 }  // namespace

@@ -8,9 +8,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "log/file.h"
+#include "log/platform_file.h"
 
 namespace {
+
+// The failure of the system call that just returned, with the reason it left.
+LogStatus system_failure(LogFailure kind) { return {kind, errno}; }
 
 int open_retrying(const char* path, int flags, mode_t mode = 0666) {
   int fd;
@@ -42,7 +45,8 @@ bool sync_folder_of(const char* path) {
 
 namespace {
 
-FileAccess open_regular(const char* path, bool create, int extra_flags, FileHandle& file) {
+std::optional<FileAccess> open_regular(const char* path, bool create, int extra_flags,
+                                       FileHandle& file) {
   // Past a file size limit the kernel would kill us with SIGXFSZ in the middle of an append; we
   // want the failed write back so we can undo it and say so.
   signal(SIGXFSZ, SIG_IGN);
@@ -62,12 +66,12 @@ FileAccess open_regular(const char* path, bool create, int extra_flags, FileHand
     access = FileAccess::read_only;
     file.fd = open_retrying(path, O_RDONLY | COMMON);
   }
-  if (file.fd < 0) return FileAccess::refused;
+  if (file.fd < 0) return std::nullopt;
   struct stat st;
   if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     file_close(file);
     errno = 0;  // no failure of the system's: the name is no regular file
-    return FileAccess::refused;
+    return std::nullopt;
   }
   fcntl(file.fd, F_SETFL, fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
   if (created) sync_folder_of(path);
@@ -76,11 +80,12 @@ FileAccess open_regular(const char* path, bool create, int extra_flags, FileHand
 
 }  // namespace
 
-FileAccess file_open(const char* path, bool create, FileHandle& file) {
+std::optional<FileAccess> platform::file_open(const char* path, bool create, FileHandle& file) {
   return open_regular(path, create, 0, file);
 }
 
-FileAccess file_open_beside(const char* path, bool create, FileHandle& file) {
+std::optional<FileAccess> platform::file_open_beside(const char* path, bool create,
+                                                     FileHandle& file) {
   return open_regular(path, create, O_NOFOLLOW, file);
 }
 
@@ -96,7 +101,7 @@ bool file_identity(FileHandle file, FileIdentity& identity) {
   return true;
 }
 
-bool file_state(FileHandle file, FileState& state) {
+bool platform::file_state(FileHandle file, FileState& state) {
   struct stat st;
   if (fstat(file.fd, &st) != 0) return false;
   const auto nanoseconds = [](const timespec& t) {
@@ -144,7 +149,7 @@ bool same_file(const char* a, const char* b) {
          path_identity(in_b.folder.c_str(), at_b) && at_a == at_b;
 }
 
-std::int64_t file_read_at(FileHandle file, std::int64_t offset, std::span<char> into) {
+std::int64_t platform::file_read_at(FileHandle file, std::int64_t offset, std::span<char> into) {
   if (offset + static_cast<std::int64_t>(into.size()) > file.failing_reads_from) {
     errno = EIO;
     return -1;
@@ -157,12 +162,12 @@ std::int64_t file_read_at(FileHandle file, std::int64_t offset, std::span<char> 
   return n;
 }
 
-std::int64_t file_size(FileHandle file) {
+std::int64_t platform::file_size(FileHandle file) {
   struct stat st;
   return fstat(file.fd, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
 }
 
-bool file_append(FileHandle file, std::string_view bytes) {
+bool platform::file_append(FileHandle file, std::string_view bytes) {
   ssize_t n;
   do {
     n = write(file.fd, bytes.data(), bytes.size());
@@ -193,18 +198,18 @@ bool set_lock(int fd, short type, int command) {
 
 }  // namespace
 
-bool file_lock(FileHandle file) { return set_lock(file.fd, F_WRLCK, F_OFD_SETLKW); }
+bool platform::file_lock(FileHandle file) { return set_lock(file.fd, F_WRLCK, F_OFD_SETLKW); }
 
 void file_unlock(FileHandle file) { set_lock(file.fd, F_UNLCK, F_OFD_SETLK); }
 
-bool file_try_lock(FileHandle file) {
+bool platform::file_try_lock(FileHandle file) {
   if (set_lock(file.fd, F_WRLCK, F_OFD_SETLK)) return true;
   if (errno == EACCES) errno = EAGAIN;  // what some systems say for a lock held elsewhere
   return false;
 }
 
 // A signal caught while the disk works is no failure of the disk: only its own error is.
-bool file_sync(FileHandle file) {
+bool platform::file_sync(FileHandle file) {
   int r;
   do {
     r = fsync(file.fd);
@@ -212,7 +217,7 @@ bool file_sync(FileHandle file) {
   return r == 0;
 }
 
-bool file_truncate(FileHandle file, std::int64_t size) {
+bool platform::file_truncate(FileHandle file, std::int64_t size) {
   int r;
   do {
     r = ftruncate(file.fd, static_cast<off_t>(size));
@@ -241,7 +246,7 @@ bool write_all(int fd, std::string_view bytes) {
 std::atomic<unsigned> temporaries_made{0};
 
 LogStatus failed_after(OutputFile& out, LogFailure kind) {
-  out.status = log_failure(kind);
+  out.status = system_failure(kind);
   output_file_discard(out);
   return out.status;
 }
@@ -261,7 +266,7 @@ LogStatus output_file_open(const char* path, ReplaceRule rule, OutputFile& out) 
   out.target = path;
   struct stat st;
   bool exists = lstat(path, &st) == 0;
-  if (!exists && errno != ENOENT) return out.status = log_failure(LogFailure::open);
+  if (!exists && errno != ENOENT) return out.status = system_failure(LogFailure::open);
   // A link where a private file goes is replaced itself: rename never writes through it.
   if (exists && rule == ReplaceRule::private_only && S_ISLNK(st.st_mode)) exists = false;
   if (exists && rule != ReplaceRule::as_named && !S_ISREG(st.st_mode)) return refused(out);
@@ -272,7 +277,7 @@ LogStatus output_file_open(const char* path, ReplaceRule rule, OutputFile& out) 
   }
   if (exists && !S_ISREG(st.st_mode)) {
     out.file.fd = open_retrying(out.target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (out.file.fd < 0) out.status = log_failure(LogFailure::open);
+    if (out.file.fd < 0) out.status = system_failure(LogFailure::open);
     return out.status;
   }
   // Beside the target, so that the rename stays within one file system. O_EXCL makes it anew
@@ -287,7 +292,7 @@ LogStatus output_file_open(const char* path, ReplaceRule rule, OutputFile& out) 
     if (out.file.fd < 0 && errno != EEXIST) break;
   }
   if (out.file.fd < 0) {
-    out.status = log_failure(LogFailure::open);
+    out.status = system_failure(LogFailure::open);
     out.temporary.clear();
     return out.status;
   }
@@ -297,7 +302,7 @@ LogStatus output_file_open(const char* path, ReplaceRule rule, OutputFile& out) 
 }
 
 LogStatus output_file_write(OutputFile& out, std::string_view bytes) {
-  if (out.status && !write_all(out.file.fd, bytes)) out.status = log_failure(LogFailure::write);
+  if (out.status && !write_all(out.file.fd, bytes)) out.status = system_failure(LogFailure::write);
   return out.status;
 }
 
@@ -308,18 +313,18 @@ LogStatus output_file_commit(OutputFile& out) {
   }
   if (out.temporary.empty()) {
     const bool closed = close(out.file.fd) == 0;
-    if (!closed) out.status = log_failure(LogFailure::write);
+    if (!closed) out.status = system_failure(LogFailure::write);
     out.file.fd = -1;
     return out.status;
   }
-  if (!file_sync(out.file)) return failed_after(out, LogFailure::sync);
+  if (!platform::file_sync(out.file)) return failed_after(out, LogFailure::sync);
   const bool closed = close(out.file.fd) == 0;
   out.file.fd = -1;
   if (!closed || rename(out.temporary.c_str(), out.target.c_str()) != 0) {
     return failed_after(out, LogFailure::write);
   }
   out.temporary.clear();
-  if (!sync_folder_of(out.target.c_str())) out.status = log_failure(LogFailure::sync);
+  if (!sync_folder_of(out.target.c_str())) out.status = system_failure(LogFailure::sync);
   return out.status;
 }
 
@@ -336,7 +341,7 @@ LogStatus make_folder_with(const char* path, mode_t mode) {
     sync_folder_of(path);
     return LOG_OK;
   }
-  if (errno != EEXIST) return log_failure(LogFailure::open);
+  if (errno != EEXIST) return system_failure(LogFailure::open);
   struct stat st;
   if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) return LOG_OK;
   return {LogFailure::open, ENOTDIR};

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string>
 
-#include "log/file.h"
+#include "log/platform_file.h"
 
 namespace {
 
@@ -106,7 +106,8 @@ bool failed_with_last_error() {
 namespace {
 
 // `flags` FILE_FLAG_OPEN_REPARSE_POINT opens a link itself, which is then refused.
-FileAccess open_regular(const char* path, bool create, DWORD flags, FileHandle& file) {
+std::optional<FileAccess> open_regular(const char* path, bool create, DWORD flags,
+                                       FileHandle& file) {
   const std::wstring wide = wide_path(path);
   FileAccess access = FileAccess::read_write;
   HANDLE handle = open_handle(wide, APPEND_ACCESS, OPEN_EXISTING, flags);
@@ -125,7 +126,7 @@ FileAccess open_regular(const char* path, bool create, DWORD flags, FileHandle& 
         (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
       CloseHandle(handle);
       errno = ELOOP;
-      return FileAccess::refused;
+      return std::nullopt;
     }
   }
   if (handle == INVALID_HANDLE_VALUE) {
@@ -135,19 +136,19 @@ FileAccess open_regular(const char* path, bool create, DWORD flags, FileHandle& 
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
       errno = EISDIR;
     }
-    return FileAccess::refused;
+    return std::nullopt;
   }
   file.fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle),
                             _O_BINARY | (access == FileAccess::read_only ? _O_RDONLY : 0));
   if (file.fd < 0) {
     CloseHandle(handle);
-    return FileAccess::refused;
+    return std::nullopt;
   }
   struct _stat64 st;
   if (_fstat64(file.fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) {
     file_close(file);
     errno = 0;  // no failure of the system's: the name is no regular file
-    return FileAccess::refused;
+    return std::nullopt;
   }
   return access;
 }
@@ -155,11 +156,12 @@ FileAccess open_regular(const char* path, bool create, DWORD flags, FileHandle& 
 }  // namespace
 
 // A new name needs no folder sync here: the file system commits it with the file.
-FileAccess file_open(const char* path, bool create, FileHandle& file) {
+std::optional<FileAccess> platform::file_open(const char* path, bool create, FileHandle& file) {
   return open_regular(path, create, 0, file);
 }
 
-FileAccess file_open_beside(const char* path, bool create, FileHandle& file) {
+std::optional<FileAccess> platform::file_open_beside(const char* path, bool create,
+                                                     FileHandle& file) {
   return open_regular(path, create, FILE_FLAG_OPEN_REPARSE_POINT, file);
 }
 
@@ -172,7 +174,7 @@ bool file_identity(FileHandle file, FileIdentity& identity) {
   return identity_of(os_handle(file), identity);
 }
 
-bool file_state(FileHandle file, FileState& state) {
+bool platform::file_state(FileHandle file, FileState& state) {
   const HANDLE handle = os_handle(file);
   BY_HANDLE_FILE_INFORMATION info;
   FILE_BASIC_INFO basic;
@@ -246,7 +248,7 @@ bool same_file(const char* a, const char* b) {
          wide_identity(in_a.folder, at_a) && wide_identity(in_b.folder, at_b) && at_a == at_b;
 }
 
-std::int64_t file_read_at(FileHandle file, std::int64_t offset, std::span<char> into) {
+std::int64_t platform::file_read_at(FileHandle file, std::int64_t offset, std::span<char> into) {
   if (offset + static_cast<std::int64_t>(into.size()) > file.failing_reads_from) {
     errno = EIO;
     return -1;
@@ -268,14 +270,14 @@ std::int64_t file_read_at(FileHandle file, std::int64_t offset, std::span<char> 
   return static_cast<std::int64_t>(read);
 }
 
-std::int64_t file_size(FileHandle file) {
+std::int64_t platform::file_size(FileHandle file) {
   struct _stat64 st;
   return _fstat64(file.fd, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
 }
 
 // Straight to WriteFile: the C runtime's write would seek to the end first on a descriptor it
 // opened for appending, and split a line it converts; neither has any place here.
-bool file_append(FileHandle file, std::string_view bytes) {
+bool platform::file_append(FileHandle file, std::string_view bytes) {
   if (bytes.size() > 0xffffffffu) {
     errno = EFBIG;
     return false;
@@ -301,7 +303,7 @@ OVERLAPPED lock_range() {
 
 }  // namespace
 
-bool file_lock(FileHandle file) {
+bool platform::file_lock(FileHandle file) {
   OVERLAPPED range = lock_range();
   return LockFileEx(os_handle(file), LOCKFILE_EXCLUSIVE_LOCK, 0, LOCK_LENGTH, 0, &range) != 0 ||
          failed_with_last_error();
@@ -312,7 +314,7 @@ void file_unlock(FileHandle file) {
   UnlockFileEx(os_handle(file), 0, LOCK_LENGTH, 0, &range);
 }
 
-bool file_try_lock(FileHandle file) {
+bool platform::file_try_lock(FileHandle file) {
   OVERLAPPED range = lock_range();
   if (LockFileEx(os_handle(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
                  LOCK_LENGTH, 0, &range) != 0) {
@@ -325,14 +327,14 @@ bool file_try_lock(FileHandle file) {
   return failed_with_last_error();
 }
 
-bool file_sync(FileHandle file) {
+bool platform::file_sync(FileHandle file) {
   return FlushFileBuffers(os_handle(file)) != 0 || failed_with_last_error();
 }
 
 // The log's own handle may only append, so the cut takes a second handle with write access.
 // Reopened from the handle rather than from the path, it is the very file the lock is on, even
 // if another file has taken the name meanwhile.
-bool file_truncate(FileHandle file, std::int64_t size) {
+bool platform::file_truncate(FileHandle file, std::int64_t size) {
   const HANDLE writer = ReOpenFile(os_handle(file), GENERIC_WRITE, SHARING, 0);
   if (writer == INVALID_HANDLE_VALUE) return failed_with_last_error();
   FILE_END_OF_FILE_INFO end{};
@@ -445,7 +447,7 @@ LogStatus output_file_commit(OutputFile& out) {
     out.file.fd = -1;
     return out.status;
   }
-  if (!file_sync(out.file)) return failed_after(out, LogFailure::sync);
+  if (!platform::file_sync(out.file)) return failed_after(out, LogFailure::sync);
   const bool closed = _close(out.file.fd) == 0;
   out.file.fd = -1;
   if (!closed) return failed_after(out, LogFailure::write);

@@ -1,7 +1,7 @@
 // The few file calls that differ between POSIX and Windows, over a plain descriptor.
-// score.txt is opened in binary; text_mode.h supplies the line ends. A call that fails leaves its
-// reason in errno, on Windows too (the system's error mapped onto errno's values), where the log
-// layer takes it up (log/log_status.h).
+// score.txt is opened in binary; text_mode.h supplies the line ends. A call that fails says so in
+// the LogStatus it returns, the system's reason taken as the call failed (on Windows the system's
+// error mapped onto errno's values), never read back later from errno.
 #pragma once
 
 #include <atomic>
@@ -26,19 +26,20 @@ struct FileHandle {
 
 enum class FileAccess {
   read_write,  ///< open for reading and appending
-  read_only,   ///< exists and can be read, but not written (errno says why not)
+  read_only,   ///< exists and can be read, but not written (the status says why not)
   missing,     ///< not there, and not to be created
-  refused,     ///< cannot be opened or created, or is not a regular file
 };
 
 /// Opens `path` for reading and appending, or for reading alone where it cannot be written.
 /// With `create`, a missing file is created empty, and its folder synced so that the new name
 /// survives a crash. Only regular files are accepted: a folder, a device or a pipe never is.
-FileAccess file_open(const char* path, bool create, FileHandle& file);
+/// LogFailure::open when it cannot be opened or created, or is no regular file (no system
+/// error then); read_only comes with LogFailure::write, why it cannot be written.
+LogResult<FileAccess> file_open(const char* path, bool create, FileHandle& file);
 /// file_open for a file the program keeps beside the log of its own accord: a symbolic link (or,
 /// on Windows, any reparse point) by that name is refused and never followed, so that nothing
 /// planted there can turn the write elsewhere; ELOOP is the reason.
-FileAccess file_open_beside(const char* path, bool create, FileHandle& file);
+LogResult<FileAccess> file_open_beside(const char* path, bool create, FileHandle& file);
 void file_close(FileHandle& file);
 
 /// Which file a name or a handle stands for: device and inode, or the Windows volume and index.
@@ -64,8 +65,8 @@ struct FileState {
   bool operator==(const FileState&) const = default;
 };
 
-/// The state of the open file; false on error, its reason in errno.
-bool file_state(FileHandle file, FileState& state);
+/// The state of the open file; LogFailure::read when it cannot be asked.
+LogResult<FileState> file_state(FileHandle file);
 /// The identity of the file now at `path` (or the folder); false when there is none.
 bool path_identity(const char* path, FileIdentity& identity);
 
@@ -74,9 +75,13 @@ bool path_identity(const char* path, FileIdentity& identity);
 /// exists yet, which the first to be created would then make one.
 bool same_file(const char* a, const char* b);
 
-/// Reads up to `into.size()` bytes at `offset`; the count read, 0 at the end, -1 on error.
+/// Reads up to `into.size()` bytes at `offset`; the count read, 0 at the end, or LogFailure::read.
 /// Does not disturb where appends go.
-std::int64_t file_read_at(FileHandle file, std::int64_t offset, std::span<char> into);
+LogResult<std::int64_t> file_read_at(FileHandle file, std::int64_t offset, std::span<char> into);
+
+/// Reads all of `into` at `offset`; LogFailure::read when a read fails, or without a system
+/// reason when the file ends first (it shrank since its size was asked).
+LogStatus file_read_exactly(FileHandle file, std::int64_t offset, std::span<char> into);
 
 /// How much of the log one read takes, for counting, for reading lines and for the search for
 /// its encoding.
@@ -92,14 +97,14 @@ inline char* page_aligned_buffer(std::unique_ptr<char[]>& storage, std::size_t b
   return storage.get() + (PAGE - address % PAGE) % PAGE;
 }
 
-/// The file's size in bytes, or -1 on error.
-std::int64_t file_size(FileHandle file);
+/// The file's size in bytes, or LogFailure::read.
+LogResult<std::int64_t> file_size(FileHandle file);
 
 /// Appends `bytes` at the end in one write call, so that another process appending to the same
 /// file cannot land in the middle; true only when every byte was written. The handle can write
 /// at the end only (O_APPEND, or on Windows append access without write access), so no write
-/// lands where the file ended before another one's append.
-bool file_append(FileHandle file, std::string_view bytes);
+/// lands where the file ended before another one's append. LogFailure::write otherwise.
+LogStatus file_append(FileHandle file, std::string_view bytes);
 
 /// The bytes file_lock locks: far past any real log, so that locking them blocks no read or write
 /// of the data itself. The Windows build locks them with LockFileEx, which Wine turns into a POSIX
@@ -110,19 +115,19 @@ inline constexpr std::int64_t LOCK_LENGTH = 1;
 
 /// Holds off other processes' file_lock on the same file until file_unlock, whichever build
 /// they are; appends that happen under the lock are seen whole by the next holder. Needs a
-/// handle that can write.
-bool file_lock(FileHandle file);
+/// handle that can write. LogFailure::lock when it cannot be taken.
+LogStatus file_lock(FileHandle file);
 void file_unlock(FileHandle file);
-/// Takes the same lock only if no other process holds it, without waiting: true when taken;
-/// false with errno EAGAIN when another holds it, or with the system's error.
-bool file_try_lock(FileHandle file);
+/// Takes the same lock only if no other process holds it, without waiting: LogFailure::busy
+/// when another holds it, LogFailure::lock when it cannot be taken at all.
+LogStatus file_try_lock(FileHandle file);
 
-/// Pushes everything written so far to the disk itself.
-bool file_sync(FileHandle file);
+/// Pushes everything written so far to the disk itself; LogFailure::sync when it cannot.
+LogStatus file_sync(FileHandle file);
 
 /// Cuts the file back to `size` bytes; on Windows through a handle of its own with write access
-/// to the same open file, closed again before returning.
-bool file_truncate(FileHandle file, std::int64_t size);
+/// to the same open file, closed again before returning. LogFailure::write when it cannot.
+LogStatus file_truncate(FileHandle file, std::int64_t size);
 
 /// A file other than the log, replaced whole: written into a new file beside the one it
 /// replaces, under a name of its own (this process's, and a count), created exclusively so that

@@ -22,15 +22,15 @@
 #include "log/line_reader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
+#include "log/line_reader_state.h"
 #include "log/score_line.h"
 #include "log/text_mode.h"
 
 // ---- Blocks and pieces in text mode
 
-bool read_next_block(LineReader& r) {
+bool read_next_block(ReaderState& r) {
   r.begin = r.end = 0;
   if (r.last_block || r.next_offset >= r.stop_offset) {
     r.last_block = true;
@@ -38,10 +38,10 @@ bool read_next_block(LineReader& r) {
   }
   const std::size_t want =
       std::min<std::size_t>(r.block_size, static_cast<std::size_t>(r.stop_offset - r.next_offset));
-  const std::int64_t n = file_read_at(r.file->handle, r.next_offset, {r.block, want});
+  const LogResult<std::int64_t> read = file_read_at(r.file->handle, r.next_offset, {r.block, want});
+  const std::int64_t n = read.value;
   if (n <= 0) {
-    r.failed = n < 0;
-    if (r.failed) r.system_error = errno;
+    r.status = read.status;
     r.last_block = true;
     return false;
   }
@@ -60,7 +60,7 @@ namespace {
 // Cuts the unread bytes of the block back to those before a 0x1A. Put off until something but
 // the positional path reads them: a written line holds no 0x1A, so the lines it takes need no
 // search, and a block of nothing but written lines is never searched at all.
-void limit_to_readable(LineReader& r) {
+void limit_to_readable(ReaderState& r) {
   if (r.searched) return;
   r.searched = true;
   const std::size_t readable = r.begin + readable_length({r.block + r.begin, r.end - r.begin});
@@ -73,11 +73,11 @@ void limit_to_readable(LineReader& r) {
 // The next piece of the current line as text mode reads it, up to the end of the line or of the
 // block; `line_ended` tells which. A line's last piece ends in "\n", except for a last line
 // without one, whose final piece is empty. False at the end of the readable data.
-bool read_piece(LineReader& r, std::string_view& piece, bool& line_ended) {
+bool read_piece(ReaderState& r, std::string_view& piece, bool& line_ended) {
   if (r.begin == r.end && !read_next_block(r)) {
     // A last line without a line end ends with the data; an end of nothing but CR bytes reads
     // as nothing at all.
-    const bool unfinished_line = r.line_so_far > 0 && !r.failed;
+    const bool unfinished_line = r.line_so_far > 0 && !r.failed();
     r.line_so_far = 0;
     r.line_unfinished = unfinished_line;
     piece = {};
@@ -100,7 +100,7 @@ bool read_piece(LineReader& r, std::string_view& piece, bool& line_ended) {
 
 // The fields of the next line, searched piece by piece: a line of any length costs no more
 // memory than a block. False at the end of the readable data.
-bool read_line_fields(LineReader& reader, LineFields& fields) {
+bool read_line_fields(ReaderState& reader, LineFields& fields) {
   reader.line_unfinished = false;
   FieldScanner scanner;
   std::string_view piece;
@@ -117,7 +117,7 @@ bool read_line_fields(LineReader& reader, LineFields& fields) {
 
 // Passes over `count` lines. Whole blocks are passed over by counting their line ends; a line is
 // dropped when its line end is, so no line needs to be put together.
-void skip_lines(LineReader& r, std::int64_t count) {
+void skip_lines(ReaderState& r, std::int64_t count) {
   while (count > 0 && (r.begin < r.end || read_next_block(r))) {
     limit_to_readable(r);
     const std::string_view unread(r.block + r.begin, r.end - r.begin);
@@ -137,7 +137,7 @@ void skip_lines(LineReader& r, std::int64_t count) {
 // of line lines + 1): to the block that holds that line end, as the scan counted them, then
 // over the lines before it in that block alone. Where the log holds fewer line ends, to its
 // end with nothing left to read.
-void go_past_line_ends(LineReader& r, const LogScan& scan, std::int64_t lines) {
+void go_past_line_ends(ReaderState& r, const LogScan& scan, std::int64_t lines) {
   if (lines <= 0) return;
   if (lines > scan.line_ends) {
     r.last_block = true;
@@ -152,17 +152,17 @@ void go_past_line_ends(LineReader& r, const LogScan& scan, std::int64_t lines) {
 
 }  // namespace
 
-std::int64_t reading_at(const LineReader& r) {
+std::int64_t reading_at(const ReaderState& r) {
   return r.begin < r.end ? r.block_offset + static_cast<std::int64_t>(r.begin) : r.next_offset;
 }
 
-LogStatus start_reading(LineReader& r, const ScoreFile& file, LogWindow window) {
+LogStatus start_reading(ReaderState& r, const ScoreFile& file, LogWindow window) {
   start_reading_range(r, file, 0, INT64_MAX, 1);
   if (!(window.latest || window.ranged()) || !file.present) return reading_status(r);
   LogScan scan;
   if (const LogStatus scanned = scan_log(file, scan, true); !scanned) {
-    r.system_error = scanned.system_error;
-    r.failed = r.last_block = true;
+    r.status = scanned;
+    r.last_block = true;
     return scanned;
   }
   // The range ends behind the line end of line `to`; a last line without one lies within any
@@ -171,7 +171,7 @@ LogStatus start_reading(LineReader& r, const ScoreFile& file, LogWindow window) 
   std::int64_t counted_back_from = scan.line_ends;
   if (window.to && *window.to <= scan.line_ends) {
     go_past_line_ends(r, scan, *window.to);
-    if (r.failed) return reading_status(r);
+    if (r.failed()) return reading_status(r);
     stop = reading_at(r);
     counted_back_from = *window.to;
     start_reading_range(r, file, 0, stop, 1);
@@ -191,7 +191,7 @@ LogStatus start_reading(LineReader& r, const ScoreFile& file, LogWindow window) 
   return reading_status(r);
 }
 
-bool read_batch(LineReader& r, LineBatch& batch) {
+bool read_batch(ReaderState& r, LineBatch& batch) {
   std::size_t count = 0;
   while (count < BATCH_LINES) {
     if (r.begin < r.end) {
@@ -209,17 +209,15 @@ bool read_batch(LineReader& r, LineBatch& batch) {
     }
     ++count;
   }
-  if (r.failed || count == 0) return false;
+  if (r.failed() || count == 0) return false;
   batch = {r.next_line, std::span(r.fields).first(count)};
   r.next_line += static_cast<std::int64_t>(count);
   return true;
 }
 
-LogStatus reading_status(const LineReader& reader) {
-  return reader.failed ? LogStatus{LogFailure::read, reader.system_error} : LOG_OK;
-}
+LogStatus reading_status(const ReaderState& reader) { return reader.status; }
 
-void start_reading_range(LineReader& r, const ScoreFile& file, std::int64_t offset,
+void start_reading_range(ReaderState& r, const ScoreFile& file, std::int64_t offset,
                          std::int64_t stop, std::int64_t next_line) {
   r.file = &file;
   if (!r.storage) r.block = page_aligned_buffer(r.storage, READ_BLOCK_SIZE);
@@ -229,8 +227,7 @@ void start_reading_range(LineReader& r, const ScoreFile& file, std::int64_t offs
   r.last_block = !file.present;
   r.hidden_rest = false;
   r.searched = true;
-  r.failed = false;
-  r.system_error = 0;
+  r.status = LOG_OK;
   r.line_so_far = 0;
   r.next_line = next_line;
   r.hold_unfinished = r.line_unfinished = false;
@@ -239,30 +236,40 @@ void start_reading_range(LineReader& r, const ScoreFile& file, std::int64_t offs
   r.hashed = nullptr;
 }
 
-void start_following_range(LineReader& r, const ScoreFile& file, std::int64_t offset,
+void start_following_range(ReaderState& r, const ScoreFile& file, std::int64_t offset,
                            std::int64_t stop, std::int64_t first_line, ContentHash& hashed) {
   start_reading_range(r, file, offset, stop, first_line);
   r.hold_unfinished = true;
   r.hashed = &hashed;
 }
 
-const std::optional<LineFields>& unfinished_line(const LineReader& reader) {
-  return reader.unfinished;
+LineReader::LineReader() : state_(std::make_unique<ReaderState>()) {}
+LineReader::~LineReader() = default;
+LineReader::LineReader(LineReader&&) noexcept = default;
+LineReader& LineReader::operator=(LineReader&&) noexcept = default;
+
+ReaderState& state_of(LineReader& reader) { return *reader.state_; }
+const ReaderState& state_of(const LineReader& reader) { return *reader.state_; }
+
+LogStatus start_reading(LineReader& reader, const ScoreFile& file, LogWindow window) {
+  return start_reading(state_of(reader), file, window);
 }
 
-std::int64_t lines_end_read(const LineReader& reader) { return reader.lines_end; }
+bool read_batch(LineReader& reader, LineBatch& batch) {
+  return read_batch(state_of(reader), batch);
+}
 
-bool reached_hidden_rest(const LineReader& reader) { return reader.hidden_rest; }
+LogStatus reading_status(const LineReader& reader) { return reading_status(state_of(reader)); }
 
 namespace {
 
 struct Parts {
-  std::unique_ptr<LineReader[]> readers;
+  std::unique_ptr<ReaderState[]> readers;
   const PartsConsumer* consumer;
 };
 
 void read_part(Parts& parts, std::size_t part) {
-  LineReader& reader = parts.readers[part];
+  ReaderState& reader = parts.readers[part];
   for (LineBatch batch; read_batch(reader, batch);) parts.consumer->take(part, batch);
 }
 
@@ -272,27 +279,27 @@ LogStatus read_in_parts_to(const ScoreFile& file, LogWindow window, const PartsC
                            std::int64_t part_bytes) {
   // Every reader and its block is made here, before the threads start: memory taken by a thread
   // of its own would open an allocator arena for each one.
-  Parts parts{std::make_unique_for_overwrite<LineReader[]>(MOST_PARTS), &consumer};
-  LineReader& first = parts.readers[0];
+  Parts parts{std::make_unique_for_overwrite<ReaderState[]>(MOST_PARTS), &consumer};
+  ReaderState& first = parts.readers[0];
   if (const LogStatus started = start_reading(first, file, window); !started) return started;
   std::size_t count = 1;
   // The window's range may end before the file does: the parts share out what lies before.
   const std::int64_t stop = first.stop_offset;
-  const std::int64_t size = file.present ? std::min(file_size(file.handle), stop) : -1;
+  const std::int64_t size = file.present ? std::min(file_size(file.handle).value, stop) : -1;
   const std::int64_t from = reading_at(first);
   if (!first.last_block && size > from) count = parts_for(size - from, part_bytes);
   std::array<std::int64_t, MOST_PARTS + 1> starts{};
   starts[0] = from;
   std::size_t kept = 1;
   for (std::size_t i = 1; i < count; ++i) {
-    LineReader& reader = parts.readers[kept];
+    ReaderState& reader = parts.readers[kept];
     start_reading_range(reader, file, 0, INT64_MAX, 1);
     const std::int64_t nominal =
         from + (size - from) * static_cast<std::int64_t>(i) / static_cast<std::int64_t>(count);
     // Searched in the block there alone, read whole at once: with a short look first, the
     // menu's report over 1,000,000 matches took about 1.3 times as long. A block with no line
     // end, or one that cannot be read, leaves the part before to read on over it.
-    const std::optional<std::int64_t> start =
+    const LogResult<std::int64_t> start =
         next_line_start(file, nominal, nominal + static_cast<std::int64_t>(READ_BLOCK_SIZE),
                         {reader.block, READ_BLOCK_SIZE}, READ_BLOCK_SIZE);
     if (start && *start > starts[kept - 1] && *start < size) starts[kept++] = *start;
@@ -315,8 +322,8 @@ LogStatus read_in_parts_to(const ScoreFile& file, LogWindow window, const PartsC
   // The parts behind a 0x1A are never read by a reader, nor their read errors seen.
   std::size_t readable_parts = count;
   for (std::size_t i = 0; i < count; ++i) {
-    const LineReader& reader = parts.readers[i];
-    if (reader.failed) return reading_status(reader);
+    const ReaderState& reader = parts.readers[i];
+    if (reader.failed()) return reading_status(reader);
     if (reader.hidden_rest) {
       readable_parts = i + 1;
       break;
@@ -335,21 +342,22 @@ std::optional<std::int64_t> next_line_start_in(std::string_view bytes, std::int6
   return bytes_at + static_cast<std::int64_t>(lf) + 1;
 }
 
-std::optional<std::int64_t> next_line_start(const ScoreFile& file, std::int64_t offset,
-                                            std::int64_t limit, std::span<char> block,
-                                            std::size_t first_look) {
+LogResult<std::int64_t> next_line_start(const ScoreFile& file, std::int64_t offset,
+                                        std::int64_t limit, std::span<char> block,
+                                        std::size_t first_look) {
   std::size_t want = std::min(first_look, block.size());
   while (offset < limit) {
     want = static_cast<std::size_t>(
         std::min<std::int64_t>(static_cast<std::int64_t>(want), limit - offset));
-    const std::int64_t n = file_read_at(file.handle, offset, {block.data(), want});
-    if (n < 0) return std::nullopt;
+    const LogResult<std::int64_t> read = file_read_at(file.handle, offset, {block.data(), want});
+    if (!read) return {0, read.status};
+    const std::int64_t n = *read;
     if (n == 0) break;
     const std::optional<std::int64_t> start =
         next_line_start_in({block.data(), static_cast<std::size_t>(n)}, offset, offset);
-    if (start) return start;
+    if (start) return {*start, LOG_OK};
     offset += n;
     want = block.size();
   }
-  return NO_LINE_END;
+  return {NO_LINE_END, LOG_OK};
 }

@@ -21,11 +21,11 @@ enum class ByteOrderMark { none, utf8, utf16 };
 
 inline constexpr std::string_view UTF8_BOM = "\xef\xbb\xbf";
 
-/// The mark the file starts with; none when its first bytes could not be read.
-std::optional<ByteOrderMark> byte_order_mark(FileHandle file);
+/// The mark the file starts with, or a read failure when its first bytes could not be read.
+LogResult<ByteOrderMark> byte_order_mark(FileHandle file);
 
 /// The encoding the next line goes into a log in, whose readable data ends at `readable_end`
-/// and which starts with `mark`. None when a read failed, since a guess could mix encodings in
-/// one file, and for a UTF-16 log, which takes no line.
-std::optional<Encoding> new_line_encoding(FileHandle file, ByteOrderMark mark,
-                                          std::int64_t readable_end);
+/// and which starts with `mark`. A read failure when a read failed, since a guess could mix
+/// encodings in one file, and a refusal for a UTF-16 log, which takes no line.
+LogResult<Encoding> new_line_encoding(FileHandle file, ByteOrderMark mark,
+                                      std::int64_t readable_end);

@@ -9,12 +9,13 @@
 
 #include <algorithm>
 
+#include "log/line_reader_state.h"
 #include "log/score_file.h"
 
 struct FollowState {
   ScoreFile file;
   FollowOptions options;
-  LineReader reader;  ///< kept from look to look, with its block
+  ReaderState reader;  ///< kept from look to look, with its block
   std::unique_ptr<char[]> check_storage;
   char* check_block = nullptr;  ///< for hashing the bytes read before again
   bool known = false;           ///< read whole, with nothing failed since
@@ -49,8 +50,8 @@ LogStatus read_on(FollowState& s, std::int64_t offset, std::int64_t stop,
     s.lines += static_cast<std::int64_t>(batch.lines.size());
   }
   if (const LogStatus read = reading_status(s.reader); !read) return read;
-  s.lines_end = lines_end_read(s.reader);
-  s.unfinished = unfinished_line(s.reader);
+  s.lines_end = s.reader.lines_end;
+  s.unfinished = s.reader.unfinished;
   return LOG_OK;
 }
 
@@ -64,7 +65,9 @@ FollowResult read_whole(FollowState& s, LogChange change, const FollowConsumer& 
   s.had_file = s.file.present;
   if (s.file.present) {
     // The state comes first: a write during the reading moves it on from what is kept.
-    if (!file_state(s.file.handle, s.seen)) return failed(change, log_failure(LogFailure::read), s);
+    const LogResult<FileState> state = file_state(s.file.handle);
+    if (!state) return failed(change, state.status, s);
+    s.seen = *state;
     if (const LogStatus read = read_on(s, 0, s.seen.size, consumer); !read) {
       return failed(change, read, s);
     }
@@ -80,8 +83,10 @@ LogStatus same_bytes(FollowState& s, bool& same) {
   while (now.length < s.hashed.length) {
     const auto want = static_cast<std::size_t>(
         std::min<std::int64_t>(READ_BLOCK_SIZE, s.hashed.length - now.length));
-    const std::int64_t n = file_read_at(s.file.handle, now.length, {s.check_block, want});
-    if (n < 0) return log_failure(LogFailure::read);
+    const LogResult<std::int64_t> read =
+        file_read_at(s.file.handle, now.length, {s.check_block, want});
+    if (!read) return read.status;
+    const std::int64_t n = *read;
     if (n == 0) break;
     hash_file_bytes(now, now.length, {s.check_block, static_cast<std::size_t>(n)});
   }
@@ -95,8 +100,9 @@ bool unmoved(FollowState& s) {
   FileIdentity at_path;
   const bool named = path_identity(s.file.path.c_str(), at_path);
   if (!s.file.present) return !named;
-  FileState state;
-  return named && file_state(s.file.handle, state) && state.identity == at_path && state == s.seen;
+  if (!named) return false;
+  const LogResult<FileState> state = file_state(s.file.handle);
+  return state && state->identity == at_path && *state == s.seen;
 }
 
 FollowResult look(FollowState& s, const FollowConsumer& consumer) {
@@ -106,9 +112,13 @@ FollowResult look(FollowState& s, const FollowConsumer& consumer) {
     return failed(LogChange::none, followed, s);
   }
   FileState state;
-  if (s.file.present && !file_state(s.file.handle, state)) {
-    s.known = false;
-    return failed(LogChange::none, log_failure(LogFailure::read), s);
+  if (s.file.present) {
+    const LogResult<FileState> asked = file_state(s.file.handle);
+    if (!asked) {
+      s.known = false;
+      return failed(LogChange::none, asked.status, s);
+    }
+    state = *asked;
   }
   if (s.file.present != s.had_file || (s.file.present && state.identity != s.seen.identity)) {
     return read_whole(s, LogChange::replaced, consumer);

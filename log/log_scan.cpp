@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <memory>
 
 #include "log/text_mode.h"
@@ -20,22 +19,23 @@ struct ScanPart {
   bool per_block = false;
   char* block = nullptr;
   LogScan scan;
-  bool failed = false;
-  int system_error = 0;  ///< why
+  LogStatus status;  ///< a read failed, and why
 };
 
 // Fills the block whole unless the file ends first, so that every block but the last starts at a
-// multiple of READ_BLOCK_SIZE and the block counts say where a line lies. -1 on a read error.
-std::int64_t read_block(const ScoreFile& file, std::int64_t offset, std::span<char> into) {
+// multiple of READ_BLOCK_SIZE and the block counts say where a line lies.
+LogResult<std::int64_t> read_block(const ScoreFile& file, std::int64_t offset,
+                                   std::span<char> into) {
   std::size_t filled = 0;
   while (filled < into.size()) {
-    const std::int64_t n =
+    const LogResult<std::int64_t> read =
         file_read_at(file.handle, offset + static_cast<std::int64_t>(filled), into.subspan(filled));
-    if (n < 0) return -1;
+    if (!read) return read;
+    const std::int64_t n = *read;
     if (n == 0) break;
     filled += static_cast<std::size_t>(n);
   }
-  return static_cast<std::int64_t>(filled);
+  return {static_cast<std::int64_t>(filled), LOG_OK};
 }
 
 // A read error is never the end of the log: a short count would number the next match wrongly
@@ -46,12 +46,12 @@ void scan_part(ScanPart& part) {
         part.to < 0
             ? READ_BLOCK_SIZE
             : std::min<std::size_t>(READ_BLOCK_SIZE, static_cast<std::size_t>(part.to - offset));
-    const std::int64_t n = read_block(*part.file, offset, {part.block, want});
-    if (n < 0) {
-      part.failed = true;
-      part.system_error = errno;
+    const LogResult<std::int64_t> read = read_block(*part.file, offset, {part.block, want});
+    if (!read) {
+      part.status = read.status;
       return;
     }
+    const std::int64_t n = *read;
     if (n == 0) return;
     const BlockScan found = scan_block({part.block, static_cast<std::size_t>(n)});
     part.scan.line_ends += static_cast<std::int64_t>(found.line_ends);
@@ -71,7 +71,9 @@ void scan_part(ScanPart& part) {
 LogStatus scan_log(const ScoreFile& file, LogScan& scan, bool per_block, std::int64_t part_bytes) {
   scan = {};
   if (!file.present) return LOG_OK;
-  const std::int64_t size = file_size(file.handle);
+  const LogResult<std::int64_t> size_read = file_size(file.handle);
+  if (!size_read) return size_read.status;
+  const std::int64_t size = *size_read;
   const std::int64_t blocks = size / static_cast<std::int64_t>(READ_BLOCK_SIZE);
   std::size_t parts = parts_for(size, part_bytes);
   if (static_cast<std::int64_t>(parts) > blocks)
@@ -104,7 +106,7 @@ LogStatus scan_log(const ScoreFile& file, LogScan& scan, bool per_block, std::in
   for (std::size_t i = 0; i < parts; ++i) {
     // The parts behind a 0x1A are never read by a reader, nor their read errors seen.
     ScanPart& part = each[i];
-    if (part.failed) return {LogFailure::read, part.system_error};
+    if (!part.status) return part.status;
     scan.line_ends += part.scan.line_ends;
     if (part.scan.readable_end > 0) scan.readable_end = part.scan.readable_end;
     if (per_block) {

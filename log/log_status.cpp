@@ -51,8 +51,6 @@ constexpr std::array REASONS = {
 
 }  // namespace
 
-LogStatus log_failure(LogFailure kind) { return {kind, errno}; }
-
 std::string system_reason(int system_error) {
   if (system_error == 0) return {};
   for (const Reason& reason : REASONS) {

@@ -27,8 +27,19 @@ struct LogStatus {
 
 inline constexpr LogStatus LOG_OK{};
 
-/// A failure of `kind` with the error number the system left from the call that just failed.
-LogStatus log_failure(LogFailure kind);
+/// What a log operation gives back: its value and how it went, the failure taken at the call
+/// that failed. Where the status is a failure, the value means only what the operation says it
+/// does then.
+template <class T>
+struct LogResult {
+  T value{};
+  LogStatus status;
+  bool ok() const { return status.ok(); }
+  explicit operator bool() const { return ok(); }
+  const T& operator*() const { return value; }
+  const T* operator->() const { return &value; }
+  bool operator==(const LogResult&) const = default;
+};
 
 /// The system's reason for `system_error`, in ASCII, as the C library says it in the C locale;
 /// empty for 0, and "error N" for a number the table below does not hold.

@@ -1,11 +1,13 @@
 #include "log/log_status.h"
 
 #include <gtest/gtest.h>
-
 #include <locale.h>
+
 #include <cerrno>
 #include <clocale>
 #include <cstring>
+
+#include "log/file.h"
 
 namespace {
 
@@ -32,8 +34,17 @@ TEST(LogStatus, IsDoneOnlyWithoutAFailure) {
   EXPECT_TRUE(LOG_OK.ok());
   EXPECT_FALSE((LogStatus{LogFailure::read, EIO}).ok());
   EXPECT_FALSE((LogStatus{LogFailure::refused, 0}).ok());
+}
+
+// The reason is the failing call's own, taken as it failed: whatever sets errno after it does not
+// change it.
+TEST(LogStatus, KeepsTheReasonOfTheCallThatFailed) {
+  FileHandle handle;
+  handle.failing_reads_from = 0;
+  char byte = 0;
+  const LogResult<std::int64_t> read = file_read_at(handle, 0, {&byte, 1});
   errno = ENOSPC;
-  EXPECT_EQ(log_failure(LogFailure::write), (LogStatus{LogFailure::write, ENOSPC}));
+  EXPECT_EQ(read.status, (LogStatus{LogFailure::read, EIO}));
 }
 
 }  // namespace

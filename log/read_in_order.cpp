@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 
 #include "base/threads.h"
+#include "log/line_reader_state.h"
 #include "log/text_mode.h"
 
 // The log is cut into chunks, and every chunk is read twice, in two kinds of task that the
@@ -66,7 +66,7 @@ struct Ordered {
   std::int64_t chunks = 0;
   std::int64_t lead = 0;  ///< LEAD, or every chunk when there are fewer
   std::atomic<std::int64_t> next_task{0};
-  std::unique_ptr<LineReader[]> readers;
+  std::unique_ptr<ReaderState[]> readers;
   std::size_t block_size = 0;  ///< a chunk and the bytes read past it
   std::size_t slots = 0;       ///< chunk c goes out of slot c % slots
   std::array<Count, COUNTS> counts;
@@ -106,7 +106,7 @@ enum class AtOnce {
 // Reads the chunk's bytes and those it is cut by in one read into the reader's block, and makes
 // the reader ready to read them: most chunks need no more. A chunk whose own bytes hold no line
 // end lies inside a line, which the chunk where that line starts reads whole.
-AtOnce read_chunk_at_once(const Ordered& o, LineReader& r, std::int64_t chunk,
+AtOnce read_chunk_at_once(const Ordered& o, ReaderState& r, std::int64_t chunk,
                           std::int64_t first_line) {
   const std::int64_t nominal = o.start + chunk * o.chunk_bytes;
   const bool last = chunk + 1 >= o.chunks;
@@ -114,8 +114,10 @@ AtOnce read_chunk_at_once(const Ordered& o, LineReader& r, std::int64_t chunk,
       last ? o.size : std::min(nominal + o.chunk_bytes + CHUNK_OVERLAP, o.size);
   const auto want = static_cast<std::size_t>(end - nominal);
   if (want > r.block_size) return AtOnce::too_long;
-  const std::int64_t n = file_read_at(o.file->handle, nominal, {r.block, want});
-  if (n != static_cast<std::int64_t>(want)) return AtOnce::too_long;
+  if (file_read_at(o.file->handle, nominal, {r.block, want}).value !=
+      static_cast<std::int64_t>(want)) {
+    return AtOnce::too_long;
+  }
   const std::string_view bytes(r.block, want);
   const std::optional<std::int64_t> start = chunk == 0
                                                 ? std::optional<std::int64_t>{o.start}
@@ -137,10 +139,10 @@ AtOnce read_chunk_at_once(const Ordered& o, LineReader& r, std::int64_t chunk,
 }
 
 // Where chunk `chunk` starts, searched up to `limit`: NO_LINE_END when no line end comes before.
-std::optional<std::int64_t> chunk_start(const Ordered& o, std::int64_t chunk, std::int64_t limit,
-                                        char* block) {
-  if (chunk == 0) return o.start;
-  if (chunk >= o.chunks) return o.size;
+LogResult<std::int64_t> chunk_start(const Ordered& o, std::int64_t chunk, std::int64_t limit,
+                                    char* block) {
+  if (chunk == 0) return {o.start, LOG_OK};
+  if (chunk >= o.chunks) return {o.size, LOG_OK};
   // A short look first: a written line is some forty bytes.
   return next_line_start(*o.file, o.start + chunk * o.chunk_bytes, limit, {block, o.block_size},
                          256);
@@ -151,17 +153,14 @@ std::optional<std::int64_t> chunk_start(const Ordered& o, std::int64_t chunk, st
 // A chunk whose own bytes hold no line end lies inside a line, which the chunk where that line
 // starts reads whole: it has no lines, and looks no further than its own bytes. Each chunk inside
 // a long line searching on to the line's end cost the square of its length.
-bool start_long_chunk(const Ordered& o, LineReader& r, std::int64_t chunk, std::int64_t first_line,
+bool start_long_chunk(const Ordered& o, ReaderState& r, std::int64_t chunk, std::int64_t first_line,
                       LogStatus& status) {
   const std::int64_t own_end = std::min(o.start + (chunk + 1) * o.chunk_bytes, o.size);
-  const std::optional<std::int64_t> start = chunk_start(o, chunk, own_end, r.block);
-  std::optional<std::int64_t> stop = o.size;
-  if (start && start != NO_LINE_END) stop = chunk_start(o, chunk + 1, o.size, r.block);
-  if (!start || !stop) {
-    status = {LogFailure::read, errno};
-    return false;
-  }
-  if (start == NO_LINE_END) return false;
+  const LogResult<std::int64_t> start = chunk_start(o, chunk, own_end, r.block);
+  LogResult<std::int64_t> stop{o.size, LOG_OK};
+  if (start && *start != NO_LINE_END) stop = chunk_start(o, chunk + 1, o.size, r.block);
+  status = start ? stop.status : start.status;
+  if (!status || *start == NO_LINE_END) return false;
   const std::int64_t end = *stop == NO_LINE_END ? o.size : *stop;
   start_reading_range(r, *o.file, *start, std::max(*start, end), first_line);
   return true;
@@ -169,7 +168,7 @@ bool start_long_chunk(const Ordered& o, LineReader& r, std::int64_t chunk, std::
 
 // Every line of a chunk but its last ends with a line end, and the last one too unless the log
 // ends there or a 0x1A cuts it: then no chunk behind it needs the count.
-void count_lines(const Ordered& o, LineReader& r, std::int64_t chunk, Count& count) {
+void count_lines(const Ordered& o, ReaderState& r, std::int64_t chunk, Count& count) {
   const AtOnce at_once = read_chunk_at_once(o, r, chunk, 1);
   count.inside_a_line = at_once == AtOnce::inside_a_line;
   if (count.inside_a_line) return;
@@ -273,7 +272,7 @@ void deliver_ready(Ordered& o) {
 
 // Takes the chunk's lines apart and hands them out, numbered from `first_line`: the status of
 // its reading.
-LogStatus hand_out(const Ordered& o, LineReader& r, std::int64_t chunk, std::size_t slot,
+LogStatus hand_out(const Ordered& o, ReaderState& r, std::int64_t chunk, std::size_t slot,
                    std::int64_t first_line) {
   const AtOnce at_once = read_chunk_at_once(o, r, chunk, first_line);
   if (at_once == AtOnce::inside_a_line) return LOG_OK;
@@ -333,11 +332,11 @@ LogStatus read_in_order_to(const ScoreFile& file, LogWindow window, const Ordere
   window.latest.reset();
   // The range's first line is found as every reading finds it; the chunks share out the bytes
   // from there to its end.
-  LineReader reader;
+  ReaderState reader;
   if (const LogStatus started = start_reading(reader, file, window); !started) return started;
   const std::int64_t start = reading_at(reader);
   const std::int64_t size = file.present && !(reader.last_block && reader.begin == reader.end)
-                                ? std::min(file_size(file.handle), reader.stop_offset)
+                                ? std::min(file_size(file.handle).value, reader.stop_offset)
                                 : start;
   const std::size_t threads = size > start ? parts_for(size - start, part_bytes) : 1;
   if (threads == 1) {
@@ -359,9 +358,9 @@ LogStatus read_in_order_to(const ScoreFile& file, LogWindow window, const Ordere
   o->lead = std::min(LEAD, o->chunks);
   o->slots = threads + SPARE_SLOTS;
   o->block_size = static_cast<std::size_t>(o->chunk_bytes + CHUNK_OVERLAP);
-  o->readers = std::make_unique_for_overwrite<LineReader[]>(threads);
+  o->readers = std::make_unique_for_overwrite<ReaderState[]>(threads);
   for (std::size_t t = 0; t < threads; ++t) {
-    LineReader& r = o->readers[t];
+    ReaderState& r = o->readers[t];
     r.block = page_aligned_buffer(r.storage, o->block_size);
     r.block_size = o->block_size;
   }

@@ -19,9 +19,10 @@ RecordedMatch record_match(ScoreFile& file, CharacterCode own, CharacterCode opp
   RecordedMatch match;
   // A log deleted while this copy waited is made anew, as the first match after a deletion
   // always makes it: the player who deleted it starts a fresh log with this match.
-  const Locked locked = lock_at_path(file, match.status, wait);
-  if (locked == Locked::busy) return match;
-  if (locked == Locked::no_file || !file.writable) {
+  const LogResult<Locked> locked = lock_at_path(file, wait);
+  match.status = locked.status;
+  if (locked.status.failure == LogFailure::busy) return match;
+  if (*locked == Locked::no_file || !file.writable) {
     // Numbered all the same, so the player sees which match did not go in.
     if (file.present) {
       if (const std::optional<std::int64_t> lines = count_lines(file)) {
@@ -33,18 +34,21 @@ RecordedMatch record_match(ScoreFile& file, CharacterCode own, CharacterCode opp
   // Counting, the look at the last byte and the append happen under one lock: another copy of
   // matchup cannot slip a line in between (two matches with one number), nor be seen halfway
   // through its own append (a half-written line taken for one an editor left open).
-  match.status = LOG_OK;
   LogScan scan;
-  const LogStatus scanned = scan_log(file, scan);
-  const std::int64_t size = scanned ? file_size(file.handle) : -1;
   char last = LF;
-  const bool last_known = size <= 0 || file_read_at(file.handle, size - 1, {&last, 1}) == 1;
-  const std::optional<ByteOrderMark> mark =
-      scanned && size >= 0 && last_known ? byte_order_mark(file.handle) : std::nullopt;
-  if (!scanned) {
-    match.status = scanned;
-  } else if (size < 0 || !last_known || !mark) {
-    match.status = log_failure(LogFailure::read);
+  LogResult<std::int64_t> size{-1, LOG_OK};
+  LogResult<ByteOrderMark> mark{ByteOrderMark::none, LOG_OK};
+  match.status = scan_log(file, scan);
+  if (match.status) size = file_size(file.handle);
+  if (match.status) match.status = size.status;
+  if (match.status && *size > 0) {
+    const LogResult<std::int64_t> read = file_read_at(file.handle, *size - 1, {&last, 1});
+    match.status = read && *read != 1 ? LogStatus{LogFailure::read, 0} : read.status;
+  }
+  if (match.status) mark = byte_order_mark(file.handle);
+  if (match.status) match.status = mark.status;
+  if (!match.status) {
+    // Nothing is written after a look that failed: the log stays as it was.
   } else if (*mark == ByteOrderMark::utf16) {
     // A log saved over as UTF-16 since it was opened is not even numbered: its count means
     // nothing.
@@ -53,28 +57,24 @@ RecordedMatch record_match(ScoreFile& file, CharacterCode own, CharacterCode opp
     // An editor may have saved the log without a final line end; gluing the next match onto
     // that line would merge two matches into one. Behind a 0x1A the closed line is not read
     // back, so it adds nothing to the count. A byte order mark alone is no line.
-    const bool only_mark = *mark == ByteOrderMark::utf8 && size == std::ssize(UTF8_BOM);
-    const bool close_last_line = size > 0 && last != LF && !only_mark;
+    const bool only_mark = *mark == ByteOrderMark::utf8 && *size == std::ssize(UTF8_BOM);
+    const bool close_last_line = *size > 0 && last != LF && !only_mark;
     const std::int64_t number = scan.line_ends + (close_last_line && !scan.hidden_rest) + 1;
     match.line = format_score_line(number, own, opponent, outcome);
     // Written only in an encoding known for sure: a guess after a read error could leave the
     // log in two.
-    const std::optional<Encoding> encoding =
-        new_line_encoding(file.handle, *mark, scan.readable_end);
+    const LogResult<Encoding> encoding = new_line_encoding(file.handle, *mark, scan.readable_end);
     if (!encoding) {
-      match.status = log_failure(LogFailure::read);
+      match.status = encoding.status;
     } else {
       const std::string line =
           *encoding == Encoding::utf8 ? utf8_from_shift_jis(match.line) : match.line;
       const std::string stored = to_file_text(close_last_line ? LF + line : line);
-      if (!file_append(file.handle, stored)) {
-        match.status = log_failure(LogFailure::write);
-      } else if (!file_sync(file.handle)) {
-        match.status = log_failure(LogFailure::sync);
-      }
+      match.status = file_append(file.handle, stored);
+      if (match.status) match.status = file_sync(file.handle);
       if (!match.status) {
         // A torn line would be miscounted by every later reader; leave the log as it was.
-        file_truncate(file.handle, size);
+        file_truncate(file.handle, *size);
         file_sync(file.handle);
       } else {
         // Only behind the durable match: a date is never kept for a match that is not.
@@ -87,6 +87,6 @@ RecordedMatch record_match(ScoreFile& file, CharacterCode own, CharacterCode opp
       }
     }
   }
-  if (locked == Locked::yes) file_unlock(file.handle);
+  if (*locked == Locked::yes) file_unlock(file.handle);
   return match;
 }

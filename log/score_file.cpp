@@ -13,7 +13,7 @@ namespace {
 // A log in UTF-16 would read as next to nothing and take lines in another encoding: it is
 // closed and refused. A read error here is left for the reading or the recording to meet.
 bool refused_as_utf16(ScoreFile& file) {
-  file.in_utf16 = byte_order_mark(file.handle) == ByteOrderMark::utf16;
+  file.in_utf16 = byte_order_mark(file.handle).value == ByteOrderMark::utf16;
   if (file.in_utf16) close_score_file(file);
   return file.in_utf16;
 }
@@ -26,24 +26,21 @@ LogStatus opened(ScoreFile& file) {
 LogStatus open_handle(ScoreFile& file) {
   file.in_utf16 = false;
   file.write_error = 0;
-  switch (file_open(file.path.c_str(), file.create, file.handle)) {
+  const LogResult<FileAccess> access = file_open(file.path.c_str(), file.create, file.handle);
+  file.present = file.writable = false;
+  switch (access.value) {
     case FileAccess::read_write:
+      if (!access) return access.status;
       file.present = file.writable = true;
       return opened(file);
     case FileAccess::read_only:
-      file.write_error = errno;
+      file.write_error = access.status.system_error;
       file.present = true;
-      file.writable = false;
       return opened(file);
     case FileAccess::missing:
-      file.present = file.writable = false;
-      return LOG_OK;
-    case FileAccess::refused:
-      break;
+      return access.status;
   }
-  const LogStatus failure = log_failure(LogFailure::open);
-  file.present = file.writable = false;
-  return failure;
+  return access.status;
 }
 
 // How often the lock is taken again when the file at the path keeps changing under it: far more
@@ -54,20 +51,19 @@ constexpr int LOCK_ATTEMPTS = 100;
 // cost of a try.
 constexpr int LOCK_TRY_MILLISECONDS = 10;
 
-enum class LockTaken { yes, failed, busy };
-
 // A wait without a deadline is the system's own, which wakes the moment the lock is free; one
 // with a deadline tries again and again, so that giving up leaves no request behind that could
-// still take the lock, and write, once no one waits for the answer.
-LockTaken take_lock(FileHandle handle, const LockWait& wait) {
+// still take the lock, and write, once no one waits for the answer. LogFailure::busy when the
+// wait was given up.
+LogStatus take_lock(FileHandle handle, const LockWait& wait) {
   if (wait.deadline == std::chrono::steady_clock::time_point::max() && !wait.stop) {
-    return file_lock(handle) ? LockTaken::yes : LockTaken::failed;
+    return file_lock(handle);
   }
   for (;;) {
-    if (file_try_lock(handle)) return LockTaken::yes;
-    if (errno != EAGAIN) return LockTaken::failed;
+    const LogStatus tried = file_try_lock(handle);
+    if (tried.failure != LogFailure::busy) return tried;
     if ((wait.stop && wait.stop->load()) || std::chrono::steady_clock::now() >= wait.deadline) {
-      return LockTaken::busy;
+      return tried;
     }
     sleep_milliseconds(LOCK_TRY_MILLISECONDS);
   }
@@ -105,37 +101,21 @@ LogStatus follow_path(ScoreFile& file) {
 // may replace or delete the log meanwhile: a match appended to, or cut from, the file left open
 // would be lost or misreported, so the file is compared with the path once the lock is held, and
 // the one at the path opened and locked instead.
-Locked lock_at_path(ScoreFile& file, LogStatus& failure, const LockWait& wait) {
+LogResult<Locked> lock_at_path(ScoreFile& file, const LockWait& wait) {
   for (int attempt = 0; attempt < LOCK_ATTEMPTS; ++attempt) {
-    failure = follow_path(file);
-    if (!failure) return Locked::no_file;
-    if (!file.present) {
-      failure = {LogFailure::open, ENOENT};
-      return Locked::no_file;
-    }
+    if (const LogStatus followed = follow_path(file); !followed) return {Locked::no_file, followed};
+    if (!file.present) return {Locked::no_file, {LogFailure::open, ENOENT}};
     // Only a handle that can write can take the lock; one that cannot takes none, nor needs it.
-    if (!file.writable) {
-      failure = {LogFailure::write, file.write_error};
-      return Locked::unlocked;
-    }
-    switch (take_lock(file.handle, wait)) {
-      case LockTaken::yes:
-        break;
-      case LockTaken::failed:
-        failure = log_failure(LogFailure::lock);
-        return Locked::unlocked;
-      case LockTaken::busy:
-        failure = {LogFailure::busy, 0};
-        return Locked::busy;
-    }
+    if (!file.writable) return {Locked::unlocked, {LogFailure::write, file.write_error}};
+    if (const LogStatus taken = take_lock(file.handle, wait); !taken)
+      return {Locked::unlocked, taken};
     FileIdentity open_one;
     FileIdentity at_path;
     if (file_identity(file.handle, open_one) && path_identity(file.path.c_str(), at_path) &&
         open_one == at_path) {
-      return Locked::yes;
+      return {Locked::yes, LOG_OK};
     }
     file_unlock(file.handle);
   }
-  failure = {LogFailure::open, 0};
-  return Locked::no_file;
+  return {Locked::no_file, {LogFailure::open, 0}};
 }

@@ -57,12 +57,12 @@ struct LockWait {
 /// How lock_at_path left the log.
 enum class Locked {
   yes,       ///< the lock is held, on the file now at the path
-  unlocked,  ///< the file at the path is open, but it cannot be locked
+  unlocked,  ///< the file at the path is open, but not locked: it cannot be written, or locked
   no_file,   ///< the path holds no file that could be opened
-  busy,      ///< another process held the lock past the wait's deadline, or the wait was stopped
 };
 
 /// Takes the lock on the file now at the path, following the path first, waiting for it as
 /// `wait` says. Only a handle that can write can take the lock; one that cannot takes none, nor
-/// needs it (Locked::unlocked). What failed, when the lock is not held, goes into `failure`.
-Locked lock_at_path(ScoreFile& file, LogStatus& failure, const LockWait& wait = {});
+/// needs it. With the lock held, done; otherwise what failed: LogFailure::busy when another
+/// process held the lock past the wait's deadline, or the wait was stopped.
+LogResult<Locked> lock_at_path(ScoreFile& file, const LockWait& wait = {});

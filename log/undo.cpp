@@ -17,50 +17,41 @@ namespace {
 
 // Whether the log still ends in the match that was found last: another copy may have written
 // or cut it since.
-enum class LogEnd { same, other, unreadable };
-
-LogEnd log_end_matches(const ScoreFile& file, const LastMatch& last) {
-  const std::int64_t size = file_size(file.handle);
-  if (size < 0) return LogEnd::unreadable;
-  if (size != last.size) return LogEnd::other;
+LogResult<bool> log_end_matches(const ScoreFile& file, const LastMatch& last) {
+  const LogResult<std::int64_t> size = file_size(file.handle);
+  if (!size) return {false, size.status};
+  if (*size != last.size) return {false, LOG_OK};
   std::string now(last.stored.size(), '\0');
-  if (file_read_at(file.handle, last.offset, {now.data(), now.size()}) !=
-      static_cast<std::int64_t>(now.size())) {
-    return LogEnd::unreadable;
-  }
-  return now == last.stored ? LogEnd::same : LogEnd::other;
+  const LogResult<std::int64_t> read =
+      file_read_at(file.handle, last.offset, {now.data(), now.size()});
+  if (!read) return {false, read.status};
+  if (*read != static_cast<std::int64_t>(now.size())) return {false, {LogFailure::read, 0}};
+  return {now == last.stored, LOG_OK};
 }
 
 }  // namespace
 
-LastLine last_match(const ScoreFile& file, LastMatch& last, LogStatus* why) {
-  LogStatus ignored;
-  LogStatus& failure = why ? *why : ignored;
-  failure = LOG_OK;
+LogResult<LastLine> last_match(const ScoreFile& file, LastMatch& last) {
   LogScan scan;
-  failure = scan_log(file, scan);
-  if (!failure) return LastLine::unreadable;
-  if (scan.hidden_rest) return LastLine::hidden;
-  const std::int64_t size = file.present ? file_size(file.handle) : 0;
-  if (size < 0) {
-    failure = log_failure(LogFailure::read);
-    return LastLine::unreadable;
-  }
-  if (size == 0) return LastLine::empty;
+  if (const LogStatus scanned = scan_log(file, scan); !scanned) return {LastLine::empty, scanned};
+  if (scan.hidden_rest) return {LastLine::hidden, LOG_OK};
+  LogResult<std::int64_t> size{0, LOG_OK};
+  if (file.present) size = file_size(file.handle);
+  if (!size) return {LastLine::empty, size.status};
+  if (*size == 0) return {LastLine::empty, LOG_OK};
   // One byte more than the longest line, to see the line end before it.
   const std::int64_t from =
-      size > static_cast<std::int64_t>(score_line::LONGEST_STORED_LINE)
-          ? size - static_cast<std::int64_t>(score_line::LONGEST_STORED_LINE) - 1
+      *size > static_cast<std::int64_t>(score_line::LONGEST_STORED_LINE)
+          ? *size - static_cast<std::int64_t>(score_line::LONGEST_STORED_LINE) - 1
           : 0;
-  std::string end(static_cast<std::size_t>(size - from), '\0');
-  if (file_read_at(file.handle, from, {end.data(), end.size()}) !=
-      static_cast<std::int64_t>(end.size())) {
-    failure = log_failure(LogFailure::read);
-    return LastLine::unreadable;
-  }
-  if (!std::string_view(end).ends_with("\r\n")) return LastLine::not_a_match;
+  std::string end(static_cast<std::size_t>(*size - from), '\0');
+  const LogResult<std::int64_t> read = file_read_at(file.handle, from, {end.data(), end.size()});
+  if (!read) return {LastLine::empty, read.status};
+  if (*read != static_cast<std::int64_t>(end.size()))
+    return {LastLine::empty, {LogFailure::read, 0}};
+  if (!std::string_view(end).ends_with("\r\n")) return {LastLine::not_a_match, LOG_OK};
   const std::size_t before = end.rfind('\n', end.size() - 2);
-  if (before == std::string::npos && from > 0) return LastLine::not_a_match;
+  if (before == std::string::npos && from > 0) return {LastLine::not_a_match, LOG_OK};
   std::size_t start = before == std::string::npos ? 0 : before + 1;
   // The first line of a UTF-8 log may follow a byte order mark, which stays when the line goes.
   if (from + static_cast<std::int64_t>(start) == 0 && std::string_view(end).starts_with(UTF8_BOM)) {
@@ -70,56 +61,48 @@ LastLine last_match(const ScoreFile& file, LastMatch& last, LogStatus* why) {
   const std::string_view text = stored.substr(0, stored.size() - 2);
   const std::int64_t number = padded_number(text.substr(0, text.find_first_not_of(" 0123456789")));
   const LineFields fields = parse_fields(text);
-  if (number < 0 || !is_match(fields) || !is_character(fields.own)) return LastLine::not_a_match;
+  if (number < 0 || !is_match(fields) || !is_character(fields.own))
+    return {LastLine::not_a_match, LOG_OK};
   // Written as record_match writes it, in either of the encodings it writes.
   const std::string line = format_score_line(number, fields.own, fields.opponent, fields.outcome);
   if (to_file_text(line) != stored && to_file_text(utf8_from_shift_jis(line)) != stored) {
-    return LastLine::not_a_match;
+    return {LastLine::not_a_match, LOG_OK};
   }
-  last = {from + static_cast<std::int64_t>(start), size, std::string(stored), line};
-  return LastLine::match;
+  last = {from + static_cast<std::int64_t>(start), *size, std::string(stored), line};
+  return {LastLine::match, LOG_OK};
 }
 
-Removal remove_last_match(ScoreFile& file, const LastMatch& last, LogStatus* why,
-                          const LockWait& wait) {
-  LogStatus ignored;
-  LogStatus& failure = why ? *why : ignored;
-  const Locked locked = lock_at_path(file, failure, wait);
-  if (locked == Locked::busy) return Removal::busy;
-  if (locked == Locked::no_file) return file.present ? Removal::not_cut : Removal::missing;
-  if (!file.writable) return Removal::read_only;
-  failure = LOG_OK;
-  const Removal result = [&] {
-    switch (log_end_matches(file, last)) {
-      case LogEnd::other:
-        return Removal::changed;
-      case LogEnd::unreadable:
-        failure = log_failure(LogFailure::read);
-        return Removal::unreadable;
-      case LogEnd::same:
-        break;
-    }
-    if (!file_truncate(file.handle, last.offset)) {
-      failure = log_failure(LogFailure::write);
-      return Removal::not_cut;
-    }
-    if (file_sync(file.handle)) {
+LogResult<Removal> remove_last_match(ScoreFile& file, const LastMatch& last, const LockWait& wait) {
+  const LogResult<Locked> locked = lock_at_path(file, wait);
+  if (locked.status.failure == LogFailure::busy) return {Removal::kept, locked.status};
+  if (*locked == Locked::no_file) {
+    if (!file.present) return {Removal::missing, LOG_OK};
+    return {Removal::kept, locked.status};
+  }
+  if (!file.writable) return {Removal::read_only, locked.status};
+  const LogResult<Removal> result = [&]() -> LogResult<Removal> {
+    const LogResult<bool> same = log_end_matches(file, last);
+    if (!same) return {Removal::kept, same.status};
+    if (!*same) return {Removal::changed, LOG_OK};
+    if (const LogStatus cut = file_truncate(file.handle, last.offset); !cut)
+      return {Removal::kept, cut};
+    const LogStatus synced = file_sync(file.handle);
+    if (synced) {
       // The match is gone for good; its record goes after it, still under the lock. Should that
       // fail, the record left dates no line (its fingerprint is that of a line no longer there),
       // and a match recorded again in its place has a later record, which wins.
       drop_last_fact(
           facts_path(file.path),
           line_fingerprint(std::string_view(last.stored).substr(0, last.stored.size() - 2)));
-      return Removal::removed;
+      return {Removal::removed, LOG_OK};
     }
     // Undone in the page cache but perhaps not on the disk: a crash could bring the line back,
     // or not, and the player would not know which. Put back, the log holds what it held, as
     // durable as it was before; the append goes to the end, where the cut left it.
-    failure = log_failure(LogFailure::sync);
-    if (!file_append(file.handle, last.stored)) return Removal::cut_not_durable;
+    if (!file_append(file.handle, last.stored)) return {Removal::removed, synced};
     file_sync(file.handle);
-    return Removal::not_durable;
+    return {Removal::kept, synced};
   }();
-  if (locked == Locked::yes) file_unlock(file.handle);
+  if (*locked == Locked::yes) file_unlock(file.handle);
   return result;
 }

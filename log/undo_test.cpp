@@ -29,7 +29,7 @@ class LastMatchTest : public LogFolder, public testing::WithParamInterface<LastL
 TEST_P(LastMatchTest, OffersOnlyALineInMatchupsShape) {
   open_log(GetParam().log);
   LastMatch last;
-  EXPECT_EQ(last_match(file_, last), GetParam().expected);
+  EXPECT_EQ(last_match(file_, last), (LogResult<LastLine>{GetParam().expected, LOG_OK}));
 }
 
 const std::string LINE_2 = on_disk(format_score_line(2, 'c', 'd', '2'));
@@ -65,10 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UndoTest, LastMatchGivesTheLineAndRemovalCutsExactlyIt) {
   open_log("note\r\n" + FIRST + LINE_2);
   LastMatch last;
-  ASSERT_EQ(last_match(file_, last), LastLine::match);
+  ASSERT_EQ(last_match(file_, last), (LogResult<LastLine>{LastLine::match, LOG_OK}));
   EXPECT_EQ(last.line, format_score_line(2, 'c', 'd', '2'));
   EXPECT_EQ(last.stored, LINE_2);
-  EXPECT_EQ(remove_last_match(file_, last), Removal::removed);
+  EXPECT_EQ(remove_last_match(file_, last), (LogResult<Removal>{Removal::removed, LOG_OK}));
   EXPECT_EQ(read_log(), "note\r\n" + FIRST);
 }
 
@@ -76,9 +76,9 @@ TEST_F(UndoTest, LastMatchGivesTheLineAndRemovalCutsExactlyIt) {
 TEST_F(UndoTest, RemovingTheFirstLineKeepsTheByteOrderMark) {
   open_log(std::string(UTF8_BOM) + utf8_from_shift_jis(FIRST));
   LastMatch last;
-  ASSERT_EQ(last_match(file_, last), LastLine::match);
+  ASSERT_EQ(last_match(file_, last), (LogResult<LastLine>{LastLine::match, LOG_OK}));
   EXPECT_EQ(last.line, A_BEATS_B_1);
-  EXPECT_EQ(remove_last_match(file_, last), Removal::removed);
+  EXPECT_EQ(remove_last_match(file_, last), (LogResult<Removal>{Removal::removed, LOG_OK}));
   EXPECT_EQ(read_log(), UTF8_BOM);
 }
 
@@ -86,12 +86,12 @@ TEST_F(UndoTest, RemovingTheFirstLineKeepsTheByteOrderMark) {
 TEST_F(UndoTest, RemovalRefusesWhenTheLogChangedSinceTheLook) {
   open_log(FIRST);
   LastMatch last;
-  ASSERT_EQ(last_match(file_, last), LastLine::match);
+  ASSERT_EQ(last_match(file_, last), (LogResult<LastLine>{LastLine::match, LOG_OK}));
   ScoreFile other;
   ASSERT_TRUE(open_score_file(other));
   ASSERT_TRUE(record_match(other, 'a', 'b', '1').status.ok());
   close_score_file(other);
-  EXPECT_EQ(remove_last_match(file_, last), Removal::changed);
+  EXPECT_EQ(remove_last_match(file_, last), (LogResult<Removal>{Removal::changed, LOG_OK}));
   EXPECT_EQ(read_log(), FIRST + on_disk(format_score_line(2, 'a', 'b', '1')));
 }
 
@@ -99,10 +99,10 @@ TEST_F(UndoTest, RemovalRefusesWhenTheLogChangedSinceTheLook) {
 TEST_F(UndoTest, RemovalRefusesWhenTheLastLineWasReplaced) {
   open_log(FIRST + LINE_2);
   LastMatch last;
-  ASSERT_EQ(last_match(file_, last), LastLine::match);
+  ASSERT_EQ(last_match(file_, last), (LogResult<LastLine>{LastLine::match, LOG_OK}));
   const std::string replaced = FIRST + on_disk(format_score_line(2, 'c', 'e', '2'));
   write_file(SCORE_FILE_NAME, replaced);
-  EXPECT_EQ(remove_last_match(file_, last), Removal::changed);
+  EXPECT_EQ(remove_last_match(file_, last), (LogResult<Removal>{Removal::changed, LOG_OK}));
   EXPECT_EQ(read_log(), replaced);
 }
 
@@ -110,9 +110,7 @@ TEST_F(UndoTest, LastMatchReportsAReadError) {
   open_log(FIRST + LINE_2);
   file_.handle.failing_reads_from = 0;
   LastMatch last;
-  LogStatus why;
-  EXPECT_EQ(last_match(file_, last, &why), LastLine::unreadable);
-  EXPECT_EQ(why, (LogStatus{LogFailure::read, EIO}));
+  EXPECT_EQ(last_match(file_, last).status, (LogStatus{LogFailure::read, EIO}));
 }
 
 namespace {
@@ -120,9 +118,9 @@ namespace {
 TEST_F(SyncedLog, UndoSyncsTheLogOnceCut) {
   open_log(FIRST + LINE_2);
   LastMatch last;
-  ASSERT_EQ(last_match(file_, last), LastLine::match);
+  ASSERT_EQ(last_match(file_, last), (LogResult<LastLine>{LastLine::match, LOG_OK}));
   watch();
-  ASSERT_EQ(remove_last_match(file_, last), Removal::removed);
+  ASSERT_EQ(remove_last_match(file_, last), (LogResult<Removal>{Removal::removed, LOG_OK}));
   ASSERT_FALSE(watched.sizes.empty()) << "the log was never synced";
   EXPECT_EQ(watched.sizes.back(), static_cast<off_t>(FIRST.size()));
 }
@@ -136,8 +134,9 @@ TEST_F(SyncedLog, FailingSyncIsAMatchNotStoredNorRemoved) {
   EXPECT_EQ(match.line, format_score_line(2, 'c', 'd', '2'));
   EXPECT_EQ(read_log(), FIRST);
   LastMatch last;
-  ASSERT_EQ(last_match(file_, last), LastLine::match);
-  EXPECT_EQ(remove_last_match(file_, last), Removal::not_durable);
+  ASSERT_EQ(last_match(file_, last), (LogResult<LastLine>{LastLine::match, LOG_OK}));
+  EXPECT_EQ(remove_last_match(file_, last),
+            (LogResult<Removal>{Removal::kept, {LogFailure::sync, EIO}}));
   EXPECT_EQ(read_log(), FIRST);
 }
 
@@ -146,9 +145,9 @@ struct FailingDisk {
   int sync = 0;
   int truncate = 0;
   int write = 0;
-  Removal expected;
-  bool line_kept;  ///< the log still ends with the line afterwards
-  LogStatus why;   ///< what failed, with the disk's reason
+  Removal expected;  ///< where the line is: kept, or removed but perhaps not durably
+  bool line_kept;    ///< the log still ends with the line afterwards
+  LogStatus why;     ///< what failed, with the disk's reason
   friend void PrintTo(const FailingDisk& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -166,37 +165,35 @@ TEST_P(RemovalOnAFailingDisk, LeavesTheLineOrRemovesItForGood) {
   const FailingDisk& c = GetParam();
   open_log(FIRST + LINE_2);
   LastMatch last;
-  ASSERT_EQ(last_match(file_, last), LastLine::match);
+  ASSERT_EQ(last_match(file_, last), (LogResult<LastLine>{LastLine::match, LOG_OK}));
   watch(c.sync);
   failing_truncate = c.truncate;
   failing_write = c.write;
-  LogStatus why;
-  EXPECT_EQ(remove_last_match(file_, last, &why), c.expected);
-  EXPECT_EQ(why, c.why);
+  EXPECT_EQ(remove_last_match(file_, last), (LogResult<Removal>{c.expected, c.why}));
   watched = {};
   failing_truncate = failing_write = 0;
   EXPECT_EQ(read_log(), c.line_kept ? FIRST + LINE_2 : FIRST);
   if (!c.line_kept) return;
-  ASSERT_EQ(last_match(file_, last), LastLine::match);
+  ASSERT_EQ(last_match(file_, last), (LogResult<LastLine>{LastLine::match, LOG_OK}));
   EXPECT_EQ(last.stored, LINE_2);
-  EXPECT_EQ(remove_last_match(file_, last), Removal::removed);
+  EXPECT_EQ(remove_last_match(file_, last), (LogResult<Removal>{Removal::removed, LOG_OK}));
   EXPECT_EQ(read_log(), FIRST);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RemovalOnAFailingDisk,
                          testing::Values(FailingDisk{.name = "SyncFailsWithEio",
                                                      .sync = EIO,
-                                                     .expected = Removal::not_durable,
+                                                     .expected = Removal::kept,
                                                      .line_kept = true,
                                                      .why = {LogFailure::sync, EIO}},
                                          FailingDisk{.name = "SyncFailsWithEnospc",
                                                      .sync = ENOSPC,
-                                                     .expected = Removal::not_durable,
+                                                     .expected = Removal::kept,
                                                      .line_kept = true,
                                                      .why = {LogFailure::sync, ENOSPC}},
                                          FailingDisk{.name = "CutFails",
                                                      .truncate = EIO,
-                                                     .expected = Removal::not_cut,
+                                                     .expected = Removal::kept,
                                                      .line_kept = true,
                                                      .why = {LogFailure::write, EIO}},
                                          // Neither durable nor put back: said so, since the line
@@ -204,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RemovalOnAFailingDisk,
                                          FailingDisk{.name = "SyncAndPuttingBackFail",
                                                      .sync = EIO,
                                                      .write = ENOSPC,
-                                                     .expected = Removal::cut_not_durable,
+                                                     .expected = Removal::removed,
                                                      .line_kept = false,
                                                      .why = {LogFailure::sync, EIO}}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -214,17 +211,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, RemovalOnAFailingDisk,
 TEST_F(UndoTest, RemovalActsOnTheFileAtThePath) {
   open_log(FIRST + LINE_2);
   LastMatch last;
-  ASSERT_EQ(last_match(file_, last), LastLine::match);
+  ASSERT_EQ(last_match(file_, last), (LogResult<LastLine>{LastLine::match, LOG_OK}));
   write_file("copy.txt", FIRST + LINE_2);
   std::filesystem::rename("copy.txt", SCORE_FILE_NAME);
-  EXPECT_EQ(remove_last_match(file_, last), Removal::removed);
+  EXPECT_EQ(remove_last_match(file_, last), (LogResult<Removal>{Removal::removed, LOG_OK}));
   EXPECT_EQ(read_log(), FIRST);
 
   ScoreFile reading;
   ASSERT_TRUE(open_score_file(reading, SCORE_FILE_NAME, false));
-  ASSERT_EQ(last_match(reading, last), LastLine::match);
+  ASSERT_EQ(last_match(reading, last), (LogResult<LastLine>{LastLine::match, LOG_OK}));
   std::filesystem::remove(SCORE_FILE_NAME);
-  EXPECT_EQ(remove_last_match(reading, last), Removal::missing);
+  EXPECT_EQ(remove_last_match(reading, last), (LogResult<Removal>{Removal::missing, LOG_OK}));
   EXPECT_FALSE(std::filesystem::exists(SCORE_FILE_NAME));
   close_score_file(reading);
 }

@@ -26,6 +26,11 @@ struct Request {
 struct EventSelection {
   CharacterCode own = ALL_CHARACTERS;
   LiveWindow window;
+  /// The overlay's stream: its figures (serve/overlay_figures.h) against `opponent` (NO_NAME:
+  /// every one), with the latest `form` outcomes, in place of the report.
+  bool overlay = false;
+  CharacterCode opponent = NO_NAME;
+  std::int64_t form = 0;
 };
 
 struct Response {

@@ -60,3 +60,22 @@ std::optional<std::string> query_value(std::string_view target, std::string_view
   }
   return found;
 }
+
+std::vector<std::string> query_keys(std::string_view target, bool& malformed) {
+  std::vector<std::string> keys;
+  const std::size_t question = target.find('?');
+  if (question == std::string_view::npos) return keys;
+  std::string_view query = target.substr(question + 1);
+  while (!query.empty()) {
+    const std::size_t amp = query.find('&');
+    const std::string_view pair = query.substr(0, amp);
+    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+    const std::optional<std::string> name = decoded(pair.substr(0, pair.find('=')));
+    if (!name) {
+      malformed = true;
+      return keys;
+    }
+    if (!pair.empty()) keys.push_back(*name);
+  }
+  return keys;
+}

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// The path of `target`, before any "?".
 std::string_view target_path(std::string_view target);
@@ -12,3 +13,7 @@ std::string_view target_path(std::string_view target);
 /// A key given twice is refused as well, so that no two readers could take different values.
 std::optional<std::string> query_value(std::string_view target, std::string_view key,
                                        bool& malformed);
+
+/// The decoded keys of the query of `target`, in the order given; `malformed` where one is badly
+/// encoded.
+std::vector<std::string> query_keys(std::string_view target, bool& malformed);

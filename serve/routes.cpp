@@ -5,11 +5,14 @@
 #include <memory>
 #include <utility>
 
+#include "forms/palette.h"
 #include "forms/report_html.h"
 #include "forms/report_json.h"
 #include "log/record_match.h"
 #include "log/score_line.h"
 #include "log/undo.h"
+#include "serve/overlay_figures.h"
+#include "serve/overlay_look.h"
 #include "serve/presses.h"
 #include "serve/query.h"
 #include "serve/request_body.h"
@@ -182,8 +185,9 @@ std::string line_json(std::string_view line) {
 }
 
 // Why the log's last line cannot be taken back, in the command line's words.
-Response refused_last(LastLine found, const LogStatus& why) {
-  switch (found) {
+Response refused_last(const LogResult<LastLine>& found) {
+  if (!found) return refusal(500, utf8_line(READ_FAILED), found.status);
+  switch (*found) {
     case LastLine::empty:
       return refusal(409, utf8_line(UNDO_EMPTY));
     case LastLine::not_a_match:
@@ -191,10 +195,9 @@ Response refused_last(LastLine found, const LogStatus& why) {
     case LastLine::hidden:
       return refusal(409, utf8_line(UNDO_HIDDEN));
     case LastLine::match:
-    case LastLine::unreadable:
       break;
   }
-  return refusal(500, utf8_line(READ_FAILED), why);
+  return refusal(500, utf8_line(READ_FAILED), found.status);
 }
 
 Response last(const ServeState& state) {
@@ -203,10 +206,23 @@ Response last(const ServeState& state) {
     return open_refused(file, opened);
   }
   LastMatch match;
-  LogStatus why;
-  const LastLine found = last_match(file, match, &why);
-  if (found != LastLine::match) return refused_last(found, why);
+  const LogResult<LastLine> found = last_match(file, match);
+  if (!found || *found != LastLine::match) return refused_last(found);
   return json_response(line_json(match.line) + "}");
+}
+
+// Whether the match's date went into the facts file: a match stored is a success whatever
+// became of its date, or the app would offer to record it again; the loss is said beside it.
+void append_date_kept(std::string& body, const LogStatus& facts) {
+  body += ", \"date_kept\": ";
+  body += facts ? "true" : "false";
+  if (facts) return;
+  body += ", \"date_error\": ";
+  append_json_string(body, utf8_line(DATE_NOT_KEPT));
+  if (const std::string reason = system_reason(facts.system_error); !reason.empty()) {
+    body += ", \"date_reason\": ";
+    append_json_string(body, reason);
+  }
 }
 
 // A change that did not wait long enough for the lock wrote nothing, and says so.
@@ -226,8 +242,9 @@ Response record_now(const std::string& log_path, CharacterCode own, CharacterCod
   // The number leads the line, right-aligned.
   const std::int64_t number = padded_number(
       std::string_view(match.line).substr(0, match.line.find_first_not_of(" 0123456789")));
-  Response response =
-      json_response(line_json(match.line) + ", \"number\": " + std::to_string(number) + "}");
+  std::string body = line_json(match.line) + ", \"number\": " + std::to_string(number);
+  append_date_kept(body, match.facts);
+  Response response = json_response(body + "}");
   response.changed = true;
   return response;
 }
@@ -259,13 +276,15 @@ Response undo_now(const std::string& log_path, const std::string& line, const Lo
     return open_refused(file, opened);
   }
   LastMatch match;
-  LogStatus why;
-  const LastLine found = last_match(file, match, &why);
-  if (found != LastLine::match) return refused_last(found, why);
+  const LogResult<LastLine> found = last_match(file, match);
+  if (!found || *found != LastLine::match) return refused_last(found);
   // The player confirmed the line the app showed; a match recorded since is not the one.
   if (shown_line(match.line) != line) return refusal(409, utf8_line(UNDO_CHANGED));
-  switch (remove_last_match(file, match, &why, wait)) {
+  const LogResult<Removal> removal = remove_last_match(file, match, wait);
+  const LogStatus& why = removal.status;
+  switch (*removal) {
     case Removal::removed: {
+      if (!why) return refusal(500, utf8_line(UNDO_UNSURE), why);
       Response response = json_response(line_json(match.line) + "}");
       response.changed = true;
       return response;
@@ -276,16 +295,18 @@ Response undo_now(const std::string& log_path, const std::string& line, const Lo
       return refusal(409, utf8_line(UNDO_LOG_GONE));
     case Removal::read_only:
       return refusal(409, utf8_line(UNDO_READ_ONLY), why);
-    case Removal::busy:
-      return lock_busy();
-    case Removal::unreadable:
-      return refusal(500, utf8_line(READ_FAILED), why);
-    case Removal::not_cut:
-      return refusal(500, utf8_line(UNDO_NOT_CUT), why);
-    case Removal::not_durable:
-      return refusal(500, utf8_line(UNDO_NOT_DURABLE), why);
-    case Removal::cut_not_durable:
-      return refusal(500, utf8_line(UNDO_UNSURE), why);
+    case Removal::kept:
+      switch (why.failure) {
+        case LogFailure::busy:
+          return lock_busy();
+        case LogFailure::read:
+          return refusal(500, utf8_line(READ_FAILED), why);
+        case LogFailure::sync:
+          return refusal(500, utf8_line(UNDO_NOT_DURABLE), why);
+        default:
+          break;
+      }
+      break;
   }
   return refusal(500, utf8_line(UNDO_NOT_CUT), why);
 }
@@ -361,38 +382,45 @@ Response events(ServeState& state, const Request& request) {
   return response;
 }
 
-// What the overlay's address chooses, read here by the rules every other door reads by, so that
-// its script only shows: {"opponent": NAME or null, "events": the stream to follow}. The window
-// is the session unless chosen; the opponent a character as `own` takes one, or none.
-Response overlay_choice(const Request& request) {
-  bool malformed = false;
-  const std::optional<CharacterCode> own = own_selection(request.target, malformed);
-  const std::optional<std::string> window = query_value(request.target, "window", malformed);
-  const std::optional<std::string> opponent = query_value(request.target, "opponent", malformed);
-  if (auto bad = bad_query(malformed, request.target)) return *bad;
+// What the overlay's address chooses of the figures, read by the rules every other door reads
+// by: the window is the session unless chosen; the opponent a character as `own` takes one, or
+// none; the count of latest outcomes as overlay_count reads it.
+std::optional<EventSelection> overlay_selection(const std::string& target, bool& malformed,
+                                                std::optional<Response>& wrong) {
+  const std::optional<CharacterCode> own = own_selection(target, malformed);
+  const std::optional<std::string> window = query_value(target, "window", malformed);
+  const std::optional<std::string> opponent = query_value(target, "opponent", malformed);
+  const OverlayCount count = overlay_count(target, malformed);
   if (!own) {
     bool again = false;
-    return refusal(400, std::string(BAD_SELECTION.utf8) +
-                            query_value(request.target, "own", again).value_or(""));
+    wrong = refusal(
+        400, std::string(BAD_SELECTION.utf8) + query_value(target, "own", again).value_or(""));
+    return std::nullopt;
   }
   const std::optional<LiveWindow> live = live_window(window ? *window : "session");
-  if (!live) return refusal(400, std::string(BAD_WINDOW) + *window);
+  if (!live) {
+    wrong = refusal(400, std::string(BAD_WINDOW) + *window);
+    return std::nullopt;
+  }
   const CharacterCode against = opponent ? parse_character(*opponent) : NO_NAME;
   if (opponent && against == NO_NAME) {
-    return refusal(400, std::string(BAD_CHARACTER.utf8) + *opponent);
+    wrong = refusal(400, std::string(BAD_CHARACTER.utf8) + *opponent);
+    return std::nullopt;
   }
-  std::string body = "{\"opponent\": ";
-  if (opponent) {
-    append_json_string(
-        body, roster_name(static_cast<std::size_t>(roster_index(against)), Encoding::utf8));
-  } else {
-    body += "null";
+  if (count.refused) {
+    wrong = refusal(400, *count.refused);
+    return std::nullopt;
   }
-  // The choice as the stream reads it back: a letter or "all", and the window in its own words.
-  body += ", \"events\": ";
-  std::string events = "/api/events?own=";
-  events += *own == ALL_CHARACTERS ? std::string("all") : std::string(1, *own);
-  switch (live->span) {
+  return EventSelection{*own, *live, true, against, count.count};
+}
+
+// The overlay's choice as its stream reads it back: letters or "all", the window in its own
+// words.
+std::string overlay_events(const EventSelection& chosen) {
+  std::string events = "/api/overlay/events?own=";
+  events += chosen.own == ALL_CHARACTERS ? std::string("all") : std::string(1, chosen.own);
+  if (chosen.opponent != NO_NAME) events += "&opponent=" + std::string(1, chosen.opponent);
+  switch (chosen.window.span) {
     case LiveSpan::session:
       events += "&window=session";
       break;
@@ -400,12 +428,48 @@ Response overlay_choice(const Request& request) {
       events += "&window=all";
       break;
     case LiveSpan::latest:
-      events += "&window=last:" + std::to_string(live->latest);
+      events += "&window=last:" + std::to_string(chosen.window.latest);
       break;
   }
-  append_json_string(body, events);
-  body += "}";
+  return events + "&count=" + std::to_string(chosen.form);
+}
+
+// What the overlay's address chooses, read here so that its script only shows:
+// {"opponent": NAME or null, "events": the stream to follow, "look": how to show it
+// (serve/overlay_look.h)}, or the refusal of the first parameter it cannot take.
+Response overlay_choice(const Request& request) {
+  bool malformed = false;
+  std::optional<Response> wrong;
+  const std::optional<EventSelection> chosen = overlay_selection(request.target, malformed, wrong);
+  const OverlayLook look = overlay_look(request.target, malformed);
+  if (auto bad = bad_query(malformed, request.target)) return *bad;
+  if (!chosen) return *wrong;
+  if (look.refused) return refusal(400, *look.refused);
+  std::string body = "{\"opponent\": ";
+  if (chosen->opponent != NO_NAME) {
+    append_json_string(body, roster_name(static_cast<std::size_t>(roster_index(chosen->opponent)),
+                                         Encoding::utf8));
+  } else {
+    body += "null";
+  }
+  body += ", \"events\": ";
+  append_json_string(body, overlay_events(*chosen));
+  body += ", \"look\": " + look.json + "}";
   return json_response(std::move(body));
+}
+
+// The overlay's stream, chosen as its address chooses.
+Response overlay_stream(ServeState& state, const Request& request) {
+  bool malformed = false;
+  std::optional<Response> wrong;
+  const std::optional<EventSelection> chosen = overlay_selection(request.target, malformed, wrong);
+  if (auto bad = bad_query(malformed, request.target)) return *bad;
+  if (!chosen) return *wrong;
+  Response response;
+  response.content_type = "text/event-stream";
+  response.body = event_report(state, *chosen);
+  response.events = chosen;
+  return response;
 }
 
 // The overlay's page, refused with its status where its address chooses nothing it can show: the
@@ -445,6 +509,19 @@ Response app(ServeState& state, const Request& request) {
   return response;
 }
 
+// The page's colours (forms/palette.h) for the app and the overlay, as CSS variables: a won
+// match blue, a lost one orange, as the page, the matrix and the terminal show them.
+Response palette_style() {
+  std::string out = ":root { --win: ";
+  out += WIN_HEX;
+  out += "; --loss: ";
+  out += LOSS_HEX;
+  out += "; --even: ";
+  const auto even = hex_of(MIDDLE_RGB);
+  out.append(even.data(), even.size());
+  return style(out + "; }\n");
+}
+
 struct Route {
   std::string_view path;
   bool changes;  ///< a POST behind the secret; else a GET that changes nothing
@@ -465,10 +542,16 @@ Response words() {
   }
   out += ']';
   const std::pair<std::string_view, const TextForms&> named[] = {
-      {"all", TEXT_ALL},           {"win", WIN_WORD_LONG},
-      {"loss", LOSS_WORD_LONG},    {"wins", WIN},
-      {"losses", TEXT_LOSSES},     {"win_run", TEXT_WIN_RUN},
+      {"all", TEXT_ALL},
+      {"win", WIN_WORD_LONG},
+      {"loss", LOSS_WORD_LONG},
+      {"wins", WIN},
+      {"losses", TEXT_LOSSES},
+      {"win_run", TEXT_WIN_RUN},
       {"loss_run", TEXT_LOSS_RUN},
+      {"win_mark", TEXT_WIN_MARK},
+      {"loss_mark", TEXT_LOSS_MARK},
+      {"latest_opponent", TEXT_LATEST_OPPONENT},
   };
   for (const auto& [key, text] : named) {
     out += ", \"";
@@ -479,11 +562,13 @@ Response words() {
   return json_response(out + "}");
 }
 
-const std::array<Route, 17> ROUTES = {{
+const std::array<Route, 20> ROUTES = {{
     {"/", false, app},
     {"/app.css", false, [](ServeState&, const Request&) { return style(WEB_APP_CSS); }},
     {"/app.js", false, [](ServeState&, const Request&) { return script(WEB_APP_JS); }},
+    {"/palette.css", false, [](ServeState&, const Request&) { return palette_style(); }},
     {"/events.js", false, [](ServeState&, const Request&) { return script(WEB_EVENTS_JS); }},
+    {"/session.js", false, [](ServeState&, const Request&) { return script(WEB_SESSION_JS); }},
     {"/overlay", false, [](ServeState&, const Request& r) { return overlay_page(r); }},
     {"/overlay.css", false, [](ServeState&, const Request&) { return style(WEB_OVERLAY_CSS); }},
     {"/overlay.js", false, [](ServeState&, const Request&) { return script(WEB_OVERLAY_JS); }},
@@ -494,6 +579,7 @@ const std::array<Route, 17> ROUTES = {{
     {"/api/matrix", false, [](ServeState& s, const Request& r) { return matrix(s, r); }},
     {"/api/last", false, [](ServeState& s, const Request&) { return last(s); }},
     {"/api/events", false, events},
+    {"/api/overlay/events", false, overlay_stream},
     {"/api/record", true, record},
     {"/api/undo", true, undo},
     {"/api/session", true, [](ServeState& s, const Request&) { return new_session(s); }},
@@ -529,6 +615,17 @@ std::string event_report(ServeState& state, const EventSelection& selection) {
   // A log it cannot read, or refuses, is never shown as the figures of the lines read so far.
   if (const std::optional<std::string> trouble = log_trouble(state.last_look)) {
     return refusal(500, *trouble, state.last_look.status).body;
+  }
+  if (selection.overlay) {
+    const OverlaySelection chosen{selection.own, selection.opponent, selection.window,
+                                  selection.form};
+    OverlayFigures figures;
+    if (const LogStatus read = build_overlay_figures(state.live, unfinished_line(state.follower),
+                                                     state.log_path, chosen, figures);
+        !read) {
+      return refusal(500, utf8_line(READ_FAILED), read).body;
+    }
+    return overlay_json(figures, chosen);
   }
   if (const std::optional<ReportFigures> live = live_report(
           state.live, selection.own, selection.window, unfinished_line(state.follower))) {
@@ -576,4 +673,13 @@ Response route_request(ServeState& state, const Request& request) {
     return route.respond(state, request);
   }
   return refusal(404, NO_SUCH_ROUTE);
+}
+
+std::string event_key(const EventSelection& selection) {
+  return std::string(1, selection.own) + ":" +
+         std::to_string(static_cast<int>(selection.window.span)) + ":" +
+         std::to_string(selection.window.latest) +
+         (selection.overlay
+              ? ":" + std::string(1, selection.opponent) + ":" + std::to_string(selection.form)
+              : std::string());
 }

@@ -2,17 +2,24 @@
 // and for every request that changes anything, POST with the secret and the server's own
 // origin. Nothing from disk is served but what these routes make.
 //
-//   GET  /                      the app (serve/web/app.html, with app.js, app.css, events.js)
+//   GET  /                      the app (serve/web/app.html, with app.js, app.css, events.js,
+//                               session.js)
 //   GET  /overlay?own&opponent&window   the overlay for streaming software (overlay.html, with
 //                               overlay.js, overlay.css, events.js); 400 for a choice it refuses
-//   GET  /api/overlay?own&opponent&window   what the overlay's address chooses, as the overlay
-//                               follows it: {"opponent", "events"}, or the refusal
+//   GET  /api/overlay?own&opponent&window&count&layout&...   what the overlay's address
+//                               chooses, as the overlay follows it: {"opponent", "events",
+//                               "look"}, or the refusal
+//   GET  /api/overlay/events?own&opponent&window&count   server-sent events: the overlay's
+//                               figures (serve/overlay_figures.h) after every change
 //   GET  /page?own&last         the page of `matchup html`, which the app shows
 //   GET  /api/report?own&last   `matchup report --format json`
 //   GET  /api/matrix?last       `matchup matrix --format json`
 //   GET  /api/last              the last match, as undo would take it back
 //   GET  /api/events?own&last|window   server-sent events: the report after every change
-//   POST /api/record            {"own", "opponent", "outcome"}, as `matchup record` records
+//   POST /api/record            {"own", "opponent", "outcome"}, as `matchup record` records:
+//                               {"line", "number", "date_kept"}; where the match is stored but
+//                               its date could not be kept beside the log, "date_kept" is false
+//                               and "date_error" (and "date_reason") say why
 //   POST /api/undo              {"line"}: the last match, only while it is still that line
 //   POST /api/session           a new session from now on
 //
@@ -47,6 +54,10 @@ std::optional<std::string> log_trouble(const FollowResult& look);
 /// The report JSON of `selection` as the log now stands: the data of one event; while the log
 /// cannot be read, or is refused, {"error": why} instead.
 std::string event_report(ServeState& state, const EventSelection& selection);
+
+/// The same text for two selections whose events are the same document, so that one is made
+/// for every stream that shows it.
+std::string event_key(const EventSelection& selection);
 
 /// A refusal as JSON: {"error": MESSAGE}, and "reason": the system's reason where `why` has one.
 Response refusal(int status, std::string_view message_utf8, const LogStatus& why = LOG_OK);

@@ -6,15 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/shift_jis.h"
 #include "log/score_line.h"
 #include "log/text_mode.h"
 #include "serve/serve_texts.h"
 #include "serve/web_files.h"
 #include "tests/descriptors.h"
 #include "tests/scratch.h"
+#include "words/texts.h"
 
 namespace {
 
@@ -130,6 +133,88 @@ TEST(Routes, StaleTokenGetsAPageThatSaysWhatToDo) {
   const Response overlay =
       route_request(served.state, get("/overlay?own=a&token=" + std::string(SECRET)));
   EXPECT_EQ(overlay.status, 200);
+}
+
+// What the overlay's address chooses, as its script is handed it: the stream to follow and the
+// look, every value read as the address gives it and each left out as its default.
+TEST(Routes, OverlayChoiceNamesItsStreamAndItsLook) {
+  Served served;
+  constexpr std::string_view DEFAULT_LOOK =
+      "\"look\": {\"layout\": \"line\", \"text\": null, \"size\": 48, \"fit\": true, "
+      "\"color\": null, \"font\": null, \"outline\": 3, \"align\": \"left\", \"animate\": "
+      "true, \"bad_color\": null}}";
+  for (const auto& [query, answer] : std::vector<std::pair<std::string, std::string>>{
+           {"",
+            "{\"opponent\": null, \"events\": \"/api/overlay/events?own=all&window=session&"
+            "count=10\", " +
+                std::string(DEFAULT_LOOK)},
+           {"?own=B&opponent=%E5%92%B2%E5%A4%9C&window=last:5&count=50&token=" +
+                std::string(SECRET),
+            "{\"opponent\": \"咲夜\", \"events\": \"/api/overlay/events?own=b&opponent=c&"
+            "window=last:5&count=50\", " +
+                std::string(DEFAULT_LOOK)},
+           {"?layout=card&size=120px&fit=none&color=%23ffcc00&font=Noto+Sans,serif&outline=0&"
+            "align=center&animate=0",
+            "{\"opponent\": null, \"events\": \"/api/overlay/events?own=all&window=session&"
+            "count=10\", \"look\": {\"layout\": \"card\", \"text\": null, \"size\": 120, "
+            "\"fit\": false, \"color\": \"#ffcc00\", \"font\": \"Noto Sans,serif\", \"outline\": "
+            "0, \"align\": \"center\", \"animate\": false, \"bad_color\": \"color はCSSの色 "
+            "(white、#ffcc00、rgb(255 204 0) など) で指定して下さい: #ffcc00\"}}"},
+           {"?text=%7B%7B%7Bwins%7D%7D%7D+%7Bsession_rate%7D",
+            "{\"opponent\": null, \"events\": \"/api/overlay/events?own=all&window=session&"
+            "count=10\", \"look\": {\"layout\": \"line\", \"text\": [\"{\", {\"field\": "
+            "\"wins\"}, \"} \", {\"field\": \"session_rate\"}], \"size\": 48, \"fit\": true, "
+            "\"color\": null, \"font\": null, \"outline\": 3, \"align\": \"left\", \"animate\": "
+            "true, \"bad_color\": null}}"},
+       }) {
+    const Response response = route_request(served.state, get("/api/overlay" + query));
+    EXPECT_EQ(response.status, 200) << query;
+    EXPECT_EQ(response.body, answer) << query;
+  }
+  // A template's brace left open or closed alone, and a colour of no shape CSS knows.
+  for (const std::string query :
+       {"?text=%7Bwins", "?text=wins%7D", "?text=%7B%7D", "?color=red;", "?color=%23ffcc0",
+        "?size=0", "?size=1001", "?count=", "?font="}) {
+    EXPECT_EQ(route_request(served.state, get("/api/overlay" + query)).status, 400) << query;
+  }
+}
+
+// The match is stored whatever becomes of its date: the record answers success, saying the date
+// was not kept, so that the app never offers the match again; the log holds it, the facts file
+// (here a folder in its place, which it refuses) is left as it was.
+TEST(Routes, RecordStoredWithoutItsDateSaysSo) {
+  struct Case {
+    const char* what;
+    bool facts_refused;
+  };
+  for (const Case c : {Case{"kept", false}, Case{"a folder in the facts file's place", true}}) {
+    Served served;
+    const std::filesystem::path facts = served.scratch.path() / "score.meta.txt";
+    if (c.facts_refused) std::filesystem::create_directory(facts);
+    Response response = route_request(
+        served.state,
+        request("POST", "/api/record", R"({"own": "a", "opponent": "b", "outcome": "win"})"));
+    ASSERT_TRUE(response.change) << c.what;
+    response = response.change(LockWait{});
+    EXPECT_EQ(response.status, 200) << c.what;
+    EXPECT_TRUE(response.changed) << c.what;
+    const std::string line = utf8_from_shift_jis(format_score_line(3, 'a', 'b', WIN_CODE));
+    std::string expected =
+        R"({"line": ")" + line.substr(0, line.size() - 1) + R"(", "number": 3, "date_kept": )";
+    // The system's reason follows, in its own words on each platform.
+    expected += c.facts_refused
+                    ? "false, \"date_error\": \"" +
+                          std::string(DATE_NOT_KEPT.utf8.substr(0, DATE_NOT_KEPT.utf8.size() - 1)) +
+                          "\", \"date_reason\": \""
+                    : "true}";
+    EXPECT_EQ(response.body.substr(0, expected.size()), expected) << c.what;
+    EXPECT_TRUE(response.body.ends_with(c.facts_refused ? "\"}" : "}")) << c.what;
+    EXPECT_EQ(served.scratch.read_log(), to_file_text(format_score_line(1, 'a', 'b', WIN_CODE) +
+                                                      format_score_line(2, 'c', 'd', LOSS_CODE) +
+                                                      format_score_line(3, 'a', 'b', WIN_CODE)))
+        << c.what;
+    EXPECT_EQ(std::filesystem::is_directory(facts), c.facts_refused) << c.what;
+  }
 }
 
 }  // namespace

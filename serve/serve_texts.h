@@ -37,3 +37,25 @@ inline constexpr std::string_view BAD_WINDOW = "window はsession、allかlast:N
 inline constexpr std::string_view LAUNCH_TAKEN =
     "このアドレスで開けるのは起動してから1分の間に1回だけです。"
     "matchup serve を起動した画面に表示されたアドレスを開いて下さい";
+// The overlay's address, each text followed by the value refused.
+inline constexpr std::string_view OVERLAY_UNKNOWN =
+    "overlay にない指定です (使えるのは own、opponent、window、count、layout、text、size、fit、"
+    "color、font、outline、align、animate): ";
+inline constexpr std::string_view BAD_LAYOUT = "layout はline、cardかformで指定して下さい: ";
+inline constexpr std::string_view BAD_FORM_COUNT = "count は1から50までの数で指定して下さい: ";
+inline constexpr std::string_view BAD_SIZE =
+    "size は1から1000までの数 (文字の高さのピクセル) で指定して下さい: ";
+inline constexpr std::string_view BAD_FIT = "fit はautoかnoneで指定して下さい: ";
+inline constexpr std::string_view BAD_COLOR =
+    "color はCSSの色 (white、#ffcc00、rgb(255 204 0) など) で指定して下さい: ";
+inline constexpr std::string_view BAD_FONT =
+    "font はフォントの名前 (文字、数字、空白、-、カンマ) で指定して下さい: ";
+inline constexpr std::string_view BAD_OUTLINE =
+    "outline は0から20までの数 (縁取りのピクセル) で指定して下さい: ";
+inline constexpr std::string_view BAD_ALIGN = "align はleft、centerかrightで指定して下さい: ";
+inline constexpr std::string_view BAD_ANIMATE = "animate は0か1で指定して下さい: ";
+inline constexpr std::string_view BAD_TEMPLATE =
+    "text の {} に使えるのは {own} {opponent} {wins} {losses} {rate} {run} {form} "
+    "{session_wins} {session_losses} {session_rate} {session_run} です ({{ と }} は括弧そのもの): ";
+inline constexpr std::string_view TEMPLATE_WITH_LAYOUT =
+    "text は layout=line (指定なし) のときに使えます: layout=";

@@ -433,10 +433,7 @@ void Server::publish_figures() {
   std::map<std::string, std::string> documents;  // one report per selection, however many watch
   for (Connection* c : connections) {
     if (!c->streaming) continue;
-    const std::string key = std::string(1, c->selection.own) + ":" +
-                            std::to_string(static_cast<int>(c->selection.window.span)) + ":" +
-                            std::to_string(c->selection.window.latest);
-    auto [at, fresh] = documents.try_emplace(key);
+    auto [at, fresh] = documents.try_emplace(event_key(c->selection));
     if (fresh) at->second = event_report(state, c->selection);
     c->send_event(at->second);
   }

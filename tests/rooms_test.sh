@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The rooms' walls hold: each probe (tests/CMakeLists.txt) includes one header from one room's
 # target. A probe of a room's own header must build; a probe of a header of a room above must
-# fail, for that header alone being out of reach. Nor may a room reach past its walls by a
-# relative path, nor use the server's libraries outside serve.
+# fail, for that header alone being out of reach; so must a probe of a header a room keeps to
+# itself, from the room above (.inside.). Nor may a room reach past its walls by a relative
+# path, nor use the server's libraries outside serve.
 #   rooms_test.sh SOURCE_DIR BUILD_DIR ROOM... -- PROBE:HEADER...
 set -uo pipefail
 src=$1
@@ -42,9 +43,19 @@ for pair in "$@"; do
   said=$(cmake --build "$build" --target "$probe" 2>&1)
   built=$?
   case $probe in
-    *.own)
+    *.own|*.own_inside)
       if [ $built -ne 0 ]; then
         echo "$probe: a room's own header does not build:" >&2
+        echo "$said" >&2
+        failed=1
+      fi
+      ;;
+    *.inside.*)
+      if [ $built -eq 0 ]; then
+        echo "$probe: a header another room keeps to itself was included" >&2
+        failed=1
+      elif ! grep -q "$header is the .* own" <<<"$said"; then
+        echo "$probe: the build failed, but not for the header kept to its room:" >&2
         echo "$said" >&2
         failed=1
       fi

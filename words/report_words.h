@@ -30,6 +30,8 @@ inline constexpr TextForms TEXT_NONE = text_forms<u8"なし">;
 inline constexpr TextForms TEXT_FORM = text_forms<u8"最近 (左が古い): ">;
 inline constexpr TextForms TEXT_WIN_MARK = text_forms<u8"○">;
 inline constexpr TextForms TEXT_LOSS_MARK = text_forms<u8"●">;
+/// Before the opponent of the latest match, where the overlay shows no opponent of its own.
+inline constexpr TextForms TEXT_LATEST_OPPONENT = text_forms<u8"前の相手">;
 
 // The matrix.
 inline constexpr TextForms MATRIX_OWN_VS = text_forms<u8"使用＼相手">;

@@ -156,6 +156,12 @@ inline constexpr TextForms DATE_NOT_KEPT =
 // Serve, behind the program's name and ": ".
 inline constexpr TextForms SERVE_NO_SECRET =
     text_forms<u8"乱数が得られないので合言葉を作れませんでした\n">;
+/// Before the overlay's address, on the line after the app's.
+inline constexpr TextForms SERVE_OVERLAY_ADDRESS =
+    text_forms<u8"オーバーレイ (配信のブラウザ画面に): ">;
+/// After it: where the rest of its choices are.
+inline constexpr TextForms SERVE_OVERLAY_CHOICES =
+    text_forms<u8"   キャラ、相手、表示の形はアプリの配信用で選べます">;
 inline constexpr TextForms SERVE_NO_PORT = text_forms<u8"このポートで待ち受けできませんでした: ">;
 inline constexpr TextForms SERVE_OTHER_PORT = text_forms<
     u8"ほかのプログラムが使っているかもしれません。"

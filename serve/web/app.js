@@ -9,6 +9,7 @@
 // of the figures says them.
 
 import { followEvents } from './events.js';
+import { dateNotice } from './session.js';
 
 const LETTERS = 'abcdefghijk';
 
@@ -164,7 +165,8 @@ export async function start(doc, where, platform = globalThis) {
     const { ok, answer } = result;
     if (!ok) { say(answer.error || '記録できませんでした', true); return; }
     $('stored').textContent = answer.line;
-    say('記録しました (' + answer.number + '試合目)');
+    const notice = dateNotice(answer);
+    say('記録しました (' + answer.number + '試合目)' + (notice ? '\n' + notice : ''), notice !== null);
   }
 
   function showReport(report) {

@@ -7,4 +7,5 @@ export const WORDS = {
     { letter: 'j', name: '萃香' }, { letter: 'k', name: '美鈴' },
   ],
   all: '全キャラ', win: '勝ち', loss: '負け', wins: '勝', losses: '敗', win_run: '連勝', loss_run: '連敗',
+  win_mark: '○', loss_mark: '●', latest_opponent: '前の相手',
 };

@@ -63,7 +63,7 @@ bool keep(std::string_view piece) {
 
 std::string export_of(const ScoreFile& file, ExportForm form, std::int64_t part_bytes) {
   exported.clear();
-  if (export_log(file, {}, form, {keep}, part_bytes) != ExportEnd::whole) fail("no export", 'l', 0);
+  if (export_log(file, {}, form, {keep}, part_bytes) != LOG_OK) fail("no export", 'l', 0);
   return exported;
 }
 

@@ -8,7 +8,7 @@ source "$here/../skip.sh"
 command -v node >/dev/null || skip "node is not installed (nodejs)"
 tests=${MATCHUP_SERVE_TESTS:-serve_test.mjs}
 # Only the tests in a browser need puppeteer-core.
-[[ " $tests " != *" serve_test.mjs "* ]] || [ -d "$here/../node_modules/puppeteer-core" ] ||
+[[ " $tests " != *" serve_test.mjs "* && " $tests " != *" overlay_test.mjs "* ]] || [ -d "$here/../node_modules/puppeteer-core" ] ||
   skip "puppeteer-core is not installed: run npm ci --ignore-scripts in tests/"
 export MATCHUP_EXE=$1
 if [ -n "${2:-}" ]; then

@@ -318,7 +318,7 @@ describe('the overlay\'s stream comes back', { skip: !haveBrowser() && 'chromium
       }
       const page = await browser.newPage();
       const refused = [];
-      page.on('response', r => { if (r.url().includes('/api/events') && r.status() === 503) refused.push(r); });
+      page.on('response', r => { if (r.url().includes('/events?') && r.status() === 503) refused.push(r); });
       await page.goto(`http://127.0.0.1:${port}/overlay?own=a&opponent=b&window=all`);
       await until(() => refused.length >= 2, 5000, 'the stream refused, and refused again after a pause');
       assert.equal(await page.$eval('#line', e => e.textContent), '');
@@ -396,6 +396,7 @@ describe('doors that stay shut', () => {
       ['/overlay', 'overlay.html', 'text/html; charset=utf-8', pages],
       ['/app.js', 'app.js', 'text/javascript; charset=utf-8', null],
       ['/events.js', 'events.js', 'text/javascript; charset=utf-8', null],
+      ['/session.js', 'session.js', 'text/javascript; charset=utf-8', null],
       ['/overlay.js', 'overlay.js', 'text/javascript; charset=utf-8', null],
       ['/app.css', 'app.css', 'text/css; charset=utf-8', null],
       ['/overlay.css', 'overlay.css', 'text/css; charset=utf-8', null],

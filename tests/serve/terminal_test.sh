@@ -22,7 +22,7 @@ token=${address##*token=}
 [ ${#token} -ge 22 ] || fail "a token of ${#token} characters holds fewer than 128 bits" serve
 answer=$(curl -s -X POST -H "X-Matchup-Token: $token" \
   -d '{"own": "a", "opponent": "b", "outcome": "win"}' "http://127.0.0.1:$port/api/record")
-[ "$answer" = '{"line": "    1戦目       霊夢 vs 魔理沙      勝", "number": 1}' ] ||
+[ "$answer" = '{"line": "    1戦目       霊夢 vs 魔理沙      勝", "number": 1, "date_kept": true}' ] ||
   fail "the record answered: $answer" serve
 tmux_ send-keys -t serve C-c
 wait_for serve "status=0"

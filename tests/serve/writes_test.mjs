@@ -73,7 +73,7 @@ describe('another program holding the lock', { skip: noLockHolder }, () => {
       const [one, two] = await Promise.all([first, again]);
       assert.deepEqual(order, ['read', 'released', 'recorded']);
       assert.equal(one.status, 200);
-      assert.deepEqual(one.body, { line: '    2戦目       霊夢 vs 咲夜        負', number: 2 });
+      assert.deepEqual(one.body, { line: '    2戦目       霊夢 vs 咲夜        負', number: 2, date_kept: true });
       assert.deepEqual(two, one, 'the second of a double click gets the first one\'s answer');
       const twoLines = recordedByCommandLine([['a', 'b', 'win'], ['a', 'c', 'loss']]);
       assert.deepEqual(fs.readFileSync(log), twoLines);

@@ -1,0 +1,45 @@
+// A reading of chosen lines: the lines of the log a reading takes when it takes them by what the
+// facts file says of them (a date, a session, a rival) rather than by their positions, handed
+// to the same consumers as read_in_parts, and the matches without a date that were left out
+// counted on the way.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "log/line_reader.h"
+
+/// Lines of the log by their positions, one bit a line.
+struct LineSet {
+  std::vector<std::uint64_t> bits;  ///< bit (n - 1) % 64 of word (n - 1) / 64 for line n
+  void resize(std::int64_t lines) { bits.assign(static_cast<std::size_t>((lines + 63) / 64), 0); }
+  void add(std::int64_t line) {
+    bits[static_cast<std::size_t>((line - 1) / 64)] |= std::uint64_t{1} << ((line - 1) % 64);
+  }
+  bool has(std::int64_t line) const {
+    const auto word = static_cast<std::size_t>((line - 1) / 64);
+    return line >= 1 && word < bits.size() && ((bits[word] >> ((line - 1) % 64)) & 1) != 0;
+  }
+};
+
+/// What a reading takes: the chosen lines, and the lines without a date among those it would
+/// have taken had no date chosen, whose matches it counts as left out.
+struct LineChoice {
+  LineSet chosen;
+  std::int64_t first = 0;  ///< the first chosen line; 0 when none is
+  std::int64_t last = 0;   ///< the last one
+  std::int64_t count = 0;  ///< how many are chosen
+  LineSet undated;         ///< empty where no date chose
+  std::int64_t undated_count = 0;
+};
+
+/// Makes first, last and count of `choice` what its bits say.
+void settle_choice(LineChoice& choice);
+
+/// Hands the chosen lines to `consumer` as read_in_parts would hand the lines of a window: in
+/// parts at once where the chosen lines are one run and no undated line is to be counted, in one
+/// part otherwise (each batch then a run of chosen lines, with its positions in the log). The
+/// matches among the undated lines go into `undated_matches`.
+LogStatus read_chosen_in_parts(const ScoreFile& file, const LineChoice& choice,
+                               const PartsConsumer& consumer, std::int64_t& undated_matches,
+                               std::int64_t part_bytes = PART_BYTES);
