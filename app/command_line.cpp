@@ -30,6 +30,7 @@ enum Option : unsigned {
   FILES = 8192,
   FIX = 16384,
   NEW_TOKEN = 32768,
+  LAN = 65536,
 };
 constexpr unsigned RANGE = FROM | TO;
 
@@ -57,8 +58,8 @@ constexpr std::array<CommandRow, 9> COMMANDS = {{
     {"html", CommandKind::html, LOG | OWN | LAST | RANGE | LEAST | OUTPUT, NO_FORMS,
      OutputForm::text, 0},
     {"completions", CommandKind::completions, 0, NO_FORMS, OutputForm::text, 1},
-    {"serve", CommandKind::serve, LOG | PORT | OPEN | FILES | NEW_TOKEN, NO_FORMS, OutputForm::text,
-     0},
+    {"serve", CommandKind::serve, LOG | PORT | OPEN | FILES | NEW_TOKEN | LAN, NO_FORMS,
+     OutputForm::text, 0},
     {"check", CommandKind::check, LOG | FIX, NO_FORMS, OutputForm::text, 0},
 }};
 
@@ -74,25 +75,14 @@ struct OptionName {
   bool takes_value;
 };
 
-constexpr std::array<OptionName, 18> OPTIONS = {{
-    {"--log", LOG, true},
-    {"--yes", YES, false},
-    {"-y", YES, false},
-    {"--color", COLOUR, true},
-    {"--own", OWN, true},
-    {"--last", LAST, true},
-    {"--from", FROM, true},
-    {"--to", TO, true},
-    {"--min", LEAST, true},
-    {"--all", ALL, false},
-    {"--format", FORMAT, true},
-    {"--output", OUTPUT, true},
-    {"-o", OUTPUT, true},
-    {"--port", PORT, true},
-    {"--open", OPEN, false},
-    {"--files", FILES, true},
-    {"--fix", FIX, false},
-    {"--new-token", NEW_TOKEN, false},
+constexpr std::array<OptionName, 19> OPTIONS = {{
+    {"--log", LOG, true},      {"--yes", YES, false},      {"-y", YES, false},
+    {"--color", COLOUR, true}, {"--own", OWN, true},       {"--last", LAST, true},
+    {"--from", FROM, true},    {"--to", TO, true},         {"--min", LEAST, true},
+    {"--all", ALL, false},     {"--format", FORMAT, true}, {"--output", OUTPUT, true},
+    {"-o", OUTPUT, true},      {"--port", PORT, true},     {"--open", OPEN, false},
+    {"--files", FILES, true},  {"--fix", FIX, false},      {"--new-token", NEW_TOKEN, false},
+    {"--lan", LAN, false},
 }};
 
 ParsedCommand failure(std::string_view message, std::string_view argument) {
@@ -259,6 +249,10 @@ std::optional<ParsedCommand> apply_option(Option option, std::string_view word,
     case NEW_TOKEN:
       command.new_token = true;
       break;
+    case LAN:
+      command.lan = true;
+      command.lan_address = value;
+      break;
     case FILES:
       if (value.empty()) return failure(MISSING_VALUE, "--files");
       command.files_dir = value;
@@ -317,9 +311,21 @@ ParsedCommand parse_command(const CommandRow& row, std::span<const std::string_v
     for (const OptionName& o : OPTIONS) {
       if (o.name == word && (row.options & o.option)) found = &o;
     }
-    if (!found || (inline_value && !found->takes_value)) return failure(UNKNOWN_OPTION, args[i]);
+    // --lan may name its address: the next word, unless it is an option (serve takes no
+    // operands, so nothing else could be meant).
+    const bool optional_value = found && found->option == LAN;
+    if (!found || (inline_value && !found->takes_value && !optional_value)) {
+      return failure(UNKNOWN_OPTION, args[i]);
+    }
     std::string_view value;
-    if (found->takes_value) {
+    if (optional_value) {
+      if (inline_value) {
+        if (inline_value->empty()) return failure(MISSING_VALUE, word);
+        value = *inline_value;
+      } else if (i + 1 < args.size() && !args[i + 1].starts_with("-")) {
+        value = args[++i];
+      }
+    } else if (found->takes_value) {
       if (inline_value) {
         value = *inline_value;
       } else if (i + 1 < args.size()) {

@@ -58,6 +58,8 @@ struct Command {
   bool open = false;                   ///< serve: open the app in the default browser
   bool new_token = false;              ///< serve: a new secret in place of the kept one
   std::string files_dir;               ///< serve: where the text files go; none when empty
+  bool lan = false;                    ///< serve: listen on a network address too (--lan)
+  std::string lan_address;             ///< serve: the address --lan gave; chosen when empty
 };
 
 struct ParsedCommand {

@@ -319,6 +319,45 @@ void print_address(std::string_view address) {
   flush_console();
 }
 
+// The phone's address under the app's, and its QR code where the terminal can draw one: the
+// half blocks are UTF-8 alone, which a Shift_JIS terminal would show as other characters.
+void print_lan_ready(const LanReady& lan) {
+  print(SERVE_LAN_ADDRESS);
+  print_bytes(lan.url);
+  print_bytes("\n");
+  if (lan.chosen) {
+    print(SERVE_LAN_CHOSEN);
+    print_typed(lan.interface_name + " " + lan.address + "\n");
+    if (!lan.others.empty()) {
+      print(SERVE_LAN_OTHERS);
+      std::string others;
+      for (const InterfaceAddress& other : lan.others) {
+        others += (others.empty() ? "" : ", ") + other.interface_name + " " + other.address;
+      }
+      print_typed(others + "\n");
+    }
+  }
+  if (!lan.code) {
+    print(SERVE_LAN_NO_CODE_LIBRARY);
+    print_bytes(std::string(qr_library_missing()) + "\n");
+  } else if (!console_is_utf8() && !console_takes_characters(ConsoleStream::output)) {
+    print(SERVE_LAN_NO_CODE_CONSOLE);
+  } else {
+    print_bytes(qr_half_blocks(*lan.code));
+  }
+  flush_console();
+}
+
+// Every answer to another machine, on the player's console as it comes: who, what, and how it
+// went; never the secret, which no path holds.
+void print_lan_request(const LanRequest& request) {
+  print_error("matchup: ");
+  print_error(SERVE_LAN_REQUEST);
+  print_error_typed(request.from + " " + request.method + " " + request.path + " " +
+                    std::to_string(request.status) + "\n");
+  std::fflush(stderr);
+}
+
 // What stands in the way of the text files, or that nothing does any more, on the player's
 // console: "matchup: <words>: <path> (<the system's reason>)".
 void print_files_told(const TextFilesWritten& written) {
@@ -400,6 +439,10 @@ int serve(const Command& command) {
   options.open = command.open;
   options.new_token = command.new_token;
   options.files_dir = command.files_dir;
+  options.lan = command.lan;
+  options.lan_address = command.lan_address;
+  options.lan_ready = print_lan_ready;
+  options.lan_request = print_lan_request;
   options.files_told = print_files_told;
   options.log_failed = print_log_failed;
   options.token_told = print_token_told;
@@ -432,6 +475,21 @@ int serve(const Command& command) {
     case ServeEnd::not_built:
       print_error("matchup: ");
       print_error(SERVE_NOT_BUILT);
+      return EXIT_FAILED;
+    case ServeEnd::no_lan_address:
+      print_error("matchup: ");
+      print_error(SERVE_LAN_NONE);
+      return EXIT_FAILED;
+    case ServeEnd::bad_lan_address:
+      print_error("matchup: ");
+      print_error(SERVE_LAN_BAD_ADDRESS);
+      print_error_typed(command.lan_address + "\n");
+      return EXIT_FAILED;
+    case ServeEnd::no_lan_port:
+      print_error("matchup: ");
+      print_error(SERVE_LAN_NO_PORT);
+      print_error_typed((command.lan_address.empty() ? "" : command.lan_address + ":") +
+                        std::to_string(command.port) + "\n");
       return EXIT_FAILED;
   }
   return EXIT_FAILED;

@@ -57,7 +57,7 @@ _matchup() {
     matrix) words="--last --from --to --all --format --color --log --help" ;;
     export) words="--from --to --format --log --help" ;;
     html) words="--own --last --from --to --min --output -o --log --help" ;;
-    serve) words="--port --open --files --new-token --log --help" ;;
+    serve) words="--port --open --files --new-token --lan --log --help" ;;
     check) words="--fix --log --help" ;;
     completions) ((operands == 0)) && words="bash zsh fish powershell" ;;
   esac
@@ -108,7 +108,7 @@ _matchup() {
           '--min[得意と苦手の最少試合数]:count:' \
           '(-o --output)'{-o,--output}'[ページのファイル]:file:_files' ;;
         serve) _arguments "$log" '--port[ポート]:port:' '--open[ブラウザで開く]' \
-          '--new-token[合言葉を作り直す]' \
+          '--new-token[合言葉を作り直す]' '--lan[ネットワークからも]::address:' \
           '--files[テキストファイルのフォルダ]:folder:_files -/' ;;
         check) _arguments "$log" '--fix[日付を行に合わせて書き直す]' ;;
         completions) _arguments '1:shell:(bash zsh fish powershell)' ;;
@@ -180,6 +180,7 @@ complete -c matchup -n "__fish_seen_subcommand_from html" -s o -l output -r -F -
 complete -c matchup -n "__fish_seen_subcommand_from serve" -l port -x -d ポート
 complete -c matchup -n "__fish_seen_subcommand_from serve" -l open -d ブラウザで開く
 complete -c matchup -n "__fish_seen_subcommand_from serve" -l new-token -d 合言葉を作り直す
+complete -c matchup -n "__fish_seen_subcommand_from serve" -l lan -d ネットワークからも
 complete -c matchup -n "__fish_seen_subcommand_from serve" -l files -r -a "(__fish_complete_directories)" -d テキストファイルのフォルダ
 complete -c matchup -n "__fish_seen_subcommand_from check" -l fix -d 日付を行に合わせて書き直す
 complete -c matchup -n "__fish_seen_subcommand_from completions; and test (__matchup_operands) -eq 1" -a "bash zsh fish powershell"
@@ -219,7 +220,7 @@ Register-ArgumentCompleter -Native -CommandName matchup, matchup.exe -ScriptBloc
                 'matrix' { '--last', '--from', '--to', '--all', '--format', '--color', '--log' }
                 'export' { '--from', '--to', '--format', '--log' }
                 'html' { '--own', '--last', '--from', '--to', '--min', '--output', '-o', '--log' }
-                'serve' { '--port', '--open', '--files', '--new-token', '--log' }
+                'serve' { '--port', '--open', '--files', '--new-token', '--lan', '--log' }
                 'check' { '--fix', '--log' }
                 'completions' { if ($operands -eq 0) { 'bash', 'zsh', 'fish', 'powershell' } }
             }

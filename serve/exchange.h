@@ -19,6 +19,10 @@ struct Request {
   std::optional<std::string> origin;
   std::optional<std::string> token;      ///< the X-Matchup-Token header
   std::optional<std::string> press_key;  ///< the Idempotency-Key header
+  std::string cookies;                   ///< the Cookie header, empty when none
+  /// Came in on the network address of --lan: every route needs the secret, in the address,
+  /// the header or the cookie.
+  bool from_lan = false;
   std::string body;
 };
 
@@ -41,6 +45,8 @@ struct Response {
   std::string body;
   /// Where a redirection (303) sends the browser.
   std::string location;
+  /// A Set-Cookie header's value; none when empty.
+  std::string cookie;
   /// A request for the event stream: the server keeps the connection and sends `body`, the
   /// first event, and one more after every change of the log.
   std::optional<EventSelection> events;

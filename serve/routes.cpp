@@ -14,6 +14,7 @@
 #include "serve/overlay_figures.h"
 #include "serve/overlay_look.h"
 #include "serve/presses.h"
+#include "serve/qr_code.h"
 #include "serve/query.h"
 #include "serve/request_body.h"
 #include "serve/secret.h"
@@ -90,7 +91,8 @@ bool own_host(const ServeState& state, std::string_view host) {
     return false;
   }
   const std::string_view name = host.substr(0, colon);
-  return name == "127.0.0.1" || name == "localhost" || name == "[::1]";
+  return name == "127.0.0.1" || name == "localhost" || name == "[::1]" ||
+         (!state.lan_host.empty() && name == state.lan_host);
 }
 
 bool own_origin(const ServeState& state, std::string_view origin) {
@@ -509,6 +511,66 @@ Response app(ServeState& state, const Request& request) {
   return response;
 }
 
+// The address a phone opens, the secret in it; empty without --lan.
+std::string phone_address(const ServeState& state) {
+  if (state.lan_host.empty()) return {};
+  return "http://" + state.lan_host + ":" + std::to_string(state.port) +
+         "/phone?token=" + state.secret;
+}
+
+// What the app shows of --lan: the phone's address and its QR code as an SVG, or null for each
+// that there is not; "missing" names what the build lacks for a code. Behind the secret even
+// on the loopback, for the address carries it.
+Response lan(const ServeState& state) {
+  const std::string address = phone_address(state);
+  std::string body = "{\"address\": ";
+  if (address.empty()) {
+    body += "null, \"svg\": null";
+  } else {
+    append_json_string(body, address);
+    body += ", \"svg\": ";
+    if (const std::optional<QrModules> code = qr_modules(address)) {
+      append_json_string(body, qr_svg(*code));
+    } else {
+      body += "null";
+    }
+  }
+  body += ", \"missing\": ";
+  if (const std::string_view missing = qr_library_missing(); !missing.empty()) {
+    append_json_string(body, missing);
+  } else {
+    body += "null";
+  }
+  return json_response(body + "}");
+}
+
+// The latest matches the server has taken in, newest last, for the phone's list: each its line
+// in the log, its characters by letter, its outcome.
+Response recent(const ServeState& state) {
+  if (const std::optional<std::string> trouble = log_trouble(state.last_look)) {
+    return refusal(500, *trouble, state.last_look.status);
+  }
+  const LiveFigures& live = state.live;
+  std::vector<std::string> shown;
+  for (std::size_t back = 0; back < live.recent_count && shown.size() < RECENT_SHOWN; ++back) {
+    const std::size_t i = live.recent_count - 1 - back;
+    const LineFields& fields = live.recent[(live.recent_start + i) % RECENT_LINES];
+    if (!is_match(fields) || !is_character(fields.own)) continue;
+    const std::int64_t line = live.lines - static_cast<std::int64_t>(live.recent_count) +
+                              static_cast<std::int64_t>(i) + 1;
+    shown.push_back("{\"line\": " + std::to_string(line) + ", \"own\": \"" +
+                    std::string(1, fields.own) + "\", \"opponent\": \"" +
+                    std::string(1, fields.opponent) + "\", \"outcome\": \"" +
+                    (fields.outcome == WIN_CODE ? "win" : "loss") + "\"}");
+  }
+  std::string body = "{\"matches\": [";
+  for (std::size_t i = shown.size(); i-- > 0;) {
+    body += shown[i];
+    if (i) body += ", ";
+  }
+  return json_response(body + "]}");
+}
+
 // The page's colours (forms/palette.h) for the app and the overlay, as CSS variables: a won
 // match blue, a lost one orange, as the page, the matrix and the terminal show them.
 Response palette_style() {
@@ -562,7 +624,7 @@ Response words() {
   return json_response(out + "}");
 }
 
-const std::array<Route, 20> ROUTES = {{
+const std::array<Route, 26> ROUTES = {{
     {"/", false, app},
     {"/app.css", false, [](ServeState&, const Request&) { return style(WEB_APP_CSS); }},
     {"/app.js", false, [](ServeState&, const Request&) { return script(WEB_APP_JS); }},
@@ -583,9 +645,56 @@ const std::array<Route, 20> ROUTES = {{
     {"/api/record", true, record},
     {"/api/undo", true, undo},
     {"/api/session", true, [](ServeState& s, const Request&) { return new_session(s); }},
+    {"/phone", false,
+     [](ServeState&, const Request&) { return page_response(WEB_PHONE_HTML, WEB_POLICY); }},
+    {"/phone.css", false, [](ServeState&, const Request&) { return style(WEB_PHONE_CSS); }},
+    {"/phone.js", false, [](ServeState&, const Request&) { return script(WEB_PHONE_JS); }},
+    {"/lan.js", false, [](ServeState&, const Request&) { return script(WEB_LAN_JS); }},
+    {"/api/lan", false, [](ServeState& s, const Request&) { return lan(s); }},
+    {"/api/recent", false, [](ServeState& s, const Request&) { return recent(s); }},
 }};
 
+// The secret a request shows: its header, and from the network its cookie too, which a page
+// there cannot send in a header, since a script never reads it. An empty header is none.
+std::optional<std::string> shown_token(const ServeState& state, const Request& request) {
+  if (request.token && !request.token->empty()) return request.token;
+  if (request.from_lan) return cookie_value(request.cookies, token_cookie_name(state));
+  return std::nullopt;
+}
+
+// From the network every route is behind the secret, reads and pages included: shown in the
+// first address (the QR code's), which is then kept in a cookie that no script reads and that
+// no other site's page sends, and the browser sent on to the same address without it, so that
+// it is neither in the history nor on the screen; or in the header, or that cookie.
+std::optional<Response> lan_door(const ServeState& state, const Request& request) {
+  bool malformed = false;
+  const std::optional<std::string> in_address = query_value(request.target, "token", malformed);
+  const bool page = request.method == "GET" && !target_path(request.target).starts_with("/api/");
+  if (in_address) {
+    if (!same_secret(*in_address, state.secret)) {
+      return page ? text_page(403, STALE_TOKEN) : refusal(403, STALE_TOKEN);
+    }
+    if (!page) return std::nullopt;
+    Response response = page_response("", WEB_POLICY);
+    response.status = 303;
+    response.location = without_query_key(request.target, "token");
+    response.cookie = token_cookie_name(state) + "=" + state.secret +
+                      "; Path=/; Max-Age=34560000; HttpOnly; SameSite=Strict";
+    return response;
+  }
+  const std::optional<std::string> shown = shown_token(state, request);
+  if (!shown) return page ? text_page(403, LAN_NEEDS_TOKEN) : refusal(403, LAN_NEEDS_TOKEN);
+  if (!same_secret(*shown, state.secret)) {
+    return page ? text_page(403, STALE_TOKEN) : refusal(403, STALE_TOKEN);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::string token_cookie_name(const ServeState& state) {
+  return "matchup_token_" + std::to_string(state.port);
+}
 
 Response refusal(int status, std::string_view message_utf8, const LogStatus& why) {
   std::string body = "{\"error\": ";
@@ -646,13 +755,17 @@ Response route_request(ServeState& state, const Request& request) {
   // Two Hosts could each be read by a different part of a chain as the one meant.
   if (request.hosts > 1) return refusal(400, TWO_HOSTS);
   if (!own_host(state, request.host)) return refusal(403, WRONG_HOST);
+  if (request.from_lan) {
+    if (std::optional<Response> refused = lan_door(state, request)) return *refused;
+  }
   const std::string_view path = target_path(request.target);
   for (const Route& route : ROUTES) {
     if (path != route.path) continue;
+    const std::optional<std::string> token = shown_token(state, request);
     if (route.changes) {
       if (request.method != "POST") return refusal(405, WRONG_METHOD);
-      if (!request.token) return refusal(403, WRONG_TOKEN);
-      if (!same_secret(*request.token, state.secret)) return refusal(403, STALE_TOKEN);
+      if (!token) return refusal(403, WRONG_TOKEN);
+      if (!same_secret(*token, state.secret)) return refusal(403, STALE_TOKEN);
       if (request.origin && !own_origin(state, *request.origin)) {
         return refusal(403, WRONG_ORIGIN);
       }
@@ -661,6 +774,8 @@ Response route_request(ServeState& state, const Request& request) {
       }
     } else if (request.method != "GET") {
       return refusal(405, WRONG_METHOD);
+    } else if (path == "/api/lan" && (!token || !same_secret(*token, state.secret))) {
+      return refusal(403, token ? STALE_TOKEN : WRONG_TOKEN);
     } else if (route.respond == app || path == "/overlay") {
       // The pages a person keeps the address of: one with a token that is no longer the
       // server's says what to do, rather than failing at the first press.

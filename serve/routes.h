@@ -22,6 +22,17 @@
 //                               and "date_error" (and "date_reason") say why
 //   POST /api/undo              {"line"}: the last match, only while it is still that line
 //   POST /api/session           a new session from now on
+//   GET  /phone                 the page a phone opens under --lan (phone.html, with phone.js,
+//                               phone.css, events.js)
+//   GET  /lan.js                what the app shows of --lan
+//   GET  /api/lan               the phone's address and its QR code: {"address", "svg",
+//                               "missing"}, behind the secret, which the address holds
+//   GET  /api/recent            the latest matches taken in: {"matches": [{"line", "own",
+//                               "opponent", "outcome"}]}, newest last
+//
+// With --lan the server listens on a network address too, and there every route is behind the
+// secret (lan_door in routes.cpp): the QR code's address holds it, and the browser keeps it in
+// a cookie (token_cookie_name) that no script reads and no other site sends.
 //
 // A refusal or a failure answers {"error": MESSAGE}, and {"error": MESSAGE, "reason": REASON}
 // when the system gave a reason (REASON in ASCII, as "No space left on device").
@@ -54,6 +65,13 @@ std::optional<std::string> log_trouble(const FollowResult& look);
 /// The report JSON of `selection` as the log now stands: the data of one event; while the log
 /// cannot be read, or is refused, {"error": why} instead.
 std::string event_report(ServeState& state, const EventSelection& selection);
+
+/// How many of the latest matches /api/recent gives.
+inline constexpr std::size_t RECENT_SHOWN = 5;
+
+/// The cookie a browser on the network keeps the secret in: one for each port, as two servers
+/// on one machine keep two secrets and a browser sends a host's cookies to all its ports.
+std::string token_cookie_name(const ServeState& state);
 
 /// The same text for two selections whose events are the same document, so that one is made
 /// for every stream that shows it.

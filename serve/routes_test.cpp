@@ -217,4 +217,72 @@ TEST(Routes, RecordStoredWithoutItsDateSaysSo) {
   }
 }
 
+// From the network every route is behind the secret: in the first address, which is then a
+// cookie and leaves the address; in the header; or in that cookie. The loopback stays as it was.
+TEST(Routes, FromTheNetworkEveryRouteNeedsTheSecret) {
+  Served served;
+  served.state.lan_host = "10.0.0.5";
+  const std::string cookie = token_cookie_name(served.state) + "=" + std::string(SECRET);
+  const auto from_lan = [](Request r, std::optional<std::string> token, std::string cookies) {
+    r.host = "10.0.0.5:8932";
+    r.from_lan = true;
+    r.token = std::move(token);
+    r.cookies = std::move(cookies);
+    return r;
+  };
+  struct Case {
+    const char* what;
+    Request request;
+    int status;
+  };
+  const Case cases[] = {
+      {"a read without it", from_lan(get("/api/words"), std::nullopt, ""), 403},
+      {"a page without it", from_lan(get("/phone"), std::nullopt, ""), 403},
+      {"an empty header", from_lan(get("/api/words"), "", ""), 403},
+      {"another cookie", from_lan(get("/api/words"), std::nullopt, "other=1"), 403},
+      {"a stale cookie", from_lan(get("/api/words"), std::nullopt, "matchup_token_8932=abc"), 403},
+      {"the cookie among others", from_lan(get("/api/words"), std::nullopt, "a=1; " + cookie), 200},
+      {"the header", from_lan(get("/api/words"), std::string(SECRET), ""), 200},
+      {"the page, in its address",
+       from_lan(get("/phone?token=" + std::string(SECRET)), std::nullopt, ""), 303},
+      {"a read, in its address",
+       from_lan(get("/api/recent?token=" + std::string(SECRET)), std::nullopt, ""), 200},
+      {"a stale one in the address", from_lan(get("/phone?token=abc"), std::nullopt, cookie), 403},
+      {"a record by the cookie",
+       from_lan(request("POST", "/api/session", "{}"), std::nullopt, cookie), 200},
+      {"a record without it", from_lan(request("POST", "/api/session", "{}"), std::nullopt, ""),
+       403},
+      {"a wrong host",
+       [&] {
+         Request r = from_lan(get("/api/words"), std::nullopt, cookie);
+         r.host = "10.0.0.6:8932";
+         return r;
+       }(),
+       403},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(route_request(served.state, c.request).status, c.status) << c.what;
+  }
+  const Response first = route_request(
+      served.state, from_lan(get("/overlay?own=a&token=" + std::string(SECRET) + "&window=all"),
+                             std::nullopt, ""));
+  EXPECT_EQ(first.location, "/overlay?own=a&window=all");
+  EXPECT_EQ(first.cookie, cookie + "; Path=/; Max-Age=34560000; HttpOnly; SameSite=Strict");
+  // The loopback: reads open, the cookie no secret.
+  Request loopback = get("/api/words");
+  loopback.token.reset();
+  EXPECT_EQ(route_request(served.state, loopback).status, 200);
+  Request by_cookie = request("POST", "/api/session", "{}");
+  by_cookie.token.reset();
+  by_cookie.cookies = cookie;
+  EXPECT_EQ(route_request(served.state, by_cookie).status, 403);
+  // The phone's address is behind the secret even on the loopback: it holds it.
+  loopback.target = "/api/lan";
+  EXPECT_EQ(route_request(served.state, loopback).status, 403);
+  const Response lan = route_request(served.state, get("/api/lan"));
+  EXPECT_EQ(lan.status, 200);
+  EXPECT_NE(lan.body.find("http://10.0.0.5:8932/phone?token=" + std::string(SECRET)),
+            std::string::npos);
+}
+
 }  // namespace

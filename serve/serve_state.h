@@ -27,6 +27,9 @@ struct ServeState {
   std::string secret;
   LaunchCode launch;
   unsigned short port = 0;
+  /// The network address --lan listens on besides the loopback, on the same port; empty
+  /// without --lan.
+  std::string lan_host;
   LogFollower follower;
   LiveFigures live;
   /// The last look at the log: while it failed, the figures are not the log's, and the events

@@ -14,6 +14,10 @@ inline constexpr std::string_view STALE_TOKEN =
     "前に起動したときのアドレスか、--new-token で合言葉を作り直す前のアドレスです。"
     "matchup serve を起動した画面に今表示されているアドレスを開き直して下さい"
     " (ブラウザソースやボタンに登録したアドレスも入れ替えて下さい)";
+/// From the network, where every page and every read is behind the secret.
+inline constexpr std::string_view LAN_NEEDS_TOKEN =
+    "ネットワークから開くには合言葉 (token) が要ります。"
+    "matchup serve --lan が表示したQRコードかアドレスから開いて下さい";
 inline constexpr std::string_view WRONG_ORIGIN = "ほかのページからの要求は受け付けません";
 inline constexpr std::string_view NO_SUCH_ROUTE = "そのページはありません";
 inline constexpr std::string_view WRONG_METHOD = "その方法 (method) では受け付けません";

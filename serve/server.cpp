@@ -14,7 +14,9 @@
 #include <memory>
 
 #include "serve/browser.h"
+#include "serve/lan_address.h"
 #include "serve/presses.h"
+#include "serve/qr_code.h"
 #include "serve/query.h"
 #include "serve/routes.h"
 #include "serve/secret.h"
@@ -82,6 +84,7 @@ std::string serialized(const Response& response, bool keep_alive) {
   out += "\r\nContent-Type: " + response.content_type;
   out += "\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff";
   if (!response.location.empty()) out += "\r\nLocation: " + response.location;
+  if (!response.cookie.empty()) out += "\r\nSet-Cookie: " + response.cookie;
   if (!response.policy.empty()) {
     out += "\r\nContent-Security-Policy: ";
     out += response.policy;
@@ -127,6 +130,9 @@ Request request_of(const http::request<http::string_body>& message) {
   if (const auto key = message.find("Idempotency-Key"); key != message.end()) {
     request.press_key = std::string(key->value());
   }
+  if (const auto cookies = message.find(http::field::cookie); cookies != message.end()) {
+    request.cookies = std::string(cookies->value());
+  }
   request.body = message.body();
   return request;
 }
@@ -146,11 +152,17 @@ Response parse_refusal(const beast::error_code& error) {
 struct Server;
 
 struct Connection : std::enable_shared_from_this<Connection> {
-  Connection(tcp::socket socket, Server& server) : stream(std::move(socket)), server(server) {}
+  Connection(tcp::socket socket, Server& server, bool lan)
+      : stream(std::move(socket)), server(server), lan(lan) {}
   ~Connection();
 
   beast::tcp_stream stream;
   Server& server;
+  /// Came in on the network address of --lan: behind the secret, and told on the console.
+  bool lan = false;
+  /// The request being answered, as the console is told of it: its method and its path.
+  std::string told_method = "-";
+  std::string told_path = "-";
   beast::flat_buffer buffer;
   std::optional<Parser> parser;
   std::string output;
@@ -181,9 +193,15 @@ struct Connection : std::enable_shared_from_this<Connection> {
 
 struct Server {
   explicit Server(ServeState& state)
-      : state(state), acceptor(io), look_timer(io), files_timer(io), signals(io) {}
+      : state(state),
+        acceptor(io),
+        lan_acceptor(io),
+        look_timer(io),
+        files_timer(io),
+        signals(io) {}
 
   ServeState& state;
+  void (*lan_request)(const LanRequest& request) = nullptr;
   // Before the loop: the handlers the loop still holds when it goes are connections, which
   // leave this list as they go.
   std::list<Connection*> connections;
@@ -195,6 +213,7 @@ struct Server {
   bool files_retrying = false;  ///< files_timer is set
   asio::io_context io;
   tcp::acceptor acceptor;
+  tcp::acceptor lan_acceptor;  ///< the network address of --lan; closed without it
   asio::steady_timer look_timer;
   asio::steady_timer files_timer;
   asio::signal_set signals;
@@ -203,7 +222,8 @@ struct Server {
   // After the loop, so that it is gone, every change finished or given up, before the loop is.
   asio::thread_pool writer{1};
 
-  void accept();
+  void accept(tcp::acceptor& from, bool lan);
+  void tell(const Connection& connection, int status);
   bool make_room();
   void look_soon();
   bool look_now();
@@ -249,7 +269,11 @@ void Connection::on_request(beast::error_code error) {
   }
   if (error) return answer(parse_refusal(error), false);
   const http::request<http::string_body>& message = parser->get();
-  const Request request = request_of(message);
+  Request request = request_of(message);
+  request.from_lan = lan;
+  // The path alone: the query may hold the secret, which the console never shows.
+  told_method = request.method;
+  told_path = std::string(target_path(request.target));
   Response response = route_request(server.state, request);
   if (response.change) {
     return server.make_change(shared_from_this(), request, std::move(response.change),
@@ -266,6 +290,7 @@ void Connection::on_request(beast::error_code error) {
     streaming = true;
     ++server.streams;
     output = serialized(response, false);
+    server.tell(*this, response.status);
     last_event = response.body;
     output += event_text(response.body);
     return start_stream();
@@ -275,6 +300,8 @@ void Connection::on_request(beast::error_code error) {
 
 void Connection::answer(const Response& response, bool keep_alive) {
   if (closed) return;
+  server.tell(*this, response.status);
+  told_method = told_path = "-";
   output = serialized(response, keep_alive);
   answering = true;
   since = std::chrono::steady_clock::now();
@@ -386,12 +413,21 @@ void Server::change_made(const std::shared_ptr<Connection>& connection, const st
   for (const auto& answer_too : waiting) answer_too(answer);
 }
 
-void Server::accept() {
-  acceptor.async_accept([this](beast::error_code error, tcp::socket socket) {
+// Every answer to the network, so that the player sees who is using the server from elsewhere.
+void Server::tell(const Connection& connection, int status) {
+  if (!connection.lan || !lan_request) return;
+  beast::error_code error;
+  const tcp::endpoint remote = connection.stream.socket().remote_endpoint(error);
+  lan_request({error ? std::string("?") : remote.address().to_string(error), connection.told_method,
+               connection.told_path, status});
+}
+
+void Server::accept(tcp::acceptor& from, bool lan) {
+  from.async_accept([this, &from, lan](beast::error_code error, tcp::socket socket) {
     if (error == asio::error::operation_aborted) return;
     if (!error) {
       const bool room = make_room();
-      auto connection = std::make_shared<Connection>(std::move(socket), *this);
+      auto connection = std::make_shared<Connection>(std::move(socket), *this, lan);
       connections.push_back(connection.get());
       if (!room) {
         connection->answer(refusal(503, TOO_MANY_CONNECTIONS), false);
@@ -399,7 +435,7 @@ void Server::accept() {
         connection->read_request();
       }
     }
-    accept();
+    accept(from, lan);
   });
 }
 
@@ -460,18 +496,36 @@ void Server::look_soon() {
   });
 }
 
-bool listen(Server& server, unsigned short port) {
+bool listen(tcp::acceptor& acceptor, const asio::ip::address_v4& address, unsigned short port) {
   beast::error_code error;
-  const tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port);
-  server.acceptor.open(endpoint.protocol(), error);
+  const tcp::endpoint endpoint(address, port);
+  acceptor.open(endpoint.protocol(), error);
 #ifndef _WIN32
   // A restart finds its port again at once; on Windows the same option would let another
   // program take the port over, so there it stays off.
-  if (!error) server.acceptor.set_option(tcp::acceptor::reuse_address(true), error);
+  if (!error) acceptor.set_option(tcp::acceptor::reuse_address(true), error);
 #endif
-  if (!error) server.acceptor.bind(endpoint, error);
-  if (!error) server.acceptor.listen(asio::socket_base::max_listen_connections, error);
+  if (!error) acceptor.bind(endpoint, error);
+  if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
   return !error;
+}
+
+// The network address --lan listens on: the one given, or the first the system lists that a
+// user would mean (lan_address.h), the others said so that another can be chosen.
+std::optional<ServeEnd> lan_address(const ServeOptions& options, LanReady& ready) {
+  if (!options.lan_address.empty()) {
+    if (!dotted_ipv4(options.lan_address)) return ServeEnd::bad_lan_address;
+    ready.address = options.lan_address;
+    return std::nullopt;
+  }
+  const std::vector<InterfaceAddress> all = interface_addresses();
+  std::vector<InterfaceAddress> candidates = lan_candidates(all);
+  if (candidates.empty()) return ServeEnd::no_lan_address;
+  ready.address = candidates.front().address;
+  ready.interface_name = candidates.front().interface_name;
+  ready.chosen = true;
+  ready.others.assign(candidates.begin() + 1, candidates.end());
+  return std::nullopt;
 }
 
 }  // namespace
@@ -517,10 +571,25 @@ ServeEnded serve_log(const ServeOptions& options, void (*ready)(std::string_view
       return {ServeEnd::no_files, LOG_OK};
     }
   }
-  if (!listen(server, options.port)) return {ServeEnd::no_port, LOG_OK};
+  LanReady lan;
+  if (options.lan) {
+    if (const std::optional<ServeEnd> none = lan_address(options, lan)) return {*none, LOG_OK};
+  }
+  if (!listen(server.acceptor, asio::ip::address_v4::loopback(), options.port)) {
+    return {ServeEnd::no_port, LOG_OK};
+  }
   beast::error_code error;
   state.port = server.acceptor.local_endpoint(error).port();
   if (error) return {ServeEnd::no_port, LOG_OK};
+  if (options.lan) {
+    // The same port as the loopback's, which --port 0 chose: one number for the player.
+    const asio::ip::address_v4 address = asio::ip::make_address_v4(lan.address, error);
+    if (error || !listen(server.lan_acceptor, address, state.port)) {
+      return {ServeEnd::no_lan_port, LOG_OK};
+    }
+    state.lan_host = lan.address;
+    server.lan_request = options.lan_request;
+  }
   // Ctrl-C is caught before the address is shown: a player who stops the server as soon as it
   // is up, or a script that does, must see it end cleanly rather than be killed.
   server.signals.add(SIGINT, error);
@@ -531,13 +600,21 @@ ServeEnded serve_log(const ServeOptions& options, void (*ready)(std::string_view
   server.signals.async_wait([&server](beast::error_code, int) { server.io.stop(); });
   const std::string origin = "http://127.0.0.1:" + std::to_string(state.port);
   ready(origin + "/?token=" + state.secret);
+  if (options.lan && options.lan_ready) {
+    lan.port = state.port;
+    lan.url = "http://" + state.lan_host + ":" + std::to_string(state.port) +
+              "/phone?token=" + state.secret;
+    lan.code = qr_modules(lan.url);
+    options.lan_ready(lan);
+  }
   if (options.open) {
     if (const std::optional<std::string> code = make_secret()) {
       state.launch = {*code, std::chrono::steady_clock::now() + LAUNCH_SECONDS};
       open_in_browser(origin + "/?launch=" + *code);
     }
   }
-  server.accept();
+  server.accept(server.acceptor, false);
+  if (options.lan) server.accept(server.lan_acceptor, true);
   server.look_soon();
   server.io.run();
   // A change waiting for the lock gives up at once; one already writing ends its line first.

@@ -9,6 +9,8 @@
 
 #include "serve/exchange.h"
 #include "serve/kept_token.h"
+#include "serve/lan_address.h"
+#include "serve/qr_code.h"
 #include "serve/serve_state.h"
 #include "serve/text_files.h"
 #include "words/serve_words.h"
@@ -26,13 +28,37 @@ inline constexpr int LOOK_MILLISECONDS = 250;  ///< between looks at the log, wh
 inline constexpr int LOCK_SECONDS = 10;
 inline constexpr int FILES_RETRY_MILLISECONDS = 1000;  ///< between tries at failing text files
 
+/// Where --lan listens, once it does: for the console to say, with the code to print.
+struct LanReady {
+  std::string address;                   ///< dotted
+  unsigned short port = 0;               ///< the loopback's too
+  std::string url;                       ///< the phone's address, the secret in it
+  bool chosen = false;                   ///< chosen by the server rather than given
+  std::string interface_name;            ///< the chosen address's interface
+  std::vector<InterfaceAddress> others;  ///< the addresses it could have chosen as well
+  std::optional<QrModules> code;         ///< none where the build has no QR library
+};
+
+/// One answer to a request that came in on the network address: never the secret, which only
+/// the query, a header or a cookie holds.
+struct LanRequest {
+  std::string from;    ///< the client's address
+  std::string method;  ///< "-" for a request the parser refused
+  std::string path;    ///< without its query
+  int status = 0;
+};
+
 struct ServeOptions {
   std::string log_path;
   std::string log_name;  ///< the log's path in UTF-8, for the page's title
   unsigned short port = DEFAULT_PORT;
-  bool open = false;       ///< open the app in the default browser
-  bool new_token = false;  ///< a new secret in place of the kept one (--new-token)
-  std::string files_dir;   ///< the text files for streaming programs; none when empty
+  bool open = false;        ///< open the app in the default browser
+  bool new_token = false;   ///< a new secret in place of the kept one (--new-token)
+  std::string files_dir;    ///< the text files for streaming programs; none when empty
+  bool lan = false;         ///< listen on a network address too (--lan)
+  std::string lan_address;  ///< the one --lan gave; chosen by the server when empty
+  void (*lan_ready)(const LanReady& lan) = nullptr;
+  void (*lan_request)(const LanRequest& request) = nullptr;
   /// Told what stands in the way of the text files, once for each spell of failures, and once
   /// more (with TextFilesFault::none, the folder as its path) when they are all written again.
   /// Meanwhile the server goes on serving, and tries again every FILES_RETRY_MILLISECONDS with
@@ -51,13 +77,16 @@ struct ServeOptions {
 };
 
 enum class ServeEnd {
-  stopped,       ///< Ctrl-C or the like: a clean end
-  no_secret,     ///< the system gave no random bytes
-  no_port,       ///< the port could not be listened on
-  unreadable,    ///< the log could not be opened or read
-  no_files,      ///< the text files' folder could not be made, or holds something else (told)
-  files_on_log,  ///< a text file would be the log itself (told)
-  not_built,     ///< this build has no server: its libraries were missing
+  stopped,          ///< Ctrl-C or the like: a clean end
+  no_secret,        ///< the system gave no random bytes
+  no_port,          ///< the port could not be listened on
+  unreadable,       ///< the log could not be opened or read
+  no_files,         ///< the text files' folder could not be made, or holds something else (told)
+  files_on_log,     ///< a text file would be the log itself (told)
+  not_built,        ///< this build has no server: its libraries were missing
+  no_lan_address,   ///< --lan found no private IPv4 address of an interface that is up
+  bad_lan_address,  ///< --lan ADDRESS is not four dotted numbers
+  no_lan_port,      ///< the network address could not be listened on (not this machine's?)
 };
 
 /// Why the server stopped, with the system's reason where the log was why.

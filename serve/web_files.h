@@ -13,3 +13,7 @@ extern const std::string_view WEB_SESSION_JS;    ///< the app's sessions and dat
 extern const std::string_view WEB_OVERLAY_HTML;  ///< the overlay, at "/overlay"
 extern const std::string_view WEB_OVERLAY_CSS;
 extern const std::string_view WEB_OVERLAY_JS;
+extern const std::string_view WEB_PHONE_HTML;  ///< the phone's page under --lan, at "/phone"
+extern const std::string_view WEB_PHONE_CSS;
+extern const std::string_view WEB_PHONE_JS;
+extern const std::string_view WEB_LAN_JS;  ///< what the app shows of --lan

@@ -8,7 +8,8 @@ if [ -z "$format" ]; then
   echo "clang-format is not installed: sudo apt-get install clang-format-14" >&2
   exit 1
 fi
-mapfile -t files < <(git ls-files '*.cpp' '*.h')
+# third_party/ holds other projects' code as they wrote it.
+mapfile -t files < <(git ls-files '*.cpp' '*.h' ':!third_party')
 if [ "${1:-}" = --check ]; then
   "$format" --dry-run -Werror "${files[@]}"
 else

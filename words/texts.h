@@ -66,9 +66,11 @@ inline constexpr TextForms HELP = text_forms<
     u8"  matchup completions bash|zsh|fish|powershell\n"
     u8"                                        シェルの補完スクリプトを表示\n"
     u8"  matchup serve [--port N] [--open] [--files DIR] [--new-token]\n"
+    u8"                [--lan [ADDRESS]]\n"
     u8"                                        ブラウザで記録と成績、配信用のオーバーレイ\n"
     u8"                                        (合言葉は設定フォルダのmatchup/tokenに保存して\n"
-    u8"                                        次の起動でも同じアドレス。--new-token: 作り直す)\n"
+    u8"                                        次の起動でも同じアドレス。--new-token: 作り直す。\n"
+    u8"                                        --lan: 同じネットワークのスマートフォンからも)\n"
     u8"  matchup --help | -h                   この説明\n"
     u8"  matchup --version                     版を表示\n"
     u8"\n"
@@ -190,6 +192,27 @@ inline constexpr TextForms SERVE_FILES_AGAIN =
 inline constexpr TextForms SERVE_NOT_BUILT = text_forms<
     u8"このmatchupはserveなしで作られているので使えません\n"
     u8"libboost-devとnlohmann-json3-devを入れてから作り直して下さい\n">;
+// Serve --lan: what a phone opens, and who came from the network.
+inline constexpr TextForms SERVE_LAN_ADDRESS =
+    text_forms<u8"スマートフォンから (同じネットワークで、このQRコードかアドレスを開く):\n">;
+inline constexpr TextForms SERVE_LAN_CHOSEN =
+    text_forms<u8"ネットワークのアドレスはこれを使います: ">;
+inline constexpr TextForms SERVE_LAN_OTHERS =
+    text_forms<u8"ほかにもあります (--lan ADDRESS で選べます): ">;
+inline constexpr TextForms SERVE_LAN_NO_CODE_CONSOLE = text_forms<
+    u8"この端末はUTF-8ではないのでQRコードは表示しません。"
+    u8"上のアドレスをスマートフォンで開くか、アプリのQRコードを読んで下さい\n">;
+inline constexpr TextForms SERVE_LAN_NO_CODE_LIBRARY = text_forms<
+    u8"このmatchupはQRコードなしで作られています。"
+    u8"上のアドレスをスマートフォンで開いて下さい (QRコードには次を入れて作り直す): ">;
+inline constexpr TextForms SERVE_LAN_NONE = text_forms<
+    u8"ネットワークのアドレス (動いているインターフェースのプライベートIPv4) が見つかりません。"
+    u8"--lan ADDRESS で指定して下さい\n">;
+inline constexpr TextForms SERVE_LAN_BAD_ADDRESS =
+    text_forms<u8"--lan のアドレスは192.168.1.20のようなIPv4で指定して下さい: ">;
+inline constexpr TextForms SERVE_LAN_NO_PORT =
+    text_forms<u8"このアドレスで待ち受けできませんでした (このコンピューターのアドレスですか?): ">;
+inline constexpr TextForms SERVE_LAN_REQUEST = text_forms<u8"ネットワークから: ">;
 
 // Undo.
 inline constexpr TextForms UNDO_EMPTY = text_forms<u8"試合の記録がありません\n">;

@@ -24,12 +24,13 @@ export function keyAction(key, step) {
   return null;
 }
 
-/// The three steps of recording a match: own character, opponent, outcome. The own character
-/// stays chosen for the next match. A record takes the step back to the opponent before its
-/// request goes out and leaves the outcome closed until the answer is in, so that a double click
-/// or a key pressed twice within the round trip records one match; each record carries a key of
-/// its own (sent as Idempotency-Key), by which the server knows a request it has already taken.
-/// The characters stay open meanwhile, so the next match can be chosen while the last is stored.
+/// The three steps of recording a match: own character, opponent, outcome. After a record the
+/// pairing stays chosen, so that the next match against the same opponent is one key (w or l)
+/// pressed without looking; choosing another opponent, or Esc, changes it. A record leaves the
+/// outcome closed until the answer is in, so that a double click or a key pressed twice within
+/// the round trip records one match; each record carries a key of its own (sent as
+/// Idempotency-Key), by which the server knows a request it has already taken. The characters
+/// stay open meanwhile, so the next match can be chosen while the last is stored.
 ///
 /// `send(match)` resolves with {ok, answer}; `render(state)` shows the state after every change.
 export function createRecorder({ send, render, newKey }) {
@@ -59,8 +60,6 @@ export function createRecorder({ send, render, newKey }) {
   async function record(outcome) {
     if (state.busy || state.step !== 'outcome') return null;
     const match = { own: state.own, opponent: state.opponent, outcome, key: newKey() };
-    state.opponent = null;
-    state.step = 'opponent';
     state.busy = true;
     render(state);
     let result;
@@ -70,11 +69,6 @@ export function createRecorder({ send, render, newKey }) {
       result = { ok: false, answer: { error: String(error) } };
     }
     state.busy = false;
-    // Not stored: the same match is one press away again, unless another was chosen meanwhile.
-    if (!result.ok && state.step === 'opponent' && state.opponent === null && state.own === match.own) {
-      state.opponent = match.opponent;
-      state.step = 'outcome';
-    }
     render(state);
     return result;
   }

@@ -36,7 +36,7 @@ function recorder() {
 }
 
 describe('recording', () => {
-  test('own, opponent, outcome; the own character stays for the next match', async () => {
+  test('own, opponent, outcome; the pairing stays chosen for the next match', async () => {
     const { r, sent } = recorder();
     r.chooseOpponent('b');  // no own character yet: nothing
     assert.equal(r.state.step, 'own');
@@ -47,7 +47,7 @@ describe('recording', () => {
     assert.deepEqual(sent.map(s => s.match), [{ own: 'a', opponent: 'b', outcome: 'win', key: 'key-1' }]);
     sent[0].resolve({ ok: true, answer: { line: '1', number: 1 } });
     assert.deepEqual(await done, { ok: true, answer: { line: '1', number: 1 } });
-    assert.deepEqual(r.state, { own: 'a', opponent: null, step: 'opponent', busy: false });
+    assert.deepEqual(r.state, { own: 'a', opponent: 'b', step: 'outcome', busy: false });
     r.back();
     assert.deepEqual(r.state, { own: 'a', opponent: null, step: 'own', busy: false });
   });
@@ -63,7 +63,7 @@ describe('recording', () => {
       r.chooseOpponent('b');
       const first = r.record('win');
       // Busy from before the request went out.
-      assert.deepEqual(shown.at(-1), { own: 'a', opponent: null, step: 'opponent', busy: true }, second[0]);
+      assert.deepEqual(shown.at(-1), { own: 'a', opponent: 'b', step: 'outcome', busy: true }, second[0]);
       assert.equal(await second[1](r), null, second[0]);
       assert.equal(sent.length, 1, second[0]);
       sent[0].resolve({ ok: true, answer: {} });
@@ -72,18 +72,26 @@ describe('recording', () => {
     }
   });
 
-  test('the next press after the answer records, with a key of its own', async () => {
+  test('the next match against the same opponent is one press, with a key of its own', async () => {
     const { r, sent } = recorder();
     r.chooseOwn('a');
     r.chooseOpponent('b');
     const first = r.record('win');
     sent[0].resolve({ ok: true, answer: {} });
     await first;
-    r.chooseOpponent('b');
-    const second = r.record('win');
+    const second = r.record('loss');
     sent[1].resolve({ ok: true, answer: {} });
     await second;
-    assert.deepEqual(sent.map(s => s.match.key), ['key-1', 'key-2']);
+    assert.deepEqual(sent.map(s => s.match), [
+      { own: 'a', opponent: 'b', outcome: 'win', key: 'key-1' },
+      { own: 'a', opponent: 'b', outcome: 'loss', key: 'key-2' },
+    ]);
+    // Another opponent is one key more, and stays chosen in its turn.
+    r.chooseOpponent('c');
+    const third = r.record('win');
+    sent[2].resolve({ ok: true, answer: {} });
+    await third;
+    assert.deepEqual(r.state, { own: 'a', opponent: 'c', step: 'outcome', busy: false });
   });
 
   test('a record refused or lost leaves the same match one press away', async () => {

@@ -142,13 +142,15 @@ export function haveBrowser() {
   return fs.existsSync('/usr/bin/chromium');
 }
 
-export async function launchBrowser(puppeteer) {
+// `executablePath` may be a script that runs chromium elsewhere (in a network namespace): the
+// browser is then driven through a pipe, which goes wherever the process goes, where its
+// debugging port would be on a loopback the test cannot reach.
+export async function launchBrowser(puppeteer, { executablePath = '/usr/bin/chromium', pipe = false } = {}) {
   const profile = scratch();
   const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--disable-quic', `--user-data-dir=${profile}`];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // the sandbox refuses root
-  return puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args,
-                            userDataDir: profile });
+  return puppeteer.launch({ executablePath, headless: true, args, userDataDir: profile, pipe });
 }
 
 export async function until(check, ms, what) {

@@ -265,16 +265,16 @@ describe('one press, one match', {
     await page.click('[data-own="a"]');
     for (const [number, opponent, presses, outcome] of [
       [1, () => page.click('[data-opponent="b"]'), () => page.click('#win'), 'win'],
-      [2, () => page.keyboard.press('b'), () => page.keyboard.press('l'), 'loss'],
+      // The pairing stays chosen: the next match against the same opponent is one key.
+      [2, async () => {}, () => page.keyboard.press('l'), 'loss'],
     ]) {
       await opponent();
       const lock = await holdLock(log);
       await presses();
       await sleep(120);
       await presses();
-      // Both presses made while the first still waits: the buttons say so, the step is back at
-      // the opponent.
-      assert.deepEqual(await outcomes(page), { disabled: [true, true], busy: true, step: 'step-opponent',
+      // Both presses made while the first still waits: the buttons say so, the pairing stays.
+      assert.deepEqual(await outcomes(page), { disabled: [true, true], busy: true, step: 'step-outcome',
                                               message: '記録しています…' }, outcome);
       if (SCREENSHOTS && number === 1) {
         await page.screenshot({ path: path.join(SCREENSHOTS, 'matchup-serve-app-busy.png') });
@@ -287,7 +287,7 @@ describe('one press, one match', {
       await sleep(300);
       const matches = [['a', 'b', 'win'], ['a', 'b', 'loss']].slice(0, number);
       assert.deepEqual(fs.readFileSync(log), recordedByCommandLine(matches), outcome);
-      assert.deepEqual(await outcomes(page), { disabled: [false, false], busy: false, step: 'step-opponent',
+      assert.deepEqual(await outcomes(page), { disabled: [false, false], busy: false, step: 'step-outcome',
                                               message: `記録しました (${number}試合目)` }, outcome);
     }
     // One request a match, each with a key of its own as the server reads them.
