@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -439,6 +440,13 @@ int serve(const Command& command) {
   options.open = command.open;
   options.new_token = command.new_token;
   options.files_dir = command.files_dir;
+  if (!command.files_dir.empty()) {
+    // The folder as the app shows it, in full, so that a streaming program is pointed at it
+    // whichever folder serve was started in; as given where it cannot be made so.
+    std::error_code failed;
+    const std::filesystem::path full = std::filesystem::absolute(command.files_dir, failed);
+    options.files_name = utf8_path(failed ? command.files_dir : full.string());
+  }
   options.lan = command.lan;
   options.lan_address = command.lan_address;
   options.lan_ready = print_lan_ready;

@@ -19,6 +19,7 @@
 #include "serve/request_body.h"
 #include "serve/secret.h"
 #include "serve/serve_texts.h"
+#include "serve/text_files.h"
 #include "serve/web_files.h"
 #include "words/count_entry.h"
 #include "words/report_words.h"
@@ -584,6 +585,30 @@ Response palette_style() {
   return style(out + "; }\n");
 }
 
+// The text files for the app's streaming panel: {"folder": the folder in full, or null where
+// serve writes none, "files": [{"name", "holds": what goes in it, "text": what it holds now}]}.
+Response files(const ServeState& state) {
+  std::string out = "{\"folder\": ";
+  if (state.files_name.empty()) {
+    out += "null";
+  } else {
+    append_json_string(out, state.files_name);
+  }
+  out += ", \"files\": [";
+  const auto now = text_files(state.live, unfinished_line(state.follower));
+  static_assert(std::size(TEXT_FILE_HOLDS) == TEXT_FILE_NAMES.size());
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    out += i ? ", {\"name\": " : "{\"name\": ";
+    append_json_string(out, now[i].name);
+    out += ", \"holds\": ";
+    append_json_string(out, TEXT_FILE_HOLDS[i]);
+    out += ", \"text\": ";
+    append_json_string(out, now[i].text);
+    out += '}';
+  }
+  return json_response(out + "]}");
+}
+
 struct Route {
   std::string_view path;
   bool changes;  ///< a POST behind the secret; else a GET that changes nothing
@@ -624,18 +649,20 @@ Response words() {
   return json_response(out + "}");
 }
 
-const std::array<Route, 26> ROUTES = {{
+const std::array<Route, 28> ROUTES = {{
     {"/", false, app},
     {"/app.css", false, [](ServeState&, const Request&) { return style(WEB_APP_CSS); }},
     {"/app.js", false, [](ServeState&, const Request&) { return script(WEB_APP_JS); }},
     {"/palette.css", false, [](ServeState&, const Request&) { return palette_style(); }},
     {"/events.js", false, [](ServeState&, const Request&) { return script(WEB_EVENTS_JS); }},
     {"/session.js", false, [](ServeState&, const Request&) { return script(WEB_SESSION_JS); }},
+    {"/streaming.js", false, [](ServeState&, const Request&) { return script(WEB_STREAMING_JS); }},
     {"/overlay", false, [](ServeState&, const Request& r) { return overlay_page(r); }},
     {"/overlay.css", false, [](ServeState&, const Request&) { return style(WEB_OVERLAY_CSS); }},
     {"/overlay.js", false, [](ServeState&, const Request&) { return script(WEB_OVERLAY_JS); }},
     {"/api/overlay", false, [](ServeState&, const Request& r) { return overlay_choice(r); }},
     {"/page", false, [](ServeState& s, const Request& r) { return page(s, r); }},
+    {"/api/files", false, [](ServeState& s, const Request&) { return files(s); }},
     {"/api/words", false, [](ServeState&, const Request&) { return words(); }},
     {"/api/report", false, [](ServeState& s, const Request& r) { return report(s, r); }},
     {"/api/matrix", false, [](ServeState& s, const Request& r) { return matrix(s, r); }},

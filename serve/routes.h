@@ -11,6 +11,8 @@
 //                               "look"}, or the refusal
 //   GET  /api/overlay/events?own&opponent&window&count   server-sent events: the overlay's
 //                               figures (serve/overlay_figures.h) after every change
+//   GET  /palette.css           the page's colours (forms/palette.h) as CSS variables
+//   GET  /api/files             the text files: {"folder", "files": [{"name", "holds", "text"}]}
 //   GET  /page?own&last         the page of `matchup html`, which the app shows
 //   GET  /api/report?own&last   `matchup report --format json`
 //   GET  /api/matrix?last       `matchup matrix --format json`

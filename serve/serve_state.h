@@ -23,7 +23,8 @@ struct LaunchCode {
 
 struct ServeState {
   std::string log_path;
-  std::string log_name;  ///< the path in UTF-8, for the page's title
+  std::string log_name;    ///< the path in UTF-8, for the page's title
+  std::string files_name;  ///< the text files' folder in full, in UTF-8; empty without one
   std::string secret;
   LaunchCode launch;
   unsigned short port = 0;

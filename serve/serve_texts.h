@@ -63,3 +63,11 @@ inline constexpr std::string_view BAD_TEMPLATE =
     "{session_wins} {session_losses} {session_rate} {session_run} です ({{ と }} は括弧そのもの): ";
 inline constexpr std::string_view TEMPLATE_WITH_LAYOUT =
     "text は layout=line (指定なし) のときに使えます: layout=";
+/// What each text file holds, for the app's streaming panel, in the order of TEXT_FILE_NAMES.
+inline constexpr std::string_view TEXT_FILE_HOLDS[] = {
+    "このセッションの勝ち数、負け数と勝率 (全キャラ)",
+    "記録全体の勝ち数、負け数と勝率 (全キャラ)",
+    "最後の試合: 自キャラ vs 相手と勝敗",
+    "記録全体の今の連勝か連敗",
+    "最後の試合の自キャラと相手の、記録全体での成績",
+};

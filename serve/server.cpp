@@ -534,6 +534,7 @@ ServeEnded serve_log(const ServeOptions& options, void (*ready)(std::string_view
   ServeState state;
   state.log_path = options.log_path;
   state.log_name = options.log_name;
+  state.files_name = options.files_name;
   const KeptToken kept = keep_token(options.new_token);
   if (!kept.secret) return {ServeEnd::no_secret, LOG_OK};
   state.secret = *kept.secret;

@@ -55,6 +55,7 @@ struct ServeOptions {
   bool open = false;        ///< open the app in the default browser
   bool new_token = false;   ///< a new secret in place of the kept one (--new-token)
   std::string files_dir;    ///< the text files for streaming programs; none when empty
+  std::string files_name;   ///< that folder in full, in UTF-8, for the app to show
   bool lan = false;         ///< listen on a network address too (--lan)
   std::string lan_address;  ///< the one --lan gave; chosen by the server when empty
   void (*lan_ready)(const LanReady& lan) = nullptr;

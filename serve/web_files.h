@@ -10,6 +10,7 @@ extern const std::string_view WEB_APP_CSS;
 extern const std::string_view WEB_APP_JS;
 extern const std::string_view WEB_EVENTS_JS;     ///< the event stream, followed by both pages
 extern const std::string_view WEB_SESSION_JS;    ///< the app's sessions and dates
+extern const std::string_view WEB_STREAMING_JS;  ///< the app's streaming panel
 extern const std::string_view WEB_OVERLAY_HTML;  ///< the overlay, at "/overlay"
 extern const std::string_view WEB_OVERLAY_CSS;
 extern const std::string_view WEB_OVERLAY_JS;

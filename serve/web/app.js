@@ -10,6 +10,7 @@
 
 import { followEvents } from './events.js';
 import { dateNotice } from './session.js';
+import { startStreaming } from './streaming.js';
 
 const LETTERS = 'abcdefghijk';
 
@@ -120,6 +121,7 @@ export async function start(doc, where, platform = globalThis) {
   const token = new URLSearchParams(where.hash.slice(1)).get('token') ||
       new URLSearchParams(where.search).get('token') || '';
   let events = null;
+  let streaming = null;
   let lastShown = null;
 
   function say(text, error) {
@@ -182,6 +184,7 @@ export async function start(doc, where, platform = globalThis) {
   }
 
   function follow() {
+    if (streaming) streaming.update();
     if (events) events.close();
     events = followEvents('/api/events?' + windowQuery($('span').value, $('selection').value, $('count').value), {
       onReport: showReport,
@@ -257,6 +260,7 @@ export async function start(doc, where, platform = globalThis) {
     else record(action.outcome);
   });
   render(recorder.state);
+  streaming = startStreaming(doc, words, platform);
   follow();
 }
 

@@ -69,7 +69,7 @@ export function startServe(cwd, args = [], env = process.env, tracer = []) {
       child.removeAllListeners('exit');
       const exited = new Promise(done => child.on('exit', (code, signal) => done({ code, signal })));
       resolve({ child, url: match[0].trim(), port: Number(match[1]), token: match[2], exited,
-                stderr: said.text, stderrBytes: said.bytes });
+                stdout: () => out, stderr: said.text, stderrBytes: said.bytes });
     });
   });
 }

@@ -186,3 +186,82 @@ describe('the overlay in a browser', { skip: !haveBrowser() && 'chromium is not 
     }
   });
 });
+
+describe('the streaming panel in the app', { skip: !haveBrowser() && 'chromium is not installed' }, () => {
+  let browser, dir, server;
+  before(async () => {
+    const puppeteer = (await import('puppeteer-core')).default;
+    browser = await launchBrowser(puppeteer);
+    dir = scratch();
+    assert.equal(cli(['record', 'a', 'b', 'win'], dir).status, 0);
+    server = await startServe(dir, ['--files', 'overlay-text']);
+  });
+  after(async () => {
+    await browser?.close();
+    if (server) assert.deepEqual(await stopServe(server), { code: 0, signal: null });
+  });
+
+  test('serve prints the overlay\'s address after the app\'s', async () => {
+    await until(() => server.stdout().split('\n').length >= 4, 2000, 'the lines after the address');
+    const lines = server.stdout().split('\n');
+    assert.equal(lines[1], `オーバーレイ (配信のブラウザ画面に): http://127.0.0.1:${server.port}/overlay`);
+    assert.equal(lines[2], '   キャラ、相手、表示の形はアプリの配信用で選べます');
+    const overlay = await fetch(lines[1].slice(lines[1].indexOf('http')));
+    assert.equal(overlay.status, 200);
+  });
+
+  test('shows each layout\'s address for the selection, previews it live, copies it, and names the text files', async () => {
+    const origin = `http://127.0.0.1:${server.port}`;
+    await browser.defaultBrowserContext().overridePermissions(origin, ['clipboard-read', 'clipboard-write']);
+    const page = await browser.newPage();
+    await page.setViewport({ width: 900, height: 1000 });
+    await page.goto(server.url);
+    await page.waitForFunction(() => document.querySelectorAll('#files tr').length === 5);
+    // Closed, the panel holds no preview, and so none of the browser's few connections.
+    assert.equal(await page.$$eval('.overlay-preview', f => f.length), 0);
+    await page.click('#streaming summary');
+    const addresses = () => page.$$eval('.overlay-address', f => f.map(e => e.value));
+    assert.deepEqual(await addresses(), [
+      `${origin}/overlay?own=all&window=all`, `${origin}/overlay?own=all&window=all&layout=card`,
+      `${origin}/overlay?own=all&window=all&layout=form`]);
+    // The app's own choice of character and span, and the panel's opponent.
+    await page.click('[data-own="a"]');
+    await page.select('#span', 'last');
+    await page.select('#overlay-opponent', 'b');
+    assert.deepEqual(await addresses(), [
+      `${origin}/overlay?own=a&opponent=b&window=last%3A100`,
+      `${origin}/overlay?own=a&opponent=b&window=last%3A100&layout=card`,
+      `${origin}/overlay?own=a&opponent=b&window=last%3A100&layout=form`]);
+    // Each preview is the overlay at that address, live: a match recorded shows in every one.
+    const previews = async () => Promise.all(page.frames().filter(f => f.url().includes('/overlay?')).map(async f => ({
+      url: f.url(), text: await f.$eval('#line', e => e.textContent).catch(() => null),
+      dots: await f.$$eval('#line .dot', d => d.map(e => e.className)).catch(() => null) })));
+    await until(async () => (await previews()).filter(p => (p.text || p.dots?.length) && p.url.includes('opponent=b')).length === 3,
+                5000, 'the previews');
+    assert.equal(cli(['record', 'a', 'b', 'loss'], dir).status, 0);
+    await until(async () => {
+      const shown = await previews();
+      return shown.length === 3 && shown.every(p => p.url.includes('opponent=b')) &&
+        shown.find(p => !p.url.includes('layout=')).text === '霊夢 vs 魔理沙  1勝 1敗 50.00%' &&
+        shown.find(p => p.url.includes('layout=form')).dots.join() === 'dot win,dot loss';
+    }, 5000, 'the previews after a match recorded elsewhere');
+    await page.click('[data-copy="card"]');
+    await until(() => page.$eval('[data-copy="card"]', b => b.textContent === 'コピーしました'), 2000, 'copied');
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()),
+                 `${origin}/overlay?own=a&opponent=b&window=last%3A100&layout=card`);
+    // The folder in full, and what each file holds now.
+    assert.equal(await page.$eval('#files-folder', e => e.textContent), path.join(fs.realpathSync(dir), 'overlay-text'));
+    const files = await page.$$eval('#files tr', rows => rows.map(r => [...r.cells].map(c => c.textContent)));
+    assert.deepEqual(files.map(f => f[0]), ['session.txt', 'total.txt', 'last_match.txt', 'streak.txt', 'versus.txt']);
+    assert.ok(files.every(f => f[1] !== ''), JSON.stringify(files));
+    if (SCREENSHOTS) {
+      const panel = await page.$('#streaming');
+      await panel.screenshot({ path: path.join(SCREENSHOTS, 'matchup-serve-streaming.png') });
+    }
+    // Closed again, the previews and their streams go.
+    await page.click('#streaming summary');
+    await until(async () => await page.$$eval('.overlay-preview', f => f.length) === 0 &&
+                            page.frames().every(f => !f.url().includes('/overlay?')), 2000, 'the previews gone');
+    await page.close();
+  });
+});

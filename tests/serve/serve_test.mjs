@@ -398,6 +398,7 @@ describe('doors that stay shut', () => {
       ['/events.js', 'events.js', 'text/javascript; charset=utf-8', null],
       ['/session.js', 'session.js', 'text/javascript; charset=utf-8', null],
       ['/overlay.js', 'overlay.js', 'text/javascript; charset=utf-8', null],
+      ['/streaming.js', 'streaming.js', 'text/javascript; charset=utf-8', null],
       ['/app.css', 'app.css', 'text/css; charset=utf-8', null],
       ['/overlay.css', 'overlay.css', 'text/css; charset=utf-8', null],
     ]) {
