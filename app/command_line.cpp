@@ -204,8 +204,8 @@ std::optional<ParsedCommand> apply_option(Option option, std::string_view word,
       break;
     case OWN:
       if (same_letters(value, "l") || same_letters(value, "all")) {
-        command.own = ALL_CHARACTERS;
-      } else if (const CharacterCode own = parse_character(value); own != NO_NAME) {
+        command.own = Own::all;
+      } else if (const Own own = parse_character<Own>(value); own != Own::no_name) {
         command.own = own;
       } else {
         return failure(BAD_SELECTION, value);
@@ -268,11 +268,11 @@ std::optional<ParsedCommand> apply_operands(std::span<const std::string_view> op
     return std::nullopt;
   }
   if (command.kind != CommandKind::record) return std::nullopt;
-  command.own = parse_character(operands[0]);
-  if (command.own == NO_NAME) return failure(BAD_CHARACTER, operands[0]);
-  command.opponent = parse_character(operands[1]);
-  if (command.opponent == NO_NAME) return failure(BAD_CHARACTER, operands[1]);
-  const std::optional<OutcomeCode> outcome = parse_outcome(operands[2]);
+  command.own = parse_character<Own>(operands[0]);
+  if (command.own == Own::no_name) return failure(BAD_CHARACTER, operands[0]);
+  command.opponent = parse_character<Opponent>(operands[1]);
+  if (command.opponent == Opponent::no_name) return failure(BAD_CHARACTER, operands[1]);
+  const std::optional<Outcome> outcome = parse_outcome(operands[2]);
   if (!outcome) return failure(BAD_OUTCOME, operands[2]);
   command.outcome = *outcome;
   return std::nullopt;

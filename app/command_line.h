@@ -41,9 +41,9 @@ enum class CompletionShell { bash, zsh, fish, powershell };
 struct Command {
   CommandKind kind = CommandKind::help;
   std::string log_path = SCORE_FILE_NAME;  ///< MATCHUP_LOG where set, --log over both
-  CharacterCode own = ALL_CHARACTERS;  ///< record: the player's character; report: the selection
-  CharacterCode opponent = 'a';
-  OutcomeCode outcome = WIN_CODE;
+  Own own = Own::all;  ///< record: the player's character; report: the selection
+  Opponent opponent{'a'};
+  Outcome outcome = Outcome::win;
   LogWindow window;  ///< the whole log unless --last, --from or --to
   OutputForm form = OutputForm::text;
   bool yes = false;  ///< undo without asking

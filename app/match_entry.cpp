@@ -5,7 +5,9 @@
 
 namespace {
 
-bool is_outcome(int code) { return code == WIN_CODE || code == LOSS_CODE; }
+bool is_outcome(int code) {
+  return code == static_cast<char>(Outcome::win) || code == static_cast<char>(Outcome::loss);
+}
 
 }  // namespace
 
@@ -35,8 +37,8 @@ void record_matches(ScoreFile& file) {
     // Stored and synced before the echo can reach the screen: a match the player has seen is
     // on disk, even if the window is closed right after.
     const RecordedMatch match =
-        record_match(file, static_cast<CharacterCode>(own), static_cast<CharacterCode>(opponent),
-                     static_cast<OutcomeCode>(outcome));
+        record_match(file, static_cast<Own>(own), static_cast<Opponent>(opponent),
+                     static_cast<Outcome>(outcome));
     // A match that could not even be numbered (the log could not be read) has no line to show.
     if (!match.line.empty()) {
       print("\n\n");

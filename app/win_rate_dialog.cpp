@@ -32,7 +32,7 @@ void show_win_rate(ScoreFile& file) {
   print(ROSTER_MENU);
   print(SELECTION_KEYS);
   const int selection = read_choice();
-  if (!is_character(selection) && selection != ALL_CHARACTERS) {
+  if (!is_character(selection) && selection != static_cast<char>(Own::all)) {
     print(GOING_BACK);
     return;
   }
@@ -44,8 +44,7 @@ void show_win_rate(ScoreFile& file) {
   }
   // The file now at the path: an editor may have saved a new one since the menu opened it.
   const std::optional<std::string> report =
-      follow_path(file) ? build_report(file, static_cast<CharacterCode>(selection), *window)
-                        : std::nullopt;
+      follow_path(file) ? build_report(file, static_cast<Own>(selection), *window) : std::nullopt;
   if (!report) {
     print(CANNOT_READ);
     return;

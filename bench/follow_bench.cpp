@@ -45,8 +45,8 @@ struct Followed {
 };
 
 std::string event_of(const Followed& followed) {
-  return report_json(
-      *live_report(followed.live, 'b', {LiveSpan::whole, 0}, unfinished_line(followed.follower)));
+  return report_json(*live_report(followed.live, Own{'b'}, {LiveSpan::whole, 0},
+                                  unfinished_line(followed.follower)));
 }
 
 // The log as the server reads it at its start, with the time it took.
@@ -87,7 +87,8 @@ int measure(const fs::path& log_path, long matches) {
     // The record itself, synced to disk, is the command line's cost, not the server's.
     ScoreFile writer;
     if (!open_score_file(writer, log_path.string(), true) ||
-        !record_match(writer, 'b', static_cast<char>('a' + round % 11), WIN_CODE).status.ok()) {
+        !record_match(writer, Own{'b'}, code_of_index<Opponent>(round % 11), Outcome::win)
+             .status.ok()) {
       return 1;
     }
     close_score_file(writer);

@@ -14,9 +14,11 @@ std::string make_log(std::int64_t matches) {
   for (std::int64_t n = 1; n <= matches; ++n) {
     // Most players stay with one main character and try a couple of others now and then.
     const int pick = percent(random);
-    const char own = pick < 70 ? 'b' : pick < 85 ? 'g' : static_cast<char>('a' + character(random));
-    const char opponent = static_cast<char>('a' + character(random));
-    const char outcome = percent(random) < 55 ? WIN_CODE : LOSS_CODE;
+    const Own own = pick < 70   ? Own{'b'}
+                    : pick < 85 ? Own{'g'}
+                                : code_of_index<Own>(character(random));
+    const Opponent opponent = code_of_index<Opponent>(character(random));
+    const Outcome outcome = percent(random) < 55 ? Outcome::win : Outcome::loss;
     log += to_file_text(format_score_line(n, own, opponent, outcome));
   }
   return log;

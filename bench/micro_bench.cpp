@@ -65,7 +65,7 @@ BENCHMARK(BM_read_batches)->Unit(benchmark::kMillisecond);
 
 void BM_build_report(benchmark::State& state) {
   LogOnDisk& log = log_on_disk();
-  const auto selection = static_cast<CharacterCode>(state.range(0));
+  const auto selection = static_cast<Own>(state.range(0));
   for (auto _ : state) benchmark::DoNotOptimize(build_report(log.file, selection, {}));
   state.SetBytesProcessed(state.iterations() * log.bytes);
 }
@@ -74,14 +74,17 @@ BENCHMARK(BM_build_report)->Arg('l')->Arg('b')->Unit(benchmark::kMillisecond);
 // The command line's report and matrix, figures only.
 void BM_report_figures(benchmark::State& state) {
   LogOnDisk& log = log_on_disk();
-  const auto selection = static_cast<CharacterCode>(state.range(0));
+  const auto selection = static_cast<Own>(state.range(0));
   for (auto _ : state) {
     ReportFigures figures;
     benchmark::DoNotOptimize(build_report_figures(log.file, selection, {}, figures));
   }
   state.SetBytesProcessed(state.iterations() * log.bytes);
 }
-BENCHMARK(BM_report_figures)->Arg(ALL_CHARACTERS)->Arg('b')->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_report_figures)
+    ->Arg(static_cast<char>(Own::all))
+    ->Arg('b')
+    ->Unit(benchmark::kMillisecond);
 
 void BM_matrix_figures(benchmark::State& state) {
   LogOnDisk& log = log_on_disk();

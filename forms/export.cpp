@@ -31,7 +31,7 @@ constexpr std::string_view JSON_HEAD = ",\n  {\"number\": ";
 std::size_t tail_index(const LineFields& f) {
   const std::size_t own = CHARACTER_SLOT[static_cast<unsigned char>(f.own)];
   const std::size_t opponent = CHARACTER_SLOT[static_cast<unsigned char>(f.opponent)];
-  const std::size_t index = (own * ROSTER_SIZE + opponent) * 2 + (f.outcome == WIN_CODE);
+  const std::size_t index = (own * ROSTER_SIZE + opponent) * 2 + (f.outcome == Outcome::win);
   return is_match(f) ? index : NOT_A_MATCH;
 }
 
@@ -104,9 +104,9 @@ template <std::size_t SLOT>
 void make_tails(ExportForm form, Tails<SLOT>& tails) {
   for (std::size_t own = 0; own < OWN_SLOTS; ++own) {
     for (std::size_t opponent = 0; opponent < ROSTER_SIZE; ++opponent) {
-      for (const OutcomeCode outcome : {WIN_CODE, LOSS_CODE}) {
-        const LineFields f{static_cast<char>(own < ROSTER_SIZE ? FIRST_CHARACTER + own : NO_NAME),
-                           static_cast<char>(FIRST_CHARACTER + opponent), outcome};
+      for (const Outcome outcome : {Outcome::win, Outcome::loss}) {
+        const LineFields f{code_of_index<Own>(static_cast<int>(own)),
+                           code_of_index<Opponent>(static_cast<int>(opponent)), outcome};
         std::string tail;
         if (form == ExportForm::csv) {
           append_export_csv_fields(tail, f);

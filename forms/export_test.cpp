@@ -62,7 +62,8 @@ TEST_F(ExportTest, InChunksAsInOnePieceAsThePlainRecords) {
 // A read error leaves the JSON open, whichever way the log was read.
 TEST_F(ExportTest, AReadErrorLeavesTheDocumentOpen) {
   std::string log;
-  for (int i = 1; i <= 20000; ++i) log += to_file_text(format_score_line(i, 'a', 'b', WIN_CODE));
+  for (int i = 1; i <= 20000; ++i)
+    log += to_file_text(format_score_line(i, Own{'a'}, Opponent{'b'}, Outcome::win));
   open_log(log);
   file_.handle.failing_reads_from = std::int64_t{READ_BLOCK_SIZE} * 5;
   for (const std::int64_t part_bytes : {std::int64_t{0}, std::int64_t{1024}, std::int64_t{20000}}) {
@@ -87,7 +88,8 @@ bool write_until_full(FailingOutput& out) { return ++out.writes <= out.room; }
 // the rest of the log is not read for nothing.
 TEST_F(ExportTest, AFailedWriteEndsTheExportAndTheReading) {
   std::string log;
-  for (int i = 1; i <= 100000; ++i) log += to_file_text(format_score_line(i, 'c', 'k', LOSS_CODE));
+  for (int i = 1; i <= 100000; ++i)
+    log += to_file_text(format_score_line(i, Own{'c'}, Opponent{'k'}, Outcome::loss));
   open_log(log);
   std::atomic<std::int64_t>& bytes_read = count_bytes_read();
   for (const std::int64_t part_bytes : {std::int64_t{0}, std::int64_t{1024}, std::int64_t{20000}}) {

@@ -52,13 +52,13 @@ void chart_cell(std::string& out, double x, double y, double w, const Tally& t,
 
 }  // namespace
 
-void page_chart(std::string& out, const MatrixFigures& m, CharacterCode selection) {
+void page_chart(std::string& out, const MatrixFigures& m, Own selection) {
   const double total_x = LABEL_W + ROSTER_SIZE * CELL_W + GAP;
   const double total_y = HEADER_H + ROSTER_SIZE * CELL_H + GAP;
   const double width = total_x + TOTAL_W;
   const double height = total_y + CELL_H + LEGEND_H;
   const std::size_t own_place =
-      selection == ALL_CHARACTERS ? ROSTER_SIZE : static_cast<std::size_t>(roster_index(selection));
+      selection == Own::all ? ROSTER_SIZE : static_cast<std::size_t>(roster_index(selection));
   // The selected character's head, row and column stand out: its row is what the player
   // plays, its column the same matchup seen from the other side.
   auto head = [own_place](std::size_t place) {

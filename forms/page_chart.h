@@ -7,4 +7,4 @@
 #include "stats/matrix_figures.h"
 
 /// The chart of `matrix` as an SVG element, the row and column of `selection` marked.
-void page_chart(std::string& out, const MatrixFigures& matrix, CharacterCode selection);
+void page_chart(std::string& out, const MatrixFigures& matrix, Own selection);

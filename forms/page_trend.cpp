@@ -102,7 +102,7 @@ void run_mark(std::string& out, const RunSpan& run, const Axis& axis, bool won) 
 }  // namespace
 
 void page_trend(std::string& out, const PageFigures& f) {
-  const bool one = f.selection != ALL_CHARACTERS;
+  const bool one = f.selection != Own::all;
   out += "<svg class=\"trend\" viewBox=\"0 0 " + svg::number(TREND_W) + " " + svg::number(TREND_H) +
          "\" role=\"img\" aria-label=\"";
   out += PAGE_TREND;

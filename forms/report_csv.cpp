@@ -6,7 +6,7 @@
 namespace {
 
 // A line's own character or opponent: empty where the line names none.
-std::string_view name_field(CharacterCode code) {
+std::string_view name_field(CharacterCode auto code) {
   return is_character(code)
              ? roster_name(static_cast<std::size_t>(roster_index(code)), Encoding::utf8)
              : std::string_view{};
@@ -81,6 +81,6 @@ void append_export_csv_fields(std::string& out, const LineFields& fields) {
   out += ',';
   append_csv_field(out, name_field(fields.opponent));
   out += ',';
-  out += outcome_word(fields.outcome == WIN_CODE);
+  out += outcome_word(fields.outcome == Outcome::win);
   out += '\n';
 }

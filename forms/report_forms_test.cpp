@@ -33,7 +33,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EscapeCase{"back\\slash\t", "back\\slash\t", "\"back\\\\slash\\u0009\""}));
 
 TEST(ExportRecords, NameNoOwnAsEmptyOrNull) {
-  const LineFields unknown_own{NO_NAME, 'b', LOSS_CODE};
+  const LineFields unknown_own{Own::no_name, Opponent{'b'}, Outcome::loss};
   std::string csv;
   append_export_csv(csv, 7, unknown_own);
   EXPECT_EQ(csv, "7,,魔理沙,loss\n");

@@ -95,7 +95,7 @@ svg { display: block; width: 100%; height: auto; font-family: inherit; }
 }  // namespace
 
 std::string report_html(const PageFigures& f, std::string_view log_name) {
-  const bool one = f.selection != ALL_CHARACTERS;
+  const bool one = f.selection != Own::all;
   const std::string who =
       one ? std::string(
                 roster_name(static_cast<std::size_t>(roster_index(f.selection)), Encoding::utf8))

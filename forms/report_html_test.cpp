@@ -17,7 +17,7 @@ namespace {
 
 class Page : public LogFolder {
  protected:
-  std::string page_of(const std::string& log, CharacterCode selection, LogWindow window = {},
+  std::string page_of(const std::string& log, Own selection, LogWindow window = {},
                       std::string_view name = "score.txt") {
     open_log(log);
     const auto figures = std::make_unique<PageFigures>();
@@ -27,21 +27,22 @@ class Page : public LogFolder {
 };
 
 // Lines of `own` against `opponent`, `wins` wins then `losses` losses.
-std::string matches(CharacterCode own, CharacterCode opponent, int wins, int losses) {
+std::string matches(Own own, Opponent opponent, int wins, int losses) {
   std::string out;
   for (int i = 0; i < wins + losses; ++i) {
-    out += to_file_text(format_score_line(i + 1, own, opponent, i < wins ? WIN_CODE : LOSS_CODE));
+    out += to_file_text(
+        format_score_line(i + 1, own, opponent, i < wins ? Outcome::win : Outcome::loss));
   }
   return out;
 }
 
 // A character's name as the page shows it.
-std::string name(CharacterCode code) {
+std::string name(CharacterCode auto code) {
   return std::string(roster_name(static_cast<std::size_t>(roster_index(code)), Encoding::utf8));
 }
 
 // The text of one cell of the chart, from its group to the group's end.
-std::string cell_of(const std::string& page, CharacterCode own, CharacterCode opponent) {
+std::string cell_of(const std::string& page, Own own, Opponent opponent) {
   const std::string key = "<g class=\"cell";
   const std::string names =
       "data-own=\"" + name(own) + "\" data-opponent=\"" + name(opponent) + "\">";
@@ -52,7 +53,7 @@ std::string cell_of(const std::string& page, CharacterCode own, CharacterCode op
 }
 
 // The text of the total cell in an opponent's column.
-std::string total_of(const std::string& page, CharacterCode opponent) {
+std::string total_of(const std::string& page, Opponent opponent) {
   const std::size_t at = page.find("<g class=\"total");
   const std::size_t names =
       page.find("data-own=\"\" data-opponent=\"" + name(opponent) + "\">", at);
@@ -63,25 +64,27 @@ std::string total_of(const std::string& page, CharacterCode opponent) {
 
 TEST_F(Page, ShowsEachCellsFiguresFadedWhereFewAndBlankWhereNeverMet) {
   const std::string page =
-      page_of(matches('a', 'b', 2, 1) + matches('a', 'c', 5, 3) + matches('k', 'a', 0, 6), 'a');
+      page_of(matches(Own{'a'}, Opponent{'b'}, 2, 1) + matches(Own{'a'}, Opponent{'c'}, 5, 3) +
+                  matches(Own{'k'}, Opponent{'a'}, 0, 6),
+              Own{'a'});
   std::size_t cells = 0;
   for (std::size_t at = 0; (at = page.find("<g class=\"cell", at)) != std::string::npos; ++at) {
     ++cells;
   }
   EXPECT_EQ(cells, 121u);
-  const std::string few = cell_of(page, 'a', 'b');
+  const std::string few = cell_of(page, Own{'a'}, Opponent{'b'});
   EXPECT_NE(few.find("class=\"cell few\""), std::string::npos) << few;
   EXPECT_NE(few.find(">2-1</text>"), std::string::npos) << few;
   EXPECT_NE(few.find(">66.67%</text>"), std::string::npos) << few;
-  const std::string enough = cell_of(page, 'a', 'c');
+  const std::string enough = cell_of(page, Own{'a'}, Opponent{'c'});
   EXPECT_EQ(enough.find("few"), std::string::npos) << enough;
   EXPECT_NE(enough.find(">5-3</text>"), std::string::npos) << enough;
   EXPECT_NE(enough.find(">62.50%</text>"), std::string::npos) << enough;
   // Above 50% blue, below orange: a won 62.50% against c, k lost every match.
-  const std::string lost = cell_of(page, 'k', 'a');
+  const std::string lost = cell_of(page, Own{'k'}, Opponent{'a'});
   EXPECT_NE(lost.find("fill=\"#b35806\""), std::string::npos) << lost;
   EXPECT_NE(enough.find("fill=\"#"), std::string::npos);
-  const std::string blank = cell_of(page, 'c', 'a');
+  const std::string blank = cell_of(page, Own{'c'}, Opponent{'a'});
   EXPECT_EQ(blank.find("<text"), std::string::npos) << blank;
   // The bars for a: c (8 matches) before b (3), then the rest unmet.
   const std::size_t bars = page.find("<svg class=\"bars\"");
@@ -99,17 +102,18 @@ TEST_F(Page, ShowsEachCellsFiguresFadedWhereFewAndBlankWhereNeverMet) {
 // matches against one opponent each, and their totals as many.
 TEST_F(Page, FadesTheCellsBelowTheThresholdAlone) {
   ASSERT_EQ(FEW_MATCHES, 5);
-  constexpr std::array<CharacterCode, 6> OPPONENTS = {'b', 'c', 'd', 'f', 'g', 'i'};
+  constexpr std::array<Opponent, 6> OPPONENTS = {Opponent{'b'}, Opponent{'c'}, Opponent{'d'},
+                                                 Opponent{'f'}, Opponent{'g'}, Opponent{'i'}};
   std::string log;
   for (int matches = 1; matches <= 6; ++matches) {
-    log += ::matches('a', OPPONENTS[static_cast<std::size_t>(matches - 1)], matches - 1, 1);
+    log += ::matches(Own{'a'}, OPPONENTS[static_cast<std::size_t>(matches - 1)], matches - 1, 1);
   }
-  const std::string page = page_of(log, 'a');
+  const std::string page = page_of(log, Own{'a'});
   for (int matches = 1; matches <= 6; ++matches) {
     SCOPED_TRACE(testing::Message() << matches << " matches");
-    const CharacterCode opponent = OPPONENTS[static_cast<std::size_t>(matches - 1)];
+    const Opponent opponent = OPPONENTS[static_cast<std::size_t>(matches - 1)];
     const bool few = matches < 5;
-    for (const std::string& cell : {cell_of(page, 'a', opponent), total_of(page, opponent)}) {
+    for (const std::string& cell : {cell_of(page, Own{'a'}, opponent), total_of(page, opponent)}) {
       EXPECT_EQ(cell.find(" few\"") != std::string::npos, few) << cell;
       EXPECT_EQ(cell.find("fill-opacity=\"0.3\"") != std::string::npos, few) << cell;
       EXPECT_EQ(cell.find("fill=\"#6b6b6b\"") != std::string::npos, few) << cell;
@@ -122,7 +126,7 @@ TEST_F(Page, FadesTheCellsBelowTheThresholdAlone) {
 
 TEST_F(Page, NamesTheLogAndWindowAndSaysWhenAllAreCounted) {
   const std::string page =
-      page_of(matches('a', 'b', 3, 1), ALL_CHARACTERS, {2}, "my <log> & \"score\".txt");
+      page_of(matches(Own{'a'}, Opponent{'b'}, 3, 1), Own::all, {2}, "my <log> & \"score\".txt");
   EXPECT_NE(
       page.find(
           "<title>全キャラの勝敗・最新2試合 — my &lt;log&gt; &amp; &quot;score&quot;.txt</title>"),
@@ -134,7 +138,7 @@ TEST_F(Page, NamesTheLogAndWindowAndSaysWhenAllAreCounted) {
 }
 
 TEST_F(Page, OfAnEmptyLogSaysSo) {
-  const std::string page = page_of("", 'c');
+  const std::string page = page_of("", Own{'c'});
   EXPECT_NE(page.find("試合がありません"), std::string::npos);
   EXPECT_EQ(page.find("<polyline"), std::string::npos);
   EXPECT_NE(page.find("</html>\n"), std::string::npos);
@@ -143,7 +147,7 @@ TEST_F(Page, OfAnEmptyLogSaysSo) {
 // Whatever the log, the page names nothing outside itself.
 TEST_F(Page, ReferencesNothingOutsideItself) {
   std::mt19937 random(7);
-  for (CharacterCode selection : {'b', ALL_CHARACTERS}) {
+  for (Own selection : {Own{'b'}, Own::all}) {
     const std::string rest = page_of(random_log(random), selection);
     for (std::string_view outside : {"http:", "https:", "//", "src=", "href=", "@import", "url(",
                                      "<script", "<link", "<img", "<iframe", "<object", "xlink:"}) {

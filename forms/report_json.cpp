@@ -7,7 +7,7 @@
 namespace {
 
 // A line's own character or opponent: null where the line names none.
-void append_character(std::string& out, CharacterCode code) {
+void append_character(std::string& out, CharacterCode auto code) {
   if (!is_character(code)) {
     out += "null";
     return;
@@ -126,7 +126,7 @@ void append_json_string(std::string& out, std::string_view text) {
 
 std::string report_json(const ReportFigures& f) {
   std::string out = "{\n  \"own\": ";
-  if (f.selection == ALL_CHARACTERS) {
+  if (f.selection == Own::all) {
     out += "\"all\"";
   } else {
     append_character(out, f.selection);
@@ -188,6 +188,6 @@ void append_export_json_fields(std::string& out, const LineFields& fields) {
   out += ", \"opponent\": ";
   append_character(out, fields.opponent);
   out += ", \"outcome\": \"";
-  out += outcome_word(fields.outcome == WIN_CODE);
+  out += outcome_word(fields.outcome == Outcome::win);
   out += "\"}";
 }

@@ -65,7 +65,7 @@ void standing_line(std::string& out, std::string_view head, std::string_view rul
 
 std::string report_text(const ReportFigures& f) {
   std::string out(REPORT_HEADER);
-  out += f.selection == ALL_CHARACTERS ? TEXT_ALL : code_to_name(f.selection);
+  out += f.selection == Own::all ? TEXT_ALL : code_to_name(f.selection);
   out += '\n';
   out += window_line(f.window, f.total.matches());
   pad_right(out, TEXT_OPPONENT, NAME_WIDTH);

@@ -2,15 +2,15 @@
 
 #include "forms/percentage.h"
 
-std::string format_report(CharacterCode selection, const TallyTable& table) {
+std::string format_report(Own selection, const TallyTable& table) {
   std::string report;
-  if (selection != ALL_CHARACTERS) {
+  if (selection != Own::all) {
     report += REPORT_HEADER;
     report += code_to_name(selection);
     report += '\n';
   }
   for (int i = 0; i < ROSTER_SIZE; ++i) {
-    report += code_to_name(static_cast<CharacterCode>(FIRST_CHARACTER + i));
+    report += code_to_name(code_of_index<Opponent>(i));
     report += ' ';
     const Tally& t = table[static_cast<std::size_t>(i)];
     if (t.wins + t.losses == 0) {
@@ -30,8 +30,7 @@ std::string format_report(CharacterCode selection, const TallyTable& table) {
   return report;
 }
 
-std::optional<std::string> build_report(const ScoreFile& file, CharacterCode selection,
-                                        LogWindow window) {
+std::optional<std::string> build_report(const ScoreFile& file, Own selection, LogWindow window) {
   MatchTable table;
   if (!tally_log(file, window, table)) return std::nullopt;
   return format_report(selection, against_each(table, selection));

@@ -9,9 +9,8 @@
 #include "words/report_words.h"
 
 /// The report text: a header naming a single selected character, then one line per opponent.
-std::string format_report(CharacterCode selection, const TallyTable& table);
+std::string format_report(Own selection, const TallyTable& table);
 
 /// Tallies the lines of `window` for `selection` and formats the report; none when the log could
 /// not be read, since a report of part of the log would show wrong figures as if they were right.
-std::optional<std::string> build_report(const ScoreFile& file, CharacterCode selection,
-                                        LogWindow window);
+std::optional<std::string> build_report(const ScoreFile& file, Own selection, LogWindow window);

@@ -15,14 +15,14 @@ const std::string A_NAME = "\x97\xec\x96\xb2";           // 霊夢
 const std::string B_NAME = "\x96\x82\x97\x9d\x8d\xb9";   // 魔理沙
 
 // The expected report: "使用キャラ <name>" unless for all, then each opponent with its figures.
-std::string report(CharacterCode selection, const std::map<char, std::string>& figures) {
+std::string report(Own selection, const std::map<char, std::string>& figures) {
   std::string text;
-  if (selection != ALL_CHARACTERS) {
+  if (selection != Own::all) {
     text +=
         "\x8e\x67\x97\x70\x83\x4c\x83\x83\x83\x89 " + std::string(code_to_name(selection)) + "\n";
   }
   for (char c = 'a'; c <= 'k'; ++c) {
-    text += std::string(code_to_name(c)) + " ";
+    text += std::string(code_to_name(Opponent{c})) + " ";
     const auto it = figures.find(c);
     text += it == figures.end() ? UNMET : it->second;
   }
@@ -38,28 +38,28 @@ std::string figures(int wins, int losses, const char* rate) {
 TEST(Report, ShowsEachOpponentInRosterOrder) {
   TallyTable table{};
   table[1] = {3, 1};
-  EXPECT_EQ(format_report('a', table), report('a', {{'b', figures(3, 1, "75.00")}}));
+  EXPECT_EQ(format_report(Own{'a'}, table), report(Own{'a'}, {{'b', figures(3, 1, "75.00")}}));
   // 使用キャラ 霊夢 / 霊夢 未遭遇 / 魔理沙 3勝1敗 勝率75.00%
   const std::string opening = "\x8e\x67\x97\x70\x83\x4c\x83\x83\x83\x89 " + A_NAME + "\n" + A_NAME +
                               " " + UNMET + B_NAME +
                               " 3\x8f\x9f"
                               "1\x94\x73 \x8f\x9f\x97\xa6"
                               "75.00%\n";
-  EXPECT_EQ(format_report('a', table).substr(0, opening.size()), opening);
-  EXPECT_EQ(format_report(ALL_CHARACTERS, TallyTable{}), report(ALL_CHARACTERS, {}));
+  EXPECT_EQ(format_report(Own{'a'}, table).substr(0, opening.size()), opening);
+  EXPECT_EQ(format_report(Own::all, TallyTable{}), report(Own::all, {}));
 }
 
 TEST(Report, CountsPast127) {
   TallyTable table{};
   table[10] = {200, 0};
   table[0] = {128, 300};
-  EXPECT_EQ(format_report('c', table),
-            report('c', {{'a', figures(128, 300, "29.91")}, {'k', figures(200, 0, "100.00")}}));
+  EXPECT_EQ(format_report(Own{'c'}, table), report(Own{'c'}, {{'a', figures(128, 300, "29.91")},
+                                                              {'k', figures(200, 0, "100.00")}}));
 }
 
 struct TallyCase {
   const char* name;
-  CharacterCode selection;
+  Own selection;
   std::string line;
   char opponent;  ///< whose tally changes, or 0 for none
   bool win;
@@ -85,51 +85,59 @@ TEST_P(TallyLine, CountsOnlyRecognisedLinesOfTheSelection) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, TallyLine,
     testing::Values(
-        TallyCase{"OwnCharacterSelected", 'a', format_score_line(1, 'a', 'b', '1'), 'b', true},
-        TallyCase{"OtherOwnCharacter", 'a', format_score_line(1, 'c', 'b', '1'), 0, false},
-        TallyCase{"AllCharacters", 'l', format_score_line(1, 'c', 'b', '2'), 'b', false},
-        TallyCase{"SameCharacterBothSides", 'g', format_score_line(1, 'g', 'g', '2'), 'g', false},
-        TallyCase{"AllCountsUnknownOwn", 'l', "x vs \x8e\x87 \x8f\x9f\n", 'i', true},
-        TallyCase{"NoOutcome", 'l', "\x97\xec\x96\xb2 vs \x8e\x87\n", 0, false},
-        TallyCase{"NoVs", 'l', "\x97\xec\x96\xb2 \x8e\x87 \x8f\x9f\n", 0, false},
-        TallyCase{"NoOpponentName", 'l', "\x97\xec\x96\xb2 vs ? \x8f\x9f\n", 0, false},
-        TallyCase{"Blank", 'l', "\n", 0, false},
-        TallyCase{"SevenDigitNumber", 'e', format_score_line(1234567, 'e', 'f', '1'), 'f', true}));
+        TallyCase{"OwnCharacterSelected", Own{'a'},
+                  format_score_line(1, Own{'a'}, Opponent{'b'}, Outcome::win), 'b', true},
+        TallyCase{"OtherOwnCharacter", Own{'a'},
+                  format_score_line(1, Own{'c'}, Opponent{'b'}, Outcome::win), 0, false},
+        TallyCase{"AllCharacters", Own::all,
+                  format_score_line(1, Own{'c'}, Opponent{'b'}, Outcome::loss), 'b', false},
+        TallyCase{"SameCharacterBothSides", Own{'g'},
+                  format_score_line(1, Own{'g'}, Opponent{'g'}, Outcome::loss), 'g', false},
+        TallyCase{"AllCountsUnknownOwn", Own::all, "x vs \x8e\x87 \x8f\x9f\n", 'i', true},
+        TallyCase{"NoOutcome", Own::all, "\x97\xec\x96\xb2 vs \x8e\x87\n", 0, false},
+        TallyCase{"NoVs", Own::all, "\x97\xec\x96\xb2 \x8e\x87 \x8f\x9f\n", 0, false},
+        TallyCase{"NoOpponentName", Own::all, "\x97\xec\x96\xb2 vs ? \x8f\x9f\n", 0, false},
+        TallyCase{"Blank", Own::all, "\n", 0, false},
+        TallyCase{"SevenDigitNumber", Own{'e'},
+                  format_score_line(1234567, Own{'e'}, Opponent{'f'}, Outcome::win), 'f', true}));
 
 class BuildReport : public LogFolder {
  protected:
-  std::string report_for(CharacterCode selection, std::optional<std::int64_t> latest = {}) {
+  std::string report_for(Own selection, std::optional<std::int64_t> latest = {}) {
     return build_report(file_, selection, {latest}).value_or("no report");
   }
 };
 
 TEST_F(BuildReport, TalliesTheWindowOfTheLog) {
   std::string log;
-  for (const auto& [own, opp, outcome] :
-       {std::tuple{'a', 'b', '1'}, {'a', 'b', '2'}, {'c', 'a', '1'}, {'a', 'a', '1'}}) {
+  for (const auto& [own, opp, outcome] : {std::tuple{Own{'a'}, Opponent{'b'}, Outcome::win},
+                                          {Own{'a'}, Opponent{'b'}, Outcome::loss},
+                                          {Own{'c'}, Opponent{'a'}, Outcome::win},
+                                          {Own{'a'}, Opponent{'a'}, Outcome::win}}) {
     log += to_file_text(format_score_line(1, own, opp, outcome));
   }
   open_log(log + "\r\nnoise\r\n");
-  EXPECT_EQ(report_for('a'),
-            report('a', {{'a', figures(1, 0, "100.00")}, {'b', figures(1, 1, "50.00")}}));
-  EXPECT_EQ(report_for('a', 100), report_for('a'));
-  EXPECT_EQ(report_for('a', 3), report('a', {{'a', figures(1, 0, "100.00")}}));
-  EXPECT_EQ(report_for('l', 4), report('l', {{'a', figures(2, 0, "100.00")}}));
-  EXPECT_EQ(report_for('l', 0), report('l', {}));
+  EXPECT_EQ(report_for(Own{'a'}),
+            report(Own{'a'}, {{'a', figures(1, 0, "100.00")}, {'b', figures(1, 1, "50.00")}}));
+  EXPECT_EQ(report_for(Own{'a'}, 100), report_for(Own{'a'}));
+  EXPECT_EQ(report_for(Own{'a'}, 3), report(Own{'a'}, {{'a', figures(1, 0, "100.00")}}));
+  EXPECT_EQ(report_for(Own::all, 4), report(Own::all, {{'a', figures(2, 0, "100.00")}}));
+  EXPECT_EQ(report_for(Own::all, 0), report(Own::all, {}));
 }
 
 TEST_F(BuildReport, EmptyLogMeetsNobody) {
   open_log("");
-  EXPECT_EQ(report_for('k'), report('k', {}));
+  EXPECT_EQ(report_for(Own{'k'}), report(Own{'k'}, {}));
 }
 
 TEST_F(BuildReport, NoReportFromAnUnreadableLog) {
   std::string log;
-  for (int i = 0; i < 5000; ++i) log += to_file_text(format_score_line(i, 'a', 'b', '1'));
+  for (int i = 0; i < 5000; ++i)
+    log += to_file_text(format_score_line(i, Own{'a'}, Opponent{'b'}, Outcome::win));
   open_log(log);
   file_.handle.failing_reads_from = READ_BLOCK_SIZE;
-  EXPECT_EQ(build_report(file_, 'a', {}), std::nullopt);
-  EXPECT_EQ(build_report(file_, 'l', {5}), std::nullopt);
+  EXPECT_EQ(build_report(file_, Own{'a'}, {}), std::nullopt);
+  EXPECT_EQ(build_report(file_, Own::all, {5}), std::nullopt);
 }
 
 class ReportAgreement : public LogFolder {};
@@ -140,16 +148,16 @@ TEST_F(ReportAgreement, BuildReportReadsAnyLogAsThePlainReadingDoes) {
     const std::string log = random_log(random);
     open_log(log);
     const std::int64_t lines = plain_line_count(log);
-    for (CharacterCode selection : {'l', 'a', 'k'}) {
+    for (Own selection : {Own::all, Own{'a'}, Own{'k'}}) {
       for (std::int64_t latest :
            {lines + 4, lines - 1, lines / 2, std::int64_t{1}, std::int64_t{0}}) {
         MatchTable in_parts;
         ASSERT_TRUE(tally_log(file_, {latest}, in_parts, 3000));
         ASSERT_EQ(against_each(in_parts, selection), plain_tally(log, selection, lines - latest))
-            << "in parts: round " << round << ", selection " << selection;
+            << "in parts: round " << round << ", selection " << letter_of(selection);
         ASSERT_EQ(build_report(file_, selection, {latest}),
                   format_report(selection, plain_tally(log, selection, lines - latest)))
-            << "round " << round << ", selection " << selection << ", latest " << latest;
+            << "round " << round << ", selection " << letter_of(selection) << ", latest " << latest;
       }
       ASSERT_EQ(build_report(file_, selection, {}),
                 format_report(selection, plain_tally(log, selection, 0)));

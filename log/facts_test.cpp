@@ -102,7 +102,8 @@ std::string dated_lines(const ScoreFile& file) {
 
 void record_six(ScoreFile& file) {
   for (int i = 0; i < 6; ++i) {
-    const RecordedMatch match = record_match(file, 'a', static_cast<char>('b' + i), WIN_CODE);
+    const RecordedMatch match =
+        record_match(file, Own{'a'}, code_of_index<Opponent>(1 + i), Outcome::win);
     ASSERT_TRUE(match.status);
     ASSERT_TRUE(match.facts);
   }
@@ -121,7 +122,8 @@ TEST_F(FactsTest, RecordingDatesEachMatch) {
   for (std::size_t i = 0; i < 6; ++i) {
     const FactRecord& record = read.records[i];
     EXPECT_EQ(record.line, static_cast<std::int64_t>(i) + 1);
-    std::string line = format_score_line(record.line, 'a', static_cast<char>('b' + i), WIN_CODE);
+    std::string line = format_score_line(
+        record.line, Own{'a'}, code_of_index<Opponent>(1 + static_cast<int>(i)), Outcome::win);
     line.pop_back();
     EXPECT_EQ(record.fingerprint, line_fingerprint(line));
     EXPECT_TRUE(record.time == local_time_text(before) ||
@@ -131,9 +133,12 @@ TEST_F(FactsTest, RecordingDatesEachMatch) {
   }
   EXPECT_EQ(dated_lines(file_), "yyyyyy");
   // The log's bytes are what they were without the facts file.
-  EXPECT_EQ(read_log(), match_line(1, 'a', 'b', true) + match_line(2, 'a', 'c', true) +
-                            match_line(3, 'a', 'd', true) + match_line(4, 'a', 'e', true) +
-                            match_line(5, 'a', 'f', true) + match_line(6, 'a', 'g', true));
+  EXPECT_EQ(read_log(), match_line(1, Own{'a'}, Opponent{'b'}, true) +
+                            match_line(2, Own{'a'}, Opponent{'c'}, true) +
+                            match_line(3, Own{'a'}, Opponent{'d'}, true) +
+                            match_line(4, Own{'a'}, Opponent{'e'}, true) +
+                            match_line(5, Own{'a'}, Opponent{'f'}, true) +
+                            match_line(6, Own{'a'}, Opponent{'g'}, true));
 }
 
 // The log's lines as the log holds them.
@@ -171,7 +176,7 @@ TEST_P(AfterAHandEdit, DatesTheLinesItWasWrittenFor) {
   open_log();
   EXPECT_EQ(dated_lines(file_), GetParam().dated);
   // The next match is dated, and written cleanly whatever the edit left.
-  const RecordedMatch next = record_match(file_, 'k', 'k', LOSS_CODE);
+  const RecordedMatch next = record_match(file_, Own{'k'}, Opponent{'k'}, Outcome::loss);
   ASSERT_TRUE(next.status);
   const bool facts_kept = next.facts.ok();
   EXPECT_EQ(dated_lines(file_), GetParam().dated + (facts_kept ? "y" : "n"));
@@ -209,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                     HandEdit{"LineEdited",
                              [] {
                                auto lines = log_lines();
-                               lines[3] = match_line(4, 'a', 'e', false);
+                               lines[3] = match_line(4, Own{'a'}, Opponent{'e'}, false);
                                write_lines(lines);
                              },
                              "yyynyy"},
@@ -263,14 +268,14 @@ TEST_F(FactsTest, RefusesWhatIsNoRegularFile) {
   std::filesystem::rename(FACTS, "elsewhere.txt");
   const std::string elsewhere = read_file("elsewhere.txt");
   std::filesystem::create_symlink("elsewhere.txt", FACTS);
-  const RecordedMatch linked = record_match(file_, 'a', 'b', WIN_CODE);
+  const RecordedMatch linked = record_match(file_, Own{'a'}, Opponent{'b'}, Outcome::win);
   EXPECT_TRUE(linked.status);
   EXPECT_EQ(linked.facts.failure, LogFailure::refused);
   EXPECT_EQ(linked.facts.system_error, ELOOP);
   EXPECT_EQ(read_file("elsewhere.txt"), elsewhere);
   std::filesystem::remove(FACTS);
   std::filesystem::create_directory(FACTS);
-  const RecordedMatch folder = record_match(file_, 'a', 'b', WIN_CODE);
+  const RecordedMatch folder = record_match(file_, Own{'a'}, Opponent{'b'}, Outcome::win);
   EXPECT_TRUE(folder.status);
   EXPECT_EQ(folder.facts.failure, LogFailure::refused);
   EXPECT_EQ(log_lines().size(), 8u);
@@ -284,7 +289,7 @@ TEST_F(FailingFactsTest, KeepsTheMatchWhenTheRecordFails) {
   record_six(file_);
   const std::string facts = facts_bytes();
   writes_before_failure = 2;  // the log's append, then the record's
-  const RecordedMatch full = record_match(file_, 'a', 'b', WIN_CODE);
+  const RecordedMatch full = record_match(file_, Own{'a'}, Opponent{'b'}, Outcome::win);
   writes_before_failure = 0;
   EXPECT_TRUE(full.status);
   EXPECT_EQ(full.facts, (LogStatus{LogFailure::write, ENOSPC}));
@@ -293,7 +298,7 @@ TEST_F(FailingFactsTest, KeepsTheMatchWhenTheRecordFails) {
   struct stat st;
   ASSERT_EQ(stat(FACTS, &st), 0);
   watched = {st.st_dev, st.st_ino, true, EIO, {}};
-  const RecordedMatch unsynced = record_match(file_, 'a', 'c', WIN_CODE);
+  const RecordedMatch unsynced = record_match(file_, Own{'a'}, Opponent{'c'}, Outcome::win);
   watched = {};
   EXPECT_TRUE(unsynced.status);
   EXPECT_EQ(unsynced.facts, (LogStatus{LogFailure::sync, EIO}));
@@ -310,12 +315,12 @@ TEST_F(FactsTest, KeepsTheMatchInAReadOnlyFolder) {
   ASSERT_TRUE(open_score_file(file, "ro/score.txt"));
   std::filesystem::permissions(
       "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  const RecordedMatch match = record_match(file, 'a', 'b', WIN_CODE);
+  const RecordedMatch match = record_match(file, Own{'a'}, Opponent{'b'}, Outcome::win);
   std::filesystem::permissions("ro", std::filesystem::perms::owner_all);
   close_score_file(file);
   EXPECT_TRUE(match.status);
   EXPECT_EQ(match.facts.failure, LogFailure::open);
-  EXPECT_EQ(read_file("ro/score.txt"), match_line(1, 'a', 'b', true));
+  EXPECT_EQ(read_file("ro/score.txt"), match_line(1, Own{'a'}, Opponent{'b'}, true));
 }
 
 TEST_F(FactsTest, UndoTakesTheRecordWithTheMatch) {
@@ -341,7 +346,7 @@ TEST_F(FactsTest, UndoTakesTheRecordWithTheMatch) {
 
 // A record undo could not take is outlived by the one of the match recorded again in its place.
 TEST_F(FactsTest, TheLaterOfTwoRecordsForOneLineWins) {
-  const std::string line = match_line(1, 'a', 'b', true);
+  const std::string line = match_line(1, Own{'a'}, Opponent{'b'}, true);
   open_log(line);
   const std::uint32_t print = line_fingerprint(line.substr(0, line.size() - 2));
   const std::vector<FactRecord> records = {{1, print, "2026-12-25T16:45:03+09:00", {}},
@@ -377,7 +382,8 @@ TEST_F(FactsTest, AlignedFactsDateTheSameLinesAtTheirPlaces) {
 }
 
 TEST_F(FactsTest, SkipsAByteOrderMarkBeforeTheFirstLine) {
-  const std::string line = utf8_from_shift_jis(format_score_line(1, 'a', 'b', WIN_CODE));
+  const std::string line =
+      utf8_from_shift_jis(format_score_line(1, Own{'a'}, Opponent{'b'}, Outcome::win));
   open_log(std::string(UTF8_BOM) + to_file_text(line));
   std::vector<std::uint32_t> prints;
   ASSERT_TRUE(log_fingerprints(file_, prints));

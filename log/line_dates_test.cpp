@@ -27,10 +27,10 @@ Written written_log(std::mt19937& random, int count) {
   Written w;
   std::int64_t at = 1798184703;
   for (int n = 1; n <= count; ++n) {
-    const char own = static_cast<char>('a' + random() % 11);
-    const char opponent = static_cast<char>('a' + random() % 11);
+    const Own own = code_of_index<Own>(random() % 11);
+    const Opponent opponent = code_of_index<Opponent>(random() % 11);
     const std::string line =
-        format_score_line(n, own, opponent, random() % 2 ? WIN_CODE : LOSS_CODE);
+        format_score_line(n, own, opponent, random() % 2 ? Outcome::win : Outcome::loss);
     w.lines.push_back(line.substr(0, line.size() - 1) + "\r\n");
     at += 60 + static_cast<std::int64_t>(random() % 600);
     FactRecord record{n, line_fingerprint(line.substr(0, line.size() - 1)),
@@ -148,8 +148,8 @@ TEST_F(LineDatesTest, DateTheLinesAsAlignFactsDoes) {
 
 TEST_F(LineDatesTest, ReadsTheLogAsEveryReaderDoes) {
   // A byte order mark, a line without its line end, bare LF, a 0x1A with lines behind it.
-  const std::string first = format_score_line(1, 'a', 'b', WIN_CODE);
-  const std::string second = format_score_line(2, 'c', 'd', LOSS_CODE);
+  const std::string first = format_score_line(1, Own{'a'}, Opponent{'b'}, Outcome::win);
+  const std::string second = format_score_line(2, Own{'c'}, Opponent{'d'}, Outcome::loss);
   const std::string one = first.substr(0, first.size() - 1);
   const std::string two = second.substr(0, second.size() - 1);
   const std::string facts =
@@ -172,7 +172,7 @@ TEST_F(LineDatesTest, ReadsTheLogAsEveryReaderDoes) {
 }
 
 TEST_F(LineDatesTest, NoFactsFileDatesNothingAndALinkIsRefused) {
-  open_log(format_score_line(1, 'a', 'b', WIN_CODE));
+  open_log(format_score_line(1, Own{'a'}, Opponent{'b'}, Outcome::win));
   LineDates dates;
   ASSERT_TRUE(read_line_dates(file_, dates));
   ASSERT_EQ(dates.lines.size(), 1u);
@@ -184,7 +184,7 @@ TEST_F(LineDatesTest, NoFactsFileDatesNothingAndALinkIsRefused) {
 
 // The session marks, in time order, wherever they stand in the file.
 TEST_F(LineDatesTest, GathersTheSessionMarks) {
-  open_log(format_score_line(1, 'a', 'b', WIN_CODE));
+  open_log(format_score_line(1, Own{'a'}, Opponent{'b'}, Outcome::win));
   write_file(FACTS, std::string(FACTS_HEADER) + "session\t2026-12-25T18:00:00+09:00\n" +
                         "session\t2026-12-25T08:00:00+00:00\n" +
                         "session\t2026-12-25T25:00:00+09:00\n");
@@ -204,9 +204,9 @@ TEST_F(LineDatesTest, HandsOnlyTheChosenLines) {
   for (int n = 1; n <= 300; ++n) {
     const bool note = random() % 10 == 0;
     const std::string line = note ? std::string("memo\n")
-                                  : format_score_line(n, static_cast<char>('a' + random() % 11),
-                                                      static_cast<char>('a' + random() % 11),
-                                                      random() % 2 ? WIN_CODE : LOSS_CODE);
+                                  : format_score_line(n, code_of_index<Own>(random() % 11),
+                                                      code_of_index<Opponent>(random() % 11),
+                                                      random() % 2 ? Outcome::win : Outcome::loss);
     log += line;
     fields.push_back(parse_fields(line.substr(0, line.size() - 1)));
   }

@@ -38,8 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, Utf8Line,
     testing::Values(Utf8Case{"Note", as_chars(u8"勝率アップ\n"), true},
                     Utf8Case{"ConvertedMatch",
-                             utf8_from_shift_jis(format_score_line(4, 'a', 'i', '1')), true},
-                    Utf8Case{"WrittenMatch", format_score_line(4, 'a', 'i', '1'), false},
+                             utf8_from_shift_jis(format_score_line(4, Own{'a'}, Opponent{'i'},
+                                                                   Outcome::win)),
+                             true},
+                    Utf8Case{"WrittenMatch",
+                             format_score_line(4, Own{'a'}, Opponent{'i'}, Outcome::win), false},
                     Utf8Case{"AsciiAlone", "note vs 5\n", false}, Utf8Case{"Empty", "", false},
                     Utf8Case{"ByteOrderMark",
                              "\xef\xbb\xbf"
@@ -176,18 +179,19 @@ char first_name_by_character(std::u32string_view text) {
     if (text.find(names[i]) != std::u32string_view::npos)
       return static_cast<char>(FIRST_CHARACTER + i);
   }
-  return NO_NAME;
+  return letter_of(Own::no_name);
 }
 
 // The grammar of parse_field read on characters rather than bytes: what a UTF-8 line says.
 LineFields fields_by_character(std::u32string_view line) {
   const std::size_t own_end = std::min({line.find(U'v'), line.find(U's'), line.size()});
   const std::size_t vs = line.find(U"vs");
-  return {first_name_by_character(line.substr(0, own_end)),
-          vs == std::u32string::npos ? NO_FIELD : first_name_by_character(line.substr(vs)),
-          line.find(U'勝') != std::u32string::npos   ? WIN_CODE
-          : line.find(U'負') != std::u32string::npos ? LOSS_CODE
-                                                     : NO_FIELD};
+  return {Own{first_name_by_character(line.substr(0, own_end))},
+          vs == std::u32string::npos ? Opponent::none
+                                     : Opponent{first_name_by_character(line.substr(vs))},
+          line.find(U'勝') != std::u32string::npos   ? Outcome::win
+          : line.find(U'負') != std::u32string::npos ? Outcome::loss
+                                                     : Outcome::none};
 }
 
 TEST(SearchOverTypeableText, NoShiftJisWordInsideUtf8TextIsTakenForIt) {
@@ -228,7 +232,7 @@ TEST(SearchOverTypeableText, NoShiftJisWordInsideUtf8TextIsTakenForIt) {
           scan_piece(scanner, std::string_view(line).substr(at, 2));
         }
         ASSERT_EQ(scanned_fields(scanner), expected) << line;
-        const bool names = first_name_by_character(line_wide) != NO_NAME;
+        const bool names = first_name_by_character(line_wide) != letter_of(Own::no_name);
         ASSERT_EQ(naming_encoding(line), names ? std::optional(Encoding::utf8) : std::nullopt)
             << line;
       }

@@ -4,9 +4,10 @@
 
 namespace {
 
-CharacterCode code_in(std::string_view text, bool utf8_line) {
-  return code_of_index(utf8_line ? lowest_name_index(text, Encoding::utf8)
-                                 : lowest_name_index(text));
+template <CharacterCode C>
+C code_in(std::string_view text, bool utf8_line) {
+  return code_of_index<C>(utf8_line ? lowest_name_index(text, Encoding::utf8)
+                                    : lowest_name_index(text));
 }
 
 bool holds(std::string_view line, const TextForms& text, bool utf8_line) {
@@ -16,31 +17,33 @@ bool holds(std::string_view line, const TextForms& text, bool utf8_line) {
 
 }  // namespace
 
-char parse_field(FieldKind kind, std::string_view line) {
+template <>
+Own parse_field<FieldKind::own>(std::string_view line) {
+  // "v" and "s" each end the part alone; the library's find_first_of would call memchr once per
+  // byte of the line.
+  std::size_t end = 0;
+  while (end < line.size() && line[end] != 'v' && line[end] != 's') ++end;
+  return code_in<Own>(line.substr(0, end), is_utf8_line(line));
+}
+
+template <>
+Opponent parse_field<FieldKind::opponent>(std::string_view line) {
+  const std::size_t vs = line.find("vs");
+  return vs == std::string_view::npos ? Opponent::none
+                                      : code_in<Opponent>(line.substr(vs), is_utf8_line(line));
+}
+
+template <>
+Outcome parse_field<FieldKind::result>(std::string_view line) {
   const bool utf8_line = is_utf8_line(line);
-  switch (kind) {
-    case FieldKind::own: {
-      // "v" and "s" each end the part alone; the library's find_first_of would call memchr
-      // once per byte of the line.
-      std::size_t end = 0;
-      while (end < line.size() && line[end] != 'v' && line[end] != 's') ++end;
-      return code_in(line.substr(0, end), utf8_line);
-    }
-    case FieldKind::opponent: {
-      const std::size_t vs = line.find("vs");
-      return vs == std::string_view::npos ? NO_FIELD : code_in(line.substr(vs), utf8_line);
-    }
-    case FieldKind::result:
-      if (holds(line, WIN, utf8_line)) return WIN_CODE;
-      if (holds(line, LOSS, utf8_line)) return LOSS_CODE;
-      return NO_FIELD;
-  }
-  return NO_FIELD;
+  if (holds(line, WIN, utf8_line)) return Outcome::win;
+  if (holds(line, LOSS, utf8_line)) return Outcome::loss;
+  return Outcome::none;
 }
 
 LineFields parse_fields(std::string_view line) {
-  return {parse_field(FieldKind::own, line), parse_field(FieldKind::opponent, line),
-          parse_field(FieldKind::result, line)};
+  return {parse_field<FieldKind::own>(line), parse_field<FieldKind::opponent>(line),
+          parse_field<FieldKind::result>(line)};
 }
 
 namespace {
@@ -106,17 +109,18 @@ void scan_piece(FieldScanner& s, std::string_view piece, bool ends_line) {
 
 LineFields scanned_fields(const FieldScanner& s) {
   const bool utf8_line = is_utf8_line(s.utf8);
-  const auto code = [utf8_line](const NameSearch& search) {
+  const auto index = [utf8_line](const NameSearch& search) {
     const std::array<int, 2>& lowest = search.lowest;
     const std::size_t utf8 = static_cast<std::size_t>(Encoding::utf8);
-    return code_of_index(utf8_line ? lowest[utf8] : std::min(lowest[0], lowest[1]));
+    return utf8_line ? lowest[utf8] : std::min(lowest[0], lowest[1]);
   };
   const auto found = [utf8_line](const std::array<bool, 2>& in) {
     return in[static_cast<std::size_t>(Encoding::utf8)] ||
            (!utf8_line && in[static_cast<std::size_t>(Encoding::shift_jis)]);
   };
-  return {code(s.own), s.versus ? code(s.opponent) : NO_FIELD,
-          found(s.win)    ? WIN_CODE
-          : found(s.loss) ? LOSS_CODE
-                          : NO_FIELD};
+  return {code_of_index<Own>(index(s.own)),
+          s.versus ? code_of_index<Opponent>(index(s.opponent)) : Opponent::none,
+          found(s.win)    ? Outcome::win
+          : found(s.loss) ? Outcome::loss
+                          : Outcome::none};
 }

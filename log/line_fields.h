@@ -9,38 +9,48 @@
 #include <array>
 #include <cstddef>
 #include <string_view>
+#include <type_traits>
 
 #include "log/line_encoding.h"
 #include "log/roster.h"
 
-/// What a field holds when the line has no opponent part (no "vs") or shows no outcome.
-inline constexpr char NO_FIELD = 0;
-
 /// The three fields of a line, each as parse_field gives it. Small enough to pass in a register.
 struct LineFields {
-  char own;       ///< 'a' to 'k', or NO_NAME
-  char opponent;  ///< 'a' to 'k', NO_NAME, or NO_FIELD without "vs"
-  char outcome;   ///< WIN_CODE, LOSS_CODE or NO_FIELD
+  Own own;            ///< 'a' to 'k', or Own::no_name
+  Opponent opponent;  ///< 'a' to 'k', Opponent::no_name, or Opponent::none without "vs"
+  Outcome outcome;    ///< win, loss, or none
   bool operator==(const LineFields&) const = default;
 };
 
 /// True for a line that counts as a match: it names an opponent from the roster and shows an
 /// outcome. Its own character may still be unknown; then it counts only for all characters.
 constexpr bool is_match(const LineFields& fields) {
-  return fields.outcome != NO_FIELD && is_character(fields.opponent);
+  return fields.outcome != Outcome::none && is_character(fields.opponent);
 }
 
 enum class FieldKind { own = 1, opponent = 2, result = 3 };
 
+/// What parse_field gives for each kind of field.
+template <FieldKind kind>
+using FieldType =
+    std::conditional_t<kind == FieldKind::own, Own,
+                       std::conditional_t<kind == FieldKind::opponent, Opponent, Outcome>>;
+
 /// One field of a log line, found by plain byte searches:
 /// - own: name_to_code of the text before the first "v" or "s" byte (the whole line if neither);
-/// - opponent: name_to_code of the text from the first "vs" on, NO_FIELD without "vs";
-/// - result, the outcome: WIN_CODE when "勝" occurs anywhere, else LOSS_CODE when "負" does,
-///   else NO_FIELD.
+/// - opponent: name_to_code of the text from the first "vs" on, Opponent::none without "vs";
+/// - result, the outcome: win when "勝" occurs anywhere, else loss when "負" does, else none.
 /// Names, "勝" and "負" count in UTF-8 alone on a line that is_utf8_line; on any other, in
 /// Shift_JIS and in UTF-8, for a log an editor has converted: no name's bytes in one encoding
 /// occur inside another's in the other, nor inside a line written in either.
-char parse_field(FieldKind kind, std::string_view line);
+template <FieldKind kind>
+FieldType<kind> parse_field(std::string_view line);
+template <>
+Own parse_field<FieldKind::own>(std::string_view line);
+template <>
+Opponent parse_field<FieldKind::opponent>(std::string_view line);
+template <>
+Outcome parse_field<FieldKind::result>(std::string_view line);
 
 /// All three fields of a whole line, by parse_field.
 LineFields parse_fields(std::string_view line);

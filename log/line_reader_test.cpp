@@ -28,9 +28,10 @@ class LineReaderTest : public LogFolder {
   }
 };
 
-const LineFields BLANK{NO_NAME, NO_FIELD, NO_FIELD};
-const LineFields A_B_WIN{'a', 'b', WIN_CODE};
-const std::string A_BEATS_B = to_file_text(format_score_line(1, 'a', 'b', WIN_CODE));
+const LineFields BLANK{Own::no_name, Opponent::none, Outcome::none};
+const LineFields A_B_WIN{Own{'a'}, Opponent{'b'}, Outcome::win};
+const std::string A_BEATS_B =
+    to_file_text(format_score_line(1, Own{'a'}, Opponent{'b'}, Outcome::win));
 
 using Lines = std::vector<LineFields>;
 
@@ -53,9 +54,9 @@ TEST_F(LineReaderTest, ReadsLongLinesAndLinesAcrossBlocks) {
   std::string raw = huge + A_BEATS_B + huge + "\r\n";
   Lines expected{A_B_WIN, BLANK};
   for (int i = 1; i <= 20000; ++i) {
-    const char own = static_cast<char>('a' + i % 11);
-    const char opponent = static_cast<char>('a' + i % 7);
-    const char outcome = static_cast<char>('1' + i % 2);
+    const Own own = code_of_index<Own>(i % 11);
+    const Opponent opponent = code_of_index<Opponent>(i % 7);
+    const Outcome outcome = i % 2 ? Outcome::loss : Outcome::win;
     raw += to_file_text(format_score_line(i, own, opponent, outcome));
     expected.push_back({own, opponent, outcome});
   }
@@ -120,9 +121,9 @@ TEST_F(LineReaderTest, AgreesWithThePlainReadingOnWrittenAndChangedLines) {
   std::string written;
   for (char own = 'a'; own <= 'k'; ++own) {
     for (char opponent = 'a'; opponent <= 'k'; ++opponent) {
-      for (char outcome : {WIN_CODE, LOSS_CODE}) {
+      for (Outcome outcome : {Outcome::win, Outcome::loss}) {
         for (std::int64_t number : {1LL, 99999LL, 100000LL, 1234567890123LL}) {
-          written += to_file_text(format_score_line(number, own, opponent, outcome));
+          written += to_file_text(format_score_line(number, Own{own}, Opponent{opponent}, outcome));
         }
       }
     }
@@ -136,8 +137,10 @@ TEST_F(LineReaderTest, AgreesWithThePlainReadingOnWrittenAndChangedLines) {
                             "\x8f\x9f\x95\x89\x81\x83\x97\x96\xe4";
   for (char b : bytes) {
     std::string changed_lines;
-    for (const auto& [own, opponent, outcome] :
-         {std::tuple{'a', 'f', '1'}, {'e', 'i', '2'}, {'c', 'k', '2'}, {'d', 'g', '1'}}) {
+    for (const auto& [own, opponent, outcome] : {std::tuple{Own{'a'}, Opponent{'f'}, Outcome::win},
+                                                 {Own{'e'}, Opponent{'i'}, Outcome::loss},
+                                                 {Own{'c'}, Opponent{'k'}, Outcome::loss},
+                                                 {Own{'d'}, Opponent{'g'}, Outcome::win}}) {
       const std::string line = to_file_text(format_score_line(42, own, opponent, outcome));
       for (std::size_t at = 0; at < line.size(); ++at) {
         std::string changed = line;
@@ -178,7 +181,8 @@ TEST_F(LineReaderTest, ReadsLinesEndingInABareLfAsThePlainReadingDoes) {
   for (char own = 'a'; own <= 'k'; ++own) {
     for (char opponent = 'a'; opponent <= 'k'; ++opponent) {
       for (std::int64_t number : {7LL, 100000LL}) {
-        const std::string line = format_score_line(number, own, opponent, LOSS_CODE);
+        const std::string line =
+            format_score_line(number, Own{own}, Opponent{opponent}, Outcome::loss);
         bare += line;
         mixed += number == 7 ? line : to_file_text(line);
         std::string changed = line;

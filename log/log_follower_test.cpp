@@ -107,10 +107,10 @@ void save_in_place(const std::filesystem::path& path, std::string_view bytes) {
 // The log with the outcome of match `number` turned, the same size.
 std::string turned(const std::filesystem::path& path, std::int64_t number) {
   std::string log = read_file(path);
-  const std::string from = match_line(number, static_cast<char>('a' + number % 3),
-                                      static_cast<char>('a' + number % 11), number % 4 != 0);
-  const std::string to = match_line(number, static_cast<char>('a' + number % 3),
-                                    static_cast<char>('a' + number % 11), number % 4 == 0);
+  const std::string from = match_line(number, code_of_index<Own>(number % 3),
+                                      code_of_index<Opponent>(number % 11), number % 4 != 0);
+  const std::string to = match_line(number, code_of_index<Own>(number % 3),
+                                    code_of_index<Opponent>(number % 11), number % 4 == 0);
   const std::size_t at = log.find(from);
   EXPECT_NE(at, std::string::npos);
   EXPECT_EQ(from.size(), to.size());
@@ -126,20 +126,27 @@ struct Change {
 };
 
 const std::vector<Change> CHANGES = {
-    {"a record", [](auto& p) { append(p, match_line(6, 'a', 'b', true)); }, LogChange::appended},
+    {"a record", [](auto& p) { append(p, match_line(6, Own{'a'}, Opponent{'b'}, true)); },
+     LogChange::appended},
     {"a record in two writes, the first without the line end",
-     [](auto& p) { append(p, match_line(7, 'c', 'd', false).substr(0, 20)); }, LogChange::appended,
-     true},
-    {"the rest of it", [](auto& p) { append(p, match_line(7, 'c', 'd', false).substr(20)); },
+     [](auto& p) { append(p, match_line(7, Own{'c'}, Opponent{'d'}, false).substr(0, 20)); },
+     LogChange::appended, true},
+    {"the rest of it",
+     [](auto& p) { append(p, match_line(7, Own{'c'}, Opponent{'d'}, false).substr(20)); },
      LogChange::appended},
     {"saved in place, the same size, match 2 turned",
      [](auto& p) { save_in_place(p, turned(p, 2)); }, LogChange::rewritten},
-    {"a record", [](auto& p) { append(p, match_line(8, 'b', 'c', true)); }, LogChange::appended},
+    {"a record", [](auto& p) { append(p, match_line(8, Own{'b'}, Opponent{'c'}, true)); },
+     LogChange::appended},
     {"saved in place with match 3 turned, and a record, in one look",
-     [](auto& p) { save_in_place(p, turned(p, 3) + match_line(9, 'a', 'a', false)); },
+     [](auto& p) {
+       save_in_place(p, turned(p, 3) + match_line(9, Own{'a'}, Opponent{'a'}, false));
+     },
      LogChange::rewritten},
     {"saved in place shorter: match 1 taken out",
-     [](auto& p) { save_in_place(p, read_file(p).substr(match_line(1, 'b', 'b', true).size())); },
+     [](auto& p) {
+       save_in_place(p, read_file(p).substr(match_line(1, Own{'b'}, Opponent{'b'}, true).size()));
+     },
      LogChange::shrunk},
     {"saved in place longer: a note added to a line in the middle",
      [](auto& p) {
@@ -165,7 +172,8 @@ const std::vector<Change> CHANGES = {
     {"undo cuts the last line", [](auto& p) { save_in_place(p, varied_lines(1, 3)); },
      LogChange::shrunk},
     {"removed", [](auto& p) { std::filesystem::remove(p); }, LogChange::replaced},
-    {"made again by a record", [](auto& p) { write_file(p, match_line(1, 'a', 'a', true)); },
+    {"made again by a record",
+     [](auto& p) { write_file(p, match_line(1, Own{'a'}, Opponent{'a'}, true)); },
      LogChange::replaced},
     {"a 0x1A in the middle of a line", [](auto& p) { append(p, "    2戦目 \x1a vs 咲夜 勝\r\n"); },
      LogChange::appended, true},
@@ -267,7 +275,7 @@ TEST_F(UnseenWrite, GoesUnseenOnceTheDoubtIsOverAndAnIdleLookReadsNothing) {
   EXPECT_EQ(look().change, LogChange::none);
   EXPECT_EQ(bytes_read(), read_at_start);
   // The next change that shows is read whole, the unseen write with it.
-  append(path(), match_line(6, 'a', 'b', true));
+  append(path(), match_line(6, Own{'a'}, Opponent{'b'}, true));
   EXPECT_EQ(look().change, LogChange::rewritten);
   expect_the_log(false, "the write after");
 }

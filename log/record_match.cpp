@@ -14,8 +14,8 @@
 #include "log/score_line.h"
 #include "log/text_mode.h"
 
-RecordedMatch record_match(ScoreFile& file, CharacterCode own, CharacterCode opponent,
-                           OutcomeCode outcome, const LockWait& wait) {
+RecordedMatch record_match(ScoreFile& file, Own own, Opponent opponent, Outcome outcome,
+                           const LockWait& wait) {
   RecordedMatch match;
   // A log deleted while this copy waited is made anew, as the first match after a deletion
   // always makes it: the player who deleted it starts a fresh log with this match.

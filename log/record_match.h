@@ -21,5 +21,5 @@ struct RecordedMatch {
 /// file now at the path; one deleted meanwhile is made anew. A wait for the lock given up (see
 /// LockWait) writes nothing and numbers nothing: LogFailure::busy. Once the match is durable, its
 /// record (the local time now) is appended to the facts file under the same lock, and synced.
-RecordedMatch record_match(ScoreFile& file, CharacterCode own, CharacterCode opponent,
-                           OutcomeCode outcome, const LockWait& wait = {});
+RecordedMatch record_match(ScoreFile& file, Own own, Opponent opponent, Outcome outcome,
+                           const LockWait& wait = {});

@@ -21,12 +21,12 @@ using RecordTest = LogFolder;
 
 TEST_F(RecordTest, RecordAppendsNumberedCrLfLines) {
   open_log();
-  const RecordedMatch first = record_match(file_, 'a', 'b', '1');
-  const RecordedMatch second = record_match(file_, 'c', 'd', '2');
+  const RecordedMatch first = record_match(file_, Own{'a'}, Opponent{'b'}, Outcome::win);
+  const RecordedMatch second = record_match(file_, Own{'c'}, Opponent{'d'}, Outcome::loss);
   EXPECT_TRUE(first.status.ok());
   EXPECT_TRUE(second.status.ok());
   EXPECT_EQ(first.line, A_BEATS_B_1);
-  EXPECT_EQ(second.line, format_score_line(2, 'c', 'd', '2'));
+  EXPECT_EQ(second.line, format_score_line(2, Own{'c'}, Opponent{'d'}, Outcome::loss));
   EXPECT_EQ(read_log(), on_disk(first.line) + on_disk(second.line));
   EXPECT_EQ(count_lines(file_), 2);
 }
@@ -48,9 +48,10 @@ class RecordAfterTheLastLine : public LogFolder,
 // new match stay two lines.
 TEST_P(RecordAfterTheLastLine, ClosesAnOpenOneFirst) {
   open_log(GetParam().log);
-  const RecordedMatch match = record_match(file_, 'a', 'b', '1');
+  const RecordedMatch match = record_match(file_, Own{'a'}, Opponent{'b'}, Outcome::win);
   EXPECT_TRUE(match.status.ok());
-  EXPECT_EQ(match.line, format_score_line(GetParam().number, 'a', 'b', '1'));
+  EXPECT_EQ(match.line,
+            format_score_line(GetParam().number, Own{'a'}, Opponent{'b'}, Outcome::win));
   EXPECT_EQ(read_log(), GetParam().closed + on_disk(match.line));
 }
 
@@ -71,15 +72,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RecordTest, RecordKeepsTheEncodingOfTheLastNamingLine) {
   const std::string utf8_log = utf8_from_shift_jis(on_disk(A_BEATS_B_1)) + "note\r\n";
   open_log(utf8_log);
-  const RecordedMatch match = record_match(file_, 'e', 'i', '2');
-  EXPECT_EQ(match.line, format_score_line(3, 'e', 'i', '2'));  // the console still gets Shift_JIS
+  const RecordedMatch match = record_match(file_, Own{'e'}, Opponent{'i'}, Outcome::loss);
+  EXPECT_EQ(match.line, format_score_line(3, Own{'e'}, Opponent{'i'},
+                                          Outcome::loss));  // the console still gets Shift_JIS
   EXPECT_EQ(read_log(), utf8_log + utf8_from_shift_jis(on_disk(match.line)));
 
   // Converted back by hand after that: the last naming line decides again.
-  const std::string mixed = read_log() + on_disk(format_score_line(4, 'a', 'a', '1'));
+  const std::string mixed =
+      read_log() + on_disk(format_score_line(4, Own{'a'}, Opponent{'a'}, Outcome::win));
   open_log(mixed);
-  EXPECT_EQ(record_match(file_, 'a', 'a', '1').status.ok(), true);
-  EXPECT_EQ(read_log(), mixed + on_disk(format_score_line(5, 'a', 'a', '1')));
+  EXPECT_EQ(record_match(file_, Own{'a'}, Opponent{'a'}, Outcome::win).status.ok(), true);
+  EXPECT_EQ(read_log(),
+            mixed + on_disk(format_score_line(5, Own{'a'}, Opponent{'a'}, Outcome::win)));
 }
 
 const std::string UTF8_FIRST = utf8_from_shift_jis(on_disk(A_BEATS_B_1));
@@ -99,9 +103,9 @@ class NewLine : public LogFolder, public testing::WithParamInterface<NewLineCase
 TEST_P(NewLine, GoesInTheEncodingTheLogIsIn) {
   const NewLineCase& c = GetParam();
   open_log(c.log);
-  const RecordedMatch match = record_match(file_, 'e', 'i', '2');
+  const RecordedMatch match = record_match(file_, Own{'e'}, Opponent{'i'}, Outcome::loss);
   ASSERT_TRUE(match.status.ok());
-  EXPECT_EQ(match.line, format_score_line(c.number, 'e', 'i', '2'));
+  EXPECT_EQ(match.line, format_score_line(c.number, Own{'e'}, Opponent{'i'}, Outcome::loss));
   const std::string line =
       c.expected == Encoding::utf8 ? utf8_from_shift_jis(match.line) : match.line;
   EXPECT_EQ(read_log(), c.log + on_disk(line));
@@ -153,12 +157,13 @@ TEST_F(RecordTest, AFailedReadAnywhereInARecordingNeverStoresAGuess) {
   const std::string log = UTF8_FIRST + as_chars(u8"勝率アップ\r\n") +
                           long_line(10, as_chars(u8"率"), READ_BLOCK_SIZE + 10);
   const std::string recorded =
-      log + utf8_from_shift_jis(on_disk(format_score_line(4, 'a', 'b', '1')));
+      log +
+      utf8_from_shift_jis(on_disk(format_score_line(4, Own{'a'}, Opponent{'b'}, Outcome::win)));
   int refused = 0;
   for (int read = 1;; ++read) {
     open_log(log);
     reads_before_failure = read;
-    const RecordedMatch match = record_match(file_, 'a', 'b', '1');
+    const RecordedMatch match = record_match(file_, Own{'a'}, Opponent{'b'}, Outcome::win);
     const bool reached = reads_before_failure == 0;
     reads_before_failure = 0;
     EXPECT_TRUE(read_log() == (match.status.ok() ? recorded : log)) << "read " << read;
@@ -191,9 +196,9 @@ TEST_F(RecordTest, RecordFindsTheLastNamingLineAcrossABlockEdge) {
           earlier + "x " + std::string(name) + "\r\n" + std::string(after_name - 4, '.') + "\r\n";
       ASSERT_EQ(log.substr(log.size() - READ_BLOCK_SIZE - before_edge, name.size()), name);
       open_log(log);
-      const RecordedMatch match = record_match(file_, 'c', 'd', '2');
+      const RecordedMatch match = record_match(file_, Own{'c'}, Opponent{'d'}, Outcome::loss);
       ASSERT_TRUE(match.status.ok());
-      EXPECT_EQ(match.line, format_score_line(4, 'c', 'd', '2'));
+      EXPECT_EQ(match.line, format_score_line(4, Own{'c'}, Opponent{'d'}, Outcome::loss));
       const std::string line = on_disk(match.line);
       EXPECT_EQ(read_log(), log + (utf8 ? utf8_from_shift_jis(line) : line));
     }
@@ -207,7 +212,7 @@ TEST_F(RecordTest, ReadErrorRecordsNothing) {
   open_log(log);
   file_.handle.failing_reads_from = READ_BLOCK_SIZE;
   EXPECT_EQ(count_lines(file_), std::nullopt);
-  const RecordedMatch match = record_match(file_, 'a', 'b', '1');
+  const RecordedMatch match = record_match(file_, Own{'a'}, Opponent{'b'}, Outcome::win);
   EXPECT_EQ(match.status, (LogStatus{LogFailure::read, EIO}));
   EXPECT_EQ(match.line, "");
   EXPECT_EQ(read_log(), log);
@@ -220,7 +225,7 @@ TEST_F(RecordTest, ReadOnlyLogCanBeReadButTakesNoMatch) {
   open_log();
   EXPECT_FALSE(file_.writable);
   EXPECT_EQ(count_lines(file_), 1);
-  EXPECT_FALSE(record_match(file_, 'c', 'd', '2').status.ok());
+  EXPECT_FALSE(record_match(file_, Own{'c'}, Opponent{'d'}, Outcome::loss).status.ok());
   EXPECT_EQ(read_log(), on_disk(A_BEATS_B_1));
 }
 
@@ -230,24 +235,25 @@ TEST_F(RecordTest, RecordingFollowsTheFileAtThePath) {
   open_log(on_disk(A_BEATS_B_1));
   write_file("new.txt", on_disk(A_BEATS_B_1) + on_disk(A_BEATS_B_1));
   std::filesystem::rename("new.txt", SCORE_FILE_NAME);
-  EXPECT_EQ(record_match(file_, 'c', 'd', '2').line, format_score_line(3, 'c', 'd', '2'));
+  EXPECT_EQ(record_match(file_, Own{'c'}, Opponent{'d'}, Outcome::loss).line,
+            format_score_line(3, Own{'c'}, Opponent{'d'}, Outcome::loss));
   EXPECT_EQ(read_log(), on_disk(A_BEATS_B_1) + on_disk(A_BEATS_B_1) +
-                            on_disk(format_score_line(3, 'c', 'd', '2')));
+                            on_disk(format_score_line(3, Own{'c'}, Opponent{'d'}, Outcome::loss)));
 
   std::filesystem::remove(SCORE_FILE_NAME);
-  EXPECT_TRUE(record_match(file_, 'e', 'f', '1').status.ok());
-  EXPECT_EQ(read_log(), on_disk(format_score_line(1, 'e', 'f', '1')));
+  EXPECT_TRUE(record_match(file_, Own{'e'}, Opponent{'f'}, Outcome::win).status.ok());
+  EXPECT_EQ(read_log(), on_disk(format_score_line(1, Own{'e'}, Opponent{'f'}, Outcome::win)));
 }
 
 const std::string FIRST = on_disk(A_BEATS_B_1);
-const std::string LINE_2 = on_disk(format_score_line(2, 'c', 'd', '2'));
+const std::string LINE_2 = on_disk(format_score_line(2, Own{'c'}, Opponent{'d'}, Outcome::loss));
 
 // The echo of a match tells the player it is kept: record_match returns only once the log has
 // been synced with the new line in it.
 TEST_F(SyncedLog, RecordingSyncsTheLogWithTheNewLine) {
   open_log(FIRST);
   watch();
-  ASSERT_TRUE(record_match(file_, 'c', 'd', '2').status.ok());
+  ASSERT_TRUE(record_match(file_, Own{'c'}, Opponent{'d'}, Outcome::loss).status.ok());
   ASSERT_FALSE(watched.sizes.empty()) << "the log was never synced";
   EXPECT_EQ(watched.sizes.back(), static_cast<off_t>((FIRST + LINE_2).size()));
 }

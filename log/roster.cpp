@@ -2,12 +2,6 @@
 
 #include <algorithm>
 
-std::string_view code_to_name(char code) {
-  if (code == WIN_CODE) return WIN_NAME;
-  if (code == LOSS_CODE) return LOSS_NAME;
-  return roster_name(static_cast<std::size_t>(roster_index(code)), Encoding::shift_jis);
-}
-
 // One pass instead of a search per name: at each byte, a byte after it picks the only name of
 // the encoding that could start there.
 int lowest_name_index(std::string_view text, Encoding encoding, int limit) {
@@ -50,5 +44,3 @@ void search_names(NameSearch& search, std::string_view text, bool utf8_only) {
   std::copy(last.begin(), last.end(), search.carried.begin());
   search.carried_size = last.size();
 }
-
-CharacterCode name_to_code(std::string_view text) { return code_of_index(lowest_name_index(text)); }

@@ -2,28 +2,53 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <string_view>
 
 #include "base/shift_jis.h"
 
-/// One lowercase ASCII letter: 'a' to 'k' name the characters, 'l' stands for all of them.
-using CharacterCode = char;
-/// The answer keys '1' (win) and '2' (loss).
-using OutcomeCode = char;
-
 inline constexpr int ROSTER_SIZE = 11;
-inline constexpr CharacterCode FIRST_CHARACTER = 'a';
-inline constexpr CharacterCode LAST_CHARACTER = 'k';
-/// The selection of every character together, where a report allows it.
-inline constexpr CharacterCode ALL_CHARACTERS = 'l';
-/// What a name search gives when the text holds no roster name, and what the command line's
-/// parse of a character gives for a word that names none: no letter of the roster nor
-/// ALL_CHARACTERS, so that no selection takes such a line for its own. The report for all
-/// characters counts such lines because it tests no own character at all.
-inline constexpr CharacterCode NO_NAME = '?';
-inline constexpr OutcomeCode WIN_CODE = '1';
-inline constexpr OutcomeCode LOSS_CODE = '2';
+/// The characters' letters, in roster order: 'a' to 'k'.
+inline constexpr char FIRST_CHARACTER = 'a';
+inline constexpr char LAST_CHARACTER = 'k';
+
+// A line names two characters, the player's own and the opponent, and shows an outcome: three
+// types apart, so that a call that swaps the two characters, or passes an outcome for one, does
+// not compile. Each is one byte, which the tallies index by: a character is its letter, 'a' to
+// 'k' (Own{'a'}, Opponent{'b'}: a letter becomes a character only by saying which), an outcome
+// its answer key.
+
+/// The player's own character, or a selection of own characters.
+enum class Own : char {
+  /// The selection of every character together, where a report allows it.
+  all = 'l',
+  /// What a name search gives when the text holds no roster name, and what the parse of a typed
+  /// character gives for a word that names none: no letter of the roster nor `all`, so that no
+  /// selection takes such a line for its own. The report for all characters counts such lines
+  /// because it tests no own character at all.
+  no_name = '?',
+};
+
+/// The opponent.
+enum class Opponent : char {
+  none = 0,       ///< a line with no opponent part (no "vs")
+  no_name = '?',  ///< the part names no one in the roster, as Own::no_name
+};
+
+/// The outcome, as the answer keys '1' and '2'.
+enum class Outcome : char {
+  none = 0,  ///< a line that shows no outcome
+  win = '1',
+  loss = '2',
+};
+
+/// Either character of a line: what holds for both alike (a name, a place in the roster).
+template <class C>
+concept CharacterCode = std::same_as<C, Own> || std::same_as<C, Opponent>;
+
+/// The byte a character holds: its letter, or that of no name, all or none.
+constexpr char letter_of(CharacterCode auto code) { return static_cast<char>(code); }
 
 /// The names, each written once, in roster order: the order of the menus, the report and the
 /// search.
@@ -109,14 +134,24 @@ inline constexpr std::array<signed char, 256> UTF8_NAME_BY_THIRD_BYTE = [] {
   return table;
 }();
 
-/// True for the codes of the eleven characters, 'a' to 'k'.
+/// True for the letters of the eleven characters, 'a' to 'k', as typed.
 constexpr bool is_character(int code) { return code >= FIRST_CHARACTER && code <= LAST_CHARACTER; }
 
-/// Position of a character in roster order, 0 to 10.
-constexpr int roster_index(CharacterCode code) { return code - FIRST_CHARACTER; }
+/// True for the eleven characters, neither no name nor a selection of all.
+constexpr bool is_character(CharacterCode auto code) { return is_character(letter_of(code)); }
 
-/// The Shift_JIS name of a character code ('a' to 'k') or an outcome code ('1', '2').
-std::string_view code_to_name(char code);
+/// Position of a character in roster order, 0 to 10.
+constexpr int roster_index(CharacterCode auto code) { return letter_of(code) - FIRST_CHARACTER; }
+
+/// The Shift_JIS name of a character ('a' to 'k').
+constexpr std::string_view code_to_name(CharacterCode auto code) {
+  return roster_name(static_cast<std::size_t>(roster_index(code)), Encoding::shift_jis);
+}
+
+/// The Shift_JIS word of an outcome, win or loss.
+constexpr std::string_view code_to_name(Outcome outcome) {
+  return outcome == Outcome::win ? WIN_NAME : LOSS_NAME;
+}
 
 /// Of the roster names that occur anywhere in `text` in `encoding`, the lowest roster index, when
 /// it is below `limit`; otherwise `limit`.
@@ -140,11 +175,15 @@ struct NameSearch {
 /// read by its UTF-8 forms, whose Shift_JIS names would go unused.
 void search_names(NameSearch& search, std::string_view piece, bool utf8_only = false);
 
-/// The code of the first roster name, in roster order, found anywhere in `text` as a plain byte
-/// substring, in either encoding; NO_NAME when none occurs.
-CharacterCode name_to_code(std::string_view text);
+/// The character at a roster index from a search, no name for ROSTER_SIZE.
+template <CharacterCode C>
+constexpr C code_of_index(int index) {
+  return index < ROSTER_SIZE ? C{static_cast<char>(FIRST_CHARACTER + index)} : C::no_name;
+}
 
-/// The code of a roster index from a search, NO_NAME for ROSTER_SIZE.
-constexpr CharacterCode code_of_index(int index) {
-  return index < ROSTER_SIZE ? static_cast<CharacterCode>(FIRST_CHARACTER + index) : NO_NAME;
+/// The first roster name, in roster order, found anywhere in `text` as a plain byte substring,
+/// in either encoding; no name when none occurs.
+template <CharacterCode C>
+C name_to_code(std::string_view text) {
+  return code_of_index<C>(lowest_name_index(text));
 }

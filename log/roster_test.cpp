@@ -16,7 +16,9 @@ struct NameCase {
 class CodeToName : public testing::TestWithParam<NameCase> {};
 
 TEST_P(CodeToName, GivesTheShiftJisName) {
-  EXPECT_EQ(code_to_name(GetParam().code), GetParam().bytes);
+  const char code = GetParam().code;
+  EXPECT_EQ(is_character(code) ? code_to_name(Own{code}) : code_to_name(Outcome{code}),
+            GetParam().bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -33,20 +35,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Roster, NoNameIsLongerThanTheLayoutAllows) {
   std::size_t longest = 0;
   for (char c = FIRST_CHARACTER; c <= LAST_CHARACTER; ++c) {
-    longest = std::max(longest, code_to_name(c).size());
+    longest = std::max(longest, code_to_name(Own{c}).size());
   }
   EXPECT_EQ(longest, LONGEST_SHIFT_JIS_NAME_BYTES);
-  EXPECT_EQ(code_to_name('i').size(), 2u);
+  EXPECT_EQ(code_to_name(Own{'i'}).size(), 2u);
 }
 
 TEST(Roster, NoNameHoldsAnotherNameOrAnOutcome) {
   for (char a = FIRST_CHARACTER; a <= LAST_CHARACTER; ++a) {
-    const std::string_view name = code_to_name(a);
+    const std::string_view name = code_to_name(Own{a});
     EXPECT_EQ(name.find(WIN_NAME), std::string_view::npos) << a;
     EXPECT_EQ(name.find(LOSS_NAME), std::string_view::npos) << a;
     for (char b = FIRST_CHARACTER; b <= LAST_CHARACTER; ++b) {
       if (a == b) continue;
-      EXPECT_EQ(name.find(code_to_name(b)), std::string_view::npos) << a << b;
+      EXPECT_EQ(name.find(code_to_name(Opponent{b})), std::string_view::npos) << a << b;
     }
   }
 }
@@ -71,30 +73,30 @@ TEST(Roster, NoTextInOneEncodingLiesInsideAnotherInTheOther) {
 struct SearchCase {
   const char* name;
   std::string text;
-  char code;
+  Own code;
   friend void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class NameToCode : public testing::TestWithParam<SearchCase> {};
 
 TEST_P(NameToCode, FindsTheFirstNameInRosterOrder) {
-  EXPECT_EQ(name_to_code(GetParam().text), GetParam().code);
+  EXPECT_EQ(name_to_code<Own>(GetParam().text), GetParam().code);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Search, NameToCode,
     testing::Values(
-        SearchCase{"EachNameAlone", "\x8e\x87", 'i'},
-        SearchCase{"NameInsidePadding", "   \x94\xfc\x97\xe9   \x8f\x9f\n", 'k'},
+        SearchCase{"EachNameAlone", "\x8e\x87", Own{'i'}},
+        SearchCase{"NameInsidePadding", "   \x94\xfc\x97\xe9   \x8f\x9f\n", Own{'k'}},
         // 咲夜 before 霊夢 in the text, yet 霊夢 comes first in the roster.
-        SearchCase{"RosterOrderNotTextOrder", "\x8d\xe7\x96\xe9 vs \x97\xec\x96\xb2", 'a'},
-        SearchCase{"NameAfterANulByte", std::string("x\0\x8e\x87", 4), 'i'},
-        SearchCase{"BrokenName", "\x97\xec \x96\xb2", NO_NAME},
-        SearchCase{"NoName", "vs  \x8f\x9f", NO_NAME}, SearchCase{"Empty", "", NO_NAME},
-        SearchCase{"NameInUtf8", "x " + std::string(ROSTER[9].utf8), 'j'},
+        SearchCase{"RosterOrderNotTextOrder", "\x8d\xe7\x96\xe9 vs \x97\xec\x96\xb2", Own{'a'}},
+        SearchCase{"NameAfterANulByte", std::string("x\0\x8e\x87", 4), Own{'i'}},
+        SearchCase{"BrokenName", "\x97\xec \x96\xb2", Own::no_name},
+        SearchCase{"NoName", "vs  \x8f\x9f", Own::no_name}, SearchCase{"Empty", "", Own::no_name},
+        SearchCase{"NameInUtf8", "x " + std::string(ROSTER[9].utf8), Own{'j'}},
         // 美鈴 in Shift_JIS, 咲夜 in UTF-8: still the first in roster order.
         SearchCase{"BothEncodings", std::string(ROSTER[10].shift_jis) + std::string(ROSTER[2].utf8),
-                   'c'}),
+                   Own{'c'}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

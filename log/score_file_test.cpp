@@ -53,7 +53,7 @@ TEST_F(ScoreFileTest, RefusesALogInUtf16) {
     std::fwrite(utf16.data(), 1, utf16.size(), in_place);
     std::fclose(in_place);
   }
-  const RecordedMatch match = record_match(file_, 'a', 'b', '1');
+  const RecordedMatch match = record_match(file_, Own{'a'}, Opponent{'b'}, Outcome::win);
   EXPECT_FALSE(match.status.ok());
   EXPECT_EQ(match.line, "");
   EXPECT_TRUE(file_.in_utf16);

@@ -25,13 +25,12 @@ void pad_left(std::string& out, std::string_view text, std::size_t width) {
 
 }  // namespace
 
-std::string format_score_line(std::int64_t number, CharacterCode own, CharacterCode opponent,
-                              OutcomeCode outcome) {
+std::string format_score_line(std::int64_t number, Own own, Opponent opponent, Outcome outcome) {
   std::string line;
   pad_left(line, std::to_string(number), score_line::NUMBER_WIDTH);
   const score_line::Tail tail =
       score_line::tail(static_cast<std::size_t>(roster_index(own)),
-                       static_cast<std::size_t>(roster_index(opponent)), outcome == WIN_CODE);
+                       static_cast<std::size_t>(roster_index(opponent)), outcome == Outcome::win);
   line.append(tail.begin(), tail.end());
   line += LF;
   return line;
@@ -62,10 +61,10 @@ constexpr auto WRITTEN_TAILS = [] {
   for (std::size_t own = 0; own < ROSTER_SIZE; ++own) {
     for (std::size_t opponent = 0; opponent < ROSTER_SIZE; ++opponent) {
       for (std::size_t won = 0; won < 2; ++won) {
-        tails[own][opponent][won] = {
-            score_line::tail(own, opponent, won != 0),
-            {static_cast<char>(FIRST_CHARACTER + own),
-             static_cast<char>(FIRST_CHARACTER + opponent), won ? WIN_CODE : LOSS_CODE}};
+        tails[own][opponent][won] = {score_line::tail(own, opponent, won != 0),
+                                     {code_of_index<Own>(static_cast<int>(own)),
+                                      code_of_index<Opponent>(static_cast<int>(opponent)),
+                                      won ? Outcome::win : Outcome::loss}};
       }
     }
   }

@@ -62,8 +62,7 @@ inline constexpr std::size_t LONGEST_STORED_LINE = 20 + TAIL_SIZE * 3 / 2 + 2;
 }  // namespace score_line
 
 /// One match as one log line, ending in "\n".
-std::string format_score_line(std::int64_t number, CharacterCode own, CharacterCode opponent,
-                              OutcomeCode outcome);
+std::string format_score_line(std::int64_t number, Own own, Opponent opponent, Outcome outcome);
 
 /// The number at the start of a line as format_score_line pads it (`text` is the spaces and
 /// digits before "戦目"); -1 for anything else.

@@ -32,7 +32,7 @@ TEST_P(LastMatchTest, OffersOnlyALineInMatchupsShape) {
   EXPECT_EQ(last_match(file_, last), (LogResult<LastLine>{GetParam().expected, LOG_OK}));
 }
 
-const std::string LINE_2 = on_disk(format_score_line(2, 'c', 'd', '2'));
+const std::string LINE_2 = on_disk(format_score_line(2, Own{'c'}, Opponent{'d'}, Outcome::loss));
 const std::string FIRST = on_disk(A_BEATS_B_1);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -66,7 +66,7 @@ TEST_F(UndoTest, LastMatchGivesTheLineAndRemovalCutsExactlyIt) {
   open_log("note\r\n" + FIRST + LINE_2);
   LastMatch last;
   ASSERT_EQ(last_match(file_, last), (LogResult<LastLine>{LastLine::match, LOG_OK}));
-  EXPECT_EQ(last.line, format_score_line(2, 'c', 'd', '2'));
+  EXPECT_EQ(last.line, format_score_line(2, Own{'c'}, Opponent{'d'}, Outcome::loss));
   EXPECT_EQ(last.stored, LINE_2);
   EXPECT_EQ(remove_last_match(file_, last), (LogResult<Removal>{Removal::removed, LOG_OK}));
   EXPECT_EQ(read_log(), "note\r\n" + FIRST);
@@ -89,10 +89,11 @@ TEST_F(UndoTest, RemovalRefusesWhenTheLogChangedSinceTheLook) {
   ASSERT_EQ(last_match(file_, last), (LogResult<LastLine>{LastLine::match, LOG_OK}));
   ScoreFile other;
   ASSERT_TRUE(open_score_file(other));
-  ASSERT_TRUE(record_match(other, 'a', 'b', '1').status.ok());
+  ASSERT_TRUE(record_match(other, Own{'a'}, Opponent{'b'}, Outcome::win).status.ok());
   close_score_file(other);
   EXPECT_EQ(remove_last_match(file_, last), (LogResult<Removal>{Removal::changed, LOG_OK}));
-  EXPECT_EQ(read_log(), FIRST + on_disk(format_score_line(2, 'a', 'b', '1')));
+  EXPECT_EQ(read_log(),
+            FIRST + on_disk(format_score_line(2, Own{'a'}, Opponent{'b'}, Outcome::win)));
 }
 
 // Same size, other bytes: an editor replaced the last line with another of the same length.
@@ -100,7 +101,8 @@ TEST_F(UndoTest, RemovalRefusesWhenTheLastLineWasReplaced) {
   open_log(FIRST + LINE_2);
   LastMatch last;
   ASSERT_EQ(last_match(file_, last), (LogResult<LastLine>{LastLine::match, LOG_OK}));
-  const std::string replaced = FIRST + on_disk(format_score_line(2, 'c', 'e', '2'));
+  const std::string replaced =
+      FIRST + on_disk(format_score_line(2, Own{'c'}, Opponent{'e'}, Outcome::loss));
   write_file(SCORE_FILE_NAME, replaced);
   EXPECT_EQ(remove_last_match(file_, last), (LogResult<Removal>{Removal::changed, LOG_OK}));
   EXPECT_EQ(read_log(), replaced);
@@ -129,9 +131,9 @@ TEST_F(SyncedLog, UndoSyncsTheLogOnceCut) {
 TEST_F(SyncedLog, FailingSyncIsAMatchNotStoredNorRemoved) {
   open_log(FIRST);
   watch(EIO);
-  const RecordedMatch match = record_match(file_, 'c', 'd', '2');
+  const RecordedMatch match = record_match(file_, Own{'c'}, Opponent{'d'}, Outcome::loss);
   EXPECT_EQ(match.status, (LogStatus{LogFailure::sync, EIO}));
-  EXPECT_EQ(match.line, format_score_line(2, 'c', 'd', '2'));
+  EXPECT_EQ(match.line, format_score_line(2, Own{'c'}, Opponent{'d'}, Outcome::loss));
   EXPECT_EQ(read_log(), FIRST);
   LastMatch last;
   ASSERT_EQ(last_match(file_, last), (LogResult<LastLine>{LastLine::match, LOG_OK}));

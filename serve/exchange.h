@@ -28,12 +28,12 @@ struct Request {
 
 /// What an event stream sends: the report of one selection over one window.
 struct EventSelection {
-  CharacterCode own = ALL_CHARACTERS;
+  Own own = Own::all;
   LiveWindow window;
-  /// The overlay's stream: its figures (serve/overlay_figures.h) against `opponent` (NO_NAME:
-  /// every one), with the latest `form` outcomes, in place of the report.
+  /// The overlay's stream: its figures (serve/overlay_figures.h) against `opponent`
+  /// (Opponent::no_name: every one), with the latest `form` outcomes, in place of the report.
   bool overlay = false;
-  CharacterCode opponent = NO_NAME;
+  Opponent opponent = Opponent::no_name;
   std::int64_t form = 0;
 };
 

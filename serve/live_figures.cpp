@@ -6,13 +6,13 @@
 
 namespace {
 
-std::size_t selection_slot(CharacterCode selection) {
+std::size_t selection_slot(Own selection) {
   return is_character(selection) ? static_cast<std::size_t>(roster_index(selection))
                                  : static_cast<std::size_t>(ROSTER_SIZE);
 }
 
-CharacterCode slot_selection(std::size_t slot) {
-  return slot < ROSTER_SIZE ? static_cast<CharacterCode>(FIRST_CHARACTER + slot) : ALL_CHARACTERS;
+Own slot_selection(std::size_t slot) {
+  return slot < ROSTER_SIZE ? code_of_index<Own>(static_cast<int>(slot)) : Own::all;
 }
 
 void clear(SelectionFigures& figures, std::optional<std::int64_t> latest) {
@@ -65,8 +65,8 @@ FollowResult follow_live_figures(LiveFigures& live, LogFollower& follower) {
 
 void add_report_line(ReportFigures& figures, const LineFields& fields, std::int64_t line) {
   if (!is_match(fields)) return;
-  if (figures.selection != ALL_CHARACTERS && fields.own != figures.selection) return;
-  const bool won = fields.outcome == WIN_CODE;
+  if (figures.selection != Own::all && fields.own != figures.selection) return;
+  const bool won = fields.outcome == Outcome::win;
   OpponentFigures& against =
       figures.against[static_cast<std::size_t>(roster_index(fields.opponent))];
   for (Tally* tally : {&figures.total, &against.tally}) ++(won ? tally->wins : tally->losses);
@@ -101,8 +101,7 @@ void start_session(LiveFigures& live) {
   clear(live.session, 0);
 }
 
-std::optional<ReportFigures> live_report(const LiveFigures& live, CharacterCode selection,
-                                         LiveWindow window,
+std::optional<ReportFigures> live_report(const LiveFigures& live, Own selection, LiveWindow window,
                                          const std::optional<LineFields>& pending) {
   const std::size_t slot = selection_slot(selection);
   const std::int64_t pending_line = live.lines + 1;

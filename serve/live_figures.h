@@ -66,8 +66,7 @@ void start_session(LiveFigures& live);
 /// The report of `selection` over `window`, with `pending`, a last line without a line end that
 /// every reading counts, taken in too. None when the window reaches past the lines kept: the
 /// caller reads the log for it.
-std::optional<ReportFigures> live_report(const LiveFigures& live, CharacterCode selection,
-                                         LiveWindow window,
+std::optional<ReportFigures> live_report(const LiveFigures& live, Own selection, LiveWindow window,
                                          const std::optional<LineFields>& pending);
 
 /// The report figures of `selection` with one more line, at log position `line`, taken in.

@@ -31,7 +31,8 @@ void expect_reports_match(const Followed& log, const std::filesystem::path& path
                           const std::string& step) {
   ScoreFile file;
   ASSERT_TRUE(open_score_file(file, path.string(), false));
-  for (char selection = 'a'; selection <= 'l'; ++selection) {
+  for (char letter = 'a'; letter <= 'l'; ++letter) {
+    const Own selection{letter};
     for (LiveWindow window :
          {LiveWindow{LiveSpan::whole, 0}, LiveWindow{LiveSpan::session, 0},
           LiveWindow{LiveSpan::latest, 0}, LiveWindow{LiveSpan::latest, 1},
@@ -44,7 +45,7 @@ void expect_reports_match(const Followed& log, const std::filesystem::path& path
       ReportFigures read;
       ASSERT_TRUE(build_report_figures(file, selection, read_window, read)) << step;
       EXPECT_EQ(report_json(*live), report_json(read))
-          << step << ", own " << selection << ", window " << static_cast<int>(window.span) << " "
+          << step << ", own " << letter << ", window " << static_cast<int>(window.span) << " "
           << window.latest;
     }
   }
@@ -58,36 +59,40 @@ struct Change {
 class FollowTest : public ::testing::TestWithParam<std::vector<Change>> {};
 
 const std::vector<Change> APPENDS = {
-    {"one record", [](auto& p) { append(p, match_line(4, 'a', 'b', true)); }},
+    {"one record", [](auto& p) { append(p, match_line(4, Own{'a'}, Opponent{'b'}, true)); }},
     {"a record in two writes, the first without the line end",
-     [](auto& p) { append(p, match_line(5, 'c', 'd', false).substr(0, 20)); }},
-    {"the rest of it", [](auto& p) { append(p, match_line(5, 'c', 'd', false).substr(20)); }},
+     [](auto& p) { append(p, match_line(5, Own{'c'}, Opponent{'d'}, false).substr(0, 20)); }},
+    {"the rest of it",
+     [](auto& p) { append(p, match_line(5, Own{'c'}, Opponent{'d'}, false).substr(20)); }},
     {"a line typed by hand in UTF-8", [](auto& p) { append(p, "霊夢 vs 咲夜 勝\r\n"); }},
     {"a line that is no match", [](auto& p) { append(p, "memo\r\n"); }},
     {"many records at once", [](auto& p) { append(p, varied_lines(8, 50)); }},
 };
 
 const std::vector<Change> REWRITES = {
-    {"one record", [](auto& p) { append(p, match_line(4, 'a', 'b', true)); }},
+    {"one record", [](auto& p) { append(p, match_line(4, Own{'a'}, Opponent{'b'}, true)); }},
     {"undo cuts the last line",
      [](auto& p) { write_file(p, read_file(p).substr(0, read_file(p).size() - 40)); }},
     {"an editor saves a new file over it",
      [](auto& p) {
-       write_file(p.string() + ".new", varied_lines(1, 2) + match_line(3, 'k', 'k', false));
+       write_file(p.string() + ".new",
+                  varied_lines(1, 2) + match_line(3, Own{'k'}, Opponent{'k'}, false));
        std::filesystem::rename(p.string() + ".new", p);
      }},
     {"rewritten in place, the same size, its last line changed",
      [](auto& p) {
        const std::string log = read_file(p);
-       write_file(p, log.substr(0, log.size() - 40) + match_line(3, 'j', 'a', true));
+       write_file(p, log.substr(0, log.size() - 40) + match_line(3, Own{'j'}, Opponent{'a'}, true));
      }},
-    {"a record after the rewrite", [](auto& p) { append(p, match_line(4, 'b', 'b', true)); }},
+    {"a record after the rewrite",
+     [](auto& p) { append(p, match_line(4, Own{'b'}, Opponent{'b'}, true)); }},
     {"removed", [](auto& p) { std::filesystem::remove(p); }},
-    {"made again by a record", [](auto& p) { write_file(p, match_line(1, 'a', 'a', true)); }},
+    {"made again by a record",
+     [](auto& p) { write_file(p, match_line(1, Own{'a'}, Opponent{'a'}, true)); }},
 };
 
 const std::vector<Change> HIDDEN_TAIL = {
-    {"a record", [](auto& p) { append(p, match_line(4, 'a', 'b', true)); }},
+    {"a record", [](auto& p) { append(p, match_line(4, Own{'a'}, Opponent{'b'}, true)); }},
     {"a 0x1A in the middle of a line", [](auto& p) { append(p, "    5戦目 \x1a vs 咲夜 勝\r\n"); }},
     {"records behind it, which nobody reads", [](auto& p) { append(p, varied_lines(6, 9)); }},
 };
@@ -123,17 +128,17 @@ TEST(FollowSession, StartsBehindTheLogAndAgainWhenAsked) {
   Followed log;
   ASSERT_TRUE(start_live_figures(log.live, log.follower, scratch.log_path().string()).status);
   const auto session_total = [&log] {
-    return live_report(log.live, ALL_CHARACTERS, {LiveSpan::session, 0},
-                       unfinished_line(log.follower))
+    return live_report(log.live, Own::all, {LiveSpan::session, 0}, unfinished_line(log.follower))
         ->total;
   };
   EXPECT_EQ(session_total(), (Tally{0, 0}));
-  append(scratch.log_path(), match_line(6, 'a', 'b', true) + match_line(7, 'a', 'c', false));
+  append(scratch.log_path(), match_line(6, Own{'a'}, Opponent{'b'}, true) +
+                                 match_line(7, Own{'a'}, Opponent{'c'}, false));
   ASSERT_NE(follow_live_figures(log.live, log.follower).change, LogChange::none);
   EXPECT_EQ(session_total(), (Tally{1, 1}));
   start_session(log.live);
   EXPECT_EQ(session_total(), (Tally{0, 0}));
-  append(scratch.log_path(), match_line(8, 'a', 'b', true));
+  append(scratch.log_path(), match_line(8, Own{'a'}, Opponent{'b'}, true));
   ASSERT_NE(follow_live_figures(log.live, log.follower).change, LogChange::none);
   EXPECT_EQ(session_total(), (Tally{1, 0}));
   // The log cut back before the session began: the session starts at its end.
@@ -145,11 +150,13 @@ TEST(FollowSession, StartsBehindTheLogAndAgainWhenAsked) {
 
 TEST(FollowWindow, LongerThanTheLinesKeptIsLeftToTheLog) {
   Followed log;
-  for (std::size_t i = 0; i < RECENT_LINES + 10; ++i) add_live_line(log.live, {'a', 'b', WIN_CODE});
-  EXPECT_TRUE(live_report(log.live, 'a', {LiveSpan::latest, RECENT_LINES}, std::nullopt));
-  EXPECT_FALSE(live_report(log.live, 'a', {LiveSpan::latest, RECENT_LINES + 1}, std::nullopt));
-  EXPECT_EQ(live_report(log.live, 'a', {LiveSpan::latest, RECENT_LINES + 10}, std::nullopt)->total,
-            (Tally{static_cast<std::int64_t>(RECENT_LINES) + 10, 0}));
+  for (std::size_t i = 0; i < RECENT_LINES + 10; ++i)
+    add_live_line(log.live, {Own{'a'}, Opponent{'b'}, Outcome::win});
+  EXPECT_TRUE(live_report(log.live, Own{'a'}, {LiveSpan::latest, RECENT_LINES}, std::nullopt));
+  EXPECT_FALSE(live_report(log.live, Own{'a'}, {LiveSpan::latest, RECENT_LINES + 1}, std::nullopt));
+  EXPECT_EQ(
+      live_report(log.live, Own{'a'}, {LiveSpan::latest, RECENT_LINES + 10}, std::nullopt)->total,
+      (Tally{static_cast<std::int64_t>(RECENT_LINES) + 10, 0}));
 }
 
 }  // namespace

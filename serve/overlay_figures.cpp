@@ -19,10 +19,10 @@ namespace {
 void take_line(OverlayFigures& figures, const OverlaySelection& selection,
                const LineFields& fields) {
   if (!is_match(fields)) return;
-  if (selection.own != ALL_CHARACTERS && fields.own != selection.own) return;
+  if (selection.own != Own::all && fields.own != selection.own) return;
   figures.latest_opponent = fields.opponent;
-  if (selection.opponent != NO_NAME && fields.opponent != selection.opponent) return;
-  add_to_form(figures.form, fields.outcome == WIN_CODE);
+  if (selection.opponent != Opponent::no_name && fields.opponent != selection.opponent) return;
+  add_to_form(figures.form, fields.outcome == Outcome::win);
 }
 
 // The window's first line, by its position in the log.
@@ -51,8 +51,8 @@ LogWindow log_window(const LiveFigures& live, LiveWindow window) {
   return LogWindow{};
 }
 
-void take_tally(Tally& tally, Runs& runs, const ReportFigures& report, CharacterCode opponent) {
-  if (opponent == NO_NAME) {
+void take_tally(Tally& tally, Runs& runs, const ReportFigures& report, Opponent opponent) {
+  if (opponent == Opponent::no_name) {
     tally = report.total;
     runs = report.runs;
   } else {
@@ -67,7 +67,7 @@ void take_tally(Tally& tally, Runs& runs, const ReportFigures& report, Character
 LogStatus read_form(const std::string& log_path, LogWindow window,
                     const OverlaySelection& selection, OverlayFigures& figures) {
   figures.form = {};
-  figures.latest_opponent = NO_NAME;
+  figures.latest_opponent = Opponent::no_name;
   ScoreFile file;
   if (LogStatus opened = open_score_file(file, log_path, false); !opened) return opened;
   // A reader holds a block and a batch: too much for the stack of every platform.
@@ -79,7 +79,7 @@ LogStatus read_form(const std::string& log_path, LogWindow window,
   return reading_status(*reader);
 }
 
-void append_name(std::string& out, CharacterCode code) {
+void append_name(std::string& out, CharacterCode auto code) {
   if (is_character(code)) {
     append_json_string(out,
                        roster_name(static_cast<std::size_t>(roster_index(code)), Encoding::utf8));
@@ -140,7 +140,7 @@ LogStatus build_overlay_figures(const LiveFigures& live, const std::optional<Lin
   }
   if (pending) take_line(figures, selection, *pending);
   if (first < first_kept &&
-      (figures.form.matches < selection.form || figures.latest_opponent == NO_NAME)) {
+      (figures.form.matches < selection.form || figures.latest_opponent == Opponent::no_name)) {
     return read_form(log_path, log_window(live, selection.window), selection, figures);
   }
   return LOG_OK;
@@ -148,7 +148,7 @@ LogStatus build_overlay_figures(const LiveFigures& live, const std::optional<Lin
 
 std::string overlay_json(const OverlayFigures& figures, const OverlaySelection& selection) {
   std::string out = "{\"own\": ";
-  if (selection.own == ALL_CHARACTERS) {
+  if (selection.own == Own::all) {
     out += "\"all\"";
   } else {
     append_name(out, selection.own);

@@ -22,8 +22,8 @@ inline constexpr std::int64_t OVERLAY_FORM = 10;
 static_assert(MOST_OVERLAY_FORM <= 64, "a RecentForm holds the latest 64 outcomes");
 
 struct OverlaySelection {
-  CharacterCode own = ALL_CHARACTERS;
-  CharacterCode opponent = NO_NAME;  ///< NO_NAME: against every opponent
+  Own own = Own::all;
+  Opponent opponent = Opponent::no_name;  ///< Opponent::no_name: against every opponent
   LiveWindow window;
   std::int64_t form = OVERLAY_FORM;  ///< how many of the latest outcomes, 1 to MOST_OVERLAY_FORM
   bool operator==(const OverlaySelection&) const = default;
@@ -33,7 +33,7 @@ struct OverlayFigures {
   Tally tally;
   Runs runs;
   RecentForm form;  ///< the selection's outcomes in the window, the latest at bit 0
-  CharacterCode latest_opponent = NO_NAME;  ///< of the window's latest match of the selection
+  Opponent latest_opponent = Opponent::no_name;  ///< of the window's latest match of the selection
   Tally session_tally;
   Runs session_runs;
 };

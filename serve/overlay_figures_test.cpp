@@ -19,16 +19,16 @@ struct Followed {
 
 // The window's form and latest opponent as a plain reading of the log finds them.
 void plain_form(const std::string& stored, const OverlaySelection& chosen, std::int64_t first,
-                std::string& form, CharacterCode& latest) {
+                std::string& form, Opponent& latest) {
   const std::vector<LineFields> lines = plain_lines(stored);
   form.clear();
-  latest = NO_NAME;
+  latest = Opponent::no_name;
   for (std::size_t i = static_cast<std::size_t>(first - 1); i < lines.size(); ++i) {
     const LineFields& f = lines[i];
-    if (!is_match(f) || (chosen.own != ALL_CHARACTERS && f.own != chosen.own)) continue;
+    if (!is_match(f) || (chosen.own != Own::all && f.own != chosen.own)) continue;
     latest = f.opponent;
-    if (chosen.opponent == NO_NAME || f.opponent == chosen.opponent) {
-      form += f.outcome == WIN_CODE ? 'W' : 'L';
+    if (chosen.opponent == Opponent::no_name || f.opponent == chosen.opponent) {
+      form += f.outcome == Outcome::win ? 'W' : 'L';
     }
   }
   if (form.size() > static_cast<std::size_t>(chosen.form)) form.erase(0, form.size() - chosen.form);
@@ -40,17 +40,19 @@ void expect_plain_figures(const Followed& log, const std::filesystem::path& path
   const std::int64_t lines = plain_line_count(stored);
   ScoreFile file;
   ASSERT_TRUE(open_score_file(file, path.string(), false));
-  for (char own = 'a'; own <= 'l'; ++own) {
-    for (char opponent : {NO_NAME, 'a', 'b', 'k'}) {
+  for (char own_letter = 'a'; own_letter <= 'l'; ++own_letter) {
+    const Own own{own_letter};
+    for (char opponent_letter : {letter_of(Opponent::no_name), 'a', 'b', 'k'}) {
+      const Opponent opponent{opponent_letter};
       for (LiveWindow window : {LiveWindow{LiveSpan::whole, 0}, LiveWindow{LiveSpan::session, 0},
                                 LiveWindow{LiveSpan::latest, 3}, LiveWindow{LiveSpan::latest, 40},
                                 LiveWindow{LiveSpan::latest, 1000000}}) {
         for (std::int64_t count : counts) {
           const OverlaySelection chosen{own, opponent, window, count};
-          const std::string what = std::string("own ") + own + ", opponent " + opponent +
-                                   ", window " + std::to_string(static_cast<int>(window.span)) +
-                                   " " + std::to_string(window.latest) + ", count " +
-                                   std::to_string(count);
+          const std::string what =
+              std::string("own ") + own_letter + ", opponent " + opponent_letter + ", window " +
+              std::to_string(static_cast<int>(window.span)) + " " + std::to_string(window.latest) +
+              ", count " + std::to_string(count);
           OverlayFigures figures;
           ASSERT_TRUE(build_overlay_figures(log.live, unfinished_line(log.follower), path.string(),
                                             chosen, figures))
@@ -67,18 +69,18 @@ void expect_plain_figures(const Followed& log, const std::filesystem::path& path
           ReportFigures report;
           ASSERT_TRUE(build_report_figures(file, own, read_window, report));
           const Tally& tally =
-              opponent == NO_NAME
+              opponent == Opponent::no_name
                   ? report.total
                   : report.against[static_cast<std::size_t>(roster_index(opponent))].tally;
           const Runs& runs =
-              opponent == NO_NAME
+              opponent == Opponent::no_name
                   ? report.runs
                   : report.against[static_cast<std::size_t>(roster_index(opponent))].runs;
           EXPECT_EQ(figures.tally, tally) << what;
           EXPECT_EQ(figures.runs.current, runs.current) << what;
           EXPECT_EQ(figures.runs.current_won, runs.current_won) << what;
           std::string form;
-          CharacterCode latest;
+          Opponent latest;
           plain_form(stored, chosen, first, form, latest);
           const std::string json = overlay_json(figures, chosen);
           EXPECT_NE(json.find("\"form\": \"" + form + "\""), std::string::npos) << what << json;
@@ -95,8 +97,8 @@ TEST(OverlayFigures, AreTheReportsAndThePlainReadingsOfEveryWindow) {
   Followed log;
   ASSERT_TRUE(start_live_figures(log.live, log.follower, scratch.log_path().string()).status);
   write_file(scratch.log_path(), scratch.read_log() + varied_lines(31, 75) + "memo\r\n" +
-                                     match_line(77, 'a', 'k', true) +
-                                     match_line(78, 'a', 'k', false).substr(0, 30));
+                                     match_line(77, Own{'a'}, Opponent{'k'}, true) +
+                                     match_line(78, Own{'a'}, Opponent{'k'}, false).substr(0, 30));
   ASSERT_TRUE(follow_live_figures(log.live, log.follower).status);
   // The session began behind the first 30 lines; the last line has no line end yet, and is
   // counted as every reading counts it.
@@ -107,24 +109,27 @@ TEST(OverlayFigures, AreTheReportsAndThePlainReadingsOfEveryWindow) {
 // the form is read from the log, and is the same.
 TEST(OverlayFigures, AWindowOlderThanTheLinesKeptIsReadFromTheLog) {
   Scratch scratch;
-  std::string stored = match_line(1, 'a', 'k', true) + match_line(2, 'a', 'k', false) +
-                       match_line(3, 'b', 'k', true);
+  std::string stored = match_line(1, Own{'a'}, Opponent{'k'}, true) +
+                       match_line(2, Own{'a'}, Opponent{'k'}, false) +
+                       match_line(3, Own{'b'}, Opponent{'k'}, true);
   for (std::int64_t n = 4; n < 4 + static_cast<std::int64_t>(RECENT_LINES); ++n) {
-    stored += match_line(n, 'c', 'd', n % 2 == 0);
+    stored += match_line(n, Own{'c'}, Opponent{'d'}, n % 2 == 0);
   }
   scratch.write_log(stored);
   Followed log;
   ASSERT_TRUE(start_live_figures(log.live, log.follower, scratch.log_path().string()).status);
   for (const auto& [own, opponent, form, latest] :
-       {std::tuple{'a', 'k', "WL", 'k'}, std::tuple{'l', 'k', "WLW", 'd'},
-        std::tuple{'b', NO_NAME, "W", 'k'}, std::tuple{'a', 'd', "", 'k'}}) {
+       {std::tuple{Own{'a'}, Opponent{'k'}, "WL", Opponent{'k'}},
+        std::tuple{Own::all, Opponent{'k'}, "WLW", Opponent{'d'}},
+        std::tuple{Own{'b'}, Opponent::no_name, "W", Opponent{'k'}},
+        std::tuple{Own{'a'}, Opponent{'d'}, "", Opponent{'k'}}}) {
     const OverlaySelection chosen{own, opponent, LiveWindow{LiveSpan::whole, 0}, 10};
     OverlayFigures figures;
     ASSERT_TRUE(build_overlay_figures(log.live, unfinished_line(log.follower),
                                       scratch.log_path().string(), chosen, figures));
     const std::string json = overlay_json(figures, chosen);
     EXPECT_NE(json.find(std::string("\"form\": \"") + form + "\""), std::string::npos) << json;
-    EXPECT_EQ(figures.latest_opponent, latest) << own << opponent;
+    EXPECT_EQ(figures.latest_opponent, latest) << letter_of(own) << letter_of(opponent);
   }
 }
 
@@ -134,15 +139,15 @@ TEST(OverlayFigures, AsJson) {
   figures.runs.current = {17, 19, 3};
   figures.runs.current_won = true;
   for (bool won : {false, true, true, false, true, true, true}) add_to_form(figures.form, won);
-  figures.latest_opponent = 'c';
+  figures.latest_opponent = Opponent{'c'};
   figures.session_tally = {0, 1};
   figures.session_runs.current = {19, 19, 1};
-  EXPECT_EQ(overlay_json(figures, {'a', 'b', {}, 5}),
+  EXPECT_EQ(overlay_json(figures, {Own{'a'}, Opponent{'b'}, {}, 5}),
             "{\"own\": \"霊夢\", \"opponent\": \"魔理沙\", \"wins\": 12, \"losses\": 7, "
             "\"rate\": \"63.16\", \"run\": {\"outcome\": \"win\", \"length\": 3}, \"form\": "
             "\"WLWWW\", \"latest_opponent\": \"咲夜\", \"session\": {\"wins\": 0, \"losses\": 1, "
             "\"rate\": \"0.00\", \"run\": {\"outcome\": \"loss\", \"length\": 1}}}\n");
-  EXPECT_EQ(overlay_json(OverlayFigures{}, {ALL_CHARACTERS, NO_NAME, {}, 10}),
+  EXPECT_EQ(overlay_json(OverlayFigures{}, {Own::all, Opponent::no_name, {}, 10}),
             "{\"own\": \"all\", \"opponent\": null, \"wins\": 0, \"losses\": 0, \"rate\": null, "
             "\"run\": null, \"form\": \"\", \"latest_opponent\": null, \"session\": {\"wins\": 0, "
             "\"losses\": 0, \"rate\": null, \"run\": null}}\n");

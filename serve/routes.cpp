@@ -102,11 +102,11 @@ bool own_origin(const ServeState& state, std::string_view origin) {
 }
 
 // "own": a letter, a name, "l" or "all"; absent, all characters.
-std::optional<CharacterCode> own_selection(const std::string& target, bool& malformed) {
+std::optional<Own> own_selection(const std::string& target, bool& malformed) {
   const std::optional<std::string> own = query_value(target, "own", malformed);
-  if (!own || *own == "l" || *own == "all") return ALL_CHARACTERS;
-  const CharacterCode code = parse_character(*own);
-  if (code == NO_NAME) return std::nullopt;
+  if (!own || *own == "l" || *own == "all") return Own::all;
+  const Own code = parse_character<Own>(*own);
+  if (code == Own::no_name) return std::nullopt;
   return code;
 }
 
@@ -125,7 +125,7 @@ std::optional<Response> bad_query(bool malformed, const std::string& target) {
 
 Response report(const ServeState& state, const Request& request) {
   bool malformed = false;
-  const std::optional<CharacterCode> own = own_selection(request.target, malformed);
+  const std::optional<Own> own = own_selection(request.target, malformed);
   const std::optional<LogWindow> window = last_window(request.target, malformed);
   if (auto bad = bad_query(malformed, request.target)) return *bad;
   if (!own) return refusal(400, utf8_line(BAD_SELECTION));
@@ -159,7 +159,7 @@ Response matrix(const ServeState& state, const Request& request) {
 
 Response page(const ServeState& state, const Request& request) {
   bool malformed = false;
-  const std::optional<CharacterCode> own = own_selection(request.target, malformed);
+  const std::optional<Own> own = own_selection(request.target, malformed);
   const std::optional<LogWindow> window = last_window(request.target, malformed);
   if (auto bad = bad_query(malformed, request.target)) return *bad;
   if (!own) return refusal(400, utf8_line(BAD_SELECTION));
@@ -232,8 +232,8 @@ void append_date_kept(std::string& body, const LogStatus& facts) {
 Response lock_busy() { return refusal(503, LOCK_BUSY); }
 
 // As `matchup record` records: its own opening of the log, its lock, count and sync.
-Response record_now(const std::string& log_path, CharacterCode own, CharacterCode opponent,
-                    OutcomeCode outcome, const LockWait& wait) {
+Response record_now(const std::string& log_path, Own own, Opponent opponent, Outcome outcome,
+                    const LockWait& wait) {
   ScoreFile file;
   if (const LogStatus opened = open_score_file(file, log_path, true); !opened) {
     return open_refused(file, opened);
@@ -257,11 +257,12 @@ Response record(ServeState& state, const Request& request) {
   if (!body || !body->own || !body->opponent || !body->outcome) {
     return refusal(400, BAD_BODY);
   }
-  const CharacterCode own = parse_character(*body->own);
-  if (own == NO_NAME) return refusal(400, std::string(BAD_CHARACTER.utf8) + *body->own);
-  const CharacterCode opponent = parse_character(*body->opponent);
-  if (opponent == NO_NAME) return refusal(400, std::string(BAD_CHARACTER.utf8) + *body->opponent);
-  const std::optional<OutcomeCode> outcome = parse_outcome(*body->outcome);
+  const Own own = parse_character<Own>(*body->own);
+  if (own == Own::no_name) return refusal(400, std::string(BAD_CHARACTER.utf8) + *body->own);
+  const Opponent opponent = parse_character<Opponent>(*body->opponent);
+  if (opponent == Opponent::no_name)
+    return refusal(400, std::string(BAD_CHARACTER.utf8) + *body->opponent);
+  const std::optional<Outcome> outcome = parse_outcome(*body->outcome);
   if (!outcome) return refusal(400, std::string(BAD_OUTCOME.utf8) + *body->outcome);
   Response response;
   response.change = [log_path = state.log_path, own, opponent,
@@ -348,7 +349,7 @@ std::optional<LiveWindow> live_window(std::string_view window) {
 std::optional<EventSelection> event_selection(const std::string& target, bool& malformed,
                                               std::optional<Response>& wrong) {
   EventSelection selection;
-  const std::optional<CharacterCode> own = own_selection(target, malformed);
+  const std::optional<Own> own = own_selection(target, malformed);
   if (!own) {
     wrong = refusal(400, utf8_line(BAD_SELECTION));
     return std::nullopt;
@@ -390,7 +391,7 @@ Response events(ServeState& state, const Request& request) {
 // none; the count of latest outcomes as overlay_count reads it.
 std::optional<EventSelection> overlay_selection(const std::string& target, bool& malformed,
                                                 std::optional<Response>& wrong) {
-  const std::optional<CharacterCode> own = own_selection(target, malformed);
+  const std::optional<Own> own = own_selection(target, malformed);
   const std::optional<std::string> window = query_value(target, "window", malformed);
   const std::optional<std::string> opponent = query_value(target, "opponent", malformed);
   const OverlayCount count = overlay_count(target, malformed);
@@ -405,8 +406,8 @@ std::optional<EventSelection> overlay_selection(const std::string& target, bool&
     wrong = refusal(400, std::string(BAD_WINDOW) + *window);
     return std::nullopt;
   }
-  const CharacterCode against = opponent ? parse_character(*opponent) : NO_NAME;
-  if (opponent && against == NO_NAME) {
+  const Opponent against = opponent ? parse_character<Opponent>(*opponent) : Opponent::no_name;
+  if (opponent && against == Opponent::no_name) {
     wrong = refusal(400, std::string(BAD_CHARACTER.utf8) + *opponent);
     return std::nullopt;
   }
@@ -421,8 +422,9 @@ std::optional<EventSelection> overlay_selection(const std::string& target, bool&
 // words.
 std::string overlay_events(const EventSelection& chosen) {
   std::string events = "/api/overlay/events?own=";
-  events += chosen.own == ALL_CHARACTERS ? std::string("all") : std::string(1, chosen.own);
-  if (chosen.opponent != NO_NAME) events += "&opponent=" + std::string(1, chosen.opponent);
+  events += chosen.own == Own::all ? std::string("all") : std::string(1, letter_of(chosen.own));
+  if (chosen.opponent != Opponent::no_name)
+    events += "&opponent=" + std::string(1, letter_of(chosen.opponent));
   switch (chosen.window.span) {
     case LiveSpan::session:
       events += "&window=session";
@@ -449,7 +451,7 @@ Response overlay_choice(const Request& request) {
   if (!chosen) return *wrong;
   if (look.refused) return refusal(400, *look.refused);
   std::string body = "{\"opponent\": ";
-  if (chosen->opponent != NO_NAME) {
+  if (chosen->opponent != Opponent::no_name) {
     append_json_string(body, roster_name(static_cast<std::size_t>(roster_index(chosen->opponent)),
                                          Encoding::utf8));
   } else {
@@ -560,9 +562,9 @@ Response recent(const ServeState& state) {
     const std::int64_t line = live.lines - static_cast<std::int64_t>(live.recent_count) +
                               static_cast<std::int64_t>(i) + 1;
     shown.push_back("{\"line\": " + std::to_string(line) + ", \"own\": \"" +
-                    std::string(1, fields.own) + "\", \"opponent\": \"" +
-                    std::string(1, fields.opponent) + "\", \"outcome\": \"" +
-                    (fields.outcome == WIN_CODE ? "win" : "loss") + "\"}");
+                    std::string(1, letter_of(fields.own)) + "\", \"opponent\": \"" +
+                    std::string(1, letter_of(fields.opponent)) + "\", \"outcome\": \"" +
+                    (fields.outcome == Outcome::win ? "win" : "loss") + "\"}");
   }
   std::string body = "{\"matches\": [";
   for (std::size_t i = shown.size(); i-- > 0;) {
@@ -818,10 +820,10 @@ Response route_request(ServeState& state, const Request& request) {
 }
 
 std::string event_key(const EventSelection& selection) {
-  return std::string(1, selection.own) + ":" +
+  return std::string(1, letter_of(selection.own)) + ":" +
          std::to_string(static_cast<int>(selection.window.span)) + ":" +
          std::to_string(selection.window.latest) +
-         (selection.overlay
-              ? ":" + std::string(1, selection.opponent) + ":" + std::to_string(selection.form)
-              : std::string());
+         (selection.overlay ? ":" + std::string(1, letter_of(selection.opponent)) + ":" +
+                                  std::to_string(selection.form)
+                            : std::string());
 }

@@ -28,8 +28,8 @@ struct Served {
   Scratch scratch;
   ServeState state;
   Served() {
-    scratch.write_log(to_file_text(format_score_line(1, 'a', 'b', WIN_CODE) +
-                                   format_score_line(2, 'c', 'd', LOSS_CODE)));
+    scratch.write_log(to_file_text(format_score_line(1, Own{'a'}, Opponent{'b'}, Outcome::win) +
+                                   format_score_line(2, Own{'c'}, Opponent{'d'}, Outcome::loss)));
     state.log_path = scratch.log_path().string();
     state.secret = SECRET;
     state.port = 8932;
@@ -198,7 +198,8 @@ TEST(Routes, RecordStoredWithoutItsDateSaysSo) {
     response = response.change(LockWait{});
     EXPECT_EQ(response.status, 200) << c.what;
     EXPECT_TRUE(response.changed) << c.what;
-    const std::string line = utf8_from_shift_jis(format_score_line(3, 'a', 'b', WIN_CODE));
+    const std::string line =
+        utf8_from_shift_jis(format_score_line(3, Own{'a'}, Opponent{'b'}, Outcome::win));
     std::string expected =
         R"({"line": ")" + line.substr(0, line.size() - 1) + R"(", "number": 3, "date_kept": )";
     // The system's reason follows, in its own words on each platform.
@@ -209,9 +210,10 @@ TEST(Routes, RecordStoredWithoutItsDateSaysSo) {
                     : "true}";
     EXPECT_EQ(response.body.substr(0, expected.size()), expected) << c.what;
     EXPECT_TRUE(response.body.ends_with(c.facts_refused ? "\"}" : "}")) << c.what;
-    EXPECT_EQ(served.scratch.read_log(), to_file_text(format_score_line(1, 'a', 'b', WIN_CODE) +
-                                                      format_score_line(2, 'c', 'd', LOSS_CODE) +
-                                                      format_score_line(3, 'a', 'b', WIN_CODE)))
+    EXPECT_EQ(served.scratch.read_log(),
+              to_file_text(format_score_line(1, Own{'a'}, Opponent{'b'}, Outcome::win) +
+                           format_score_line(2, Own{'c'}, Opponent{'d'}, Outcome::loss) +
+                           format_score_line(3, Own{'a'}, Opponent{'b'}, Outcome::win)))
         << c.what;
     EXPECT_EQ(std::filesystem::is_directory(facts), c.facts_refused) << c.what;
   }

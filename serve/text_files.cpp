@@ -11,7 +11,7 @@ namespace {
 // empty file for one caught half written.
 constexpr std::string_view NOTHING_YET = "-";
 
-std::string name_of(CharacterCode code) {
+std::string name_of(CharacterCode auto code) {
   if (!is_character(code)) return "?";
   return std::string(roster_name(static_cast<std::size_t>(roster_index(code)), Encoding::utf8));
 }
@@ -29,16 +29,17 @@ std::string counts(const Tally& tally) {
 std::array<TextFile, 5> text_files(const LiveFigures& live,
                                    const std::optional<LineFields>& pending) {
   const std::optional<ReportFigures> session =
-      live_report(live, ALL_CHARACTERS, {LiveSpan::session, 0}, pending);
+      live_report(live, Own::all, {LiveSpan::session, 0}, pending);
   const std::optional<ReportFigures> total =
-      live_report(live, ALL_CHARACTERS, {LiveSpan::whole, 0}, pending);
+      live_report(live, Own::all, {LiveSpan::whole, 0}, pending);
   std::optional<LineFields> last = live.last_match;
   if (pending && is_match(*pending)) last = pending;
   std::string last_text(NOTHING_YET);
   std::string versus_text(NOTHING_YET);
   if (last) {
-    last_text = name_of(last->own) + " vs " + name_of(last->opponent) + " " +
-                std::string(last->outcome == WIN_CODE ? WIN_WORD_LONG.utf8 : LOSS_WORD_LONG.utf8);
+    last_text =
+        name_of(last->own) + " vs " + name_of(last->opponent) + " " +
+        std::string(last->outcome == Outcome::win ? WIN_WORD_LONG.utf8 : LOSS_WORD_LONG.utf8);
     if (is_character(last->own)) {
       const std::optional<ReportFigures> own =
           live_report(live, last->own, {LiveSpan::whole, 0}, pending);

@@ -12,8 +12,8 @@ void matrix_from_table(const MatchTable& table, LogWindow window, MatrixFigures&
   figures.window = window;
   for (std::size_t own = 0; own < ROSTER_SIZE; ++own) {
     for (std::size_t opponent = 0; opponent < ROSTER_SIZE; ++opponent) {
-      const Tally t = cell(table, static_cast<CharacterCode>(FIRST_CHARACTER + own),
-                           static_cast<CharacterCode>(FIRST_CHARACTER + opponent));
+      const Tally t = cell(table, code_of_index<Own>(static_cast<int>(own)),
+                           code_of_index<Opponent>(static_cast<int>(opponent)));
       figures.cells[own][opponent] = t;
       for (Tally* sum :
            {&figures.own_totals[own], &figures.opponent_totals[opponent], &figures.total}) {

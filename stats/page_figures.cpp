@@ -23,7 +23,7 @@ struct alignas(PagePart) PartRoom {
 };
 
 struct PageReading {
-  CharacterCode selection = ALL_CHARACTERS;
+  Own selection = Own::all;
   PartRoom* rooms = nullptr;
   std::array<PagePart*, MOST_PARTS> parts{};  ///< each made at its part's first batch
 };
@@ -41,7 +41,7 @@ PagePart& made_part(PageReading& reading, std::size_t index) {
 
 void take_page_batch(PageReading& reading, std::size_t index, const LineBatch& batch) {
   PagePart& part = made_part(reading, index);
-  const CharacterCode selection = reading.selection;
+  const Own selection = reading.selection;
   tally_lines(part.table, batch.lines);
   // The batch's matches first, and the selection's among them, gathered without a branch on
   // the line: whose match a line is follows no pattern a predictor could learn. Each series is
@@ -50,9 +50,9 @@ void take_page_batch(PageReading& reading, std::size_t index, const LineBatch& b
   std::size_t all = 0;
   const std::int64_t before = part.all.matches;
   const auto at = [before](std::size_t i) { return before + static_cast<std::int64_t>(i) + 1; };
-  if (selection == ALL_CHARACTERS) {
+  if (selection == Own::all) {
     for (const LineFields& f : batch.lines) {
-      all_won[all] = static_cast<std::uint8_t>(f.outcome == WIN_CODE);
+      all_won[all] = static_cast<std::uint8_t>(f.outcome == Outcome::win);
       all += is_match(f);
     }
     add_series<true>(part.all, part.runs, all_won.data(), all, at);
@@ -63,7 +63,7 @@ void take_page_batch(PageReading& reading, std::size_t index, const LineBatch& b
   std::size_t own = 0;
   for (const LineFields& f : batch.lines) {
     const bool match = is_match(f);
-    const auto won = static_cast<std::uint8_t>(f.outcome == WIN_CODE);
+    const auto won = static_cast<std::uint8_t>(f.outcome == Outcome::win);
     all_won[all] = won;
     all += match;
     own_won[own] = won;
@@ -78,7 +78,7 @@ void take_page_batch(PageReading& reading, std::size_t index, const LineBatch& b
 
 }  // namespace
 
-LogStatus build_page_figures(const ScoreFile& file, CharacterCode selection, LogWindow window,
+LogStatus build_page_figures(const ScoreFile& file, Own selection, LogWindow window,
                              PageFigures& figures, std::int64_t part_bytes) {
   figures.selection = selection;
   figures.window = window;
@@ -130,7 +130,7 @@ LogStatus build_page_figures(const ScoreFile& file, CharacterCode selection, Log
 RecentForm page_form(const PageFigures& f) {
   // The trend's window holds the series' latest outcomes, oldest first, all of them while the
   // series is shorter than the window.
-  const Trend& series = f.selection == ALL_CHARACTERS ? f.all : f.own;
+  const Trend& series = f.selection == Own::all ? f.all : f.own;
   const auto kept = static_cast<std::size_t>(
       std::min<std::int64_t>(series.matches, static_cast<std::int64_t>(TREND_WINDOW)));
   const std::size_t shown = std::min(kept, FORM_LENGTH);

@@ -15,7 +15,7 @@
 /// taken from the matrix's table and the runs of the trend, since counting the report a second
 /// time would cost a quarter of the time.
 struct PageFigures {
-  CharacterCode selection = ALL_CHARACTERS;
+  Own selection = Own::all;
   LogWindow window;
   TallyTable against{};  ///< the selection against each opponent
   Tally total;           ///< the selection over every opponent
@@ -31,7 +31,7 @@ struct PageFigures {
 /// (read_in_parts; 0 reads in one part), and counts the selection's figures, the matrix and
 /// both trends from it, each as its own command counts it and as one reading in log order
 /// would; a read failure when the log could not be read.
-LogStatus build_page_figures(const ScoreFile& file, CharacterCode selection, LogWindow window,
+LogStatus build_page_figures(const ScoreFile& file, Own selection, LogWindow window,
                              PageFigures& figures, std::int64_t part_bytes = PART_BYTES);
 
 /// The form of the selection, from the latest outcomes the trend of its matches keeps.

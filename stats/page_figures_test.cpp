@@ -24,12 +24,12 @@ TEST_F(PageFiguresAgreement, WithTheReportAndTheMatrix) {
   std::mt19937 random(2026);
   for (int round = 0; round < 12; ++round) {
     open_log(random_log(random));
-    for (CharacterCode selection : {'a', 'f', 'k', ALL_CHARACTERS}) {
+    for (Own selection : {Own{'a'}, Own{'f'}, Own{'k'}, Own::all}) {
       for (std::optional<std::int64_t> latest :
            {std::optional<std::int64_t>{}, std::optional<std::int64_t>{0},
             std::optional<std::int64_t>{1}, std::optional<std::int64_t>{777}}) {
-        SCOPED_TRACE(testing::Message() << "round " << round << " own " << selection << " last "
-                                        << latest.value_or(-1));
+        SCOPED_TRACE(testing::Message() << "round " << round << " own " << letter_of(selection)
+                                        << " last " << latest.value_or(-1));
         // The latest 777 within a range, so that ranges are met here too.
         const LogWindow window = latest == 777 ? LogWindow{latest, 100, 4000} : LogWindow{latest};
         const auto page = std::make_unique<PageFigures>();
@@ -49,15 +49,15 @@ TEST_F(PageFiguresAgreement, WithTheReportAndTheMatrix) {
         EXPECT_EQ(page->matrix.total, matrix.total);
         // The trend of one character runs over that character's matches, and its longest runs
         // are the report's, ending at the same match; the trend of all over every match.
-        const Trend& marked = selection == ALL_CHARACTERS ? page->all : page->own;
+        const Trend& marked = selection == Own::all ? page->all : page->own;
         EXPECT_EQ(marked.matches, report.total.matches());
         EXPECT_EQ(page->runs.longest_win.length, report.runs.longest_win.length);
         EXPECT_EQ(page->runs.longest_loss.length, report.runs.longest_loss.length);
         EXPECT_EQ(page->runs.current.length, report.runs.current.length);
         ReportFigures all;
-        ASSERT_TRUE(build_report_figures(file_, ALL_CHARACTERS, window, all));
+        ASSERT_TRUE(build_report_figures(file_, Own::all, window, all));
         EXPECT_EQ(page->all.matches, all.total.matches());
-        if (selection == ALL_CHARACTERS) {
+        if (selection == Own::all) {
           EXPECT_EQ(page->own.matches, 0);
         }
       }
@@ -68,15 +68,15 @@ TEST_F(PageFiguresAgreement, WithTheReportAndTheMatrix) {
 // The moving rate of a series at each point against a recount over the window's matches:
 // `own` for the selected character's series, which lies on the axis of all matches.
 void expect_plain_trend(const std::vector<LineFields>& window_lines, const Trend& trend,
-                        CharacterCode series) {
+                        Own series) {
   std::vector<bool> outcomes;
   std::vector<std::int64_t> axis;  // where each of the series' matches lies among all
   std::int64_t all = 0;
   for (const LineFields& f : window_lines) {
     if (!is_match(f)) continue;
     ++all;
-    if (series != ALL_CHARACTERS && f.own != series) continue;
-    outcomes.push_back(f.outcome == WIN_CODE);
+    if (series != Own::all && f.own != series) continue;
+    outcomes.push_back(f.outcome == Outcome::win);
     axis.push_back(all);
   }
   ASSERT_EQ(trend.matches, static_cast<std::int64_t>(outcomes.size()));
@@ -103,10 +103,11 @@ void expect_plain_trend(const std::vector<LineFields>& window_lines, const Trend
 }
 
 // Lines of `own` against `opponent`, `wins` wins then `losses` losses.
-std::string crafted(char own, char opponent, int wins, int losses) {
+std::string crafted(Own own, Opponent opponent, int wins, int losses) {
   std::string out;
   for (int i = 0; i < wins + losses; ++i) {
-    out += to_file_text(format_score_line(i + 1, own, opponent, i < wins ? WIN_CODE : LOSS_CODE));
+    out += to_file_text(
+        format_score_line(i + 1, own, opponent, i < wins ? Outcome::win : Outcome::loss));
   }
   return out;
 }
@@ -121,13 +122,15 @@ TEST_F(PageInParts, AgreeWithOneReadingAndWithARecount) {
   std::mt19937 random(2027);
   std::vector<std::string> logs;
   for (int round = 0; round < 6; ++round) logs.push_back(random_log(random));
-  logs.push_back(crafted('a', 'b', 120, 3) + crafted('a', 'c', 200, 1) + crafted('d', 'a', 5, 90) +
-                 crafted('a', 'e', 2, 130));
-  logs.push_back(crafted('b', 'c', 30, 10) + crafted('c', 'd', 400, 400) +
-                 crafted('b', 'a', 7, 25));
+  logs.push_back(
+      crafted(Own{'a'}, Opponent{'b'}, 120, 3) + crafted(Own{'a'}, Opponent{'c'}, 200, 1) +
+      crafted(Own{'d'}, Opponent{'a'}, 5, 90) + crafted(Own{'a'}, Opponent{'e'}, 2, 130));
+  logs.push_back(crafted(Own{'b'}, Opponent{'c'}, 30, 10) +
+                 crafted(Own{'c'}, Opponent{'d'}, 400, 400) +
+                 crafted(Own{'b'}, Opponent{'a'}, 7, 25));
   std::string short_parts;
   for (int i = 0; i < 160; ++i) {
-    short_parts += crafted(static_cast<char>('a' + random() % 3), 'b', random() % 2, 1);
+    short_parts += crafted(code_of_index<Own>(random() % 3), Opponent{'b'}, random() % 2, 1);
     if (i % 7 == 0) short_parts += "\r\n";
   }
   logs.push_back(short_parts);
@@ -135,7 +138,7 @@ TEST_F(PageInParts, AgreeWithOneReadingAndWithARecount) {
     open_log(logs[l]);
     const std::vector<LineFields> lines = plain_lines(logs[l]);
     const std::int64_t line_count = plain_line_count(logs[l]);
-    for (CharacterCode selection : {'a', 'b', ALL_CHARACTERS}) {
+    for (Own selection : {Own{'a'}, Own{'b'}, Own::all}) {
       for (std::optional<std::int64_t> latest :
            {std::optional<std::int64_t>{}, std::optional<std::int64_t>{1},
             std::optional<std::int64_t>{100}, std::optional<std::int64_t>{777}}) {
@@ -147,8 +150,9 @@ TEST_F(PageInParts, AgreeWithOneReadingAndWithARecount) {
             lines.begin() + std::min<std::int64_t>(skip, static_cast<std::int64_t>(lines.size())),
             lines.end());
         for (std::int64_t part_bytes : {std::int64_t{64}, std::int64_t{1024}}) {
-          SCOPED_TRACE(testing::Message() << "log " << l << " own " << selection << " last "
-                                          << latest.value_or(-1) << " parts of " << part_bytes);
+          SCOPED_TRACE(testing::Message()
+                       << "log " << l << " own " << letter_of(selection) << " last "
+                       << latest.value_or(-1) << " parts of " << part_bytes);
           const auto parts = std::make_unique<PageFigures>();
           ASSERT_TRUE(build_page_figures(file_, selection, window, *parts, part_bytes));
           EXPECT_EQ(parts->total, one->total);
@@ -160,10 +164,10 @@ TEST_F(PageInParts, AgreeWithOneReadingAndWithARecount) {
           EXPECT_EQ(parts->matrix.opponent_totals, one->matrix.opponent_totals);
           EXPECT_EQ(parts->matrix.total, one->matrix.total);
           EXPECT_EQ(parts->runs, one->runs);
-          expect_plain_trend(in_window, parts->all, ALL_CHARACTERS);
-          if (selection != ALL_CHARACTERS) expect_plain_trend(in_window, parts->own, selection);
+          expect_plain_trend(in_window, parts->all, Own::all);
+          if (selection != Own::all) expect_plain_trend(in_window, parts->own, selection);
         }
-        expect_plain_trend(in_window, one->all, ALL_CHARACTERS);
+        expect_plain_trend(in_window, one->all, Own::all);
       }
     }
   }

@@ -62,7 +62,7 @@ struct alignas(64) ReportPart {
 };
 
 struct Reading {
-  CharacterCode selection = ALL_CHARACTERS;
+  Own selection = Own::all;
   ReportPart* parts = nullptr;
 };
 
@@ -94,12 +94,12 @@ struct Carried {
 // holds the selection nor compares with it; and with the part's opening runs still to find, or
 // none left, so that the lines past them, nearly all, test nothing for them.
 template <bool EVERYONE, bool OPENING>
-inline void count_line(ReportPart& part, Carried& c, CharacterCode selection, const LineFields& f,
+inline void count_line(ReportPart& part, Carried& c, Own selection, const LineFields& f,
                        std::int64_t line) {
   const std::size_t opponent = CHARACTER_SLOT[static_cast<unsigned char>(f.opponent)];
   const bool chosen = EVERYONE || f.own == selection;
-  const bool counted = chosen & (f.outcome != NO_FIELD) & (opponent != UNCOUNTED);
-  const bool won = f.outcome == WIN_CODE;
+  const bool counted = chosen & (f.outcome != Outcome::none) & (opponent != UNCOUNTED);
+  const bool won = f.outcome == Outcome::win;
   const std::int64_t step = 2 * static_cast<std::int64_t>(won) - 1;
   const std::size_t slot =
       counted ? opponent : UNCOUNTED + (static_cast<std::size_t>(line) % UNCOUNTED_SLOTS);
@@ -165,16 +165,16 @@ inline void count_line(ReportPart& part, Carried& c, CharacterCode selection, co
 // above cost it a tenth of its time. Its matches are exact below FORM_LENGTH, and FORM_LENGTH
 // once that many are found, which is all that joining and showing the form need.
 template <bool EVERYONE>
-RecentForm batch_form(CharacterCode selection, const LineBatch& batch) {
+RecentForm batch_form(Own selection, const LineBatch& batch) {
   RecentForm form;
   std::uint64_t bit = 1;
   for (std::size_t i = batch.lines.size();
        i-- > 0 && form.matches < static_cast<std::int64_t>(FORM_LENGTH);) {
     const LineFields& f = batch.lines[i];
-    const bool counted = (EVERYONE || f.own == selection) && f.outcome != NO_FIELD &&
+    const bool counted = (EVERYONE || f.own == selection) && f.outcome != Outcome::none &&
                          CHARACTER_SLOT[static_cast<unsigned char>(f.opponent)] != UNCOUNTED;
     if (!counted) continue;
-    if (f.outcome == WIN_CODE) form.outcomes |= bit;
+    if (f.outcome == Outcome::win) form.outcomes |= bit;
     bit <<= 1;
     ++form.matches;
   }
@@ -182,7 +182,7 @@ RecentForm batch_form(CharacterCode selection, const LineBatch& batch) {
 }
 
 template <bool EVERYONE>
-void count_lines(ReportPart& part, CharacterCode selection, const LineBatch& batch) {
+void count_lines(ReportPart& part, Own selection, const LineBatch& batch) {
   Carried c{part.total.run, part.total.first_line, part.total.longest[0], part.total.longest[1],
             part.unbroken};
   std::int64_t line = batch.first_line;
@@ -204,7 +204,7 @@ void count_lines(ReportPart& part, CharacterCode selection, const LineBatch& bat
 
 void take_batch(const Reading& reading, std::size_t index, const LineBatch& batch) {
   ReportPart& part = reading.parts[index];
-  if (reading.selection == ALL_CHARACTERS) {
+  if (reading.selection == Own::all) {
     count_lines<true>(part, reading.selection, batch);
   } else {
     count_lines<false>(part, reading.selection, batch);
@@ -234,7 +234,7 @@ void add_counts(Tally& tally, const SlotState& s) {
 
 }  // namespace
 
-LogStatus build_report_figures(const ScoreFile& file, CharacterCode selection, LogWindow window,
+LogStatus build_report_figures(const ScoreFile& file, Own selection, LogWindow window,
                                ReportFigures& figures, std::int64_t part_bytes) {
   figures = {};
   figures.selection = selection;

@@ -22,7 +22,7 @@ struct OpponentFigures {
 /// menu's report counts: every match line of the window whose own character is the selection
 /// (for all: any own, one with no name included).
 struct ReportFigures {
-  CharacterCode selection = ALL_CHARACTERS;
+  Own selection = Own::all;
   LogWindow window;
   Tally total;  ///< its matches are the ones the window line says were counted
   Runs runs;    ///< at the lines of the matches
@@ -39,7 +39,7 @@ TallyTable opponent_tallies(const ReportFigures& figures);
 /// (read_in_parts; 0 reads in one part), with the same figures as one reading in log order;
 /// a read failure when the log could not be read, and then `figures` holds nothing that may be
 /// shown.
-LogStatus build_report_figures(const ScoreFile& file, CharacterCode selection, LogWindow window,
+LogStatus build_report_figures(const ScoreFile& file, Own selection, LogWindow window,
                                ReportFigures& figures, std::int64_t part_bytes = PART_BYTES);
 
 /// The words of the outcome in CSV and JSON.

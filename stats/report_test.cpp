@@ -28,13 +28,14 @@ std::string mixed_log(int lines, unsigned seed = 7) {
       raw += "note\r\n";
       continue;
     }
-    const char own = static_cast<char>('a' + random() % 11);
-    const char opponent = static_cast<char>('a' + random() % 11);
+    const Own own = code_of_index<Own>(random() % 11);
+    const Opponent opponent = code_of_index<Opponent>(random() % 11);
     // Mostly wins for some pairs, so that long runs occur as well as short ones.
-    const bool won = random() % 10 < (opponent < 'd' ? 8u : 5u);
-    std::string line = format_score_line(i, own, opponent, won ? WIN_CODE : LOSS_CODE);
+    const bool won =
+        random() % 10 < (roster_index(opponent) < roster_index(Opponent{'d'}) ? 8u : 5u);
+    std::string line = format_score_line(i, own, opponent, won ? Outcome::win : Outcome::loss);
     if (kind == 2) {
-      const std::string_view name = ROSTER_NAMES[static_cast<std::size_t>(own - 'a')];
+      const std::string_view name = ROSTER_NAMES[static_cast<std::size_t>(roster_index(own))];
       line.replace(line.find(name), name.size(), std::string(name.size(), ' '));
     }
     raw += to_file_text(line);
@@ -46,7 +47,7 @@ std::string mixed_log(int lines, unsigned seed = 7) {
 // the window, the latest ten of them.
 std::string plain_form;
 
-ReportFigures plain_report(const ScoreFile& file, CharacterCode selection, LogWindow window) {
+ReportFigures plain_report(const ScoreFile& file, Own selection, LogWindow window) {
   plain_form.clear();
   ReportFigures figures;
   figures.selection = selection;
@@ -56,8 +57,8 @@ ReportFigures plain_report(const ScoreFile& file, CharacterCode selection, LogWi
   for (LineBatch batch; read_batch(reader, batch);) {
     for (std::size_t i = 0; i < batch.lines.size(); ++i) {
       const LineFields& f = batch.lines[i];
-      if (!is_match(f) || (selection != ALL_CHARACTERS && f.own != selection)) continue;
-      const bool won = f.outcome == WIN_CODE;
+      if (!is_match(f) || (selection != Own::all && f.own != selection)) continue;
+      const bool won = f.outcome == Outcome::win;
       const std::int64_t line = batch.first_line + static_cast<std::int64_t>(i);
       OpponentFigures& against =
           figures.against[static_cast<std::size_t>(roster_index(f.opponent))];
@@ -75,8 +76,8 @@ class ReportFiguresTest : public LogFolder {
  protected:
   // The figures read in parts of `part_bytes` against those of the plain reading and of the
   // reading in one part.
-  void expect_agreement(CharacterCode selection, LogWindow window, std::int64_t part_bytes) {
-    SCOPED_TRACE(std::string("selection ") + selection + ", latest " +
+  void expect_agreement(Own selection, LogWindow window, std::int64_t part_bytes) {
+    SCOPED_TRACE(std::string("selection ") + letter_of(selection) + ", latest " +
                  std::to_string(window.latest.value_or(-1)) + ", lines " +
                  std::to_string(window.from.value_or(-1)) + " to " +
                  std::to_string(window.to.value_or(-1)) + ", parts of " +
@@ -115,7 +116,7 @@ constexpr std::array<std::int64_t, 4> PART_SIZES = {0, 64, 1024, PART_BYTES};
 
 TEST_F(ReportFiguresTest, AgreeWithThePlainCount) {
   open_log(mixed_log(30000));
-  for (const CharacterCode selection : {ALL_CHARACTERS, 'a', 'c', 'k'}) {
+  for (const Own selection : {Own::all, Own{'a'}, Own{'c'}, Own{'k'}}) {
     for (const LogWindow window :
          {LogWindow{}, LogWindow{1000}, LogWindow{1}, LogWindow{0}, LogWindow{std::nullopt, 9000},
           LogWindow{std::nullopt, 700, 23456}, LogWindow{3, std::nullopt, 28000}}) {
@@ -135,7 +136,7 @@ TEST_F(ReportFiguresTest, AgreeInSmallPartsOfRandomLogs) {
     if (core_count() > 1) {
       ASSERT_GT(parts_read(64), 1u);
     }
-    for (const CharacterCode selection : {ALL_CHARACTERS, 'a', 'd'}) {
+    for (const Own selection : {Own::all, Own{'a'}, Own{'d'}}) {
       for (const LogWindow window : {LogWindow{}, LogWindow{30}}) {
         expect_agreement(selection, window, 64);
       }
@@ -155,10 +156,10 @@ std::string crafted_log(std::string_view lines) {
     }
     const std::string_view row = "WLwlEF";
     const std::size_t at = row.find(c);
-    const char own = at >= 4 ? 'e' : 'b';
-    const char opponent = at == 2 || at == 3 ? 'd' : 'c';
+    const Own own{at >= 4 ? 'e' : 'b'};
+    const Opponent opponent{at == 2 || at == 3 ? 'd' : 'c'};
     raw += to_file_text(
-        format_score_line(++number, own, opponent, at % 2 == 0 ? WIN_CODE : LOSS_CODE));
+        format_score_line(++number, own, opponent, at % 2 == 0 ? Outcome::win : Outcome::loss));
   }
   return raw;
 }
@@ -193,7 +194,7 @@ TEST_F(ReportFiguresTest, JoinPartsAtTheirBoundaries) {
       if (core_count() > 1) {
         ASSERT_GT(parts_read(part_bytes), 1u);
       }
-      for (const CharacterCode selection : {ALL_CHARACTERS, 'b', 'e'}) {
+      for (const Own selection : {Own::all, Own{'b'}, Own{'e'}}) {
         for (const LogWindow window : {LogWindow{}, LogWindow{50}, LogWindow{2}}) {
           expect_agreement(selection, window, part_bytes);
         }
@@ -206,11 +207,11 @@ TEST_F(ReportFiguresTest, JoinPartsAtTheirBoundaries) {
 TEST_F(ReportFiguresTest, RunsAcrossPartsAtTheirPositions) {
   open_log(crafted_log("LL" + repeated("W", 116) + "LL" + repeated("W", 116) + "L"));
   ReportFigures figures;
-  ASSERT_TRUE(build_report_figures(file_, 'b', {}, figures, 64));
+  ASSERT_TRUE(build_report_figures(file_, Own{'b'}, {}, figures, 64));
   EXPECT_EQ(figures.total, (Tally{232, 5}));
   EXPECT_EQ(figures.runs,
             (Runs{{237, 237, 1}, false, {3, 118, 116}, {1, 2, 2}, {1, 2, 2}, false, true}));
-  const OpponentFigures& c = figures.against[static_cast<std::size_t>(roster_index('c'))];
+  const OpponentFigures& c = figures.against[static_cast<std::size_t>(roster_index(Opponent{'c'}))];
   EXPECT_EQ(c.runs, figures.runs);
 }
 
@@ -222,12 +223,14 @@ TEST_F(ReportFiguresTest, LineNamingAnOpponentWithoutAnOutcomeIsNoMatch) {
     line.erase(line.rfind(WIN_NAME), WIN_NAME.size());
     return line;
   };
-  std::string nameless = without_outcome(format_score_line(3, 'b', 'c', WIN_CODE));
-  const std::string_view own = ROSTER_NAMES[static_cast<std::size_t>(roster_index('b'))];
+  std::string nameless =
+      without_outcome(format_score_line(3, Own{'b'}, Opponent{'c'}, Outcome::win));
+  const std::string_view own = ROSTER_NAMES[static_cast<std::size_t>(roster_index(Own{'b'}))];
   nameless.replace(nameless.find(own), own.size(), std::string(own.size(), ' '));
-  open_log(to_file_text(format_score_line(1, 'b', 'c', WIN_CODE) +
-                        without_outcome(format_score_line(2, 'b', 'c', WIN_CODE)) + nameless +
-                        format_score_line(4, 'b', 'c', WIN_CODE)));
+  open_log(
+      to_file_text(format_score_line(1, Own{'b'}, Opponent{'c'}, Outcome::win) +
+                   without_outcome(format_score_line(2, Own{'b'}, Opponent{'c'}, Outcome::win)) +
+                   nameless + format_score_line(4, Own{'b'}, Opponent{'c'}, Outcome::win)));
   struct Expected {
     LogWindow window;
     Tally total;
@@ -236,25 +239,27 @@ TEST_F(ReportFiguresTest, LineNamingAnOpponentWithoutAnOutcomeIsNoMatch) {
   for (const Expected& e :
        {Expected{{}, {2, 0}, {{1, 4, 2}, true, {1, 4, 2}, {}, {}, false, false}},
         Expected{{3}, {1, 0}, {{4, 4, 1}, true, {4, 4, 1}, {}, {}, false, false}}}) {
-    for (const CharacterCode selection : {'b', ALL_CHARACTERS}) {
+    for (const Own selection : {Own{'b'}, Own::all}) {
       for (const std::int64_t part_bytes : {std::int64_t{0}, std::int64_t{64}}) {
         SCOPED_TRACE(testing::Message() << "latest " << e.window.latest.value_or(-1) << ", own "
-                                        << selection << ", parts of " << part_bytes);
+                                        << letter_of(selection) << ", parts of " << part_bytes);
         ReportFigures figures;
         ASSERT_TRUE(build_report_figures(file_, selection, e.window, figures, part_bytes));
         EXPECT_EQ(figures.total, e.total);
         EXPECT_EQ(figures.runs, e.runs);
-        const OpponentFigures& c = figures.against[static_cast<std::size_t>(roster_index('c'))];
+        const OpponentFigures& c =
+            figures.against[static_cast<std::size_t>(roster_index(Opponent{'c'}))];
         EXPECT_EQ(c.tally, e.total);
         EXPECT_EQ(c.runs, e.runs);
       }
     }
     MatrixFigures matrix;
     ASSERT_TRUE(build_matrix_figures(file_, e.window, matrix));
-    EXPECT_EQ(matrix.cells[static_cast<std::size_t>(roster_index('b'))]
-                          [static_cast<std::size_t>(roster_index('c'))],
+    EXPECT_EQ(matrix.cells[static_cast<std::size_t>(roster_index(Own{'b'}))]
+                          [static_cast<std::size_t>(roster_index(Opponent{'c'}))],
               e.total);
-    EXPECT_EQ(matrix.opponent_totals[static_cast<std::size_t>(roster_index('c'))], e.total);
+    EXPECT_EQ(matrix.opponent_totals[static_cast<std::size_t>(roster_index(Opponent{'c'}))],
+              e.total);
     EXPECT_EQ(matrix.total, e.total);
   }
 }
@@ -264,7 +269,7 @@ TEST_F(ReportFiguresTest, FailOnAReadError) {
   open_log(mixed_log(5000));
   file_.handle.failing_reads_from = READ_BLOCK_SIZE;
   ReportFigures figures;
-  EXPECT_FALSE(build_report_figures(file_, ALL_CHARACTERS, {}, figures));
+  EXPECT_FALSE(build_report_figures(file_, Own::all, {}, figures));
 }
 
 }  // namespace

@@ -5,8 +5,8 @@ namespace {
 constexpr std::array<std::uint8_t, 256> OUTCOME_SLOT = [] {
   std::array<std::uint8_t, 256> slot{};
   slot.fill(2);
-  slot[WIN_CODE] = 0;
-  slot[LOSS_CODE] = 1;
+  slot[static_cast<unsigned char>(Outcome::win)] = 0;
+  slot[static_cast<unsigned char>(Outcome::loss)] = 1;
   return slot;
 }();
 
@@ -34,15 +34,15 @@ void add_table(MatchTable& table, const MatchTable& part) {
   for (std::size_t i = 0; i < table.counts.size(); ++i) table.counts[i] += part.counts[i];
 }
 
-Tally cell(const MatchTable& table, CharacterCode own, CharacterCode opponent) {
+Tally cell(const MatchTable& table, Own own, Opponent opponent) {
   return tally_at(table, static_cast<std::size_t>(roster_index(own)),
                   static_cast<std::size_t>(roster_index(opponent)));
 }
 
-TallyTable against_each(const MatchTable& table, CharacterCode selection) {
+TallyTable against_each(const MatchTable& table, Own selection) {
   TallyTable each{};
   for (std::size_t opponent = 0; opponent < ROSTER_SIZE; ++opponent) {
-    if (selection != ALL_CHARACTERS) {
+    if (selection != Own::all) {
       each[opponent] = tally_at(table, static_cast<std::size_t>(roster_index(selection)), opponent);
       continue;
     }

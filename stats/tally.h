@@ -47,10 +47,10 @@ void tally_lines(MatchTable& table, std::span<const LineFields> lines);
 void add_table(MatchTable& table, const MatchTable& part);
 
 /// Wins and losses of own character `own` ('a' to 'k') against `opponent`.
-Tally cell(const MatchTable& table, CharacterCode own, CharacterCode opponent);
+Tally cell(const MatchTable& table, Own own, Opponent opponent);
 
-/// Against each opponent, for `selection`: one character, or ALL_CHARACTERS.
-TallyTable against_each(const MatchTable& table, CharacterCode selection);
+/// Against each opponent, for `selection`: one character, or Own::all.
+TallyTable against_each(const MatchTable& table, Own selection);
 
 /// Tallies every line of `window`, in parts at once where each part has at least `part_bytes`
 /// (read_in_parts); a read failure when the log could not be read, and then `table` holds nothing

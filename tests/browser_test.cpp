@@ -29,7 +29,8 @@ std::string fixture_log(int matches = 600, unsigned seed = 42) {
     char opponent = static_cast<char>('a' + random() % 11);
     if ((own - 'a') * 3 % 11 == opponent - 'a' && own != 'b') opponent = 'k';  // never met
     if (random() % 5 == 0) won = !won;
-    log += to_file_text(format_score_line(n, own, opponent, won ? WIN_CODE : LOSS_CODE));
+    log += to_file_text(
+        format_score_line(n, Own{own}, Opponent{opponent}, won ? Outcome::win : Outcome::loss));
   }
   return log;
 }
@@ -287,7 +288,7 @@ TEST_P(PageAsAPlayerMeetsIt, ShowsWhatThePlayerActsOn) {
 }
 
 // The lines from `from` to `to` whose own character is `own`, as the plain reading finds them.
-int own_lines(const std::string& log, CharacterCode own, std::size_t from, std::size_t to) {
+int own_lines(const std::string& log, Own own, std::size_t from, std::size_t to) {
   const std::vector<LineFields> lines = plain_lines(log);
   int count = 0;
   for (std::size_t n = from; n <= std::min(to, lines.size()); ++n) count += lines[n - 1].own == own;
@@ -295,14 +296,15 @@ int own_lines(const std::string& log, CharacterCode own, std::size_t from, std::
 }
 
 std::string three_matches() {
-  return to_file_text(format_score_line(1, 'a', 'b', WIN_CODE)) +
-         to_file_text(format_score_line(2, 'a', 'c', LOSS_CODE)) +
-         to_file_text(format_score_line(3, 'k', 'a', WIN_CODE));
+  return to_file_text(format_score_line(1, Own{'a'}, Opponent{'b'}, Outcome::win)) +
+         to_file_text(format_score_line(2, Own{'a'}, Opponent{'c'}, Outcome::loss)) +
+         to_file_text(format_score_line(3, Own{'k'}, Opponent{'a'}, Outcome::win));
 }
 
 std::string one_win_of_five() {
-  std::string log = to_file_text(format_score_line(1, 'a', 'b', WIN_CODE));
-  for (int n = 2; n <= 5; ++n) log += to_file_text(format_score_line(n, 'a', 'b', LOSS_CODE));
+  std::string log = to_file_text(format_score_line(1, Own{'a'}, Opponent{'b'}, Outcome::win));
+  for (int n = 2; n <= 5; ++n)
+    log += to_file_text(format_score_line(n, Own{'a'}, Opponent{'b'}, Outcome::loss));
   return log;
 }
 
@@ -344,13 +346,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"own heads", "魔理沙/魔理沙"}, {"own row", "80.0"}, {"own column", "162.0"}}},
         // A thousand matches: the line starts at the series' fifth match, not at a spike of
         // 0% or 100% at its first.
-        PageCase{"thousand",
-                 fixture_log(1000, 7),
-                 {"--own", "b", "--from", "101", "--to", "1000"},
-                 {{"counted", "101～1000行目中 " +
-                                  std::to_string(own_lines(fixture_log(1000, 7), 'b', 101, 1000)) +
-                                  "試合"}},
-                 true}),
+        PageCase{
+            "thousand",
+            fixture_log(1000, 7),
+            {"--own", "b", "--from", "101", "--to", "1000"},
+            {{"counted", "101～1000行目中 " +
+                             std::to_string(own_lines(fixture_log(1000, 7), Own{'b'}, 101, 1000)) +
+                             "試合"}},
+            true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Printed, the trend and the bars each take the sheet's whole width, as the chart does: the

@@ -42,9 +42,9 @@ inline std::string random_log(std::mt19937& random) {
   for (int n = 1; n <= lines; ++n) {
     const int kind = percent(random);
     const std::int64_t number = kind < 3 ? 100000 + n * 977 : n;
-    std::string line = format_score_line(number, static_cast<char>('a' + random() % 11),
-                                         static_cast<char>('a' + random() % 11),
-                                         random() % 2 ? WIN_CODE : LOSS_CODE);
+    std::string line = format_score_line(number, code_of_index<Own>(random() % 11),
+                                         code_of_index<Opponent>(random() % 11),
+                                         random() % 2 ? Outcome::win : Outcome::loss);
     if (kind >= 90) line[random() % line.size()] = odd_bytes[random() % odd_bytes.size()];
     if (kind == 89) line.assign(1, '\n');
     if (kind == 88) line = std::string(70000, 'x') + line;

@@ -11,16 +11,16 @@
 #include "tests/plain_reading.h"
 
 /// Against each opponent for `selection`, over the lines after the first `skip`.
-inline TallyTable plain_tally(std::string_view stored, CharacterCode selection, std::int64_t skip) {
+inline TallyTable plain_tally(std::string_view stored, Own selection, std::int64_t skip) {
   TallyTable table{};
   const std::vector<LineFields> lines = plain_lines(stored);
   for (std::size_t i = static_cast<std::size_t>(std::max<std::int64_t>(skip, 0)); i < lines.size();
        ++i) {
     const LineFields& f = lines[i];
-    if (selection != ALL_CHARACTERS && f.own != selection) continue;
+    if (selection != Own::all && f.own != selection) continue;
     if (!is_match(f)) continue;
     Tally& t = table[static_cast<std::size_t>(roster_index(f.opponent))];
-    ++(f.outcome == WIN_CODE ? t.wins : t.losses);
+    ++(f.outcome == Outcome::win ? t.wins : t.losses);
   }
   return table;
 }

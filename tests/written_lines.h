@@ -22,21 +22,21 @@ inline std::string on_disk(std::string line) {
 /// `count` matches numbered from 1, c losing to d, each with CR LF.
 inline std::string match_lines(int count) {
   std::string raw;
-  for (int i = 1; i <= count; ++i) raw += to_file_text(format_score_line(i, 'c', 'd', LOSS_CODE));
+  for (int i = 1; i <= count; ++i)
+    raw += to_file_text(format_score_line(i, Own{'c'}, Opponent{'d'}, Outcome::loss));
   return raw;
 }
 
 /// Match `number`, `own` against `opponent`, as format_score_line writes it, with CR LF.
-inline std::string match_line(std::int64_t number, char own, char opponent, bool won) {
-  return to_file_text(format_score_line(number, own, opponent, won ? WIN_CODE : LOSS_CODE));
+inline std::string match_line(std::int64_t number, Own own, Opponent opponent, bool won) {
+  return to_file_text(format_score_line(number, own, opponent, won ? Outcome::win : Outcome::loss));
 }
 
 /// Matches `from` to `to`, their characters and outcomes varying with the number.
 inline std::string varied_lines(std::int64_t from, std::int64_t to) {
   std::string log;
   for (std::int64_t n = from; n <= to; ++n) {
-    log +=
-        match_line(n, static_cast<char>('a' + n % 3), static_cast<char>('a' + n % 11), n % 4 != 0);
+    log += match_line(n, code_of_index<Own>(n % 3), code_of_index<Opponent>(n % 11), n % 4 != 0);
   }
   return log;
 }

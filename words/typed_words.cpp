@@ -2,28 +2,32 @@
 
 #include "words/texts.h"
 
-CharacterCode parse_character(std::string_view typed) {
-  if (typed.size() == 1 && is_character(lower(typed[0]))) return lower(typed[0]);
+template <CharacterCode C>
+C parse_character(std::string_view typed) {
+  if (typed.size() == 1 && is_character(lower(typed[0]))) return C{lower(typed[0])};
   for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
     if (typed == roster_name(i, Encoding::utf8) || typed == roster_name(i, Encoding::shift_jis)) {
-      return static_cast<CharacterCode>(FIRST_CHARACTER + i);
+      return code_of_index<C>(static_cast<int>(i));
     }
   }
-  return NO_NAME;
+  return C::no_name;
 }
 
-std::optional<OutcomeCode> parse_outcome(std::string_view typed) {
+template Own parse_character<Own>(std::string_view typed);
+template Opponent parse_character<Opponent>(std::string_view typed);
+
+std::optional<Outcome> parse_outcome(std::string_view typed) {
   for (std::string_view word : WIN_TYPED) {
-    if (same_letters(typed, word)) return WIN_CODE;
+    if (same_letters(typed, word)) return Outcome::win;
   }
   for (std::string_view word : LOSS_TYPED) {
-    if (same_letters(typed, word)) return LOSS_CODE;
+    if (same_letters(typed, word)) return Outcome::loss;
   }
   for (const TextForms& word : {WIN, WIN_WORD_LONG}) {
-    if (typed == word.utf8 || typed == word.shift_jis) return WIN_CODE;
+    if (typed == word.utf8 || typed == word.shift_jis) return Outcome::win;
   }
   for (const TextForms& word : {LOSS, LOSS_WORD_LONG}) {
-    if (typed == word.utf8 || typed == word.shift_jis) return LOSS_CODE;
+    if (typed == word.utf8 || typed == word.shift_jis) return Outcome::loss;
   }
   return std::nullopt;
 }

@@ -9,9 +9,10 @@
 
 #include "log/roster.h"
 
-/// A character as typed: its letter in either case, or its name in UTF-8 or Shift_JIS. NO_NAME
-/// for anything else.
-CharacterCode parse_character(std::string_view typed);
+/// A character as typed, own or opponent: its letter in either case, or its name in UTF-8 or
+/// Shift_JIS. No name for anything else.
+template <CharacterCode C>
+C parse_character(std::string_view typed);
 
 /// The outcome's words in ASCII as a player types them, in any letter case; the completions
 /// offer the first OFFERED_OUTCOME_WORDS of each.
@@ -21,7 +22,7 @@ inline constexpr std::size_t OFFERED_OUTCOME_WORDS = 3;
 
 /// An outcome as typed: win, w, won, 1, 勝, 勝ち or loss, l, lose, lost, 2, 負, 負け, the
 /// letters in any case and the Japanese in UTF-8 or Shift_JIS; none for anything else.
-std::optional<OutcomeCode> parse_outcome(std::string_view typed);
+std::optional<Outcome> parse_outcome(std::string_view typed);
 
 /// An ASCII letter in lower case; any other byte as it is.
 constexpr char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

@@ -17,13 +17,13 @@
 
 namespace {
 
-[[noreturn]] void fail(const char* what, char selection, std::int64_t skip) {
-  std::fprintf(stderr, "report fuzz: %s (selection %c, skip %lld)\n", what, selection,
+[[noreturn]] void fail(const char* what, Own selection, std::int64_t skip) {
+  std::fprintf(stderr, "report fuzz: %s (selection %c, skip %lld)\n", what, letter_of(selection),
                static_cast<long long>(skip));
   std::abort();
 }
 
-void check_shape(const std::string& report, CharacterCode selection, std::int64_t skip) {
+void check_shape(const std::string& report, Own selection, std::int64_t skip) {
   std::size_t at = 0;
   const auto next_line = [&] {
     const std::size_t end = report.find('\n', at);
@@ -32,12 +32,12 @@ void check_shape(const std::string& report, CharacterCode selection, std::int64_
     at = end + 1;
     return line;
   };
-  if (selection != ALL_CHARACTERS &&
+  if (selection != Own::all &&
       !next_line().ends_with(std::string(" ") + std::string(code_to_name(selection)))) {
     fail("no header", selection, skip);
   }
   for (char c = FIRST_CHARACTER; c <= LAST_CHARACTER; ++c) {
-    if (!next_line().starts_with(std::string(code_to_name(c)) + " ")) {
+    if (!next_line().starts_with(std::string(code_to_name(Opponent{c})) + " ")) {
       fail("opponent out of order", selection, skip);
     }
   }
@@ -63,7 +63,7 @@ bool keep(std::string_view piece) {
 
 std::string export_of(const ScoreFile& file, ExportForm form, std::int64_t part_bytes) {
   exported.clear();
-  if (export_log(file, {}, form, {keep}, part_bytes) != LOG_OK) fail("no export", 'l', 0);
+  if (export_log(file, {}, form, {keep}, part_bytes) != LOG_OK) fail("no export", Own::all, 0);
   return exported;
 }
 
@@ -82,8 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (file.in_utf16) std::abort();
   const std::int64_t lines = plain_line_count(log);
-  if (count_lines(file) != lines) fail("line count differs from the plain reading", 'l', 0);
-  for (char selection = FIRST_CHARACTER; selection <= ALL_CHARACTERS; ++selection) {
+  if (count_lines(file) != lines) fail("line count differs from the plain reading", Own::all, 0);
+  for (char letter = FIRST_CHARACTER; letter <= letter_of(Own::all); ++letter) {
+    const Own selection{letter};
     for (std::int64_t skip :
          {std::int64_t{0}, std::int64_t{-1}, std::int64_t{1}, lines / 2, lines}) {
       const LogWindow window = skip == 0 ? LogWindow{} : LogWindow{lines - skip};
@@ -114,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const ExportForm form : {ExportForm::csv, ExportForm::json}) {
     if (export_of(file, form, 64) != export_of(file, form, 0) ||
         export_of(file, form, 1024) != export_of(file, form, 0)) {
-      fail("export in chunks differs from the export in one piece", 'l', 0);
+      fail("export in chunks differs from the export in one piece", Own::all, 0);
     }
   }
   close_score_file(file);

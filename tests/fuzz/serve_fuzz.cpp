@@ -19,7 +19,8 @@
 namespace {
 
 const std::string LOG_BEFORE =
-    to_file_text(format_score_line(1, 'a', 'b', '1') + format_score_line(2, 'e', 'i', '2'));
+    to_file_text(format_score_line(1, Own{'a'}, Opponent{'b'}, Outcome::win) +
+                 format_score_line(2, Own{'e'}, Opponent{'i'}, Outcome::loss));
 // The seeds carry this secret, so that the fuzzer reaches the routes behind it.
 constexpr std::string_view SECRET = "fuzzfuzzfuzzfuzzfuzzfuzzfuzzfuzz";
 constexpr unsigned short PORT = 8932;

@@ -16,8 +16,9 @@
 
 namespace {
 
-const std::string LOG_BEFORE = to_file_text(format_score_line(1, 'a', 'b', '1') + "\n" +
-                                            format_score_line(3, 'e', 'i', '2') + "hand edit\n");
+const std::string LOG_BEFORE =
+    to_file_text(format_score_line(1, Own{'a'}, Opponent{'b'}, Outcome::win) + "\n" +
+                 format_score_line(3, Own{'e'}, Opponent{'i'}, Outcome::loss) + "hand edit\n");
 constexpr std::int64_t LINES_BEFORE = 4;
 const std::string FAREWELL = "\x8f\x49\x97\xb9\x82\xb5\x82\xdc\x82\xb7\n";  // 終了します\n
 
