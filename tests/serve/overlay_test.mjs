@@ -102,6 +102,32 @@ describe('the overlay in a browser', { skip: !haveBrowser() && 'chromium is not 
     await page.close();
   });
 
+  // The layouts at the sizes of the browser sources they are made for, laid over a busy picture
+  // as a streaming program lays them over a game: the README's picture of them.
+  test('the layouts over a busy picture', { skip: !SCREENSHOTS && 'no folder for screenshots' }, async () => {
+    const placed = [];
+    for (const [query, width, height, left, top] of [
+      ['layout=line', 800, 80, 20, 16], ['layout=card', 400, 160, 20, 112], ['layout=form&count=20', 400, 60, 460, 150],
+      ['text=' + encodeURIComponent('{own} セッション {session_wins}-{session_losses} / 通算 {rate} {run}'), 800, 80, 20, 300],
+    ]) {
+      const { page } = await open(query, width, height);
+      const picture = await page.screenshot({ omitBackground: true, encoding: 'base64' });
+      placed.push(`<img style="position:absolute;left:${left}px;top:${top}px" src="data:image/png;base64,${picture}">`);
+      await page.close();
+    }
+    const page = await browser.newPage();
+    await page.setViewport({ width: 880, height: 400 });
+    await page.setContent('<!DOCTYPE html><body style="margin:0;height:400px;background:' +
+      'radial-gradient(circle at 18% 38%, #ffe066 0 70px, transparent 71px),' +
+      'radial-gradient(circle at 78% 72%, #ff4d6d 0 95px, transparent 96px),' +
+      'radial-gradient(circle at 60% 20%, #ffffff 0 30px, transparent 31px),' +
+      'repeating-linear-gradient(45deg, #0003 0 14px, transparent 14px 28px),' +
+      'conic-gradient(from 30deg at 40% 60%, #3a86ff, #8338ec, #ff006e, #fb5607, #ffbe0b, #06d6a0, #3a86ff)">' +
+      placed.join('') + '</body>');
+    await page.screenshot({ path: path.join(SCREENSHOTS, 'matchup-serve-overlay-layouts.png') });
+    await page.close();
+  });
+
   test('fit=none keeps the size asked for, however it runs past the source', async () => {
     const { page } = await open('fit=none&size=96', 400, 60);
     const box = await measure(page);

@@ -6,15 +6,17 @@
 // the events as well. The pages it carries are the files of serve/web/, byte for byte, as the
 // cross build embedded them. A record waiting for the lock another program holds keeps no read
 // waiting there either. `--open` goes through the shell's opener without waiting for the
-// browser, and gives it the code good once, never the secret.
+// browser, and gives it the code good once, never the secret. The overlay's stream is the Linux
+// build's document for the same log, its layouts fit their source in a browser and a parameter
+// it cannot take shows its message; serve prints its address, and names the text files' folder.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { spawn, spawnSync } from 'node:child_process';
 import { test } from 'node:test';
-import { holdLock, record, saveInPlace, saveInPlaceKeepingTime, scratch, startOpened, startServe,
-         stopServe, turned, until } from './harness.mjs';
+import { haveBrowser, holdLock, launchBrowser, record, saveInPlace, saveInPlaceKeepingTime, scratch,
+         startOpened, startServe, stopServe, turned, until } from './harness.mjs';
 
 test('serve under Wine records the same bytes and sends events', async () => {
   const dir = scratch();
@@ -182,5 +184,69 @@ test('serve under Wine keeps its token in %APPDATA% across a restart', async () 
     assert.equal(answer.status, 200);
   } finally {
     await stopServe(second);
+  }
+});
+
+// The first event of `route` on `port`, as its document.
+async function firstEvent(port, route) {
+  const stop = new AbortController();
+  const response = await fetch(`http://127.0.0.1:${port}${route}`, { signal: stop.signal });
+  let received = '';
+  const decoder = new TextDecoder();
+  for await (const chunk of response.body) {
+    received += decoder.decode(chunk, { stream: true });
+    if (received.includes('\n\n')) break;
+  }
+  stop.abort();
+  return JSON.parse(received.slice(received.indexOf('data: ') + 6, received.indexOf('\n\n')));
+}
+
+test('the overlay under Wine: the Linux build\'s figures, its layouts fitted, a refusal shown', async () => {
+  const dir = scratch();
+  for (const [own, opponent, outcome] of [['e', 'e', 'win'], ['e', 'e', 'loss'], ['e', 'g', 'win'], ['e', 'e', 'win']]) {
+    assert.equal(spawnSync(process.env.MATCHUP_REFERENCE_EXE, ['record', own, opponent, outcome], { cwd: dir }).status, 0);
+  }
+  fs.mkdirSync(path.join(dir, 'files'));
+  const server = await startServe(dir, ['--files', 'files']);
+  const linux = spawn(process.env.MATCHUP_REFERENCE_EXE, ['serve', '--port', '0'],
+                      { cwd: dir, env: { ...process.env, XDG_CONFIG_HOME: scratch() } });
+  let browser;
+  try {
+    // The overlay's address on the line after the app's.
+    await until(() => server.stdout().split('\n').length >= 3, 10000, 'the overlay\'s address');
+    assert.match(server.stdout().split('\n')[1], new RegExp(`http://127\\.0\\.0\\.1:${server.port}/overlay\\r?$`));
+    let linuxOut = '';
+    linux.stdout.on('data', d => { linuxOut += d; });
+    await until(() => /127\.0\.0\.1:(\d+)\//.test(linuxOut), 5000, 'the Linux build\'s address');
+    const linuxPort = Number(linuxOut.match(/127\.0\.0\.1:(\d+)\//)[1]);
+    for (const route of ['/api/overlay/events?own=e&opponent=e&window=all&count=3',
+                         '/api/overlay/events?own=all&window=last:2&count=10']) {
+      assert.deepEqual(await firstEvent(server.port, route), await firstEvent(linuxPort, route), route);
+    }
+    const files = await (await fetch(`http://127.0.0.1:${server.port}/api/files`)).json();
+    assert.match(files.folder, /^[A-Z]:\\.*\\files$/);
+    assert.equal(files.files.find(f => f.name === 'total.txt').text, '3勝 1敗 75.00%');
+    if (!haveBrowser()) return;
+    const puppeteer = (await import('puppeteer-core')).default;
+    browser = await launchBrowser(puppeteer);
+    const page = await browser.newPage();
+    await page.setViewport({ width: 400, height: 60 });
+    for (const [query, status, text] of [
+      ['own=e&opponent=e&window=all&layout=card', 200, 'パチュリー vs パチュリー2勝 1敗 66.67%1連勝 '],
+      ['own=e&window=all&text=%7Bown%7D+%7Bwins%7D-%7Blosses%7D+%7Bform%7D', 200, 'パチュリー 3-1 ○●○○'],
+      ['own=e&layout=grid', 400, 'layout はline、cardかformで指定して下さい: grid'],
+    ]) {
+      const response = await page.goto(`http://127.0.0.1:${server.port}/overlay?${query}`);
+      assert.equal(response.status(), status, query);
+      await page.waitForFunction(() => document.getElementById('line').textContent !== '');
+      const box = await page.$eval('#line', e => ({ text: e.textContent, right: e.getBoundingClientRect().right,
+                                                   bottom: e.getBoundingClientRect().bottom }));
+      assert.equal(box.text, text, query);
+      assert.ok(box.right <= 400 && box.bottom <= 60, `${query}: ${JSON.stringify(box)}`);
+    }
+  } finally {
+    await browser?.close();
+    linux.kill('SIGINT');
+    assert.deepEqual(await stopServe(server), { code: 0, signal: null });
   }
 });
