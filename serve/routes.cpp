@@ -373,10 +373,13 @@ std::optional<EventSelection> event_selection(const std::string& target, bool& m
   return selection;
 }
 
-Response events(ServeState& state, const Request& request) {
+// A stream of events for the selection `choose` reads from the request's query.
+using ChooseEvents = std::optional<EventSelection> (*)(const std::string& target, bool& malformed,
+                                                       std::optional<Response>& wrong);
+Response event_stream(ServeState& state, const Request& request, ChooseEvents choose) {
   bool malformed = false;
   std::optional<Response> wrong;
-  const std::optional<EventSelection> selection = event_selection(request.target, malformed, wrong);
+  const std::optional<EventSelection> selection = choose(request.target, malformed, wrong);
   if (auto bad = bad_query(malformed, request.target)) return *bad;
   if (!selection) return *wrong;
   Response response;
@@ -384,6 +387,10 @@ Response events(ServeState& state, const Request& request) {
   response.body = event_report(state, *selection);
   response.events = selection;
   return response;
+}
+
+Response events(ServeState& state, const Request& request) {
+  return event_stream(state, request, event_selection);
 }
 
 // What the overlay's address chooses of the figures, read by the rules every other door reads
@@ -465,16 +472,7 @@ Response overlay_choice(const Request& request) {
 
 // The overlay's stream, chosen as its address chooses.
 Response overlay_stream(ServeState& state, const Request& request) {
-  bool malformed = false;
-  std::optional<Response> wrong;
-  const std::optional<EventSelection> chosen = overlay_selection(request.target, malformed, wrong);
-  if (auto bad = bad_query(malformed, request.target)) return *bad;
-  if (!chosen) return *wrong;
-  Response response;
-  response.content_type = "text/event-stream";
-  response.body = event_report(state, *chosen);
-  response.events = chosen;
-  return response;
+  return event_stream(state, request, overlay_selection);
 }
 
 // The overlay's page, refused with its status where its address chooses nothing it can show: the
