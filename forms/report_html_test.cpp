@@ -12,6 +12,7 @@
 #include "log/score_file.h"
 #include "tests/log_folder.h"
 #include "tests/plain_reading.h"
+#include "tests/written_lines.h"
 
 namespace {
 
@@ -25,16 +26,6 @@ class Page : public LogFolder {
     return report_html(*figures, name);
   }
 };
-
-// Lines of `own` against `opponent`, `wins` wins then `losses` losses.
-std::string matches(Own own, Opponent opponent, int wins, int losses) {
-  std::string out;
-  for (int i = 0; i < wins + losses; ++i) {
-    out += to_file_text(
-        format_score_line(i + 1, own, opponent, i < wins ? Outcome::win : Outcome::loss));
-  }
-  return out;
-}
 
 // A character's name as the page shows it.
 std::string name(CharacterCode auto code) {
@@ -63,10 +54,10 @@ std::string total_of(const std::string& page, Opponent opponent) {
 }
 
 TEST_F(Page, ShowsEachCellsFiguresFadedWhereFewAndBlankWhereNeverMet) {
-  const std::string page =
-      page_of(matches(Own{'a'}, Opponent{'b'}, 2, 1) + matches(Own{'a'}, Opponent{'c'}, 5, 3) +
-                  matches(Own{'k'}, Opponent{'a'}, 0, 6),
-              Own{'a'});
+  const std::string page = page_of(wins_then_losses(Own{'a'}, Opponent{'b'}, 2, 1) +
+                                       wins_then_losses(Own{'a'}, Opponent{'c'}, 5, 3) +
+                                       wins_then_losses(Own{'k'}, Opponent{'a'}, 0, 6),
+                                   Own{'a'});
   std::size_t cells = 0;
   for (std::size_t at = 0; (at = page.find("<g class=\"cell", at)) != std::string::npos; ++at) {
     ++cells;
@@ -106,7 +97,8 @@ TEST_F(Page, FadesTheCellsBelowTheThresholdAlone) {
                                                  Opponent{'f'}, Opponent{'g'}, Opponent{'i'}};
   std::string log;
   for (int matches = 1; matches <= 6; ++matches) {
-    log += ::matches(Own{'a'}, OPPONENTS[static_cast<std::size_t>(matches - 1)], matches - 1, 1);
+    log += wins_then_losses(Own{'a'}, OPPONENTS[static_cast<std::size_t>(matches - 1)], matches - 1,
+                            1);
   }
   const std::string page = page_of(log, Own{'a'});
   for (int matches = 1; matches <= 6; ++matches) {
@@ -125,8 +117,8 @@ TEST_F(Page, FadesTheCellsBelowTheThresholdAlone) {
 }
 
 TEST_F(Page, NamesTheLogAndWindowAndSaysWhenAllAreCounted) {
-  const std::string page =
-      page_of(matches(Own{'a'}, Opponent{'b'}, 3, 1), Own::all, {2}, "my <log> & \"score\".txt");
+  const std::string page = page_of(wins_then_losses(Own{'a'}, Opponent{'b'}, 3, 1), Own::all, {2},
+                                   "my <log> & \"score\".txt");
   EXPECT_NE(
       page.find(
           "<title>全キャラの勝敗・最新2試合 — my &lt;log&gt; &amp; &quot;score&quot;.txt</title>"),

@@ -427,7 +427,9 @@ TEST(FactTime, ReadsWhatIsWrittenAndNothingElse) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(parse_fact_time(c.text), c.want) << c.text;
-    if (c.want) EXPECT_EQ(fact_time_text(*c.want), c.text);
+    if (c.want) {
+      EXPECT_EQ(fact_time_text(*c.want), c.text);
+    }
   }
   // Not a record when its time is none.
   EXPECT_EQ(parse_facts("1\t0000abcd\t2026-02-30T00:00:00+09:00\n").not_understood, 1);

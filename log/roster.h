@@ -1,6 +1,7 @@
 // The eleven playable characters, their one-letter codes and the outcome codes.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <concepts>
 #include <cstddef>
@@ -83,27 +84,37 @@ inline constexpr std::array<std::string_view, ROSTER_SIZE> ROSTER_NAMES = [] {
   return names;
 }();
 
+/// The longest name in `encoding`, in bytes.
+constexpr std::size_t longest_name_bytes(Encoding encoding) {
+  std::size_t longest = 0;
+  for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
+    const std::size_t size = roster_name(i, encoding).size();
+    longest = size > longest ? size : longest;
+  }
+  return longest;
+}
+
 /// The longest name in Shift_JIS, in bytes, which are its columns on the screen: the text tables
 /// pad names to it.
-inline constexpr std::size_t LONGEST_SHIFT_JIS_NAME_BYTES = [] {
-  std::size_t longest = 0;
-  for (std::string_view name : ROSTER_NAMES)
-    longest = name.size() > longest ? name.size() : longest;
-  return longest;
-}();
+inline constexpr std::size_t LONGEST_SHIFT_JIS_NAME_BYTES = longest_name_bytes(Encoding::shift_jis);
 
-/// The roster index of the only name whose second byte is this one, or -1: every name's second
-/// byte differs from every other name's, so one byte tells where a name could start.
-inline constexpr std::array<signed char, 256> NAME_BY_SECOND_BYTE = [] {
+/// By each byte, the roster index of the only name that has it at `at` in `encoding`, or -1; the
+/// program does not compile where two names share it, as the searches by it rely on.
+constexpr std::array<signed char, 256> names_by_byte(Encoding encoding, std::size_t at) {
   std::array<signed char, 256> table{};
   table.fill(-1);
   for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
-    signed char& slot = table[static_cast<unsigned char>(ROSTER_NAMES[i][1])];
-    if (slot >= 0) throw "two names share a second byte";
+    signed char& slot = table[static_cast<unsigned char>(roster_name(i, encoding)[at])];
+    if (slot >= 0) throw "two names share the byte that tells them apart";
     slot = static_cast<signed char>(i);
   }
   return table;
-}();
+}
+
+/// By second byte in Shift_JIS: every name's second byte differs from every other name's, so one
+/// byte tells where a name could start.
+inline constexpr std::array<signed char, 256> NAME_BY_SECOND_BYTE =
+    names_by_byte(Encoding::shift_jis, 1);
 
 inline constexpr TextForms WIN = text_forms<u8"勝">;
 inline constexpr TextForms LOSS = text_forms<u8"負">;
@@ -112,27 +123,12 @@ inline constexpr std::string_view LOSS_NAME = LOSS.shift_jis;
 
 /// The longest name in Shift_JIS or UTF-8, in bytes: how much of a text a search fed in pieces
 /// must keep.
-inline constexpr std::size_t LONGEST_NAME_BYTES_EITHER_ENCODING = [] {
-  std::size_t longest = 0;
-  for (const TextForms& name : ROSTER) {
-    longest = name.utf8.size() > longest ? name.utf8.size() : longest;
-    longest = name.shift_jis.size() > longest ? name.shift_jis.size() : longest;
-  }
-  return longest;
-}();
+inline constexpr std::size_t LONGEST_NAME_BYTES_EITHER_ENCODING =
+    std::max(longest_name_bytes(Encoding::shift_jis), longest_name_bytes(Encoding::utf8));
 
-/// The roster index of the only name whose UTF-8 form has this third byte, or -1: the second
-/// bytes of the kana names coincide, their third bytes do not.
-inline constexpr std::array<signed char, 256> UTF8_NAME_BY_THIRD_BYTE = [] {
-  std::array<signed char, 256> table{};
-  table.fill(-1);
-  for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
-    signed char& slot = table[static_cast<unsigned char>(ROSTER[i].utf8[2])];
-    if (slot >= 0) throw "two names share a third byte in UTF-8";
-    slot = static_cast<signed char>(i);
-  }
-  return table;
-}();
+/// By third byte in UTF-8: the second bytes of the kana names coincide, their third bytes do not.
+inline constexpr std::array<signed char, 256> UTF8_NAME_BY_THIRD_BYTE =
+    names_by_byte(Encoding::utf8, 2);
 
 /// True for the letters of the eleven characters, 'a' to 'k', as typed.
 constexpr bool is_character(int code) { return code >= FIRST_CHARACTER && code <= LAST_CHARACTER; }

@@ -28,6 +28,7 @@ enum class LiveSpan { whole, session, latest };
 struct LiveWindow {
   LiveSpan span = LiveSpan::whole;
   std::int64_t latest = 0;  ///< for LiveSpan::latest: the count, as `--last` takes it
+  bool operator==(const LiveWindow&) const = default;
 };
 
 struct LiveFigures {

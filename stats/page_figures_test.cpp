@@ -13,6 +13,7 @@
 #include "log/score_file.h"
 #include "tests/log_folder.h"
 #include "tests/plain_reading.h"
+#include "tests/written_lines.h"
 
 namespace {
 
@@ -102,16 +103,6 @@ void expect_plain_trend(const std::vector<LineFields>& window_lines, const Trend
   }
 }
 
-// Lines of `own` against `opponent`, `wins` wins then `losses` losses.
-std::string crafted(Own own, Opponent opponent, int wins, int losses) {
-  std::string out;
-  for (int i = 0; i < wins + losses; ++i) {
-    out += to_file_text(
-        format_score_line(i + 1, own, opponent, i < wins ? Outcome::win : Outcome::loss));
-  }
-  return out;
-}
-
 class PageInParts : public LogFolder {};
 
 // Read in many small parts (64 bytes, 1 KiB: as many as there may be), the page has the figures
@@ -122,15 +113,17 @@ TEST_F(PageInParts, AgreeWithOneReadingAndWithARecount) {
   std::mt19937 random(2027);
   std::vector<std::string> logs;
   for (int round = 0; round < 6; ++round) logs.push_back(random_log(random));
-  logs.push_back(
-      crafted(Own{'a'}, Opponent{'b'}, 120, 3) + crafted(Own{'a'}, Opponent{'c'}, 200, 1) +
-      crafted(Own{'d'}, Opponent{'a'}, 5, 90) + crafted(Own{'a'}, Opponent{'e'}, 2, 130));
-  logs.push_back(crafted(Own{'b'}, Opponent{'c'}, 30, 10) +
-                 crafted(Own{'c'}, Opponent{'d'}, 400, 400) +
-                 crafted(Own{'b'}, Opponent{'a'}, 7, 25));
+  logs.push_back(wins_then_losses(Own{'a'}, Opponent{'b'}, 120, 3) +
+                 wins_then_losses(Own{'a'}, Opponent{'c'}, 200, 1) +
+                 wins_then_losses(Own{'d'}, Opponent{'a'}, 5, 90) +
+                 wins_then_losses(Own{'a'}, Opponent{'e'}, 2, 130));
+  logs.push_back(wins_then_losses(Own{'b'}, Opponent{'c'}, 30, 10) +
+                 wins_then_losses(Own{'c'}, Opponent{'d'}, 400, 400) +
+                 wins_then_losses(Own{'b'}, Opponent{'a'}, 7, 25));
   std::string short_parts;
   for (int i = 0; i < 160; ++i) {
-    short_parts += crafted(code_of_index<Own>(random() % 3), Opponent{'b'}, random() % 2, 1);
+    short_parts +=
+        wins_then_losses(code_of_index<Own>(random() % 3), Opponent{'b'}, random() % 2, 1);
     if (i % 7 == 0) short_parts += "\r\n";
   }
   logs.push_back(short_parts);

@@ -32,6 +32,17 @@ inline std::string match_line(std::int64_t number, Own own, Opponent opponent, b
   return to_file_text(format_score_line(number, own, opponent, won ? Outcome::win : Outcome::loss));
 }
 
+/// Matches numbered from 1, `own` against `opponent`: `wins` wins, then `losses` losses, each with
+/// CR LF.
+inline std::string wins_then_losses(Own own, Opponent opponent, int wins, int losses) {
+  std::string out;
+  for (int i = 0; i < wins + losses; ++i) {
+    out += to_file_text(
+        format_score_line(i + 1, own, opponent, i < wins ? Outcome::win : Outcome::loss));
+  }
+  return out;
+}
+
 /// Matches `from` to `to`, their characters and outcomes varying with the number.
 inline std::string varied_lines(std::int64_t from, std::int64_t to) {
   std::string log;

@@ -93,11 +93,12 @@ export function summaryText(report, words) {
   return text;
 }
 
-/// One row an opponent: the cells' texts and the bar's width in percent.
+/// One row an opponent: the cells' texts and the bar's width in percent, null where the two
+/// never met.
 export function opponentRows(report) {
   return report.opponents.map(o => ({
     cells: [o.opponent, String(o.wins), String(o.losses), rateText(o.rate)],
-    bar: o.rate === null ? 0 : parseFloat(o.rate),
+    bar: o.rate === null ? null : parseFloat(o.rate),
   }));
 }
 
@@ -175,10 +176,16 @@ export async function start(doc, where, platform = globalThis) {
       for (const value of row.cells) {
         const td = doc.createElement('td'); td.textContent = value; tr.append(td);
       }
+      // The wins' share in the page's blue over the losses' in its orange; no bar where the two
+      // never met.
       const td = doc.createElement('td'); td.className = 'barcell';
-      const bar = doc.createElement('div'); bar.className = 'bar';
-      bar.style.width = row.bar + '%';
-      td.append(bar); tr.append(td); rows.append(tr);
+      if (row.bar !== null) {
+        const track = doc.createElement('div'); track.className = 'track';
+        const bar = doc.createElement('div'); bar.className = 'bar';
+        bar.style.width = row.bar + '%';
+        track.append(bar); td.append(track);
+      }
+      tr.append(td); rows.append(tr);
     }
     $('page').src = figuresPage(report, $('selection').value);
   }

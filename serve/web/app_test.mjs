@@ -138,7 +138,7 @@ test('the figures\' texts', () => {
                              streaks: { current: null } }, WORDS), '全キャラ  0勝 0敗 -');
   assert.equal(summaryText({ error: 'UTF-16 です' }, WORDS), 'UTF-16 です');
   assert.deepEqual(opponentRows(REPORT), [
-    { cells: ['霊夢', '0', '0', '-'], bar: 0 },
+    { cells: ['霊夢', '0', '0', '-'], bar: null },
     { cells: ['魔理沙', '3', '1', '75.00%'], bar: 75 },
   ]);
 });
