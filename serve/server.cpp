@@ -443,8 +443,9 @@ void Server::accept(tcp::acceptor& from, bool lan) {
 // without a change of the log, until they are written: a full disk or a reader holding one open
 // on Windows passes, and the files must not stay stale until the next match.
 TextFilesWritten Server::write_files() {
-  const TextFilesWritten written =
-      write_text_files(files_dir, state.log_path, state.live, unfinished_line(state.follower));
+  const TextFilesWritten written = write_text_files(files_dir, state.log_path, state.live,
+                                                    state.dated.session.figures[ROSTER_SIZE].total,
+                                                    unfinished_line(state.follower));
   if (written.ok() == files_failing) {  // a spell of failures begins or ends
     files_failing = !written.ok();
     if (files_told)
@@ -475,14 +476,25 @@ void Server::publish_figures() {
   }
 }
 
-// Takes in what changed in the log; true when the figures, or whether they can be shown, moved.
+// Takes in what changed in the log, and counts the windows chosen by date again when the log,
+// the facts beside it or the day moved; true when the figures, or whether they can be shown,
+// moved.
 bool take_in_changes(ServeState& state,
                      void (*log_failed)(const std::string&, const FollowResult&)) {
   const bool was_failing = !state.last_look.status;
   state.last_look = follow_live_figures(state.live, state.follower);
   const bool failing = !state.last_look.status;
   if (failing && !was_failing && log_failed) log_failed(state.log_path, state.last_look);
-  return state.last_look.change != LogChange::none || failing != was_failing;
+  const bool log_moved = state.last_look.change != LogChange::none;
+  bool dates_moved = false;
+  if (!failing) {
+    const std::time_t now = std::time(nullptr);
+    if (log_moved || dated_windows_stale(state.dated, state.log_path, now)) {
+      count_dated_windows(state.dated, state.log_path, now);
+      dates_moved = true;
+    }
+  }
+  return log_moved || dates_moved || failing != was_failing;
 }
 
 bool Server::look_now() { return take_in_changes(state, log_failed); }
@@ -549,6 +561,7 @@ ServeEnded serve_log(const ServeOptions& options, void (*ready)(std::string_view
   if (!state.last_look.status && options.log_failed) {
     options.log_failed(options.log_path, state.last_look);
   }
+  if (state.last_look.status) count_dated_windows(state.dated, state.log_path, std::time(nullptr));
   Server server(state);
   server.files_dir = options.files_dir;
   server.files_told = options.files_told;

@@ -82,3 +82,32 @@ inline constexpr std::string_view PAGE_TREND_AXIS = utf8<u8"試合番号 (対象
 inline constexpr std::string_view PAGE_TREND_LINES =
     utf8<u8"試合の勝率、それまでは点線で通算の勝率。">;
 inline constexpr std::string_view PAGE_TREND_COLOURS = utf8<u8"灰: 全キャラ、青: ">;
+// What a choice by date or session took, as the page and serve name it (forms/chosen_words).
+inline constexpr std::string_view CHOSEN_SESSION = utf8<u8"セッション ">;
+inline constexpr std::string_view CHOSEN_FROM = utf8<u8"から">;
+inline constexpr std::string_view CHOSEN_NOT_YET = utf8<u8"から、まだ試合なし">;
+inline constexpr std::string_view CHOSEN_NO_SESSION = utf8<u8"セッションなし">;
+inline constexpr std::string_view CHOSEN_UNDATED = utf8<u8"、日付のない試合 ">;
+inline constexpr std::string_view CHOSEN_LEFT_OUT = utf8<u8" は除く">;
+inline constexpr std::string_view CHOSEN_OF = utf8<u8"の ">;
+// The page's parts by date (forms/page_days, forms/page_sessions).
+inline constexpr std::string_view PAGE_DAYS = utf8<u8"日ごとの勝率">;
+inline constexpr std::string_view PAGE_WEEKS = utf8<u8"週ごとの勝率 (月曜から)">;
+inline constexpr std::string_view PAGE_DAYS_KEY =
+    utf8<u8"点: その日の勝率 (線はひとつ前の点から)、棒: 試合数 (最多で">;
+inline constexpr std::string_view PAGE_WEEKS_KEY =
+    utf8<u8"点: その週の勝率 (線はひとつ前の点から)、棒: 試合数 (最多で">;
+inline constexpr std::string_view PAGE_DAYS_KEY_END = utf8<u8"試合)">;
+inline constexpr std::string_view PAGE_LEFT_OUT = utf8<u8"。これより前の試合 (描いていません): ">;
+inline constexpr std::string_view PAGE_NO_DATES = utf8<
+    u8"日付のある試合がありません (日付は記録した時刻から、この機能より前の試合にはありません)">;
+inline constexpr std::string_view PAGE_SESSIONS = utf8<u8"セッション (新しい順)">;
+inline constexpr std::string_view PAGE_SESSION_NUMBER = utf8<u8"番号">;
+inline constexpr std::string_view PAGE_SESSION_START = utf8<u8"開始">;
+inline constexpr std::string_view PAGE_SESSION_MATCHES = utf8<u8"試合">;
+inline constexpr std::string_view PAGE_SESSION_RECORD = utf8<u8"勝-敗">;
+inline constexpr std::string_view PAGE_SESSION_RATE = utf8<u8"勝率">;
+inline constexpr std::string_view PAGE_SESSION_INTERVAL = utf8<u8"95%区間">;
+inline constexpr std::string_view PAGE_SESSIONS_EARLIER = utf8<u8"これより古いセッション: ">;
+inline constexpr std::string_view PAGE_UNDATED =
+    utf8<u8"日付のない試合 (日ごと・セッションには入りません): ">;

@@ -138,6 +138,30 @@ export async function record(server, body, headers = {}) {
   return { status: response.status, body: await response.json() };
 }
 
+// The events of one stream (`route`, by default the report's), as parsed documents, the latest
+// last.
+export function openEvents(server, query = 'own=all&window=all', route = '/api/events') {
+  const stop = new AbortController();
+  const events = [];
+  const reading = (async () => {
+    const response = await fetch(`http://127.0.0.1:${server.port}${route}?${query}`,
+                                  { signal: stop.signal });
+    const decoder = new TextDecoder();
+    let buffered = '';
+    for await (const chunk of response.body) {
+      buffered += decoder.decode(chunk, { stream: true });
+      for (let end; (end = buffered.indexOf('\n\n')) >= 0;) {
+        const data = buffered.slice(0, end).split('\n').filter(l => l.startsWith('data: '))
+          .map(l => l.slice(6)).join('\n');
+        buffered = buffered.slice(end + 2);
+        events.push(JSON.parse(data));
+      }
+    }
+  })().catch(() => {});
+  return { events, latest: () => events[events.length - 1],
+           close: async () => { stop.abort(); await reading; } };
+}
+
 export function haveBrowser() {
   return fs.existsSync('/usr/bin/chromium');
 }
