@@ -173,10 +173,6 @@ complete -c matchup -n "__fish_seen_subcommand_from report matrix export html" -
 complete -c matchup -n "__fish_seen_subcommand_from report matrix export html" -l to -x -d M行目まで
 complete -c matchup -n "__fish_seen_subcommand_from report html" -l min -x -d 得意と苦手の最少試合数
 complete -c matchup -n "__fish_seen_subcommand_from matrix" -l all -d 試合のない行と列も
-complete -c matchup -n "__fish_seen_subcommand_from report matrix export html" -l from -x -d N行目から
-complete -c matchup -n "__fish_seen_subcommand_from report matrix export html" -l to -x -d M行目まで
-complete -c matchup -n "__fish_seen_subcommand_from report html" -l min -x -d 得意と苦手の最少試合数
-complete -c matchup -n "__fish_seen_subcommand_from matrix" -l all -d 試合のない行と列も
 complete -c matchup -n "__fish_seen_subcommand_from report matrix" -l format -x -a "text csv json" -d 形式
 complete -c matchup -n "__fish_seen_subcommand_from export" -l format -x -a "csv json" -d 形式
 complete -c matchup -n "__fish_seen_subcommand_from matrix" -l color -x -a "auto always never" -d 色

@@ -18,7 +18,7 @@ import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { EXE, cli, haveBrowser, launchBrowser, scratch, until } from './harness.mjs';
+import { EXE, cli, haveBrowser, launchBrowser, scratch, until, wholeLines } from './harness.mjs';
 
 // Why this cannot run here, or null.
 function unable() {
@@ -64,8 +64,6 @@ function removeNetwork() {
   for (const ns of [SERVER_NS, PHONE_NS, EMPTY_NS]) spawnSync('ip', ['netns', 'del', ns]);
 }
 
-// `matchup serve --lan ...` in a namespace; resolves once it printed the phone's address and
-// its code, with everything it printed so far and will print.
 const WINE_ENV = WINE ? { WINEPREFIX: process.env.MATCHUP_LAN_WINEPREFIX, WINEDEBUG: '-all' } : {};
 
 // Under Wine, the namespace's own wineserver, started in it, and stopped before it goes.
@@ -80,7 +78,8 @@ function startWine() {
 }
 
 function stopWine() {
-  if (WINE) spawnSync('wineserver', ['-k'], { env: { ...process.env, ...WINE_ENV }, stdio: 'ignore' });
+  if (!WINE) return;
+  for (const how of ['-k', '-w']) spawnSync('wineserver', [how], { env: { ...process.env, ...WINE_ENV }, stdio: 'ignore' });
 }
 
 // The command that runs the program in namespace `ns`: under Wine, through wine.
@@ -94,18 +93,19 @@ function environment(cwd) {
            ...WINE_ENV };
 }
 
+// `matchup serve --lan ...` in a namespace; resolves once it printed the phone's address and
+// its code, with everything it printed so far and will print.
 function startLan(ns, cwd, args) {
   const child = spawn('ip', inNamespace(ns, ['serve', '--port', '0', ...args]),
                       { cwd, env: environment(cwd), stdio: ['ignore', 'pipe', 'pipe'] });
   let raw = '';
-  let rawErr = '';
   child.stdout.setEncoding('utf8');
-  child.stderr.setEncoding('utf8');
   child.stdout.on('data', d => { raw += d; });
-  child.stderr.on('data', d => { rawErr += d; });
-  // Windows ends its lines with CR LF in a pipe.
+  // Its messages by whole lines, as the other serve tests read them. Windows ends its lines with
+  // CR LF in a pipe.
+  const said = wholeLines(child.stderr);
   const out = () => raw.replaceAll('\r\n', '\n');
-  const err = () => rawErr.replaceAll('\r\n', '\n');
+  const err = () => said.text().replaceAll('\r\n', '\n');
   const exited = new Promise(done => child.on('exit', code => done(code)));
   return new Promise((resolve, reject) => {
     exited.then(code => reject(new Error(`serve ended with ${code}: ${err()}`)));
