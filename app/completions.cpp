@@ -178,10 +178,6 @@ complete -c matchup -n "__fish_seen_subcommand_from report matrix export html" -
 complete -c matchup -n "__fish_seen_subcommand_from report matrix export html" -l to -x -d M行目まで
 complete -c matchup -n "__fish_seen_subcommand_from report html" -l min -x -d 得意と苦手の最少試合数
 complete -c matchup -n "__fish_seen_subcommand_from matrix" -l all -d 試合のない行と列も
-complete -c matchup -n "__fish_seen_subcommand_from report matrix export html" -l from -x -d N行目から
-complete -c matchup -n "__fish_seen_subcommand_from report matrix export html" -l to -x -d M行目まで
-complete -c matchup -n "__fish_seen_subcommand_from report html" -l min -x -d 得意と苦手の最少試合数
-complete -c matchup -n "__fish_seen_subcommand_from matrix" -l all -d 試合のない行と列も
 complete -c matchup -n "__fish_seen_subcommand_from report matrix export html" -l since -x -d この日から
 complete -c matchup -n "__fish_seen_subcommand_from report matrix export html" -l until -x -d この日まで
 complete -c matchup -n "__fish_seen_subcommand_from report matrix export html" -l today -d 今日の試合

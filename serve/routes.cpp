@@ -644,7 +644,7 @@ Response files(const ServeState& state) {
 struct Route {
   std::string_view path;
   bool changes;  ///< a POST behind the secret; else a GET that changes nothing
-  Response (*answer)(ServeState&, const Request&);
+  Response (*respond)(ServeState&, const Request&);
 };
 
 // The roster and the outcome's words, for the pages to name what they show by the words every
@@ -841,7 +841,7 @@ Response route_request(ServeState& state, const Request& request) {
       return refusal(405, WRONG_METHOD);
     } else if (path == "/api/lan" && (!token || !same_secret(*token, state.secret))) {
       return refusal(403, token ? STALE_TOKEN : WRONG_TOKEN);
-    } else if (route.answer == app || path == "/overlay") {
+    } else if (route.respond == app || path == "/overlay") {
       // The pages a person keeps the address of: one with a token that is no longer the
       // server's says what to do, rather than failing at the first press.
       bool malformed = false;
@@ -850,7 +850,7 @@ Response route_request(ServeState& state, const Request& request) {
         return text_page(403, STALE_TOKEN);
       }
     }
-    return route.answer(state, request);
+    return route.respond(state, request);
   }
   return refusal(404, NO_SUCH_ROUTE);
 }
