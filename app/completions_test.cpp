@@ -74,6 +74,19 @@ TEST(Completions, FishOffersEveryOptionOfEachCommand) {
   }
 }
 
+// fish adds every `complete` line it reads, so a line written twice offers its option twice over
+// (and a change to one copy leaves the other as it was).
+TEST(Completions, FishStatesEachCompletionOnce) {
+  std::istringstream script{std::string(completion_script(CompletionShell::fish))};
+  std::set<std::string> seen;
+  for (std::string line; std::getline(script, line);) {
+    if (line.starts_with("complete ")) {
+      EXPECT_TRUE(seen.insert(line).second) << line;
+    }
+  }
+  EXPECT_FALSE(seen.empty());
+}
+
 // zsh and PowerShell are not driven here: each names every command and every option.
 TEST(Completions, EveryScriptNamesEveryCommandAndOption) {
   for (const CompletionShell shell : {CompletionShell::bash, CompletionShell::zsh,

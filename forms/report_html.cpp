@@ -1,21 +1,26 @@
-// How the page is put together: a short style sheet, a summary of what to act on, then three
-// SVG drawings, each from a file of its own (page_chart, page_trend, page_bars) built on the
-// elements of forms/svg. Every drawing is laid out on a fixed grid in SVG units and scales with
-// the page through its viewBox, so the screen and an A4 sheet show the same picture at
-// different sizes. Figures shown as text are the same strings the command line prints
-// (forms/tally_text), and every label is real text, so the page can be searched. A log of any
-// length draws at most a thousand points a series, so the page's size is bounded.
+// How the page is put together: a short style sheet, a summary of what to act on, then the SVG
+// drawings and the table of sessions, each from a file of its own (page_chart, page_trend,
+// page_days, page_sessions, page_bars) built on the elements of forms/svg. Every drawing is laid
+// out on a fixed grid in SVG units and scales with the page through its viewBox, so the screen and
+// an A4 sheet show the same picture at different sizes. Figures shown as text are the same strings
+// the command line prints (forms/tally_text), and every label is real text, so the page can be
+// searched. A log of any length draws at most a thousand points a series, so the page's size is
+// bounded.
 #include "forms/report_html.h"
 
 #include <algorithm>
 
+#include "forms/chosen_words.h"
 #include "forms/page_bars.h"
 #include "forms/page_chart.h"
+#include "forms/page_days.h"
+#include "forms/page_sessions.h"
 #include "forms/page_trend.h"
 #include "forms/svg.h"
 #include "forms/tally_text.h"
 #include "forms/window_words.h"
 #include "words/report_words.h"
+#include "words/texts.h"
 
 namespace {
 
@@ -79,6 +84,9 @@ svg { display: block; width: 100%; height: auto; font-family: inherit; }
   out += R"(; font-weight: bold; }
 .form { letter-spacing: 2px; }
 .empty { font-size: 15px; margin: 24px 0; line-height: 1.6; }
+table.sessions { border-collapse: collapse; font-size: 13px; }
+.sessions th, .sessions td { padding: 2px 10px; text-align: right; border-bottom: 1px solid #e4e4e4; }
+.sessions th:nth-child(2), .sessions td:nth-child(2) { text-align: left; }
 @page { size: A4; margin: 10mm; }
 @media print {
   body { padding: 0; max-width: none; }
@@ -107,7 +115,9 @@ std::string report_html(const PageFigures& f, std::string_view log_name) {
   out += "<title>";
   svg::append_escaped(out, who);
   out += PAGE_TITLE_OF;
-  svg::append_escaped(out, window_words(f.window, true, f.choice));
+  svg::append_escaped(
+      out, f.choice ? chosen_words(f.choice->selection, f.choice->chosen, f.choice->begun)
+                    : window_words(f.window, true));
   out += " — ";
   svg::append_escaped(out, log_name);
   out += "</title>\n";
@@ -118,13 +128,33 @@ std::string report_html(const PageFigures& f, std::string_view log_name) {
   out += "</h1>\n<p>";
   out += PAGE_COUNTED;
   out += "<span class=\"counted\">";
-  svg::append_escaped(out, counted_words(f.window, f.total.matches(), true, f.choice));
+  if (f.choice) {
+    // "セッション 1 (2026-12-25 14:00から) の 3試合、日付のない試合 2 は除く"
+    std::string words = chosen_words(f.choice->selection, f.choice->chosen, f.choice->begun);
+    words += ' ';
+    words += CHOSEN_OF;
+    words += std::to_string(f.total.matches()) + std::string(WINDOW_MATCHES.utf8);
+    words += undated_words(f.choice->chosen);
+    svg::append_escaped(out, words);
+  } else {
+    svg::append_escaped(out, counted_words(f.window, f.total.matches(), true));
+  }
   out += "</span>";
   out += PAGE_GAP;
   out += PAGE_OWN;
   svg::append_escaped(out, who);
   if (!one) out += PAGE_NO_OWN;
   out += "</p>\n";
+  if (!f.dates_read) {
+    // The figures are the log's all the same; only the parts by date are missing, and why.
+    out += "<p class=\"no-dates\">";
+    std::string said(FACTS_UNREADABLE.utf8.substr(0, FACTS_UNREADABLE.utf8.size() - 1));
+    if (const std::string reason = system_reason(f.dates_read.system_error); !reason.empty()) {
+      said += " (" + reason + ")";
+    }
+    svg::append_escaped(out, said);
+    out += "</p>\n";
+  }
   if (f.all.matches == 0) {
     out += "<p class=\"empty\">";
     out += PAGE_EMPTY;
@@ -160,6 +190,21 @@ std::string report_html(const PageFigures& f, std::string_view log_name) {
   svg::append_escaped(out, who);
   out += "</h2>\n";
   page_trend(out, f);
+  // A log from before the dates, or kept without them, has the page it always had.
+  if (!f.dated.days.empty() || !f.dated.sessions.empty()) {
+    out += "</section>\n<section id=\"days\">\n<h2>";
+    out += page_days_heading(f.dated.days);
+    out += ": ";
+    svg::append_escaped(out, who);
+    out += "</h2>\n";
+    page_days(out, f.dated.days);
+    out += "</section>\n<section id=\"sessions\">\n<h2>";
+    out += PAGE_SESSIONS;
+    out += ": ";
+    svg::append_escaped(out, who);
+    out += "</h2>\n";
+    page_sessions(out, f.dated);
+  }
   out += "</section>\n<section>\n<h2>";
   out += PAGE_BARS;
   out += ": ";

@@ -97,6 +97,11 @@ void line(std::string& out, double x1, double y1, double x2, double y2,
   out += "/>\n";
 }
 
+void circle(std::string& out, double cx, double cy, double r, std::string_view attributes) {
+  start_element(out, "circle", {{"cx", cx}, {"cy", cy}, {"r", r}}, attributes);
+  out += "/>\n";
+}
+
 void tooltip(std::string& out, std::string_view body) {
   out += "<title>";
   append_escaped(out, body);

@@ -1,7 +1,7 @@
 // The SVG the page's drawings are made of, written into a string: numbers with one decimal,
 // text escaped for the markup, and the few elements the drawings use. Nothing here knows the
-// figures or the words; the drawings (page_chart, page_trend, page_bars) and the page around
-// them (report_html) are built on it.
+// figures or the words; the drawings (page_chart, page_trend, page_bars, page_days) and the page
+// around them (report_html) are built on it.
 #pragma once
 
 #include <string>
@@ -29,6 +29,8 @@ void rect(std::string& out, double x, double y, double w, double h, std::string_
 
 void line(std::string& out, double x1, double y1, double x2, double y2,
           std::string_view attributes);
+
+void circle(std::string& out, double cx, double cy, double r, std::string_view attributes);
 
 /// A tooltip for the element it is the first child of.
 void tooltip(std::string& out, std::string_view body);

@@ -270,7 +270,7 @@ struct FactsPart {
 // The parts write the lines their records name, which are their own while every record is in
 // place; once one is not, another part may write the same line: each field is stored as an
 // atomic, so that the writes are defined, and what they wrote is then dropped.
-void store(LineDate& date, const LineDate& value) {
+void store_date(LineDate& date, const LineDate& value) {
   std::atomic_ref<std::int64_t>(date.at).store(value.at, std::memory_order_relaxed);
   std::atomic_ref<std::int32_t>(date.offset).store(value.offset, std::memory_order_relaxed);
   std::atomic_ref<std::uint32_t>(date.rival).store(value.rival, std::memory_order_relaxed);
@@ -292,8 +292,8 @@ void read_facts_part(FactsPart& part) {
         if (part.first_line == 0) part.first_line = line.line;
         part.last_line = line.line;
         ++part.dated;
-        store(part.dates[line.line - 1],
-              {line.time.at, line.time.offset, rival_id(part.rivals, fact_rival(line.fields))});
+        store_date(part.dates[line.line - 1], {line.time.at, line.time.offset,
+                                               rival_id(part.rivals, fact_rival(line.fields))});
         return true;
       });
 }
@@ -436,9 +436,4 @@ LogStatus read_line_dates(const ScoreFile& file, LineDates& dates, std::int64_t 
   dates.rivals.assign(rivals.names.begin(), rivals.names.end());
   sort_marks(dates);
   return LOG_OK;
-}
-
-bool facts_file_there(const ScoreFile& file) {
-  FileIdentity identity;
-  return path_identity(facts_path(file.path).c_str(), identity);
 }

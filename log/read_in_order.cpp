@@ -10,19 +10,22 @@
 #include "log/line_reader_state.h"
 #include "log/text_mode.h"
 
-// The log is cut into chunks, which the threads take up one after another as each is free: so
-// every chunk before the one a thread waits on is in hand somewhere, or done, and nothing waits
-// on a thread that never started. Each chunk waits for its turn to learn where its lines stand in
-// the log from the chunks before it, and tells the chunk after it. A chunk is read in one piece,
-// and its line ends are counted before its lines are taken apart, so the turn comes as soon as
-// the chunks before it are read, not taken apart: their lines are handed out with their
-// positions on each thread at once. A chunk too large for one piece (very long lines) holds its
-// lines until its turn, or, holding too many, takes its turn early and hands out the rest as it
-// reads them.
+// The log is cut into chunks, and every chunk is read twice, in two kinds of task that the
+// threads take up one after another from one sequence: its line ends are counted, and later its
+// lines are taken apart and handed out. The counting runs LEAD chunks ahead of the handing out,
+// and the counts are added up in log order by whichever thread finds the next one ready, so a
+// chunk knows where its lines stand in the log before it is taken apart. When each chunk waited
+// instead for the count of the one before it, a reading thread that the system set aside for a
+// time slice held up every chunk behind it, and the threads put to sleep meanwhile lost their
+// cores to the machine's other work. A second read of a chunk from the page cache costs less.
 //
 // Each chunk is handed out into a slot of its own, and delivered in log order by whichever
-// thread finds it next in line once it is ready: a thread goes on to its next chunk without
-// waiting for the chunks before it to go out, and waits only when every slot is in hand.
+// thread finds it next in line once it is ready: a thread goes on to its next task without
+// waiting for the chunks before it to go out, and waits only when every slot is in hand. Every
+// wait is for a task taken up earlier in the sequence, so every one ends.
+//
+// A chunk too large for one read (very long lines) is counted a block at a time and read
+// through the reader; a chunk inside a line is found so by its count and not read again.
 
 namespace {
 
@@ -35,6 +38,24 @@ constexpr std::int64_t CHUNKS_A_PART = PART_BYTES / static_cast<std::int64_t>(RE
 // Turns count up to UINT32_MAX: a log of more chunks than this has larger ones.
 constexpr std::int64_t MOST_CHUNKS = std::int64_t{1} << 31;
 
+// How many chunks the counting runs ahead of the handing out: a count held up by a thread set
+// aside holds up no chunk until the others have taken apart this many chunks' worth.
+constexpr std::int64_t LEAD = 128;
+
+// The counts kept, by chunk modulo COUNTS: a chunk's count is made once the chunk COUNTS before
+// it has gone out, which the lead leaves time for.
+constexpr std::int64_t COUNTS = 2 * LEAD;
+
+// What counting a chunk found.
+struct Count {
+  std::atomic<std::int64_t> made{0};  ///< 1 + the chunk counted here, once counted
+  std::int64_t line_ends = 0;
+  bool hides_rest = false;      ///< a 0x1A ends the readable data in this chunk
+  bool inside_a_line = false;   ///< it has no lines: it is not read again
+  LogStatus status;             ///< a read failed
+  std::int64_t first_line = 0;  ///< where its lines stand in the log, once numbered
+};
+
 struct Ordered {
   const ScoreFile* file = nullptr;
   const OrderedConsumer* consumer = nullptr;
@@ -43,25 +64,31 @@ struct Ordered {
                            ///< cut what was there then
   std::int64_t chunk_bytes = 0;
   std::int64_t chunks = 0;
-  std::atomic<std::int64_t> next_chunk{0};
+  std::int64_t lead = 0;  ///< LEAD, or every chunk when there are fewer
+  std::atomic<std::int64_t> next_task{0};
   std::unique_ptr<ReaderState[]> readers;
-  std::size_t block_size = 0;          ///< a chunk and the bytes read past it
-  std::unique_ptr<LineFields[]> held;  ///< each thread's held_lines, one after the other
-  std::size_t held_lines = 0;
-  std::size_t slots = 0;  ///< chunk c goes out of slot c % slots
-  Turns numbered;
+  std::size_t block_size = 0;  ///< a chunk and the bytes read past it
+  std::size_t slots = 0;       ///< chunk c goes out of slot c % slots
+  std::array<Count, COUNTS> counts;
+  Turns numbered;  ///< the chunks whose first line is known
   Turns delivered;
-  /// Per slot: 1 + the chunk it holds, once handed out whole; whether it holds nothing to deliver.
+  std::atomic<bool> numbering{false};
+  std::atomic<bool> delivering{false};
+  // Written only by the thread numbering.
+  std::int64_t next_line = 1;
+  LogStatus count_status;
+  /// The last chunk that holds readable data: those after it lie behind a 0x1A or a failed read.
+  std::atomic<std::int64_t> last_kept{INT64_MAX};
+  /// Per slot: 1 + the chunk it holds, once handed out whole; whether it holds nothing to deliver,
+  /// and whether its reading failed part way.
   std::array<std::atomic<std::int64_t>, MOST_CHUNKS_IN_HAND> ready{};
   std::array<bool, MOST_CHUNKS_IN_HAND> dropped{};
-  std::atomic<bool> delivering{false};
-  bool unwanted = false;  ///< deliver asked for no more; only the thread delivering looks
-  // Written in the first turn alone, by the chunk whose turn it is.
-  std::int64_t next_line = 1;
-  bool ended = false;  ///< the chunks after this one hold nothing of the readable data
-  LogStatus status;    ///< a read failed, and why
-  /// What `ended` says, or that nothing more is wanted, for a chunk that has not begun reading:
-  /// it may spare the reading. Only a hint; the first turn decides.
+  std::array<LogStatus, MOST_CHUNKS_IN_HAND> slot_status{};
+  // Written only by the thread delivering.
+  bool stopped = false;  ///< deliver asked for no more, or a chunk's reading failed
+  LogStatus read_status;
+  /// That nothing more is delivered, for a task that has not begun reading: it may spare the
+  /// reading. Only a hint; the delivering decides.
   std::atomic<bool> over{false};
 };
 
@@ -69,34 +96,46 @@ struct Ordered {
 // a written line is some forty bytes.
 constexpr std::int64_t CHUNK_OVERLAP = 4096;
 
+// What one read of a chunk found.
+enum class AtOnce {
+  read,           ///< the chunk's lines are all in the block, ready to be read
+  inside_a_line,  ///< its own bytes hold no line end: it has no lines
+  too_long,       ///< its start or end lies beyond what was read, or the read fell short
+};
+
 // Reads the chunk's bytes and those it is cut by in one read into the reader's block, and makes
-// the reader ready to read them: most chunks need no more. False when its start or end lies
-// beyond what was read (lines longer than the overlap), or the read fell short.
-bool read_chunk_at_once(const Ordered& o, ReaderState& r, std::int64_t chunk) {
+// the reader ready to read them: most chunks need no more. A chunk whose own bytes hold no line
+// end lies inside a line, which the chunk where that line starts reads whole.
+AtOnce read_chunk_at_once(const Ordered& o, ReaderState& r, std::int64_t chunk,
+                          std::int64_t first_line) {
   const std::int64_t nominal = o.start + chunk * o.chunk_bytes;
   const bool last = chunk + 1 >= o.chunks;
   const std::int64_t end =
       last ? o.size : std::min(nominal + o.chunk_bytes + CHUNK_OVERLAP, o.size);
   const auto want = static_cast<std::size_t>(end - nominal);
-  if (want > r.block_size) return false;
+  if (want > r.block_size) return AtOnce::too_long;
   if (file_read_at(o.file->handle, nominal, {r.block, want}).value !=
       static_cast<std::int64_t>(want)) {
-    return false;
+    return AtOnce::too_long;
   }
   const std::string_view bytes(r.block, want);
   const std::optional<std::int64_t> start = chunk == 0
                                                 ? std::optional<std::int64_t>{o.start}
                                                 : next_line_start_in(bytes, nominal, nominal);
+  const auto own = static_cast<std::size_t>(std::min(o.chunk_bytes, o.size - nominal));
+  if (chunk > 0 && (!start || *start > nominal + static_cast<std::int64_t>(own))) {
+    return AtOnce::inside_a_line;
+  }
   const std::optional<std::int64_t> stop =
       last ? std::optional<std::int64_t>{o.size}
            : next_line_start_in(bytes, nominal, nominal + o.chunk_bytes);
-  if (!start || !stop) return false;
-  r.block_offset = nominal;
+  if (!start || !stop) return AtOnce::too_long;
+  start_reading_range(r, *o.file, nominal, *stop, first_line);
   r.begin = static_cast<std::size_t>(std::min(*start, *stop) - nominal);
   r.end = static_cast<std::size_t>(*stop - nominal);
-  r.next_offset = r.stop_offset = *stop;
+  r.next_offset = *stop;
   r.searched = false;
-  return true;
+  return AtOnce::read;
 }
 
 // Where chunk `chunk` starts, searched up to `limit`: NO_LINE_END when no line end comes before.
@@ -109,37 +148,116 @@ LogResult<std::int64_t> chunk_start(const Ordered& o, std::int64_t chunk, std::i
                          256);
 }
 
-void hand_in_batches(const Ordered& o, std::size_t slot, std::span<const LineFields> lines,
-                     std::int64_t first_line) {
-  for (std::size_t at = 0; at < lines.size(); at += BATCH_LINES) {
-    const std::span<const LineFields> batch =
-        lines.subspan(at, std::min(BATCH_LINES, lines.size() - at));
-    o.consumer->take(slot, {first_line + static_cast<std::int64_t>(at), batch});
-  }
+// Makes the reader ready to read the lines of a chunk too large for one read, numbered from
+// `first_line`; false when the chunk has none or its bounds could not be read (then `status`).
+// A chunk whose own bytes hold no line end lies inside a line, which the chunk where that line
+// starts reads whole: it has no lines, and looks no further than its own bytes. Each chunk inside
+// a long line searching on to the line's end cost the square of its length.
+bool start_long_chunk(const Ordered& o, ReaderState& r, std::int64_t chunk, std::int64_t first_line,
+                      LogStatus& status) {
+  const std::int64_t own_end = std::min(o.start + (chunk + 1) * o.chunk_bytes, o.size);
+  const LogResult<std::int64_t> start = chunk_start(o, chunk, own_end, r.block);
+  LogResult<std::int64_t> stop{o.size, LOG_OK};
+  if (start && *start != NO_LINE_END) stop = chunk_start(o, chunk + 1, o.size, r.block);
+  status = start ? stop.status : start.status;
+  if (!status || *start == NO_LINE_END) return false;
+  const std::int64_t end = *stop == NO_LINE_END ? o.size : *stop;
+  start_reading_range(r, *o.file, *start, std::max(*start, end), first_line);
+  return true;
 }
 
-// What a chunk ends with, for the chunks after it: told in its first turn.
-void tell_end(Ordered& o, const LogStatus& status, bool hidden_rest) {
-  if (!status && o.status) o.status = status;
-  if (!status || hidden_rest) {
-    o.ended = true;
-    o.over.store(true, std::memory_order_relaxed);
+// Every line of a chunk but its last ends with a line end, and the last one too unless the log
+// ends there or a 0x1A cuts it: then no chunk behind it needs the count.
+void count_lines(const Ordered& o, ReaderState& r, std::int64_t chunk, Count& count) {
+  const AtOnce at_once = read_chunk_at_once(o, r, chunk, 1);
+  count.inside_a_line = at_once == AtOnce::inside_a_line;
+  if (count.inside_a_line) return;
+  if (at_once == AtOnce::read) {
+    const BlockScan scan = scan_block({r.block + r.begin, r.end - r.begin});
+    count.line_ends = static_cast<std::int64_t>(scan.line_ends);
+    count.hides_rest = scan.readable < r.end - r.begin;
+    return;
   }
+  // A chunk too large for one read is counted a block at a time, as the one read is: taking its
+  // lines apart here as well would read a long line's bytes twice over.
+  if (!start_long_chunk(o, r, chunk, 1, count.status)) return;
+  while (read_next_block(r)) {
+    const std::string_view bytes(r.block + r.begin, r.end - r.begin);
+    const BlockScan scan = scan_block(bytes);
+    count.line_ends += static_cast<std::int64_t>(scan.line_ends);
+    if (scan.readable < bytes.size()) {
+      count.hides_rest = true;
+      return;
+    }
+    r.begin = r.end;
+  }
+  count.status = reading_status(r);
 }
 
-// Delivers the ready chunks next in line, unless another thread is at it. The one that stops
-// looks once more after it has let go, so that a chunk made ready meanwhile, by a thread that
+// Numbers the counted chunks next in line, unless another thread is at it: each learns its first
+// line, and the chunks behind a 0x1A or a failed count learn that they hold nothing. The one that
+// stops looks once more after it has let go, so that a count made meanwhile, by a thread that
 // found it at it, is not left behind.
+void number_counted(Ordered& o) {
+  while (!o.numbering.exchange(true, std::memory_order_seq_cst)) {
+    for (;;) {
+      const auto next = static_cast<std::int64_t>(o.numbered.ended.load(std::memory_order_relaxed));
+      Count& c = o.counts[static_cast<std::size_t>(next % COUNTS)];
+      if (next >= o.chunks || c.made.load(std::memory_order_acquire) != next + 1) break;
+      c.first_line = o.next_line;
+      if (next <= o.last_kept.load(std::memory_order_relaxed)) {
+        if (!c.status) {
+          o.count_status = c.status;
+          o.last_kept.store(next - 1, std::memory_order_relaxed);
+        } else {
+          o.next_line += c.line_ends;
+          if (c.hides_rest) o.last_kept.store(next, std::memory_order_relaxed);
+        }
+      }
+      end_turn(o.numbered, static_cast<std::uint32_t>(next));
+    }
+    o.numbering.store(false, std::memory_order_seq_cst);
+    const auto next = static_cast<std::int64_t>(o.numbered.ended.load(std::memory_order_seq_cst));
+    if (next >= o.chunks || o.counts[static_cast<std::size_t>(next % COUNTS)].made.load(
+                                std::memory_order_seq_cst) != next + 1) {
+      return;
+    }
+  }
+}
+
+void count_chunk(Ordered& o, std::size_t thread, std::int64_t chunk) {
+  // The count's place is free once the chunk it held has gone out.
+  if (chunk >= COUNTS) wait_for_turn(o.delivered, static_cast<std::uint32_t>(chunk - COUNTS + 1));
+  Count& count = o.counts[static_cast<std::size_t>(chunk % COUNTS)];
+  count.line_ends = 0;
+  count.hides_rest = count.inside_a_line = false;
+  count.status = LOG_OK;
+  // Behind a chunk known to end the readable data, or once nothing more is wanted, there is
+  // nothing to count.
+  if (chunk <= o.last_kept.load(std::memory_order_relaxed) &&
+      !o.over.load(std::memory_order_relaxed)) {
+    count_lines(o, o.readers[thread], chunk, count);
+  }
+  count.made.store(chunk + 1, std::memory_order_release);
+  number_counted(o);
+}
+
+// Delivers the ready chunks next in line, unless another thread is at it, as number_counted
+// numbers them.
 void deliver_ready(Ordered& o) {
   while (!o.delivering.exchange(true, std::memory_order_seq_cst)) {
     for (;;) {
       const std::int64_t next = o.delivered.ended.load(std::memory_order_relaxed);
       const std::size_t slot = static_cast<std::size_t>(next) % o.slots;
       if (next >= o.chunks || o.ready[slot].load(std::memory_order_acquire) != next + 1) break;
-      if (!o.dropped[slot] && !o.unwanted && !o.consumer->deliver(slot)) {
-        // The chunks not yet begun are spared their reading; those in hand end as they are.
-        o.unwanted = true;
-        o.over.store(true, std::memory_order_relaxed);
+      if (!o.dropped[slot] && !o.stopped) {
+        // A chunk whose reading failed goes out as far as it was read, and is the last.
+        if (!o.slot_status[slot]) o.read_status = o.slot_status[slot];
+        if (!o.consumer->deliver(slot) || !o.slot_status[slot]) {
+          // The chunks not yet begun are spared their reading; those in hand end as they are.
+          o.stopped = true;
+          o.over.store(true, std::memory_order_relaxed);
+        }
       }
       end_turn(o.delivered, static_cast<std::uint32_t>(next));
     }
@@ -152,127 +270,58 @@ void deliver_ready(Ordered& o) {
   }
 }
 
-// The chunk goes out of its slot once every chunk before it has.
-void hand_in(Ordered& o, std::size_t slot, std::int64_t chunk, bool dropped) {
-  o.dropped[slot] = dropped;
-  o.ready[slot].store(chunk + 1, std::memory_order_seq_cst);
-  deliver_ready(o);
-}
-
-// A chunk whose bytes are all in the block: its lines are counted, its turn taken, and then its
-// lines are taken apart and handed out.
-void read_counted_chunk(Ordered& o, std::int64_t chunk, ReaderState& r) {
-  const auto turn = static_cast<std::uint32_t>(chunk);
-  const std::size_t slot = static_cast<std::size_t>(chunk) % o.slots;
-  // Every line of a chunk but its last ends with a line end, and the last one too unless the log
-  // ends there or a 0x1A cuts it: then no chunk behind it needs the count.
-  const BlockScan scan = scan_block({r.block + r.begin, r.end - r.begin});
-  wait_for_turn(o.numbered, turn);
-  const bool dropped = o.ended;
-  std::int64_t line = o.next_line;
-  if (!dropped) {
-    o.next_line += static_cast<std::int64_t>(scan.line_ends);
-    tell_end(o, LOG_OK, scan.readable < r.end - r.begin);
+// Takes the chunk's lines apart and hands them out, numbered from `first_line`: the status of
+// its reading.
+LogStatus hand_out(const Ordered& o, ReaderState& r, std::int64_t chunk, std::size_t slot,
+                   std::int64_t first_line) {
+  const AtOnce at_once = read_chunk_at_once(o, r, chunk, first_line);
+  if (at_once == AtOnce::inside_a_line) return LOG_OK;
+  if (at_once == AtOnce::too_long) {
+    LogStatus status;
+    if (!start_long_chunk(o, r, chunk, first_line, status)) return status;
   }
-  end_turn(o.numbered, turn);
-  if (!dropped) {
-    for (LineBatch batch; read_batch(r, batch);) {
-      o.consumer->take(slot, {line, batch.lines});
-      line += static_cast<std::int64_t>(batch.lines.size());
-    }
-  }
-  hand_in(o, slot, chunk, dropped);
+  for (LineBatch batch; read_batch(r, batch);) o.consumer->take(slot, batch);
+  return reading_status(r);
 }
 
 void read_chunk(Ordered& o, std::size_t thread, std::int64_t chunk) {
-  const auto turn = static_cast<std::uint32_t>(chunk);
   const std::size_t slot = static_cast<std::size_t>(chunk) % o.slots;
   // The slot is free once the chunk it held before has gone out.
   if (chunk >= static_cast<std::int64_t>(o.slots)) {
     wait_for_turn(o.delivered,
                   static_cast<std::uint32_t>(chunk - static_cast<std::int64_t>(o.slots) + 1));
   }
-  ReaderState& r = o.readers[thread];
-  LineFields* const held = o.held.get() + thread * o.held_lines;
-  std::size_t count = 0;
-  LogStatus status;
-  bool hidden_rest = false;
-  // Taken early when the chunk holds more lines than a thread can hold.
-  bool in_turn = false;
-  bool dropped = false;
-  bool inside_a_line = false;
-  std::int64_t line = 0;
-  if (!o.over.load(std::memory_order_relaxed)) {
-    start_reading_range(r, *o.file, 0, 0, 1);
-    if (read_chunk_at_once(o, r, chunk)) {
-      read_counted_chunk(o, chunk, r);
-      return;
-    }
-    // A chunk whose own bytes hold no line end lies inside a line, which the chunk where that
-    // line starts reads whole: it has no lines, and looks no further than its own bytes. Each
-    // chunk inside a long line searching on to the line's end cost the square of its length.
-    const std::int64_t own_end = std::min(o.start + (chunk + 1) * o.chunk_bytes, o.size);
-    const LogResult<std::int64_t> start = chunk_start(o, chunk, own_end, r.block);
-    inside_a_line = start && *start == NO_LINE_END;
-    LogResult<std::int64_t> stop{o.size, LOG_OK};
-    if (start && !inside_a_line) stop = chunk_start(o, chunk + 1, o.size, r.block);
-    status = start ? stop.status : start.status;
-    if (status && !inside_a_line) {
-      const std::int64_t end = *stop == NO_LINE_END ? o.size : *stop;
-      start_reading_range(r, *o.file, *start, std::max(*start, end), 1);
-      read_next_block(r);
-      if (!r.failed() && r.next_offset >= r.stop_offset) {
-        read_counted_chunk(o, chunk, r);
-        return;
-      }
-    }
-    for (LineBatch batch; status && !inside_a_line && !r.failed() && read_batch(r, batch);) {
-      if (!in_turn && count + batch.lines.size() <= o.held_lines) {
-        std::copy(batch.lines.begin(), batch.lines.end(), held + count);
-        count += batch.lines.size();
-        continue;
-      }
-      if (!in_turn) {
-        wait_for_turn(o.numbered, turn);
-        in_turn = true;
-        dropped = o.ended;
-        if (dropped) break;
-        line = o.next_line;
-        hand_in_batches(o, slot, {held, count}, line);
-        line += static_cast<std::int64_t>(count);
-      }
-      hand_in_batches(o, slot, batch.lines, line);
-      line += static_cast<std::int64_t>(batch.lines.size());
-    }
-    if (status) status = r.status;
-    hidden_rest = status && r.hidden_rest;
-  }
-  if (in_turn) {
-    if (!dropped) {
-      o.next_line = line;
-      tell_end(o, status, hidden_rest);
-    }
-    end_turn(o.numbered, turn);
-  } else {
-    wait_for_turn(o.numbered, turn);
-    dropped = o.ended;
-    line = o.next_line;
-    if (!dropped) {
-      o.next_line += static_cast<std::int64_t>(count);
-      tell_end(o, status, hidden_rest);
-    }
-    end_turn(o.numbered, turn);
-    if (!dropped) hand_in_batches(o, slot, {held, count}, line);
-  }
-  hand_in(o, slot, chunk, dropped);
+  wait_for_turn(o.numbered, static_cast<std::uint32_t>(chunk + 1));
+  const Count& count = o.counts[static_cast<std::size_t>(chunk % COUNTS)];
+  // Once numbered, a chunk knows whether it holds readable data; one that nothing more is wanted
+  // of is not delivered either way.
+  const bool dropped =
+      chunk > o.last_kept.load(std::memory_order_relaxed) || o.over.load(std::memory_order_relaxed);
+  o.slot_status[slot] = dropped || count.inside_a_line
+                            ? LOG_OK
+                            : hand_out(o, o.readers[thread], chunk, slot, count.first_line);
+  o.dropped[slot] = dropped;
+  o.ready[slot].store(chunk + 1, std::memory_order_seq_cst);
+  deliver_ready(o);
 }
 
-void read_chunks(Ordered& o, std::size_t thread) {
+// The tasks in the order they are taken up: the first `lead` counts, then each chunk's reading
+// followed by the count of the chunk `lead` after it, then the last readings.
+void run_task(Ordered& o, std::size_t thread, std::int64_t task) {
+  const std::int64_t paired = 2 * (o.chunks - o.lead);
+  if (task < o.lead) return count_chunk(o, thread, task);
+  const std::int64_t t = task - o.lead;
+  if (t >= paired) return read_chunk(o, thread, o.chunks - o.lead + (t - paired));
+  if (t % 2 == 1) return count_chunk(o, thread, o.lead + t / 2);
+  return read_chunk(o, thread, t / 2);
+}
+
+void run_tasks(Ordered& o, std::size_t thread) {
   // The first read into a fresh block pays for its pages, which on some machines is slower than
   // the read: paid here, on every thread at once, it holds up no chunk behind this one.
   std::memset(o.readers[thread].block, 0, o.block_size);
-  for (std::int64_t chunk = o.next_chunk++; chunk < o.chunks; chunk = o.next_chunk++) {
-    read_chunk(o, thread, chunk);
+  for (std::int64_t task = o.next_task++; task < 2 * o.chunks; task = o.next_task++) {
+    run_task(o, thread, task);
   }
 }
 
@@ -297,27 +346,25 @@ LogStatus read_in_order_to(const ScoreFile& file, LogWindow window, const Ordere
     }
     return reading_status(reader);
   }
-  // Every reader and held line is made here, before the threads start (base/threads.h).
-  Ordered o;
-  o.file = &file;
-  o.consumer = &consumer;
-  o.start = start;
-  o.size = size;
-  o.next_line = reader.next_line;
-  o.chunk_bytes = std::max({part_bytes / CHUNKS_A_PART, std::int64_t{1}, size / MOST_CHUNKS + 1});
-  o.chunks = (size - start + o.chunk_bytes - 1) / o.chunk_bytes;
-  o.slots = threads + SPARE_SLOTS;
-  o.block_size = static_cast<std::size_t>(o.chunk_bytes + CHUNK_OVERLAP);
-  o.readers = std::make_unique_for_overwrite<ReaderState[]>(threads);
+  // Every reader is made here, before the threads start (base/threads.h).
+  auto o = std::make_unique<Ordered>();
+  o->file = &file;
+  o->consumer = &consumer;
+  o->start = start;
+  o->size = size;
+  o->next_line = reader.next_line;
+  o->chunk_bytes = std::max({part_bytes / CHUNKS_A_PART, std::int64_t{1}, size / MOST_CHUNKS + 1});
+  o->chunks = (size - start + o->chunk_bytes - 1) / o->chunk_bytes;
+  o->lead = std::min(LEAD, o->chunks);
+  o->slots = threads + SPARE_SLOTS;
+  o->block_size = static_cast<std::size_t>(o->chunk_bytes + CHUNK_OVERLAP);
+  o->readers = std::make_unique_for_overwrite<ReaderState[]>(threads);
   for (std::size_t t = 0; t < threads; ++t) {
-    ReaderState& r = o.readers[t];
-    r.block = page_aligned_buffer(r.storage, o.block_size);
-    r.block_size = o.block_size;
+    ReaderState& r = o->readers[t];
+    r.block = page_aligned_buffer(r.storage, o->block_size);
+    r.block_size = o->block_size;
   }
-  // A written line is some forty bytes: a sixteenth of the chunk's bytes is room to spare. The
-  // held lines serve only a chunk too large for its block.
-  o.held_lines = static_cast<std::size_t>(o.chunk_bytes / 16 + 1);
-  o.held = std::make_unique_for_overwrite<LineFields[]>(threads * o.held_lines);
-  run_at_once(threads, [&o](std::size_t thread) { read_chunks(o, thread); });
-  return o.status;
+  Ordered& ordered = *o;
+  run_at_once(threads, [&ordered](std::size_t thread) { run_tasks(ordered, thread); });
+  return !o->read_status ? o->read_status : o->count_status;
 }

@@ -15,24 +15,6 @@ Own slot_selection(std::size_t slot) {
   return slot < ROSTER_SIZE ? code_of_index<Own>(static_cast<int>(slot)) : Own::all;
 }
 
-void clear(SelectionFigures& figures, std::optional<std::int64_t> latest) {
-  for (std::size_t slot = 0; slot < figures.size(); ++slot) {
-    figures[slot] = {};
-    figures[slot].selection = slot_selection(slot);
-    figures[slot].window.latest = latest;
-  }
-}
-
-void add_to_all(SelectionFigures& figures, const LineFields& fields, std::int64_t line) {
-  if (!is_match(fields)) return;
-  add_report_line(figures[ROSTER_SIZE], fields, line);
-  if (is_character(fields.own)) add_report_line(figures[selection_slot(fields.own)], fields, line);
-}
-
-// The session as a count of the latest lines, the window `--last` would give it: counted in line
-// ends, so a last line without one is in it, as it is in every such window.
-std::int64_t session_lines(const LiveFigures& live) { return live.lines - (live.session_from - 1); }
-
 // One look of `follow`, handed the consumer that takes its lines into `live`.
 template <typename Follow>
 FollowResult taken_in(LiveFigures& live, Follow&& follow) {
@@ -40,22 +22,16 @@ FollowResult taken_in(LiveFigures& live, Follow&& follow) {
   auto take = [&live](const LineBatch& batch) {
     for (const LineFields& fields : batch.lines) add_live_line(live, fields);
   };
-  const FollowResult result = follow(FollowConsumer{restart, take});
-  // A log cut shorter than the session's start starts the session at its end.
-  live.session_from = std::min(live.session_from, live.lines + 1);
-  return result;
+  return follow(FollowConsumer{restart, take});
 }
 
 }  // namespace
 
 FollowResult start_live_figures(LiveFigures& live, LogFollower& follower, std::string path,
                                 FollowOptions options) {
-  live.session_from = 1;
-  const FollowResult result = taken_in(live, [&](const FollowConsumer& consumer) {
+  return taken_in(live, [&](const FollowConsumer& consumer) {
     return start_following(follower, std::move(path), consumer, options);
   });
-  start_session(live);
-  return result;
 }
 
 FollowResult follow_live_figures(LiveFigures& live, LogFollower& follower) {
@@ -77,16 +53,14 @@ void add_report_line(ReportFigures& figures, const LineFields& fields, std::int6
 
 void reset_live_figures(LiveFigures& live) {
   live.lines = 0;
-  clear(live.whole, std::nullopt);
-  clear(live.session, 0);
+  clear_selection_figures(live.whole, std::nullopt);
   live.recent_start = live.recent_count = 0;
   live.last_match.reset();
 }
 
 void add_live_line(LiveFigures& live, const LineFields& fields) {
   const std::int64_t line = ++live.lines;
-  add_to_all(live.whole, fields, line);
-  if (line >= live.session_from) add_to_all(live.session, fields, line);
+  add_to_selections(live.whole, fields, line);
   if (is_match(fields)) live.last_match = fields;
   if (live.recent_count < RECENT_LINES) {
     live.recent[(live.recent_start + live.recent_count++) % RECENT_LINES] = fields;
@@ -96,9 +70,22 @@ void add_live_line(LiveFigures& live, const LineFields& fields) {
   }
 }
 
-void start_session(LiveFigures& live) {
-  live.session_from = live.lines + 1;
-  clear(live.session, 0);
+const ReportFigures& selection_figures(const SelectionFigures& figures, Own selection) {
+  return figures[selection_slot(selection)];
+}
+
+void clear_selection_figures(SelectionFigures& figures, std::optional<std::int64_t> latest) {
+  for (std::size_t slot = 0; slot < figures.size(); ++slot) {
+    figures[slot] = {};
+    figures[slot].selection = slot_selection(slot);
+    figures[slot].window.latest = latest;
+  }
+}
+
+void add_to_selections(SelectionFigures& figures, const LineFields& fields, std::int64_t line) {
+  if (!is_match(fields)) return;
+  add_report_line(figures[ROSTER_SIZE], fields, line);
+  if (is_character(fields.own)) add_report_line(figures[selection_slot(fields.own)], fields, line);
 }
 
 std::optional<ReportFigures> live_report(const LiveFigures& live, Own selection, LiveWindow window,
@@ -111,9 +98,8 @@ std::optional<ReportFigures> live_report(const LiveFigures& live, Own selection,
       figures = live.whole[slot];
       break;
     case LiveSpan::session:
-      figures = live.session[slot];
-      figures->window.latest = session_lines(live);
-      break;
+    case LiveSpan::today:
+      return std::nullopt;
     case LiveSpan::latest: {
       // A count beyond the log keeps the whole log, as the command line keeps it.
       if (window.latest >= live.lines) {

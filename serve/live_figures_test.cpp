@@ -33,10 +33,9 @@ void expect_reports_match(const Followed& log, const std::filesystem::path& path
   ASSERT_TRUE(open_score_file(file, path.string(), false));
   for (char letter = 'a'; letter <= 'l'; ++letter) {
     const Own selection{letter};
-    for (LiveWindow window :
-         {LiveWindow{LiveSpan::whole, 0}, LiveWindow{LiveSpan::session, 0},
-          LiveWindow{LiveSpan::latest, 0}, LiveWindow{LiveSpan::latest, 1},
-          LiveWindow{LiveSpan::latest, 3}, LiveWindow{LiveSpan::latest, 1000000}}) {
+    for (LiveWindow window : {LiveWindow{LiveSpan::whole, 0}, LiveWindow{LiveSpan::latest, 0},
+                              LiveWindow{LiveSpan::latest, 1}, LiveWindow{LiveSpan::latest, 3},
+                              LiveWindow{LiveSpan::latest, 1000000}}) {
       const std::optional<ReportFigures> live =
           live_report(log.live, selection, window, unfinished_line(log.follower));
       ASSERT_TRUE(live) << step;
@@ -121,32 +120,6 @@ std::string table_name(const ::testing::TestParamInfo<std::vector<Change>>& info
 
 INSTANTIATE_TEST_SUITE_P(Changes, FollowTest, ::testing::Values(APPENDS, REWRITES, HIDDEN_TAIL),
                          table_name);
-
-TEST(FollowSession, StartsBehindTheLogAndAgainWhenAsked) {
-  Scratch scratch;
-  scratch.write_log(varied_lines(1, 5));
-  Followed log;
-  ASSERT_TRUE(start_live_figures(log.live, log.follower, scratch.log_path().string()).status);
-  const auto session_total = [&log] {
-    return live_report(log.live, Own::all, {LiveSpan::session, 0}, unfinished_line(log.follower))
-        ->total;
-  };
-  EXPECT_EQ(session_total(), (Tally{0, 0}));
-  append(scratch.log_path(), match_line(6, Own{'a'}, Opponent{'b'}, true) +
-                                 match_line(7, Own{'a'}, Opponent{'c'}, false));
-  ASSERT_NE(follow_live_figures(log.live, log.follower).change, LogChange::none);
-  EXPECT_EQ(session_total(), (Tally{1, 1}));
-  start_session(log.live);
-  EXPECT_EQ(session_total(), (Tally{0, 0}));
-  append(scratch.log_path(), match_line(8, Own{'a'}, Opponent{'b'}, true));
-  ASSERT_NE(follow_live_figures(log.live, log.follower).change, LogChange::none);
-  EXPECT_EQ(session_total(), (Tally{1, 0}));
-  // The log cut back before the session began: the session starts at its end.
-  scratch.write_log(varied_lines(1, 2));
-  ASSERT_NE(follow_live_figures(log.live, log.follower).change, LogChange::none);
-  EXPECT_EQ(session_total(), (Tally{0, 0}));
-  EXPECT_EQ(log.live.session_from, 3);
-}
 
 TEST(FollowWindow, LongerThanTheLinesKeptIsLeftToTheLog) {
   Followed log;

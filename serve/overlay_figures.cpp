@@ -15,9 +15,10 @@
 
 namespace {
 
-// Takes in one line of the window, in log order.
-void take_line(OverlayFigures& figures, const OverlaySelection& selection,
-               const LineFields& fields) {
+// Takes in one line of the window, in log order; of a window chosen by date, only its lines.
+void take_line(OverlayFigures& figures, const OverlaySelection& selection, const LineSet* chosen,
+               std::int64_t line, const LineFields& fields) {
+  if (chosen && !chosen->has(line)) return;
   if (!is_match(fields)) return;
   if (selection.own != Own::all && fields.own != selection.own) return;
   figures.latest_opponent = fields.opponent;
@@ -26,25 +27,30 @@ void take_line(OverlayFigures& figures, const OverlaySelection& selection,
 }
 
 // The window's first line, by its position in the log.
-std::int64_t first_line(const LiveFigures& live, LiveWindow window) {
+std::int64_t first_line(const LiveFigures& live, const DatedWindows& dated, LiveWindow window) {
   switch (window.span) {
     case LiveSpan::whole:
       break;
     case LiveSpan::session:
-      return live.session_from;
+    case LiveSpan::today: {
+      const LineChoice& lines = dated_window(dated, window.span).chosen.lines;
+      return lines.count > 0 ? lines.first : live.lines + 1;
+    }
     case LiveSpan::latest:
       return std::max<std::int64_t>(1, live.lines - window.latest + 1);
   }
   return 1;
 }
 
-// The window as the reader takes it, as the report's reading of it takes it.
-LogWindow log_window(const LiveFigures& live, LiveWindow window) {
+// The window as the reader takes it, as the report's reading of it takes it: of a window chosen
+// by date, the run of lines from its first.
+LogWindow log_window(const LiveFigures& live, const DatedWindows& dated, LiveWindow window) {
   switch (window.span) {
     case LiveSpan::whole:
       break;
     case LiveSpan::session:
-      return LogWindow{live.lines - live.session_from + 1};
+    case LiveSpan::today:
+      return LogWindow{std::nullopt, first_line(live, dated, window)};
     case LiveSpan::latest:
       return LogWindow{window.latest};
   }
@@ -64,7 +70,7 @@ void take_tally(Tally& tally, Runs& runs, const ReportFigures& report, Opponent 
 }
 
 // The form and the latest opponent, read from the log.
-LogStatus read_form(const std::string& log_path, LogWindow window,
+LogStatus read_form(const std::string& log_path, LogWindow window, const LineSet* chosen,
                     const OverlaySelection& selection, OverlayFigures& figures) {
   figures.form = {};
   figures.latest_opponent = Opponent::no_name;
@@ -74,7 +80,10 @@ LogStatus read_form(const std::string& log_path, LogWindow window,
   const auto reader = std::make_unique<LineReader>();
   if (LogStatus started = start_reading(*reader, file, window); !started) return started;
   for (LineBatch batch; read_batch(*reader, batch);) {
-    for (const LineFields& fields : batch.lines) take_line(figures, selection, fields);
+    for (std::size_t i = 0; i < batch.lines.size(); ++i) {
+      take_line(figures, selection, chosen, batch.first_line + static_cast<std::int64_t>(i),
+                batch.lines[i]);
+    }
   }
   return reading_status(*reader);
 }
@@ -109,39 +118,50 @@ void append_tally(std::string& out, const Tally& tally, const Runs& runs) {
 
 }  // namespace
 
-LogStatus build_overlay_figures(const LiveFigures& live, const std::optional<LineFields>& pending,
+LogStatus build_overlay_figures(const LiveFigures& live, const DatedWindows& dated,
+                                const std::optional<LineFields>& pending,
                                 const std::string& log_path, const OverlaySelection& selection,
                                 OverlayFigures& figures) {
   figures = {};
-  const std::optional<ReportFigures> session =
-      live_report(live, selection.own, LiveWindow{LiveSpan::session}, pending);
-  take_tally(figures.session_tally, figures.session_runs, *session, selection.opponent);
-  if (const std::optional<ReportFigures> report =
-          live_report(live, selection.own, selection.window, pending)) {
+  take_tally(figures.session_tally, figures.session_runs,
+             selection_figures(dated.session.figures, selection.own), selection.opponent);
+  const bool by_date = is_dated(selection.window.span);
+  // A line without its line end has no date yet: no window chosen by date holds it.
+  const std::optional<LineFields> open_line = by_date ? std::nullopt : pending;
+  const LineSet* chosen =
+      by_date ? &dated_window(dated, selection.window.span).chosen.lines.chosen : nullptr;
+  if (by_date) {
+    take_tally(figures.tally, figures.runs,
+               selection_figures(dated_window(dated, selection.window.span).figures, selection.own),
+               selection.opponent);
+  } else if (const std::optional<ReportFigures> report =
+                 live_report(live, selection.own, selection.window, pending)) {
     take_tally(figures.tally, figures.runs, *report, selection.opponent);
   } else {
     ScoreFile file;
     LogStatus read = open_score_file(file, log_path, false);
     const auto read_report = std::make_unique<ReportFigures>();
     if (read) {
-      read = build_report_figures(file, selection.own, log_window(live, selection.window),
+      read = build_report_figures(file, selection.own, log_window(live, dated, selection.window),
                                   *read_report);
     }
     if (!read) return read;
     take_tally(figures.tally, figures.runs, *read_report, selection.opponent);
   }
 
-  const std::int64_t first = first_line(live, selection.window);
+  const std::int64_t first = first_line(live, dated, selection.window);
   const std::int64_t first_kept = live.lines - static_cast<std::int64_t>(live.recent_count) + 1;
   const std::int64_t from = std::max(first, first_kept);
   for (std::int64_t line = from; line <= live.lines; ++line) {
     const auto kept = static_cast<std::size_t>(line - first_kept);
-    take_line(figures, selection, live.recent[(live.recent_start + kept) % RECENT_LINES]);
+    take_line(figures, selection, chosen, line,
+              live.recent[(live.recent_start + kept) % RECENT_LINES]);
   }
-  if (pending) take_line(figures, selection, *pending);
+  if (open_line) take_line(figures, selection, nullptr, live.lines + 1, *open_line);
   if (first < first_kept &&
       (figures.form.matches < selection.form || figures.latest_opponent == Opponent::no_name)) {
-    return read_form(log_path, log_window(live, selection.window), selection, figures);
+    return read_form(log_path, log_window(live, dated, selection.window), chosen, selection,
+                     figures);
   }
   return LOG_OK;
 }

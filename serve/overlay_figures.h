@@ -11,6 +11,7 @@
 
 #include "log/line_fields.h"
 #include "log/log_status.h"
+#include "serve/dated_windows.h"
 #include "serve/live_figures.h"
 #include "stats/recent_form.h"
 #include "stats/runs.h"
@@ -38,11 +39,13 @@ struct OverlayFigures {
   Runs session_runs;
 };
 
-/// The figures of `selection` as the log now stands: from the live figures, with `pending`, a
-/// last line without its line end, taken in as every reading takes it; the log at `log_path` is
-/// read only for a window that reaches past the lines kept. A read failure when it was read and
-/// could not be.
-LogStatus build_overlay_figures(const LiveFigures& live, const std::optional<LineFields>& pending,
+/// The figures of `selection` as the log now stands: from the live figures and the windows
+/// chosen by date (the session, today), with `pending`, a last line without its line end, taken
+/// in as every reading takes it but by date, where it has none; the log at `log_path` is read
+/// only for a window that reaches past the lines kept. A read failure when it was read and could
+/// not be.
+LogStatus build_overlay_figures(const LiveFigures& live, const DatedWindows& dated,
+                                const std::optional<LineFields>& pending,
                                 const std::string& log_path, const OverlaySelection& selection,
                                 OverlayFigures& figures);
 

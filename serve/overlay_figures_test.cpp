@@ -6,24 +6,29 @@
 #include <gtest/gtest.h>
 
 #include "stats/report.h"
+#include "tests/dated_lines.h"
 #include "tests/plain_reading.h"
 #include "tests/scratch.h"
 #include "tests/written_lines.h"
+#include "tests/zone_for_test.h"
 
 namespace {
 
 struct Followed {
   LogFollower follower;
   LiveFigures live;
+  DatedWindows dated;
 };
 
-// The window's form and latest opponent as a plain reading of the log finds them.
+// The window's form and latest opponent as a plain reading of the log finds them, from line
+// `first` to line `last`.
 void plain_form(const std::string& stored, const OverlaySelection& chosen, std::int64_t first,
-                std::string& form, Opponent& latest) {
+                std::int64_t last, std::string& form, Opponent& latest) {
   const std::vector<LineFields> lines = plain_lines(stored);
   form.clear();
   latest = Opponent::no_name;
-  for (std::size_t i = static_cast<std::size_t>(first - 1); i < lines.size(); ++i) {
+  for (std::size_t i = static_cast<std::size_t>(first - 1);
+       i < lines.size() && static_cast<std::int64_t>(i) < last; ++i) {
     const LineFields& f = lines[i];
     if (!is_match(f) || (chosen.own != Own::all && f.own != chosen.own)) continue;
     latest = f.opponent;
@@ -34,8 +39,11 @@ void plain_form(const std::string& stored, const OverlaySelection& chosen, std::
   if (form.size() > static_cast<std::size_t>(chosen.form)) form.erase(0, form.size() - chosen.form);
 }
 
+// The session and today are the lines from `session_from` and from the first to `last_dated`,
+// as the facts date them.
 void expect_plain_figures(const Followed& log, const std::filesystem::path& path,
-                          std::int64_t session_from, const std::vector<std::int64_t>& counts) {
+                          std::int64_t session_from, std::int64_t last_dated,
+                          const std::vector<std::int64_t>& counts) {
   const std::string stored = read_file(path);
   const std::int64_t lines = plain_line_count(stored);
   ScoreFile file;
@@ -44,9 +52,10 @@ void expect_plain_figures(const Followed& log, const std::filesystem::path& path
     const Own own{own_letter};
     for (char opponent_letter : {letter_of(Opponent::no_name), 'a', 'b', 'k'}) {
       const Opponent opponent{opponent_letter};
-      for (LiveWindow window : {LiveWindow{LiveSpan::whole, 0}, LiveWindow{LiveSpan::session, 0},
-                                LiveWindow{LiveSpan::latest, 3}, LiveWindow{LiveSpan::latest, 40},
-                                LiveWindow{LiveSpan::latest, 1000000}}) {
+      for (LiveWindow window :
+           {LiveWindow{LiveSpan::whole, 0}, LiveWindow{LiveSpan::session, 0},
+            LiveWindow{LiveSpan::today, 0}, LiveWindow{LiveSpan::latest, 3},
+            LiveWindow{LiveSpan::latest, 40}, LiveWindow{LiveSpan::latest, 1000000}}) {
         for (std::int64_t count : counts) {
           const OverlaySelection chosen{own, opponent, window, count};
           const std::string what =
@@ -54,14 +63,16 @@ void expect_plain_figures(const Followed& log, const std::filesystem::path& path
               std::to_string(static_cast<int>(window.span)) + " " + std::to_string(window.latest) +
               ", count " + std::to_string(count);
           OverlayFigures figures;
-          ASSERT_TRUE(build_overlay_figures(log.live, unfinished_line(log.follower), path.string(),
-                                            chosen, figures))
+          ASSERT_TRUE(build_overlay_figures(log.live, log.dated, unfinished_line(log.follower),
+                                            path.string(), chosen, figures))
               << what;
           std::int64_t first = 1;
+          std::int64_t last = lines;
           LogWindow read_window;
-          if (window.span == LiveSpan::session) {
-            first = session_from;
-            read_window.latest = lines - session_from + 1;
+          if (is_dated(window.span)) {
+            first = window.span == LiveSpan::session ? session_from : 1;
+            last = last_dated;
+            read_window = {std::nullopt, first, last};
           } else if (window.span == LiveSpan::latest) {
             first = std::max<std::int64_t>(1, lines - window.latest + 1);
             read_window.latest = window.latest;
@@ -81,7 +92,7 @@ void expect_plain_figures(const Followed& log, const std::filesystem::path& path
           EXPECT_EQ(figures.runs.current_won, runs.current_won) << what;
           std::string form;
           Opponent latest;
-          plain_form(stored, chosen, first, form, latest);
+          plain_form(stored, chosen, first, last, form, latest);
           const std::string json = overlay_json(figures, chosen);
           EXPECT_NE(json.find("\"form\": \"" + form + "\""), std::string::npos) << what << json;
           EXPECT_EQ(figures.latest_opponent, latest) << what;
@@ -100,9 +111,19 @@ TEST(OverlayFigures, AreTheReportsAndThePlainReadingsOfEveryWindow) {
                                      match_line(77, Own{'a'}, Opponent{'k'}, true) +
                                      match_line(78, Own{'a'}, Opponent{'k'}, false).substr(0, 30));
   ASSERT_TRUE(follow_live_figures(log.live, log.follower).status);
-  // The session began behind the first 30 lines; the last line has no line end yet, and is
-  // counted as every reading counts it.
-  expect_plain_figures(log, scratch.log_path(), 31, {1, 10, MOST_OVERLAY_FORM});
+  // Every match dated on one day, a match a minute, with five hours between the first 30 and
+  // the rest: the session began behind them. The last line has no line end yet, and is counted
+  // as every reading counts it, but by date: it has none.
+  constexpr std::int64_t START = 1798160400;  // 2026-12-25T01:00:00Z
+  std::map<std::int64_t, FactTime> dates;
+  for (std::int64_t n = 1; n <= 77; ++n) {
+    if (n != 76) dates[n] = {START + n * 60 + (n > 30 ? 5 * 3600 : 0), 0};
+  }
+  write_file(facts_path(scratch.log_path().string()), facts_for(scratch.read_log(), dates));
+  ZoneForTest utc("UTC0");
+  ASSERT_TRUE(count_dated_windows(log.dated, scratch.log_path().string(), START + 7 * 3600));
+  ASSERT_EQ(log.dated.session.chosen.lines.first, 31);
+  expect_plain_figures(log, scratch.log_path(), 31, 77, {1, 10, MOST_OVERLAY_FORM});
 }
 
 // Against an opponent met only long ago, the lines kept in memory hold too few of the matches:
@@ -125,7 +146,7 @@ TEST(OverlayFigures, AWindowOlderThanTheLinesKeptIsReadFromTheLog) {
         std::tuple{Own{'a'}, Opponent{'d'}, "", Opponent{'k'}}}) {
     const OverlaySelection chosen{own, opponent, LiveWindow{LiveSpan::whole, 0}, 10};
     OverlayFigures figures;
-    ASSERT_TRUE(build_overlay_figures(log.live, unfinished_line(log.follower),
+    ASSERT_TRUE(build_overlay_figures(log.live, log.dated, unfinished_line(log.follower),
                                       scratch.log_path().string(), chosen, figures));
     const std::string json = overlay_json(figures, chosen);
     EXPECT_NE(json.find(std::string("\"form\": \"") + form + "\""), std::string::npos) << json;

@@ -13,6 +13,7 @@ struct BodyFields {
   std::optional<std::string> opponent;
   std::optional<std::string> outcome;
   std::optional<std::string> line;
+  std::optional<std::string> mark;  ///< a session mark's time, as the server wrote it
 };
 
 std::optional<BodyFields> parse_body(std::string_view body);

@@ -19,6 +19,7 @@
 #include "serve/request_body.h"
 #include "serve/secret.h"
 #include "serve/serve_texts.h"
+#include "serve/session_routes.h"
 #include "serve/text_files.h"
 #include "serve/web_files.h"
 #include "words/count_entry.h"
@@ -127,9 +128,20 @@ Response report(const ServeState& state, const Request& request) {
   bool malformed = false;
   const std::optional<Own> own = own_selection(request.target, malformed);
   const std::optional<LogWindow> window = last_window(request.target, malformed);
+  const std::optional<std::string> by_date = query_value(request.target, "window", malformed);
   if (auto bad = bad_query(malformed, request.target)) return *bad;
   if (!own) return refusal(400, utf8_line(BAD_SELECTION));
   if (!window) return refusal(400, utf8_line(BAD_COUNT));
+  // The session or today as last counted, as the events send it.
+  if (by_date) {
+    if (*by_date != "session" && *by_date != "today") {
+      return refusal(400, std::string(BAD_DATED_WINDOW) + *by_date);
+    }
+    const LiveSpan span = *by_date == "today" ? LiveSpan::today : LiveSpan::session;
+    Response response = json_response(dated_report(state.dated, {*own, {span, 0}}));
+    if (!state.dated.status) response.status = 500;
+    return response;
+  }
   ScoreFile file;
   if (const LogStatus opened = open_score_file(file, state.log_path, false); !opened) {
     return open_refused(file, opened);
@@ -157,20 +169,49 @@ Response matrix(const ServeState& state, const Request& request) {
   return json_response(matrix_json(figures));
 }
 
+// The page of `window=session` or `window=today`: the lines the server's window chose, as
+// last counted, named as it chose them.
+std::optional<PageChoice> page_choice(const ServeState& state, std::string_view window) {
+  PageChoice choice;
+  if (window == "session") {
+    choice.selection.session = 1;
+    choice.begun = state.dated.session.begun;
+    choice.chosen = state.dated.session.chosen;
+  } else if (window == "today") {
+    choice.selection.span = DateSpan::today;
+    choice.chosen = state.dated.today.chosen;
+  } else {
+    return std::nullopt;
+  }
+  return choice;
+}
+
 Response page(const ServeState& state, const Request& request) {
   bool malformed = false;
   const std::optional<Own> own = own_selection(request.target, malformed);
   const std::optional<LogWindow> window = last_window(request.target, malformed);
+  const std::optional<std::string> by_date = query_value(request.target, "window", malformed);
   if (auto bad = bad_query(malformed, request.target)) return *bad;
   if (!own) return refusal(400, utf8_line(BAD_SELECTION));
   if (!window) return refusal(400, utf8_line(BAD_COUNT));
+  std::optional<PageChoice> choice;
+  if (by_date) {
+    choice = page_choice(state, *by_date);
+    if (!choice) return refusal(400, std::string(BAD_DATED_WINDOW) + *by_date);
+    if (!state.dated.status) {
+      return refusal(500, utf8_line(FACTS_UNREADABLE), state.dated.status);
+    }
+  }
   ScoreFile file;
   if (const LogStatus opened = open_score_file(file, state.log_path, false); !opened) {
     return open_refused(file, opened);
   }
   // Two trends of a thousand points each: too much for the stack of every platform.
   const auto figures = std::make_unique<PageFigures>();
-  if (const LogStatus read = build_page_figures(file, *own, *window, *figures); !read) {
+  if (const LogStatus read =
+          choice ? build_chosen_page_figures(file, *own, std::move(*choice), *figures)
+                 : build_page_figures(file, *own, *window, *figures);
+      !read) {
     return refusal(500, utf8_line(READ_FAILED), read);
   }
   return page_response(report_html(*figures, state.log_name), FIGURES_POLICY);
@@ -326,17 +367,10 @@ Response undo(ServeState& state, const Request& request) {
   return response;
 }
 
-Response new_session(ServeState& state) {
-  start_session(state.live);
-  Response response =
-      json_response("{\"session_from\": " + std::to_string(state.live.session_from) + "}");
-  response.changed = true;
-  return response;
-}
-
-// "window": session, all or last:N.
+// "window": session, today, all or last:N.
 std::optional<LiveWindow> live_window(std::string_view window) {
   if (window == "session") return LiveWindow{LiveSpan::session};
+  if (window == "today") return LiveWindow{LiveSpan::today};
   if (window == "all") return LiveWindow{LiveSpan::whole};
   if (std::optional<LogWindow> last; window.starts_with("last:") && window.size() > 5 &&
                                      (last = parse_count_entry(window.substr(5))) && last->latest) {
@@ -435,6 +469,9 @@ std::string overlay_events(const EventSelection& chosen) {
   switch (chosen.window.span) {
     case LiveSpan::session:
       events += "&window=session";
+      break;
+    case LiveSpan::today:
+      events += "&window=today";
       break;
     case LiveSpan::whole:
       events += "&window=all";
@@ -595,7 +632,9 @@ Response files(const ServeState& state) {
     append_json_string(out, state.files_name);
   }
   out += ", \"files\": [";
-  const auto now = text_files(state.live, unfinished_line(state.follower));
+  const auto now =
+      text_files(state.live, selection_figures(state.dated.session.figures, Own::all).total,
+                 unfinished_line(state.follower));
   static_assert(std::size(TEXT_FILE_HOLDS) == TEXT_FILE_NAMES.size());
   for (std::size_t i = 0; i < now.size(); ++i) {
     out += i ? ", {\"name\": " : "{\"name\": ";
@@ -612,7 +651,7 @@ Response files(const ServeState& state) {
 struct Route {
   std::string_view path;
   bool changes;  ///< a POST behind the secret; else a GET that changes nothing
-  Response (*answer)(ServeState&, const Request&);
+  Response (*respond)(ServeState&, const Request&);
 };
 
 // The roster and the outcome's words, for the pages to name what they show by the words every
@@ -649,7 +688,7 @@ Response words() {
   return json_response(out + "}");
 }
 
-const std::array<Route, 28> ROUTES = {{
+const std::array<Route, 29> ROUTES = {{
     {"/", false, app},
     {"/app.css", false, [](ServeState&, const Request&) { return style(WEB_APP_CSS); }},
     {"/app.js", false, [](ServeState&, const Request&) { return script(WEB_APP_JS); }},
@@ -671,7 +710,8 @@ const std::array<Route, 28> ROUTES = {{
     {"/api/overlay/events", false, overlay_stream},
     {"/api/record", true, record},
     {"/api/undo", true, undo},
-    {"/api/session", true, [](ServeState& s, const Request&) { return new_session(s); }},
+    {"/api/session", true, session_mark},
+    {"/api/session/undo", true, session_unmark},
     {"/phone", false,
      [](ServeState&, const Request&) { return page_response(WEB_PHONE_HTML, WEB_POLICY); }},
     {"/phone.css", false, [](ServeState&, const Request&) { return style(WEB_PHONE_CSS); }},
@@ -755,14 +795,19 @@ std::string event_report(ServeState& state, const EventSelection& selection) {
   if (selection.overlay) {
     const OverlaySelection chosen{selection.own, selection.opponent, selection.window,
                                   selection.form};
+    if (is_dated(chosen.window.span) && !state.dated.status) {
+      return dated_report(state.dated, selection);
+    }
     OverlayFigures figures;
-    if (const LogStatus read = build_overlay_figures(state.live, unfinished_line(state.follower),
-                                                     state.log_path, chosen, figures);
+    if (const LogStatus read =
+            build_overlay_figures(state.live, state.dated, unfinished_line(state.follower),
+                                  state.log_path, chosen, figures);
         !read) {
       return refusal(500, utf8_line(READ_FAILED), read).body;
     }
     return overlay_json(figures, chosen);
   }
+  if (is_dated(selection.window.span)) return dated_report(state.dated, selection);
   if (const std::optional<ReportFigures> live = live_report(
           state.live, selection.own, selection.window, unfinished_line(state.follower))) {
     return report_json(*live);
@@ -803,7 +848,7 @@ Response route_request(ServeState& state, const Request& request) {
       return refusal(405, WRONG_METHOD);
     } else if (path == "/api/lan" && (!token || !same_secret(*token, state.secret))) {
       return refusal(403, token ? STALE_TOKEN : WRONG_TOKEN);
-    } else if (route.answer == app || path == "/overlay") {
+    } else if (route.respond == app || path == "/overlay") {
       // The pages a person keeps the address of: one with a token that is no longer the
       // server's says what to do, rather than failing at the first press.
       bool malformed = false;
@@ -812,7 +857,7 @@ Response route_request(ServeState& state, const Request& request) {
         return text_page(403, STALE_TOKEN);
       }
     }
-    return route.answer(state, request);
+    return route.respond(state, request);
   }
   return refusal(404, NO_SUCH_ROUTE);
 }

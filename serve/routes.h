@@ -13,17 +13,22 @@
 //                               figures (serve/overlay_figures.h) after every change
 //   GET  /palette.css           the page's colours (forms/palette.h) as CSS variables
 //   GET  /api/files             the text files: {"folder", "files": [{"name", "holds", "text"}]}
-//   GET  /page?own&last         the page of `matchup html`, which the app shows
-//   GET  /api/report?own&last   `matchup report --format json`
+//   GET  /page?own&last|window  the page of `matchup html`, which the app shows; window=session
+//                               or window=today: the page of the lines that window chose
+//   GET  /api/report?own&last|window   `matchup report --format json`; window=session or
+//                               window=today: that window's report, as its events send it
 //   GET  /api/matrix?last       `matchup matrix --format json`
 //   GET  /api/last              the last match, as undo would take it back
-//   GET  /api/events?own&last|window   server-sent events: the report after every change
+//   GET  /api/events?own&last|window   server-sent events: the report after every change;
+//                               window=session and window=today are chosen by the facts beside
+//                               the log, and their report says what was chosen ("chosen")
 //   POST /api/record            {"own", "opponent", "outcome"}, as `matchup record` records:
 //                               {"line", "number", "date_kept"}; where the match is stored but
 //                               its date could not be kept beside the log, "date_kept" is false
 //                               and "date_error" (and "date_reason") say why
 //   POST /api/undo              {"line"}: the last match, only while it is still that line
-//   POST /api/session           a new session from now on
+//   POST /api/session           a new session from now on, marked in the facts file beside the
+//                               log; POST /api/session/undo takes it back (serve/session_routes.h)
 //   GET  /phone                 the page a phone opens under --lan (phone.html, with phone.js,
 //                               phone.css, events.js)
 //   GET  /lan.js                what the app shows of --lan

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "log/log_follower.h"
+#include "serve/dated_windows.h"
 #include "serve/live_figures.h"
 #include "serve/presses.h"
 
@@ -33,6 +34,8 @@ struct ServeState {
   std::string lan_host;
   LogFollower follower;
   LiveFigures live;
+  /// The session and today, by the facts beside the log, as last counted.
+  DatedWindows dated;
   /// The last look at the log: while it failed, the figures are not the log's, and the events
   /// say why in their place.
   FollowResult last_look;

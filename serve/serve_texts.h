@@ -37,7 +37,17 @@ inline constexpr std::string_view PRESS_KEY_REUSED =
 inline constexpr std::string_view LOCK_BUSY =
     "ほかのプログラムが記録ファイルを使い続けているため、何も書かずにやめました。"
     "少し待ってからもう一度どうぞ";
-inline constexpr std::string_view BAD_WINDOW = "window はsession、allかlast:Nで指定して下さい: ";
+inline constexpr std::string_view BAD_WINDOW =
+    "window はsession、today、allかlast:Nで指定して下さい: ";
+/// The page and the report take a window chosen by date alone; last=N says the rest.
+inline constexpr std::string_view BAD_DATED_WINDOW = "window はsessionかtodayで指定して下さい: ";
+inline constexpr std::string_view SESSION_NOT_MARKED = "セッションの区切りを書けませんでした";
+inline constexpr std::string_view SESSION_NO_MARK =
+    "取り消すセッションの区切り (mark) を送って下さい";
+/// The latest mark is not the one the page made: another made one since, or took it back.
+inline constexpr std::string_view SESSION_MARK_CHANGED =
+    "最後のセッションの区切りはこのページで付けたものではなくなったので、取り消しませんでした";
+inline constexpr std::string_view SESSION_NOT_UNMARKED = "セッションの区切りを取り消せませんでした";
 inline constexpr std::string_view LAUNCH_TAKEN =
     "このアドレスで開けるのは起動してから1分の間に1回だけです。"
     "matchup serve を起動した画面に表示されたアドレスを開いて下さい";

@@ -227,7 +227,7 @@ struct Server {
   bool make_room();
   void look_soon();
   bool look_now();
-  void changed();
+  void publish_figures();
   TextFilesWritten write_files();
   void make_change(const std::shared_ptr<Connection>& connection, const Request& request,
                    std::function<Response(const LockWait&)> change, bool keep_alive);
@@ -282,7 +282,7 @@ void Connection::on_request(beast::error_code error) {
   if (response.changed) {
     // A new session changes no byte of the log, and still every figure of the session.
     server.look_now();
-    server.changed();
+    server.publish_figures();
   }
   if (response.events) {
     if (server.streams >= MOST_STREAMS) return answer(refusal(503, TOO_MANY_STREAMS), false);
@@ -405,7 +405,7 @@ void Server::change_made(const std::shared_ptr<Connection>& connection, const st
                          const Response& answer, bool keep_alive) {
   if (answer.changed) {
     look_now();
-    changed();
+    publish_figures();
   }
   PressWaiters waiting;
   if (!key.empty()) waiting = press_done(state.presses, key, answer);
@@ -443,8 +443,9 @@ void Server::accept(tcp::acceptor& from, bool lan) {
 // without a change of the log, until they are written: a full disk or a reader holding one open
 // on Windows passes, and the files must not stay stale until the next match.
 TextFilesWritten Server::write_files() {
-  const TextFilesWritten written =
-      write_text_files(files_dir, state.log_path, state.live, unfinished_line(state.follower));
+  const TextFilesWritten written = write_text_files(files_dir, state.log_path, state.live,
+                                                    state.dated.session.figures[ROSTER_SIZE].total,
+                                                    unfinished_line(state.follower));
   if (written.ok() == files_failing) {  // a spell of failures begins or ends
     files_failing = !written.ok();
     if (files_told)
@@ -463,7 +464,7 @@ TextFilesWritten Server::write_files() {
   return written;
 }
 
-void Server::changed() {
+void Server::publish_figures() {
   // While the log cannot be read, the files keep the last figures that were the log's.
   if (!files_dir.empty() && state.last_look.status) write_files();
   std::map<std::string, std::string> documents;  // one report per selection, however many watch
@@ -475,22 +476,34 @@ void Server::changed() {
   }
 }
 
-// Takes in what changed in the log; true when the figures, or whether they can be shown, moved.
-bool look(ServeState& state, void (*log_failed)(const std::string&, const FollowResult&)) {
+// Takes in what changed in the log, and counts the windows chosen by date again when the log,
+// the facts beside it or the day moved; true when the figures, or whether they can be shown,
+// moved.
+bool take_in_changes(ServeState& state,
+                     void (*log_failed)(const std::string&, const FollowResult&)) {
   const bool was_failing = !state.last_look.status;
   state.last_look = follow_live_figures(state.live, state.follower);
   const bool failing = !state.last_look.status;
   if (failing && !was_failing && log_failed) log_failed(state.log_path, state.last_look);
-  return state.last_look.change != LogChange::none || failing != was_failing;
+  const bool log_moved = state.last_look.change != LogChange::none;
+  bool dates_moved = false;
+  if (!failing) {
+    const std::time_t now = std::time(nullptr);
+    if (log_moved || dated_windows_stale(state.dated, state.log_path, now)) {
+      count_dated_windows(state.dated, state.log_path, now);
+      dates_moved = true;
+    }
+  }
+  return log_moved || dates_moved || failing != was_failing;
 }
 
-bool Server::look_now() { return look(state, log_failed); }
+bool Server::look_now() { return take_in_changes(state, log_failed); }
 
 void Server::look_soon() {
   look_timer.expires_after(std::chrono::milliseconds(LOOK_MILLISECONDS));
   look_timer.async_wait([this](beast::error_code error) {
     if (error) return;
-    if (look_now()) changed();
+    if (look_now()) publish_figures();
     look_soon();
   });
 }
@@ -548,6 +561,7 @@ ServeEnded serve_log(const ServeOptions& options, void (*ready)(std::string_view
   if (!state.last_look.status && options.log_failed) {
     options.log_failed(options.log_path, state.last_look);
   }
+  if (state.last_look.status) count_dated_windows(state.dated, state.log_path, std::time(nullptr));
   Server server(state);
   server.files_dir = options.files_dir;
   server.files_told = options.files_told;
@@ -665,7 +679,7 @@ std::string respond_to_bytes(ServeState& state, std::string_view bytes) {
       if (request.press_key) press_done(state.presses, *request.press_key, response);
     }
   }
-  if (response.changed) look(state, nullptr);
+  if (response.changed) take_in_changes(state, nullptr);
   if (response.events) return serialized(response, false) + event_text(response.body);
   return serialized(response, parser.get().keep_alive());
 }

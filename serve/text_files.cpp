@@ -26,10 +26,8 @@ std::string counts(const Tally& tally) {
 
 }  // namespace
 
-std::array<TextFile, 5> text_files(const LiveFigures& live,
+std::array<TextFile, 5> text_files(const LiveFigures& live, const Tally& session,
                                    const std::optional<LineFields>& pending) {
-  const std::optional<ReportFigures> session =
-      live_report(live, Own::all, {LiveSpan::session, 0}, pending);
   const std::optional<ReportFigures> total =
       live_report(live, Own::all, {LiveSpan::whole, 0}, pending);
   std::optional<LineFields> last = live.last_match;
@@ -53,7 +51,7 @@ std::array<TextFile, 5> text_files(const LiveFigures& live,
     streak_text = std::to_string(total->runs.current.length) +
                   std::string(total->runs.current_won ? TEXT_WIN_RUN.utf8 : TEXT_LOSS_RUN.utf8);
   }
-  const std::array<std::string, 5> texts = {counts(session->total), counts(total->total), last_text,
+  const std::array<std::string, 5> texts = {counts(session), counts(total->total), last_text,
                                             streak_text, versus_text};
   std::array<TextFile, 5> files;
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -78,13 +76,13 @@ std::optional<std::string> text_file_on_log(const std::string& dir, const std::s
 }
 
 TextFilesWritten write_text_files(const std::string& dir, const std::string& log_path,
-                                  const LiveFigures& live,
+                                  const LiveFigures& live, const Tally& session,
                                   const std::optional<LineFields>& pending) {
   TextFilesWritten first;
   const auto failed = [&first](TextFilesFault fault, LogStatus status, const std::string& path) {
     if (first.fault == TextFilesFault::none) first = {fault, status, path};
   };
-  for (const TextFile& file : text_files(live, pending)) {
+  for (const TextFile& file : text_files(live, session, pending)) {
     const std::string path = text_file_path(dir, file.name);
     // Asked at every write: the log may have been moved or linked under the name since.
     if (same_file(path.c_str(), log_path.c_str())) {

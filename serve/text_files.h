@@ -3,7 +3,8 @@
 // finished temporary file of a name no other writer shares over it, so a reader never meets one
 // empty or cut, and never through a link planted in the folder.
 //
-//   session.txt     the session's wins, losses and rate, all characters
+//   session.txt     the session's wins, losses and rate, all characters: the latest session
+//                   by the facts beside the log, as `matchup report --session` counts it
 //   total.txt       the whole log's
 //   last_match.txt  the latest match: own vs opponent and its outcome
 //   streak.txt      the current run of the whole log: "3連勝" or "2連敗"
@@ -25,8 +26,9 @@ struct TextFile {
   std::string name;
   std::string text;
 };
-/// From the live figures and the log's last line while it has no line end.
-std::array<TextFile, 5> text_files(const LiveFigures& live,
+/// From the live figures, the session's tally of all characters (serve/dated_windows.h) and
+/// the log's last line while it has no line end.
+std::array<TextFile, 5> text_files(const LiveFigures& live, const Tally& session,
                                    const std::optional<LineFields>& pending);
 
 /// Where the file `name` goes in `dir`.
@@ -55,5 +57,5 @@ struct TextFilesWritten {
 /// Writes every file into `dir`, each replaced whole as log/file.h replaces a file, a regular
 /// file only, and none that is the log now. One that fails leaves the others to be written.
 TextFilesWritten write_text_files(const std::string& dir, const std::string& log_path,
-                                  const LiveFigures& live,
+                                  const LiveFigures& live, const Tally& session,
                                   const std::optional<LineFields>& pending);

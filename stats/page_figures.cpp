@@ -1,5 +1,8 @@
 #include "stats/page_figures.h"
 
+#include "log/facts.h"
+#include "log/file.h"
+
 #include <algorithm>
 #include <memory>
 #include <new>
@@ -78,11 +81,13 @@ void take_page_batch(PageReading& reading, std::size_t index, const LineBatch& b
 
 }  // namespace
 
-LogStatus build_page_figures(const ScoreFile& file, Own selection, LogWindow window,
-                             PageFigures& figures, std::int64_t part_bytes, const Chosen* chosen) {
+namespace {
+
+// The page's reading of the window, or of the lines `chosen` took when given.
+LogStatus read_page(const ScoreFile& file, Own selection, LogWindow window,
+                    const LineChoice* chosen, PageFigures& figures, std::int64_t part_bytes) {
   figures.selection = selection;
   figures.window = window;
-  figures.choice = chosen ? chosen->made : ChoiceMade{};
   figures.all = {};
   figures.own = {};
   figures.runs = {};
@@ -113,9 +118,10 @@ LogStatus build_page_figures(const ScoreFile& file, Own selection, LogWindow win
     offset += part.all.matches;
     kept = i + 1;
   };
+  std::int64_t undated = 0;
   if (const LogStatus read =
-          read_window_or_chosen(file, window, chosen ? &chosen->lines : nullptr, {take, join},
-                                part_bytes, &figures.choice.undated_matches);
+          chosen ? read_chosen_in_parts(file, *chosen, {take, join}, undated, part_bytes)
+                 : read_in_parts(file, window, take, join, part_bytes);
       !read) {
     return read;
   }
@@ -129,6 +135,41 @@ LogStatus build_page_figures(const ScoreFile& file, Own selection, LogWindow win
     figures.total.losses += t.losses;
   }
   return LOG_OK;
+}
+
+}  // namespace
+
+LogStatus build_page_figures(const ScoreFile& file, Own selection, LogWindow window,
+                             PageFigures& figures, std::int64_t part_bytes) {
+  figures.choice.reset();
+  const LogStatus read = read_page(file, selection, window, nullptr, figures, part_bytes);
+  if (read) build_page_dates(file, window, nullptr, DEFAULT_SESSION_GAP, figures);
+  return read;
+}
+
+LogStatus build_chosen_page_figures(const ScoreFile& file, Own selection, PageChoice choice,
+                                    PageFigures& figures, std::int64_t part_bytes) {
+  const LogStatus read = read_page(file, selection, {}, &choice.chosen.lines, figures, part_bytes);
+  if (read) {
+    build_page_dates(file, {}, &choice.chosen.lines.chosen, choice.selection.gap, figures);
+  }
+  figures.choice = std::move(choice);
+  return read;
+}
+
+void build_page_dates(const ScoreFile& file, LogWindow window, const LineSet* taken,
+                      std::int64_t gap, PageFigures& figures) {
+  figures.dated = {};
+  figures.dates_read = LOG_OK;
+  FileIdentity facts;
+  if (!file.present || !path_identity(facts_path(file.path).c_str(), facts)) return;
+  LineDates dates;
+  figures.dates_read = read_line_dates(file, dates);
+  if (figures.dates_read) {
+    figures.dates_read =
+        build_dated_figures(file, figures.selection, window, taken, dates, gap, figures.dated);
+  }
+  if (!figures.dates_read) figures.dated = {};
 }
 
 RecentForm page_form(const PageFigures& f) {

@@ -9,7 +9,7 @@
 // of the figures says them.
 
 import { followEvents } from './events.js';
-import { dateNotice } from './session.js';
+import { dateNotice, startSession } from './session.js';
 import { startStreaming } from './streaming.js';
 
 const LETTERS = 'abcdefghijk';
@@ -102,15 +102,18 @@ export function opponentRows(report) {
   }));
 }
 
-/// The event stream's query for the span chosen: all matches, this session, or the latest N.
+/// The event stream's query for the span chosen: all matches, this session, today, or the latest
+/// N.
 export function windowQuery(span, own, count) {
-  if (span === 'session') return 'own=' + own + '&window=session';
+  if (span === 'session' || span === 'today') return 'own=' + own + '&window=' + span;
   if (span === 'last') return 'own=' + own + '&last=' + Math.max(0, parseInt(count, 10) || 0);
   return 'own=' + own;
 }
 
-/// The figures page for the lines the report covers: a session is the latest lines since it began.
+/// The figures page for the lines the report covers: the same window chosen by date, or the
+/// latest lines.
 export function figuresPage(report, own) {
+  if (report.chosen) return '/page?own=' + own + '&window=' + report.chosen.window;
   return '/page?own=' + own + (report.last === null ? '' : '&last=' + report.last);
 }
 
@@ -123,6 +126,7 @@ export async function start(doc, where, platform = globalThis) {
       new URLSearchParams(where.search).get('token') || '';
   let events = null;
   let streaming = null;
+  let session = null;  // the session's line and mark (session.js)
   let lastShown = null;
 
   function say(text, error) {
@@ -167,6 +171,7 @@ export async function start(doc, where, platform = globalThis) {
   }
 
   function showReport(report) {
+    if (session) session.refresh();
     $('summary').textContent = summaryText(report, words);
     if (report.error) return;
     const rows = $('opponent-rows');
@@ -252,10 +257,7 @@ export async function start(doc, where, platform = globalThis) {
   $('undo').addEventListener('click', askUndo);
   $('yes').addEventListener('click', undo);
   $('no').addEventListener('click', () => { $('confirm').classList.remove('open'); say('取り消しませんでした'); });
-  $('session').addEventListener('click', async () => {
-    const { ok, answer } = await post('/api/session', {});
-    say(ok ? '新しいセッションを始めました' : answer.error, !ok);
-  });
+  session = startSession(doc, { post, say, words }, platform);
   for (const id of ['span', 'count', 'selection']) $(id).addEventListener('change', follow);
   doc.addEventListener('keydown', e => {
     if (e.target.tagName === 'INPUT' || e.target.tagName === 'SELECT' || e.ctrlKey || e.metaKey || e.altKey) return;

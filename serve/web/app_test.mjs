@@ -147,6 +147,7 @@ test('the span chosen, as the stream and the figures page take it', () => {
   for (const [span, count, query] of [
     ['all', '100', 'own=a'],
     ['session', '100', 'own=a&window=session'],
+    ['today', '100', 'own=a&window=today'],
     ['last', '20', 'own=a&last=20'],
     ['last', '', 'own=a&last=0'],
     ['last', '-3', 'own=a&last=0'],
@@ -155,4 +156,6 @@ test('the span chosen, as the stream and the figures page take it', () => {
   }
   assert.equal(figuresPage(REPORT, 'a'), '/page?own=a');
   assert.equal(figuresPage({ ...REPORT, last: 7 }, 'all'), '/page?own=all&last=7');
+  assert.equal(figuresPage({ ...REPORT, chosen: { window: 'today', undated: 0 } }, 'b'),
+               '/page?own=b&window=today');
 });

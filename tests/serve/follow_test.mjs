@@ -8,36 +8,13 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { cli, haveBrowser, launchBrowser, logLines, saveInPlace, saveInPlaceKeepingTime, scratch,
-         startServe, stopServe, turned, until } from './harness.mjs';
+import { cli, haveBrowser, launchBrowser, logLines, openEvents, saveInPlace, saveInPlaceKeepingTime,
+         scratch, startServe, stopServe, turned, until } from './harness.mjs';
 
 function reportJson(dir) {
   const run = cli(['report', '--format', 'json'], dir);
   assert.equal(run.status, 0, run.stderr.toString());
   return JSON.parse(run.stdout.toString('utf8'));
-}
-
-// The events of one stream, as parsed documents, the latest last.
-function openEvents(server, query = 'own=all&window=all') {
-  const stop = new AbortController();
-  const events = [];
-  const reading = (async () => {
-    const response = await fetch(`http://127.0.0.1:${server.port}/api/events?${query}`,
-                                  { signal: stop.signal });
-    const decoder = new TextDecoder();
-    let buffered = '';
-    for await (const chunk of response.body) {
-      buffered += decoder.decode(chunk, { stream: true });
-      for (let end; (end = buffered.indexOf('\n\n')) >= 0;) {
-        const data = buffered.slice(0, end).split('\n').filter(l => l.startsWith('data: '))
-          .map(l => l.slice(6)).join('\n');
-        buffered = buffered.slice(end + 2);
-        events.push(JSON.parse(data));
-      }
-    }
-  })().catch(() => {});
-  return { events, latest: () => events[events.length - 1],
-           close: async () => { stop.abort(); await reading; } };
 }
 
 const same = (a, b) => { try { assert.deepEqual(a, b); return true; } catch { return false; } };

@@ -36,6 +36,21 @@ export function cli(args, cwd) {
   return { status: run.status, stdout: run.stdout, stderr: run.stderr };
 }
 
+// What a stream has said so far in whole lines: a line is taken once its line end has come (or
+// the stream has ended), so that a message the program writes in pieces is never read half
+// written, nor a character cut between two reads.
+export function wholeLines(stream) {
+  const chunks = [];
+  let ended = false;
+  stream.on('data', d => chunks.push(d));
+  stream.on('end', () => { ended = true; });
+  const bytes = () => {
+    const all = Buffer.concat(chunks);
+    return ended ? all : all.subarray(0, all.lastIndexOf(0x0a) + 1);
+  };
+  return { bytes, text: () => bytes().toString('utf8') };
+}
+
 // Starts `matchup serve` and resolves once it printed its address. `tracer` is a command to run
 // it under (strace and its words), which then gets Ctrl-C with it, as from a terminal.
 export function startServe(cwd, args = [], env = process.env, tracer = []) {
@@ -43,12 +58,10 @@ export function startServe(cwd, args = [], env = process.env, tracer = []) {
   if (tracer.length) [program, words] = [tracer[0], [...tracer.slice(1), program, ...words]];
   const child = spawn(program, words, { cwd, env, stdio: ['ignore', 'pipe', 'pipe'],
                                         detached: tracer.length > 0 });
+  const said = wholeLines(child.stderr);
   return new Promise((resolve, reject) => {
     let out = '';
-    let err = '';
-    const errBytes = [];
-    child.stderr.on('data', d => { err += d; errBytes.push(d); });
-    child.on('exit', code => reject(new Error(`serve ended with ${code} before its address: ${err}`)));
+    child.on('exit', code => reject(new Error(`serve ended with ${code} before its address: ${said.text()}`)));
     child.stdout.on('data', d => {
       out += d;
       const match = out.match(/^http:\/\/127\.0\.0\.1:(\d+)\/\?token=([A-Za-z0-9_-]+)\r?\n/);
@@ -56,7 +69,7 @@ export function startServe(cwd, args = [], env = process.env, tracer = []) {
       child.removeAllListeners('exit');
       const exited = new Promise(done => child.on('exit', (code, signal) => done({ code, signal })));
       resolve({ child, url: match[0].trim(), port: Number(match[1]), token: match[2], exited,
-                stdout: () => out, stderr: () => err, stderrBytes: () => Buffer.concat(errBytes) });
+                stdout: () => out, stderr: said.text, stderrBytes: said.bytes });
     });
   });
 }
@@ -123,6 +136,30 @@ export async function record(server, body, headers = {}) {
     body: JSON.stringify(body),
   });
   return { status: response.status, body: await response.json() };
+}
+
+// The events of one stream (`route`, by default the report's), as parsed documents, the latest
+// last.
+export function openEvents(server, query = 'own=all&window=all', route = '/api/events') {
+  const stop = new AbortController();
+  const events = [];
+  const reading = (async () => {
+    const response = await fetch(`http://127.0.0.1:${server.port}${route}?${query}`,
+                                  { signal: stop.signal });
+    const decoder = new TextDecoder();
+    let buffered = '';
+    for await (const chunk of response.body) {
+      buffered += decoder.decode(chunk, { stream: true });
+      for (let end; (end = buffered.indexOf('\n\n')) >= 0;) {
+        const data = buffered.slice(0, end).split('\n').filter(l => l.startsWith('data: '))
+          .map(l => l.slice(6)).join('\n');
+        buffered = buffered.slice(end + 2);
+        events.push(JSON.parse(data));
+      }
+    }
+  })().catch(() => {});
+  return { events, latest: () => events[events.length - 1],
+           close: async () => { stop.abort(); await reading; } };
 }
 
 export function haveBrowser() {

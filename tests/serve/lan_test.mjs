@@ -13,7 +13,7 @@ import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { EXE, cli, haveBrowser, launchBrowser, scratch, until } from './harness.mjs';
+import { EXE, cli, haveBrowser, launchBrowser, scratch, until, wholeLines } from './harness.mjs';
 
 // Why this cannot run here, or null.
 function unable() {
@@ -65,19 +65,18 @@ function startLan(ns, cwd, args) {
   const child = spawn('ip', ['netns', 'exec', ns, EXE, 'serve', '--port', '0', ...args],
                       { cwd, env, stdio: ['ignore', 'pipe', 'pipe'] });
   let out = '';
-  let err = '';
+  const said = wholeLines(child.stderr);
   child.stdout.on('data', d => { out += d; });
-  child.stderr.on('data', d => { err += d; });
   const exited = new Promise(done => child.on('exit', code => done(code)));
   return new Promise((resolve, reject) => {
-    exited.then(code => reject(new Error(`serve ended with ${code}: ${err}`)));
+    exited.then(code => reject(new Error(`serve ended with ${code}: ${said.text()}`)));
     const look = () => {
       const phone = out.match(/^(http:\/\/[\d.]+:(\d+)\/phone\?token=([A-Za-z0-9_-]+))\n/m);
       // The code's last line: all the margin's light.
       if (!phone || !/\n\u2580+\n$/.test(out)) return;
       child.stdout.off('data', look);
       resolve({ child, exited, url: phone[1], port: Number(phone[2]), token: phone[3],
-                out: () => out, err: () => err });
+                out: () => out, err: said.text });
     };
     child.stdout.on('data', look);
   });

@@ -195,8 +195,8 @@ describe('the app', { skip: !haveBrowser() && 'chromium is not installed' }, () 
       ['own=a&opponent=all', 400, 'キャラはa～kか名前で指定して下さい: all'],
       ['own=a&opponent=', 400, 'キャラはa～kか名前で指定して下さい: '],
       ['own=z', 400, '--own はa～k、名前、lかallで指定して下さい: z'],
-      ['own=a&window=forever', 400, 'window はsession、allかlast:Nで指定して下さい: forever'],
-      ['own=a&window=last:x', 400, 'window はsession、allかlast:Nで指定して下さい: last:x'],
+      ['own=a&window=forever', 400, 'window はsession、today、allかlast:Nで指定して下さい: forever'],
+      ['own=a&window=last:x', 400, 'window はsession、today、allかlast:Nで指定して下さい: last:x'],
     ]) {
       const response = await page.goto(`http://127.0.0.1:${server.port}/overlay?${query}`);
       assert.equal(response.status(), status, query);

@@ -1,15 +1,183 @@
-// `matchup serve` and the dates beside the log, as a player meets them: a match whose date cannot
-// be kept is stored all the same and said so, in the JSON and in the app.
+// `matchup serve` and the dates beside the log, as a player meets them under a set clock
+// (faketime): the windows of today and of the session, with what they chose and how many matches
+// had no date, followed at once by the events and the text files after a record or a mark; the
+// session mark and its undo kept across a restart; a match whose date cannot be kept stored all
+// the same and said so; and the app's mark, asked first and taken back, in a browser.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { cli, haveBrowser, launchBrowser, record, scratch, startServe, stopServe } from './harness.mjs';
+import { cli, haveBrowser, launchBrowser, openEvents, record, scratch, startServe, stopServe,
+         until } from './harness.mjs';
 
 const have = tool => spawnSync('sh', ['-c', `command -v ${tool}`]).status === 0;
 // Why a test cannot run here; under CI, where every test must run, none, so that it fails.
 const missing = (present, why) => !present && !process.env.CI && why;
+const SCREENSHOTS = process.env.MATCHUP_SCREENSHOT_DIR;
+const FAKETIME = '/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1';
+const noClock = missing(fs.existsSync(FAKETIME), 'faketime is not installed (faketime)') ||
+    (process.env.MATCHUP_SANITIZED === '1' && 'faketime cannot be preloaded ahead of the sanitizer') ||
+    (process.env.MATCHUP_WRAPPER && 'faketime sets the clock of a native build only');
+const ZONE = 'Asia/Tokyo';
+// The clock at `time` (local, in ZONE), running on from there: a server's timers go on.
+const clockAt = time => ({ ...process.env, TZ: ZONE, LD_PRELOAD: FAKETIME, FAKETIME: `@${time}` });
+
+// `matchup ARGS` in `dir` with the clock at `time`.
+function cliAt(time, args, dir) {
+  const run = spawnSync(process.env.MATCHUP_EXE, args, { cwd: dir, env: clockAt(time), encoding: 'buffer' });
+  if (run.error) throw run.error;
+  return run;
+}
+
+function recordAt(dir, time, own, opponent, outcome) {
+  const run = cliAt(time, ['record', own, opponent, outcome], dir);
+  assert.equal(run.status, 0, run.stderr.toString());
+}
+
+const tally = report => `${report.total.wins}-${report.total.losses}`;
+
+async function post(server, route, body) {
+  const response = await fetch(`http://127.0.0.1:${server.port}${route}`, {
+    method: 'POST',
+    headers: { 'X-Matchup-Token': server.token, 'Content-Type': 'application/json' },
+    body: JSON.stringify(body),
+  });
+  return { status: response.status, body: await response.json() };
+}
+
+// A log of two undated matches, an evening yesterday and two sittings today (morning and
+// afternoon, more than three hours apart): 2026-12-25 in Tokyo.
+function dayOfMatches() {
+  const dir = scratch();
+  recordAt(dir, '2026-12-24 08:00:00', 'a', 'b', 'win');
+  recordAt(dir, '2026-12-24 08:01:00', 'a', 'c', 'win');
+  fs.rmSync(path.join(dir, 'score.meta.txt'));  // a log from before the dates: those two undated
+  recordAt(dir, '2026-12-24 20:00:00', 'a', 'b', 'loss');
+  recordAt(dir, '2026-12-24 20:10:00', 'b', 'c', 'win');
+  recordAt(dir, '2026-12-25 09:00:00', 'a', 'd', 'win');
+  recordAt(dir, '2026-12-25 09:05:00', 'a', 'e', 'loss');
+  recordAt(dir, '2026-12-25 14:00:00', 'c', 'b', 'win');
+  recordAt(dir, '2026-12-25 14:05:00', 'a', 'b', 'win');
+  return dir;
+}
+
+describe('the windows chosen by date', { skip: noClock }, () => {
+  test('today and the session say what they chose, follow a record and a mark at once, and keep the mark across a restart',
+       async () => {
+    const dir = dayOfMatches();
+    const files = path.join(dir, 'text');
+    let server = await startServe(dir, ['--files', files], clockAt('2026-12-25 15:00:00'));
+    try {
+      const session = openEvents(server, 'own=all&window=session');
+      const today = openEvents(server, 'own=all&window=today');
+      const ownToday = openEvents(server, 'own=a&window=today');
+      await until(() => session.latest() && today.latest() && ownToday.latest(), 3000, 'the first events');
+      assert.equal(tally(session.latest()), '2-0');
+      assert.deepEqual(session.latest().chosen,
+                       { window: 'session', since: null, until: null,
+                         session: { number: 1, start: '2026-12-25T14:00:00+09:00', matches: 2 },
+                         undated: 2 });
+      assert.equal(tally(today.latest()), '3-1');
+      assert.deepEqual(today.latest().chosen,
+                       { window: 'today', since: '2026-12-25', until: '2026-12-25', session: null,
+                         undated: 2 });
+      assert.equal(tally(ownToday.latest()), '2-1');
+      const sessionFile = () => fs.readFileSync(path.join(files, 'session.txt'), 'utf8');
+      assert.equal(sessionFile(), '2勝 0敗 100.00%');
+
+      // A record within three hours of the last: the same session, and today.
+      assert.equal((await record(server, { own: 'a', opponent: 'f', outcome: 'loss' })).status, 200);
+      await until(() => tally(session.latest()) === '2-1' && tally(today.latest()) === '3-2', 2000,
+                  'the record in both windows');
+      assert.equal(sessionFile(), '2勝 1敗 66.67%');
+
+      // A mark: the session is empty until the next match, which begins it.
+      const mark = await post(server, '/api/session', {});
+      assert.equal(mark.status, 200, JSON.stringify(mark.body));
+      assert.match(mark.body.mark, /^2026-12-25T15:\d\d:\d\d\+09:00$/);
+      await until(() => tally(session.latest()) === '0-0', 2000, 'the mark');
+      assert.equal(tally(today.latest()), '3-2', 'a mark changes no day');
+      assert.equal(sessionFile(), '0勝 0敗 -');
+      assert.equal((await record(server, { own: 'b', opponent: 'g', outcome: 'win' })).status, 200);
+      await until(() => tally(session.latest()) === '1-0', 2000, 'the first match after the mark');
+      assert.equal(session.latest().chosen.session.matches, 1);
+      // A match recorded by another program is followed the same way.
+      recordAt(dir, '2026-12-25 15:30:00', 'b', 'h', 'loss');
+      await until(() => tally(session.latest()) === '1-1', 3000, 'the command line\'s record');
+
+      // Against each opponent too: the session is b's win over g and loss to h.
+      const against = Object.fromEntries(session.latest().opponents.map(o => [o.opponent, `${o.wins}-${o.losses}`]));
+      assert.deepEqual(against, { 霊夢: '0-0', 魔理沙: '0-0', 咲夜: '0-0', アリス: '0-0', パチュリー: '0-0',
+                                  妖夢: '0-0', レミリア: '1-0', 幽々子: '0-1', 紫: '0-0', 萃香: '0-0', 美鈴: '0-0' });
+      for (const e of [session, today, ownToday]) await e.close();
+    } finally {
+      assert.deepEqual(await stopServe(server), { code: 0, signal: null });
+    }
+
+    // Started again: the mark was kept beside the log, so the session is where it was.
+    server = await startServe(dir, [], clockAt('2026-12-25 16:00:00'));
+    try {
+      const session = openEvents(server, 'own=all&window=session');
+      await until(() => session.latest(), 3000, 'the first event after the restart');
+      assert.equal(tally(session.latest()), '1-1');
+      // The page of the same window names what it chose, and has the days and the sessions.
+      const page = await (await fetch(`http://127.0.0.1:${server.port}/page?own=all&window=session`)).text();
+      assert.match(page, /<span class="counted">セッション 1 \(2026-12-25 15:\d\dから\) の 2試合、日付のない試合 2 は除く<\/span>/);
+      assert.match(page, /<g class="period" data-from="2026-12-25" data-wins="1" data-losses="1">/);
+      assert.match(page, /<tr data-session="1" data-start="2026-12-25T15:\d\d:\d\d\+09:00"><td>1<\/td><td>2026-12-25 15:\d\d<\/td><td>2<\/td><td>1-1<\/td>/);
+      const wrongPage = await fetch(`http://127.0.0.1:${server.port}/page?own=all&window=week`);
+      assert.equal(wrongPage.status, 400);
+      // Taken back: the session it split is one again.
+      const facts = fs.readFileSync(path.join(dir, 'score.meta.txt'), 'utf8');
+      const written = facts.match(/^session\t(.*)$/m)[1];
+      const wrong = await post(server, '/api/session/undo', { mark: '2026-12-25T10:00:00+09:00' });
+      assert.equal(wrong.status, 409, 'only the latest mark, as the page saw it');
+      const undo = await post(server, '/api/session/undo', { mark: written });
+      assert.equal(undo.status, 200, JSON.stringify(undo.body));
+      assert.deepEqual(undo.body, { mark: written });
+      await until(() => tally(session.latest()) === '3-2', 2000, 'the session whole again');
+      assert.doesNotMatch(fs.readFileSync(path.join(dir, 'score.meta.txt'), 'utf8'), /^session\t/m);
+      const again = await post(server, '/api/session/undo', { mark: written });
+      assert.equal(again.status, 409, 'nothing left to take back');
+      await session.close();
+    } finally {
+      assert.deepEqual(await stopServe(server), { code: 0, signal: null });
+    }
+  });
+
+  test('today moves on at midnight with nothing recorded, and the overlay takes both windows', async () => {
+    const dir = dayOfMatches();
+    // Half a minute before midnight: the day ends while the stream is open.
+    const server = await startServe(dir, [], clockAt('2026-12-25 23:59:57'));
+    try {
+      const today = openEvents(server, 'own=all&window=today');
+      await until(() => today.latest(), 3000, 'the first event');
+      assert.equal(tally(today.latest()), '3-1');
+      await until(() => tally(today.latest()) === '0-0', 8000, 'a new day');
+      assert.deepEqual(today.latest().chosen.since, '2026-12-26');
+      await today.close();
+      // The overlay's own figures over both windows: a has no match today yet, and one win in the
+      // session.
+      for (const [window, wins, losses] of [['today', 0, 0], ['session', 1, 0]]) {
+        const response = await fetch(`http://127.0.0.1:${server.port}/api/overlay?own=a&window=${window}`);
+        assert.equal(response.status, 200);
+        const { events } = await response.json();
+        assert.match(events, new RegExp(`[?&]window=${window}(&|$)`));
+        const stream = openEvents(server, events.slice(events.indexOf('?') + 1), events.slice(0, events.indexOf('?')));
+        await until(() => stream.latest(), 3000, `the overlay's ${window}`);
+        assert.deepEqual([stream.latest().wins, stream.latest().losses], [wins, losses], window);
+        assert.deepEqual([stream.latest().session.wins, stream.latest().session.losses], [1, 0]);
+        await stream.close();
+      }
+      const refused = await fetch(`http://127.0.0.1:${server.port}/api/overlay?own=a&window=yesterday`);
+      assert.equal(refused.status, 400);
+      assert.match((await refused.json()).error, /session、today、allかlast:N/);
+    } finally {
+      assert.deepEqual(await stopServe(server), { code: 0, signal: null });
+    }
+  });
+});
 
 // The bytes `matchup record` stores for the same matches, in a log of its own.
 function recordedByCommandLine(matches) {
@@ -69,6 +237,45 @@ describe('the app', { skip: noBrowser }, () => {
     browser = await launchBrowser(puppeteer);
   });
   after(async () => { await browser?.close(); });
+
+  test('asks before a new session, shows the session\'s record, and takes the mark back',
+       { skip: noClock }, async () => {
+    const dir = dayOfMatches();
+    const server = await startServe(dir, [], clockAt('2026-12-25 15:00:00'));
+    try {
+      const page = await browser.newPage();
+      await page.goto(server.url);
+      const summary = () => page.$eval('#session-summary', e => e.textContent);
+      await until(async () => await summary() === 'このセッション  2勝 0敗 100.00%  (日付のない試合 2 は含みません)',
+                  3000, 'the session\'s line');
+      assert.equal(await page.$eval('#session-undo', e => e.hidden), true);
+      // Asked first: no, and nothing is written.
+      await page.click('#session');
+      assert.equal(await page.$eval('#session-confirm', e => e.classList.contains('open')), true);
+      await page.click('#session-no');
+      assert.equal(await page.$eval('#session-confirm', e => e.classList.contains('open')), false);
+      const facts = path.join(dir, 'score.meta.txt');
+      assert.doesNotMatch(fs.readFileSync(facts, 'utf8'), /^session\t/m);
+      // Yes: the mark is written once, the session empty, and it can be taken back.
+      await page.click('#session');
+      await page.click('#session-yes');
+      await until(async () => await summary() === 'このセッション  0勝 0敗 -  (日付のない試合 2 は含みません)',
+                  2000, 'the new session');
+      assert.equal((fs.readFileSync(facts, 'utf8').match(/^session\t/mg) || []).length, 1);
+      assert.equal(await page.$eval('#message', e => e.textContent), '新しいセッションを始めました');
+      assert.equal(await page.$eval('#session-undo', e => e.hidden), false);
+      if (SCREENSHOTS) await page.screenshot({ path: path.join(SCREENSHOTS, 'matchup-serve-session.png') });
+      await page.click('#session-undo');
+      await until(async () => await summary() === 'このセッション  2勝 0敗 100.00%  (日付のない試合 2 は含みません)',
+                  2000, 'the session whole again');
+      assert.equal(await page.$eval('#message', e => e.textContent), 'セッションの区切りを取り消しました');
+      assert.doesNotMatch(fs.readFileSync(facts, 'utf8'), /^session\t/m);
+      assert.equal(await page.$eval('#session-undo', e => e.hidden), true);
+      await page.close();
+    } finally {
+      assert.deepEqual(await stopServe(server), { code: 0, signal: null });
+    }
+  });
 
   test('says briefly that a match was stored without its date', async () => {
     const dir = scratch();

@@ -278,3 +278,20 @@ describe('a write that fails', { skip: !traceable && 'strace (strace) and a nati
     }
   });
 });
+
+describe('the server\'s messages as the tests read them', () => {
+  test('a line written in pieces is read once its line end has come', async () => {
+    const dir = scratch();
+    // Half a line on stderr before the server starts, the rest a moment after it has.
+    const piecemeal = ['sh', '-c', '(printf "matchup: " >&2; sleep 1; echo "rest" >&2) & exec "$@"', 'sh'];
+    const server = await startServe(dir, [], UTF8, piecemeal);
+    try {
+      assert.equal(server.stderr(), '');
+      assert.equal(server.stderrBytes().length, 0);
+      await until(() => server.stderr() !== '', 5000, 'the whole line');
+      assert.equal(server.stderr(), 'matchup: rest\n');
+    } finally {
+      assert.deepEqual(await stopServe(server), { code: 0, signal: null });
+    }
+  });
+});

@@ -13,7 +13,16 @@ command -v node >/dev/null || skip "node is not installed (nodejs)"
 export WINEDEBUG=-all
 export WINEPREFIX="$work/wine-prefix-serve"
 mkdir -p "$WINEPREFIX"
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+# Wine finds its server by a socket under TMPDIR, which the node tests' runner sets to a folder of
+# the run's own: set before the server starts, so that it, every program the tests run under Wine
+# and its end below all meet the one server. Ended under another TMPDIR, it was never found, and
+# stayed with its services after the test.
+source "$src/tests/serve/scratch_check.sh"
+end_wine() {
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+}
+trap end_wine EXIT
 start_wine() {
   wineserver -p 30 </dev/null >/dev/null 2>&1
   wineboot -i </dev/null >/dev/null 2>&1
@@ -30,7 +39,6 @@ x86_64-w64-mingw32-gcc -municode -O2 -o "$work/hold_open.exe" "$src/tests/serve/
 export MATCHUP_HOLD_OPEN_EXE="$work/hold_open.exe"
 export MATCHUP_EXE="$src/build-windows/matchup.exe" MATCHUP_WRAPPER=wine
 cd "$src/tests/serve"
-source "$src/tests/serve/scratch_check.sh"
 # A new prefix loses its first launches of a browser through ShellExecute (seen on every new
 # prefix here, on none that had served once): one launch, its outcome not checked, before the
 # tests, so that they test the program rather than the prefix's first minute.
@@ -40,5 +48,7 @@ if [ ! -e "$WINEPREFIX/.browser-launched" ]; then
 fi
 status=0
 node --test wine_test.mjs || status=$?
+# Its socket goes with the scratch folder.
+end_wine
 no_scratch_left || status=1
 exit "$status"
