@@ -6,8 +6,10 @@
 
 #include "base/number.h"
 
+#include "base/utf8.h"
 #include "words/count_entry.h"
 #include "words/texts.h"
+#include "words/typed_dates.h"
 #include "words/typed_words.h"
 
 namespace {
@@ -31,8 +33,17 @@ enum Option : unsigned {
   FIX = 16384,
   NEW_TOKEN = 32768,
   LAN = 65536,
+  SINCE = 1u << 19,
+  UNTIL = 1u << 20,
+  TODAY = 1u << 21,
+  WEEK = 1u << 22,
+  SESSION = 1u << 23,
+  GAP = 1u << 24,
+  RIVAL = 1u << 25,
 };
 constexpr unsigned RANGE = FROM | TO;
+/// What chooses lines by the facts beside the log.
+constexpr unsigned CHOICE = SINCE | UNTIL | TODAY | WEEK | SESSION | GAP | RIVAL;
 
 struct CommandRow {
   std::string_view name;
@@ -50,12 +61,13 @@ constexpr std::array<bool, 3> NO_FORMS = {false, false, false};
 constexpr std::array<CommandRow, 9> COMMANDS = {{
     {"record", CommandKind::record, LOG, NO_FORMS, OutputForm::text, 3},
     {"undo", CommandKind::undo, LOG | YES, NO_FORMS, OutputForm::text, 0},
-    {"report", CommandKind::report, LOG | OWN | LAST | RANGE | LEAST | FORMAT, ALL_FORMS,
+    {"report", CommandKind::report, LOG | OWN | LAST | RANGE | CHOICE | LEAST | FORMAT, ALL_FORMS,
      OutputForm::text, 0},
-    {"matrix", CommandKind::matrix, LOG | LAST | RANGE | ALL | FORMAT | COLOUR, ALL_FORMS,
+    {"matrix", CommandKind::matrix, LOG | LAST | RANGE | CHOICE | ALL | FORMAT | COLOUR, ALL_FORMS,
      OutputForm::text, 0},
-    {"export", CommandKind::export_matches, LOG | RANGE | FORMAT, DATA_FORMS, OutputForm::csv, 0},
-    {"html", CommandKind::html, LOG | OWN | LAST | RANGE | LEAST | OUTPUT, NO_FORMS,
+    {"export", CommandKind::export_matches, LOG | RANGE | CHOICE | FORMAT, DATA_FORMS,
+     OutputForm::csv, 0},
+    {"html", CommandKind::html, LOG | OWN | LAST | RANGE | CHOICE | LEAST | OUTPUT, NO_FORMS,
      OutputForm::text, 0},
     {"completions", CommandKind::completions, 0, NO_FORMS, OutputForm::text, 1},
     {"serve", CommandKind::serve, LOG | PORT | OPEN | FILES | NEW_TOKEN | LAN, NO_FORMS,
@@ -75,14 +87,16 @@ struct OptionName {
   bool takes_value;
 };
 
-constexpr std::array<OptionName, 19> OPTIONS = {{
+constexpr std::array<OptionName, 26> OPTIONS = {{
     {"--log", LOG, true},      {"--yes", YES, false},      {"-y", YES, false},
     {"--color", COLOUR, true}, {"--own", OWN, true},       {"--last", LAST, true},
     {"--from", FROM, true},    {"--to", TO, true},         {"--min", LEAST, true},
     {"--all", ALL, false},     {"--format", FORMAT, true}, {"--output", OUTPUT, true},
     {"-o", OUTPUT, true},      {"--port", PORT, true},     {"--open", OPEN, false},
     {"--files", FILES, true},  {"--fix", FIX, false},      {"--new-token", NEW_TOKEN, false},
-    {"--lan", LAN, false},
+    {"--lan", LAN, false},     {"--since", SINCE, true},   {"--until", UNTIL, true},
+    {"--today", TODAY, false}, {"--week", WEEK, false},    {"--session", SESSION, false},
+    {"--gap", GAP, true},      {"--rival", RIVAL, true},
 }};
 
 ParsedCommand failure(std::string_view message, std::string_view argument) {
@@ -186,6 +200,18 @@ bool parse_port(std::string_view typed, unsigned short& port) {
   return true;
 }
 
+// A name a record could have been kept with: UTF-8, 64 characters at most, no tab, no line end,
+// nothing else below a space.
+bool acceptable_rival(std::string_view name) {
+  if (name.empty() || !is_valid_utf8(name)) return false;
+  std::size_t characters = 0;
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+    characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }
+  return characters <= 64;
+}
+
 // Applies one option, typed as `word`, with its value; the message of what was wrong otherwise.
 std::optional<ParsedCommand> apply_option(Option option, std::string_view word,
                                           std::string_view value, const CommandRow& row,
@@ -257,6 +283,54 @@ std::optional<ParsedCommand> apply_option(Option option, std::string_view word,
       if (value.empty()) return failure(MISSING_VALUE, "--files");
       command.files_dir = value;
       break;
+    case SINCE:
+    case UNTIL: {
+      const std::optional<CivilDate> date = parse_typed_date(value);
+      if (!date) return failure(option == SINCE ? BAD_SINCE : BAD_UNTIL, value);
+      (option == SINCE ? command.selection.since : command.selection.until) = date;
+      command.selection.span = DateSpan::days;
+      break;
+    }
+    case TODAY:
+      command.selection.span = DateSpan::today;
+      break;
+    case WEEK:
+      command.selection.span = DateSpan::week;
+      break;
+    case SESSION: {
+      std::int64_t nth = 1;
+      if (!value.empty()) {
+        const ReadNumber read = read_number(value, 1, std::numeric_limits<std::int32_t>::max());
+        if (!read) return failure(BAD_SESSION, value);
+        nth = read.value;
+      }
+      command.selection.session = nth;
+      break;
+    }
+    case GAP: {
+      const std::optional<std::int64_t> gap = parse_duration(value);
+      if (!gap) return failure(BAD_GAP, value);
+      command.selection.gap = *gap;
+      break;
+    }
+    case RIVAL:
+      if (!acceptable_rival(value)) return failure(BAD_RIVAL_NAME, value);
+      command.selection.rival = std::string(value);
+      break;
+  }
+  return std::nullopt;
+}
+
+// The choices that cannot go together, as the first two typed of them: one span of days, and no
+// span of days with a session.
+std::optional<ParsedCommand> conflicting_choices(std::span<const std::string_view> typed) {
+  std::string_view first;
+  for (const std::string_view word : typed) {
+    if (!first.empty() && word != first && !(first == "--since" && word == "--until") &&
+        !(first == "--until" && word == "--since")) {
+      return failure(OPTIONS_CONFLICT, std::string(first) + " " + std::string(word));
+    }
+    if (first.empty()) first = word;
   }
   return std::nullopt;
 }
@@ -287,6 +361,7 @@ ParsedCommand parse_command(const CommandRow& row, std::span<const std::string_v
   std::array<std::string_view, 3> operands;
   std::size_t operand_count = 0;
   bool options_ended = false;
+  std::vector<std::string_view> spans;  // the options that choose days or a session, as typed
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view word = args[i];
     if (!options_ended && word == "--") {
@@ -312,8 +387,9 @@ ParsedCommand parse_command(const CommandRow& row, std::span<const std::string_v
       if (o.name == word && (row.options & o.option)) found = &o;
     }
     // --lan may name its address: the next word, unless it is an option (serve takes no
-    // operands, so nothing else could be meant).
-    const bool optional_value = found && found->option == LAN;
+    // operands, so nothing else could be meant). --session may name the Nth from the last: the
+    // next word, where it is a number.
+    const bool optional_value = found && (found->option == LAN || found->option == SESSION);
     if (!found || (inline_value && !found->takes_value && !optional_value)) {
       return failure(UNKNOWN_OPTION, args[i]);
     }
@@ -322,7 +398,11 @@ ParsedCommand parse_command(const CommandRow& row, std::span<const std::string_v
       if (inline_value) {
         if (inline_value->empty()) return failure(MISSING_VALUE, word);
         value = *inline_value;
-      } else if (i + 1 < args.size() && !args[i + 1].starts_with("-")) {
+      } else if (i + 1 < args.size() && found->option == LAN && !args[i + 1].starts_with("-")) {
+        value = args[++i];
+      } else if (i + 1 < args.size() && found->option == SESSION && !args[i + 1].empty() &&
+                 std::all_of(args[i + 1].begin(), args[i + 1].end(),
+                             [](char c) { return c >= '0' && c <= '9'; })) {
         value = args[++i];
       }
     } else if (found->takes_value) {
@@ -332,6 +412,11 @@ ParsedCommand parse_command(const CommandRow& row, std::span<const std::string_v
         value = args[++i];
       } else {
         return failure(MISSING_VALUE, word);
+      }
+    }
+    if (found->option & (SINCE | UNTIL | TODAY | WEEK | SESSION)) {
+      if (std::find(spans.begin(), spans.end(), found->name) == spans.end()) {
+        spans.push_back(found->name);
       }
     }
     if (auto wrong = apply_option(found->option, word, value, row, parsed.command)) {
@@ -347,6 +432,16 @@ ParsedCommand parse_command(const CommandRow& row, std::span<const std::string_v
   const LogWindow& window = parsed.command.window;
   if (window.from && window.to && *window.from > *window.to) {
     return failure(BAD_RANGE, std::to_string(*window.from) + " > " + std::to_string(*window.to));
+  }
+  if (auto wrong = conflicting_choices(spans)) return *wrong;
+  const Selection& selection = parsed.command.selection;
+  if (selection.since && selection.until &&
+      days_from_civil(*selection.since) > days_from_civil(*selection.until)) {
+    return failure(BAD_DATE_RANGE,
+                   date_text(*selection.since) + " > " + date_text(*selection.until));
+  }
+  if (selection.gap != DEFAULT_SESSION_GAP && !selection.session) {
+    return failure(GAP_WITHOUT_SESSION, "--gap");
   }
   parsed.ok = true;
   return parsed;

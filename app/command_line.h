@@ -14,6 +14,7 @@
 #include "log/line_reader.h"
 #include "log/roster.h"
 #include "log/score_file.h"
+#include "stats/selection.h"
 #include "stats/standings.h"
 #include "words/serve_words.h"
 
@@ -45,6 +46,9 @@ struct Command {
   Opponent opponent{'a'};
   Outcome outcome = Outcome::win;
   LogWindow window;  ///< the whole log unless --last, --from or --to
+  /// report, matrix, export, html: the lines chosen by date, session or rival (--since, --until,
+  /// --today, --week, --session, --gap, --rival); nothing chosen by default
+  Selection selection;
   OutputForm form = OutputForm::text;
   bool yes = false;  ///< undo without asking
   bool fix = false;  ///< check: the facts file rewritten as aligned (--fix)

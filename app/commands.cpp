@@ -21,6 +21,7 @@
 #include "forms/report_json.h"
 #include "forms/report_text.h"
 #include "log/facts.h"
+#include "log/line_dates.h"
 #include "log/line_encoding.h"
 #include "log/log_status.h"
 #include "log/record_match.h"
@@ -192,11 +193,41 @@ int finish(const Command& command, Output& out, bool written) {
   return output_cut(command, out);
 }
 
+// The facts beside the log read alongside it: said of the facts file when they cannot be.
+std::optional<int> read_dates(const Command& command, const ScoreFile& file, LineDates& dates) {
+  if (const LogStatus read = read_line_dates(file, dates); !read) {
+    say_of_log(facts_path(command.log_path), FACTS_UNREADABLE, read);
+    return EXIT_FAILED;
+  }
+  return std::nullopt;
+}
+
+// The lines the command chose by date, session or rival, where it chose any; none otherwise,
+// when the facts file is not read at all.
+std::optional<int> choose(const Command& command, const ScoreFile& file,
+                          std::unique_ptr<Chosen>& chosen) {
+  if (!command.selection.any()) return std::nullopt;
+  LineDates dates;
+  if (const auto failed = read_dates(command, file, dates)) return failed;
+  chosen = std::make_unique<Chosen>();
+  choose_lines(dates, command.selection, command.window, std::time(nullptr), *chosen);
+  return std::nullopt;
+}
+
+// A text form, with the rival's name in the output's own encoding where the window line has it.
+bool output_form_text(const Command& command, Output& out, std::string_view text) {
+  if (!command.selection.rival) return output_text(out, text);
+  return output_text_named(out, text, *command.selection.rival);
+}
+
 int report(const Command& command) {
   ScoreFile file;
   ReportFigures figures;
   if (const auto failed = open_for_reading(command, file)) return *failed;
-  if (const LogStatus read = build_report_figures(file, command.own, command.window, figures);
+  std::unique_ptr<Chosen> chosen;
+  if (const auto failed = choose(command, file, chosen)) return *failed;
+  if (const LogStatus read = build_report_figures(file, command.own, command.window, figures,
+                                                  PART_BYTES, chosen.get());
       !read) {
     return fail(command, READ_FAILED, read);
   }
@@ -205,7 +236,7 @@ int report(const Command& command) {
   if (!open_output(command, out)) return output_cut(command, out);
   switch (command.form) {
     case OutputForm::text:
-      return finish(command, out, output_text(out, report_text(figures)));
+      return finish(command, out, output_form_text(command, out, report_text(figures)));
     case OutputForm::csv:
       return finish(command, out, output_bytes(out, report_csv(figures)));
     case OutputForm::json:
@@ -245,7 +276,10 @@ int matrix(const Command& command) {
   ScoreFile file;
   MatrixFigures figures;
   if (const auto failed = open_for_reading(command, file)) return *failed;
-  if (const LogStatus read = build_matrix_figures(file, command.window, figures); !read) {
+  std::unique_ptr<Chosen> chosen;
+  if (const auto failed = choose(command, file, chosen)) return *failed;
+  if (const LogStatus read = build_matrix_figures(file, command.window, figures, chosen.get());
+      !read) {
     return fail(command, READ_FAILED, read);
   }
   Output out;
@@ -253,7 +287,8 @@ int matrix(const Command& command) {
   switch (command.form) {
     case OutputForm::text:
       return finish(command, out,
-                    output_text(out, matrix_text(figures, {colour_wanted(command), matrix_width(),
+                    output_form_text(command, out,
+                                     matrix_text(figures, {colour_wanted(command), matrix_width(),
                                                            command.all})));
     case OutputForm::csv:
       return finish(command, out, output_bytes(out, matrix_csv(figures)));
@@ -266,11 +301,23 @@ int matrix(const Command& command) {
 int export_matches(const Command& command) {
   ScoreFile file;
   if (const auto failed = open_for_reading(command, file)) return *failed;
+  // Every record carries its date and rival: the facts file is read whenever there is one.
+  LineDates dates;
+  Chosen chosen;
+  ExportFacts facts;
+  if (command.selection.any() || facts_file_there(file)) {
+    if (const auto failed = read_dates(command, file, dates)) return *failed;
+    facts.dates = &dates;
+    if (command.selection.any()) {
+      choose_lines(dates, command.selection, command.window, std::time(nullptr), chosen);
+      facts.choice = &chosen.lines;
+    }
+  }
   Output out;
   if (!open_output(command, out)) return output_cut(command, out);
   const ExportForm form = command.form == OutputForm::json ? ExportForm::json : ExportForm::csv;
   const auto write = [&out](std::string_view piece) { return output_bytes(out, piece); };
-  const LogStatus exported = export_log(file, command.window, form, write, PART_BYTES);
+  const LogStatus exported = export_log(file, command.window, form, write, PART_BYTES, facts);
   if (exported) return finish(command, out, true);
   if (exported.failure == LogFailure::read) {
     discard_output(out);
@@ -296,7 +343,10 @@ int html(const Command& command) {
   if (const auto failed = open_for_reading(command, file)) return *failed;
   // Two trends of a thousand points each: too much for the stack of every platform.
   const auto figures = std::make_unique<PageFigures>();
-  if (const LogStatus read = build_page_figures(file, command.own, command.window, *figures);
+  std::unique_ptr<Chosen> chosen;
+  if (const auto failed = choose(command, file, chosen)) return *failed;
+  if (const LogStatus read =
+          build_page_figures(file, command.own, command.window, *figures, PART_BYTES, chosen.get());
       !read) {
     return fail(command, READ_FAILED, read);
   }

@@ -24,7 +24,7 @@ _matchup() {
   local command="" operands=0 i
   for ((i = 1; i < COMP_CWORD; i++)); do
     case ${COMP_WORDS[i]} in
-      --log | --own | --last | --from | --to | --min | --format | --output | -o | --color | --port | --files) i=$((i + 1)) ;;
+      --log | --own | --last | --from | --to | --min | --format | --output | -o | --color | --port | --files | --since | --until | --gap | --rival) i=$((i + 1)) ;;
       -*) ;;
       *) if [[ -z $command ]]; then command=${COMP_WORDS[i]}; else operands=$((operands + 1)); fi ;;
     esac
@@ -34,7 +34,7 @@ _matchup() {
     --log | --output | -o) COMPREPLY=($(compgen -f -- "$cur")); return ;;
     --files) COMPREPLY=($(compgen -d -- "$cur")); return ;;
     --own) COMPREPLY=($(compgen -W "$characters l all" -- "$cur")); return ;;
-    --last | --from | --to | --min | --port) COMPREPLY=(); return ;;
+    --last | --from | --to | --min | --port | --since | --until | --gap | --rival | --session) COMPREPLY=(); return ;;
     --color) COMPREPLY=($(compgen -W "auto always never" -- "$cur")); return ;;
     --format)
       if [[ $command == export ]]; then
@@ -53,10 +53,10 @@ _matchup() {
       elif ((operands == 2)); then words="{{outcomes}}"
       fi ;;
     undo) words="--yes -y --log --help" ;;
-    report) words="--own --last --from --to --min --format --log --help" ;;
-    matrix) words="--last --from --to --all --format --color --log --help" ;;
-    export) words="--from --to --format --log --help" ;;
-    html) words="--own --last --from --to --min --output -o --log --help" ;;
+    report) words="--own --last --from --to --since --until --today --week --session --gap --rival --min --format --log --help" ;;
+    matrix) words="--last --from --to --since --until --today --week --session --gap --rival --all --format --color --log --help" ;;
+    export) words="--from --to --since --until --today --week --session --gap --rival --format --log --help" ;;
+    html) words="--own --last --from --to --since --until --today --week --session --gap --rival --min --output -o --log --help" ;;
     serve) words="--port --open --files --new-token --lan --log --help" ;;
     check) words="--fix --log --help" ;;
     completions) ((operands == 0)) && words="bash zsh fish powershell" ;;
@@ -85,6 +85,9 @@ _matchup() {
   )
   local log='--log[記録ファイル]:log file:_files'
   local -a range=('--from[N行目から]:line:' '--to[M行目まで]:line:' '--last[最新N試合]:count:')
+  local -a choice=('--since[この日から (YYYY-MM-DD)]:date:' '--until[この日まで (YYYY-MM-DD)]:date:'
+    '--today[今日の試合]' '--week[今週の試合]' '--session[最新のセッション、Nで最新からN番目]::nth:'
+    '--gap[セッションを分ける間隔 (3h、90m)]:duration:' '--rival[対戦者]:name:')
   local curcontext=$curcontext state line
   _arguments -C "$log" '(- *)'{-h,--help}'[説明]' '(- *)--version[版]' \
     '1: :->command' '*:: :->operands' && return
@@ -97,16 +100,18 @@ _matchup() {
         undo) _arguments "$log" '(-y --yes)'{-y,--yes}'[確認なしで取り消す]' ;;
         report) _arguments "$log" "--own[自キャラ]:own:(l all ${characters[*]})" \
           '--last[最新N試合]:count:' '--from[N行目から]:line:' '--to[M行目まで]:line:' \
-          '--min[得意と苦手の最少試合数]:count:' '--format[形式]:format:(text csv json)' ;;
+          '--min[得意と苦手の最少試合数]:count:' '--format[形式]:format:(text csv json)' \
+          "$choice[@]" ;;
         matrix) _arguments "$log" '--last[最新N試合]:count:' '--from[N行目から]:line:' \
           '--to[M行目まで]:line:' '--all[試合のない行と列も]' \
-          '--format[形式]:format:(text csv json)' '--color[色]:when:(auto always never)' ;;
+          '--format[形式]:format:(text csv json)' '--color[色]:when:(auto always never)' \
+          "$choice[@]" ;;
         export) _arguments "$log" '--from[N行目から]:line:' '--to[M行目まで]:line:' \
-          '--format[形式]:format:(csv json)' ;;
+          '--format[形式]:format:(csv json)' "$choice[@]" ;;
         html) _arguments "$log" "--own[自キャラ]:own:(l all ${characters[*]})" \
           '--last[最新N試合]:count:' '--from[N行目から]:line:' '--to[M行目まで]:line:' \
           '--min[得意と苦手の最少試合数]:count:' \
-          '(-o --output)'{-o,--output}'[ページのファイル]:file:_files' ;;
+          '(-o --output)'{-o,--output}'[ページのファイル]:file:_files' "$choice[@]" ;;
         serve) _arguments "$log" '--port[ポート]:port:' '--open[ブラウザで開く]' \
           '--new-token[合言葉を作り直す]' '--lan[ネットワークからも]::address:' \
           '--files[テキストファイルのフォルダ]:folder:_files -/' ;;
@@ -141,7 +146,7 @@ function __matchup_operands
             continue
         end
         switch $word
-            case --log --own --last --from --to --min --format --output -o --color --port --files
+            case --log --own --last --from --to --min --format --output -o --color --port --files --since --until --gap --rival
                 set skip 1
             case '-*'
             case '*'
@@ -173,6 +178,13 @@ complete -c matchup -n "__fish_seen_subcommand_from report matrix export html" -
 complete -c matchup -n "__fish_seen_subcommand_from report matrix export html" -l to -x -d M行目まで
 complete -c matchup -n "__fish_seen_subcommand_from report html" -l min -x -d 得意と苦手の最少試合数
 complete -c matchup -n "__fish_seen_subcommand_from matrix" -l all -d 試合のない行と列も
+complete -c matchup -n "__fish_seen_subcommand_from report matrix export html" -l since -x -d この日から
+complete -c matchup -n "__fish_seen_subcommand_from report matrix export html" -l until -x -d この日まで
+complete -c matchup -n "__fish_seen_subcommand_from report matrix export html" -l today -d 今日の試合
+complete -c matchup -n "__fish_seen_subcommand_from report matrix export html" -l week -d 今週の試合
+complete -c matchup -n "__fish_seen_subcommand_from report matrix export html" -l session -d 最新のセッション
+complete -c matchup -n "__fish_seen_subcommand_from report matrix export html" -l gap -x -d セッションを分ける間隔
+complete -c matchup -n "__fish_seen_subcommand_from report matrix export html" -l rival -x -d 対戦者
 complete -c matchup -n "__fish_seen_subcommand_from report matrix" -l format -x -a "text csv json" -d 形式
 complete -c matchup -n "__fish_seen_subcommand_from export" -l format -x -a "csv json" -d 形式
 complete -c matchup -n "__fish_seen_subcommand_from matrix" -l color -x -a "auto always never" -d 色
@@ -199,7 +211,7 @@ Register-ArgumentCompleter -Native -CommandName matchup, matchup.exe -ScriptBloc
     $operands = 0
     for ($i = 0; $i -lt $words.Count; $i++) {
         $word = $words[$i]
-        if ($word -in '--log', '--own', '--last', '--from', '--to', '--min', '--format', '--output', '-o', '--color', '--port', '--files') { $i++ }
+        if ($word -in '--log', '--own', '--last', '--from', '--to', '--min', '--format', '--output', '-o', '--color', '--port', '--files', '--since', '--until', '--gap', '--rival') { $i++ }
         elseif ($word.StartsWith('-')) { }
         elseif ($null -eq $command) { $command = $word }
         else { $operands++ }
@@ -210,16 +222,16 @@ Register-ArgumentCompleter -Native -CommandName matchup, matchup.exe -ScriptBloc
         '--color' { 'auto', 'always', 'never' }
         '--format' { if ($command -eq 'export') { 'csv', 'json' } else { 'text', 'csv', 'json' } }
         # A number, or a path that PowerShell's own completion offers once nothing is given.
-        { $_ -in '--log', '--output', '-o', '--files', '--last', '--from', '--to', '--min', '--port' } { }
+        { $_ -in '--log', '--output', '-o', '--files', '--last', '--from', '--to', '--min', '--port', '--since', '--until', '--gap', '--rival' } { }
         default {
             switch ($command) {
                 $null { 'record', 'undo', 'report', 'matrix', 'export', 'html', 'serve', 'check', 'completions', '--log', '--help', '--version' }
                 'record' { if ($operands -lt 2) { $characters } elseif ($operands -eq 2) { {{quoted outcomes}} } }
                 'undo' { '--yes', '-y', '--log' }
-                'report' { '--own', '--last', '--from', '--to', '--min', '--format', '--log' }
-                'matrix' { '--last', '--from', '--to', '--all', '--format', '--color', '--log' }
-                'export' { '--from', '--to', '--format', '--log' }
-                'html' { '--own', '--last', '--from', '--to', '--min', '--output', '-o', '--log' }
+                'report' { '--own', '--last', '--from', '--to', '--since', '--until', '--today', '--week', '--session', '--gap', '--rival', '--min', '--format', '--log' }
+                'matrix' { '--last', '--from', '--to', '--since', '--until', '--today', '--week', '--session', '--gap', '--rival', '--all', '--format', '--color', '--log' }
+                'export' { '--from', '--to', '--since', '--until', '--today', '--week', '--session', '--gap', '--rival', '--format', '--log' }
+                'html' { '--own', '--last', '--from', '--to', '--since', '--until', '--today', '--week', '--session', '--gap', '--rival', '--min', '--output', '-o', '--log' }
                 'serve' { '--port', '--open', '--files', '--new-token', '--lan', '--log' }
                 'check' { '--fix', '--log' }
                 'completions' { if ($operands -eq 0) { 'bash', 'zsh', 'fish', 'powershell' } }

@@ -1,6 +1,8 @@
 #include "app/output.h"
 
 #include "app/console.h"
+#include "app/console_setup.h"
+#include "forms/window_words.h"
 
 bool output_is_log(const Command& command) {
   const char* log = command.log_path.c_str();
@@ -26,6 +28,20 @@ bool output_bytes(Output& out, std::string_view bytes) {
 bool output_text(Output& out, std::string_view shift_jis) {
   return out.to_file ? output_file_write(out.file, text_for_files(shift_jis)).ok()
                      : print(shift_jis);
+}
+
+bool output_text_named(Output& out, std::string_view shift_jis, std::string_view name) {
+  for (std::size_t mark; (mark = shift_jis.find(NAME_MARK)) != std::string_view::npos;) {
+    if (!output_text(out, shift_jis.substr(0, mark))) return false;
+    if (out.to_file) {
+      const std::string named = console_is_utf8() ? std::string(name) : shift_jis_from_utf8(name);
+      if (!output_file_write(out.file, named)) return false;
+    } else {
+      print_typed(name);
+    }
+    shift_jis.remove_prefix(mark + 1);
+  }
+  return output_text(out, shift_jis);
 }
 
 bool close_output(Output& out) {

@@ -27,6 +27,10 @@ bool output_bytes(Output& out, std::string_view bytes);
 /// for output_bytes.
 bool output_text(Output& out, std::string_view shift_jis);
 
+/// output_text of a text with the rival's name, kept in UTF-8, where NAME_MARK stands
+/// (forms/window_words.h): the name goes out in the output's encoding.
+bool output_text_named(Output& out, std::string_view shift_jis, std::string_view name);
+
 /// Ends the output: standard output flushed, or the file synced and put in place. False when not
 /// all of it got out; a file then leaves the earlier one as it was.
 bool close_output(Output& out);

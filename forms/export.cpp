@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "forms/report_csv.h"
 #include "forms/report_json.h"
@@ -13,7 +15,10 @@
 // The tails are made once, before reading, by the very functions that state the two forms, each
 // in a slot of a fixed size; the number is counted up from line to line. A line then
 // costs a few fixed-size copies into a buffer reused for every batch, which goes out in one
-// piece, and a line that is no match writes the same and is not kept.
+// piece, and a line that is no match writes the same and is not kept. Without the facts file
+// every record's date and rival are empty, and the tails end with them; with it, the tails stop
+// at the outcome, and each line's date is written by digits and its rival's name copied from
+// the names made once, each in both forms.
 
 namespace {
 
@@ -101,7 +106,7 @@ struct Tails {
 };
 
 template <std::size_t SLOT>
-void make_tails(ExportForm form, Tails<SLOT>& tails) {
+void make_tails(ExportForm form, bool dated, Tails<SLOT>& tails) {
   for (std::size_t own = 0; own < OWN_SLOTS; ++own) {
     for (std::size_t opponent = 0; opponent < ROSTER_SIZE; ++opponent) {
       for (const Outcome outcome : {Outcome::win, Outcome::loss}) {
@@ -110,8 +115,10 @@ void make_tails(ExportForm form, Tails<SLOT>& tails) {
         std::string tail;
         if (form == ExportForm::csv) {
           append_export_csv_fields(tail, f);
+          if (!dated) append_export_csv_facts(tail, std::nullopt, {});
         } else {
           append_export_json_fields(tail, f);
+          if (!dated) append_export_json_facts(tail, std::nullopt, {});
         }
         // The longest name and outcome fit with room to spare: the slots are sized by hand.
         const std::size_t index = tail_index(f);
@@ -132,8 +139,11 @@ struct Written {
 template <std::size_t SLOT>
 struct Writing {
   // Made by make_unique, which clang 14 cannot make an aggregate from.
-  explicit Writing(ExportOutput to) : out(to) {}
+  explicit Writing(ExportOutput to, const ExportFacts& with) : out(to), facts(with) {}
   ExportOutput out;
+  ExportFacts facts;
+  std::vector<std::string> rivals;  ///< each rival's name as the form writes it
+  std::size_t longest_rival = 0;
   bool write_failed = false;
   Tails<SLOT> tails;
   std::array<Written, MOST_CHUNKS_IN_HAND> written;
@@ -158,6 +168,130 @@ constexpr std::string_view HEAD = FORM == ExportForm::json ? JSON_HEAD : std::st
 template <ExportForm FORM, std::size_t SLOT>
 constexpr std::size_t RECORD_BYTES = HEAD<FORM>.size() + NUMBER_BYTES + SLOT;
 
+// A record's head, number and tail: the fixed-size copies every line costs.
+template <ExportForm FORM, std::size_t SLOT>
+char* write_record(char* at, const Counter& number, const Tails<SLOT>& tails, std::size_t index) {
+  if constexpr (!HEAD<FORM>.empty()) {
+    std::memcpy(at, HEAD<FORM>.data(), HEAD<FORM>.size());
+    at += HEAD<FORM>.size();
+  }
+  at = write_number(at, number);
+  std::memcpy(at, tails.bytes[index].data(), SLOT);
+  return at + tails.size[index];
+}
+
+// "2026-12-25T16:45:03+09:00" by its digits, as fact_time_text writes it; the day's ten
+// characters kept from the line before, which nearly always shares it.
+constexpr std::size_t TIME_BYTES = 25;
+
+struct DayInHand {
+  std::int64_t day = INT64_MIN;
+  std::array<char, 10> text{};
+};
+
+char* two_digits(char* at, std::int64_t n) {
+  at[0] = static_cast<char>('0' + n / 10);
+  at[1] = static_cast<char>('0' + n % 10);
+  return at + 2;
+}
+
+char* write_time(char* at, const LineDate& date, DayInHand& in_hand) {
+  const std::int64_t shown = date.at + date.offset;
+  const std::int64_t day = (shown >= 0 ? shown : shown - 86399) / 86400;
+  if (day != in_hand.day) {
+    const CivilDate civil = civil_from_days(day);
+    if (civil.year < 0 || civil.year > 9999) {
+      const std::string text = fact_time_text(date.time());
+      std::memcpy(at, text.data(), std::min(text.size(), TIME_BYTES));
+      return at + std::min(text.size(), TIME_BYTES);
+    }
+    char* d = in_hand.text.data();
+    d = two_digits(d, civil.year / 100);
+    d = two_digits(d, civil.year % 100);
+    *d++ = '-';
+    d = two_digits(d, civil.month);
+    *d++ = '-';
+    two_digits(d, civil.day);
+    in_hand.day = day;
+  }
+  std::memcpy(at, in_hand.text.data(), in_hand.text.size());
+  at += in_hand.text.size();
+  const std::int64_t seconds = shown - day * 86400;
+  *at++ = 'T';
+  at = two_digits(at, seconds / 3600);
+  *at++ = ':';
+  at = two_digits(at, seconds / 60 % 60);
+  *at++ = ':';
+  at = two_digits(at, seconds % 60);
+  const std::int64_t minutes = (date.offset < 0 ? -date.offset : date.offset) / 60;
+  *at++ = date.offset < 0 ? '-' : '+';
+  at = two_digits(at, minutes / 60);
+  *at++ = ':';
+  return two_digits(at, minutes % 60);
+}
+
+constexpr std::string_view JSON_DATE = ", \"date\": ";
+constexpr std::string_view JSON_RIVAL = ", \"rival\": ";
+
+// A record's date and rival and its end, behind its outcome.
+template <ExportForm FORM, std::size_t SLOT>
+char* write_facts(const Writing<SLOT>& writing, char* at, const LineDate& date, DayInHand& day) {
+  const auto copy = [&at](std::string_view bytes) {
+    std::memcpy(at, bytes.data(), bytes.size());
+    at += bytes.size();
+  };
+  if constexpr (FORM == ExportForm::csv) {
+    *at++ = ',';
+    if (date.dated()) at = write_time(at, date, day);
+    *at++ = ',';
+    if (date.rival != NO_RIVAL) copy(writing.rivals[date.rival]);
+    *at++ = '\n';
+  } else {
+    copy(JSON_DATE);
+    if (date.dated()) {
+      *at++ = '"';
+      at = write_time(at, date, day);
+      *at++ = '"';
+    } else {
+      copy("null");
+    }
+    copy(JSON_RIVAL);
+    copy(date.rival != NO_RIVAL ? std::string_view(writing.rivals[date.rival]) : "null");
+    *at++ = '}';
+  }
+  return at;
+}
+
+template <ExportForm FORM, std::size_t SLOT>
+constexpr std::size_t FACT_BYTES = JSON_DATE.size() + JSON_RIVAL.size() + TIME_BYTES + 8;
+
+// The export with the facts file: each line's record ends in its date and rival, and a line
+// not chosen is not written.
+template <ExportForm FORM, std::size_t SLOT>
+void write_dated_batch(Writing<SLOT>& writing, std::size_t slot, const LineBatch& batch) {
+  Written& w = writing.written[slot];
+  make_room(w, batch.lines.size() *
+                   (RECORD_BYTES<FORM, SLOT> + FACT_BYTES<FORM, SLOT> + writing.longest_rival));
+  const Tails<SLOT>& tails = writing.tails;
+  const std::vector<LineDate>& dates = writing.facts.dates->lines;
+  const LineChoice* choice = writing.facts.choice;
+  char* at = w.bytes.get() + w.size;
+  Counter number = counter_at(batch.first_line);
+  std::int64_t line = batch.first_line;
+  DayInHand day;
+  for (const LineFields& f : batch.lines) {
+    const std::size_t index = tail_index(f);
+    if (index != NOT_A_MATCH && (!choice || choice->chosen.has(line))) {
+      at = write_record<FORM, SLOT>(at, number, tails, index);
+      const auto n = static_cast<std::size_t>(line - 1);
+      at = write_facts<FORM, SLOT>(writing, at, n < dates.size() ? dates[n] : LineDate{}, day);
+    }
+    count_up(number);
+    ++line;
+  }
+  w.size = static_cast<std::size_t>(at - w.bytes.get());
+}
+
 template <ExportForm FORM, std::size_t SLOT>
 void write_batch(Writing<SLOT>& writing, std::size_t slot, const LineBatch& batch) {
   Written& w = writing.written[slot];
@@ -168,13 +302,7 @@ void write_batch(Writing<SLOT>& writing, std::size_t slot, const LineBatch& batc
   for (const LineFields& f : batch.lines) {
     const std::size_t index = tail_index(f);
     char* const record = at;
-    if constexpr (!HEAD<FORM>.empty()) {
-      std::memcpy(at, HEAD<FORM>.data(), HEAD<FORM>.size());
-      at += HEAD<FORM>.size();
-    }
-    at = write_number(at, number);
-    std::memcpy(at, tails.bytes[index].data(), SLOT);
-    at += tails.size[index];
+    at = write_record<FORM, SLOT>(at, number, tails, index);
     at = index == NOT_A_MATCH ? record : at;
     count_up(number);
   }
@@ -205,19 +333,46 @@ bool send(Writing<SLOT>& writing, std::size_t slot) {
 
 template <ExportForm FORM, std::size_t SLOT>
 LogStatus write_records(const ScoreFile& file, LogWindow window, ExportOutput out,
-                        std::int64_t part_bytes) {
+                        std::int64_t part_bytes, const ExportFacts& facts) {
   // Tails for every thread to share, and room for a batch on each, made before any reading.
-  auto writing = std::make_unique<Writing<SLOT>>(out);
-  make_tails(FORM, writing->tails);
-  for (Written& w : writing->written) make_room(w, BATCH_LINES * RECORD_BYTES<FORM, SLOT>);
+  auto writing = std::make_unique<Writing<SLOT>>(out, facts);
+  const bool dated = facts.dates != nullptr;
+  make_tails(FORM, dated, writing->tails);
+  if (dated) {
+    for (const std::string& name : facts.dates->rivals) {
+      std::string text;
+      if (FORM == ExportForm::csv) {
+        append_csv_field(text, name);
+      } else {
+        append_json_string(text, name);
+      }
+      writing->longest_rival = std::max(writing->longest_rival, text.size());
+      writing->rivals.push_back(std::move(text));
+    }
+  }
+  const std::size_t room =
+      RECORD_BYTES<FORM, SLOT> + (dated ? FACT_BYTES<FORM, SLOT> + writing->longest_rival : 0);
+  for (Written& w : writing->written) make_room(w, BATCH_LINES * room);
   if (!write(*writing, FORM == ExportForm::csv ? export_csv_start() : EXPORT_JSON_START)) {
     return EXPORT_CUT;
   }
   Writing<SLOT>& w = *writing;
-  const LogStatus read = read_in_order(
-      file, window,
-      [&w](std::size_t slot, const LineBatch& batch) { write_batch<FORM, SLOT>(w, slot, batch); },
-      [&w](std::size_t slot) { return send<FORM, SLOT>(w, slot); }, part_bytes);
+  if (facts.choice) window = {std::nullopt, facts.choice->first, facts.choice->last};
+  const bool nothing = facts.choice && facts.choice->count == 0;
+  const LogStatus read =
+      nothing ? LOG_OK
+      : dated ? read_in_order(
+                    file, window,
+                    [&w](std::size_t slot, const LineBatch& batch) {
+                      write_dated_batch<FORM, SLOT>(w, slot, batch);
+                    },
+                    [&w](std::size_t slot) { return send<FORM, SLOT>(w, slot); }, part_bytes)
+              : read_in_order(
+                    file, window,
+                    [&w](std::size_t slot, const LineBatch& batch) {
+                      write_batch<FORM, SLOT>(w, slot, batch);
+                    },
+                    [&w](std::size_t slot) { return send<FORM, SLOT>(w, slot); }, part_bytes);
   if (writing->write_failed) return EXPORT_CUT;
   if (!read) return read;
   if (FORM == ExportForm::json && !write(*writing, writing->first ? "]\n" : EXPORT_JSON_END)) {
@@ -229,9 +384,9 @@ LogStatus write_records(const ScoreFile& file, LogWindow window, ExportOutput ou
 }  // namespace
 
 LogStatus export_log(const ScoreFile& file, LogWindow window, ExportForm form, ExportOutput out,
-                     std::int64_t part_bytes) {
-  // A CSV record's tail is at most 38 bytes, a JSON one's 77.
+                     std::int64_t part_bytes, const ExportFacts& facts) {
+  // A CSV record's tail is at most 40 bytes, a JSON one's 107.
   return form == ExportForm::csv
-             ? write_records<ExportForm::csv, 48>(file, window, out, part_bytes)
-             : write_records<ExportForm::json, 96>(file, window, out, part_bytes);
+             ? write_records<ExportForm::csv, 48>(file, window, out, part_bytes, facts)
+             : write_records<ExportForm::json, 112>(file, window, out, part_bytes, facts);
 }

@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "base/function_ref.h"
+#include "log/chosen_lines.h"
+#include "log/line_dates.h"
 #include "log/read_in_order.h"
 
 enum class ExportForm { csv, json };
@@ -23,5 +25,13 @@ inline constexpr LogStatus EXPORT_CUT{LogFailure::write, 0};
 /// otherwise what was written is cut off (a JSON document left open, so that it cannot pass for
 /// the whole log), and the status says why: a read failure when the log could not be read to its
 /// end, with the system's reason, or EXPORT_CUT.
+///
+/// Every record ends in its date and rival: from `facts.dates` where given, empty (CSV) or null
+/// (JSON) otherwise. With `facts.choice`, only the chosen lines go out (the choice has taken the
+/// window's range into account already).
+struct ExportFacts {
+  const LineDates* dates = nullptr;
+  const LineChoice* choice = nullptr;
+};
 LogStatus export_log(const ScoreFile& file, LogWindow window, ExportForm form, ExportOutput out,
-                     std::int64_t part_bytes = PART_BYTES);
+                     std::int64_t part_bytes = PART_BYTES, const ExportFacts& facts = {});

@@ -13,6 +13,8 @@
 #include "tests/log_folder.h"
 #include "tests/plain_reading.h"
 
+#include <optional>
+
 namespace {
 
 std::string exported;
@@ -22,17 +24,25 @@ bool keep(std::string_view piece) {
   return true;
 }
 
-std::string plain_export(std::string_view log, ExportForm form) {
+std::string plain_export(std::string_view log, ExportForm form, const ExportFacts& facts = {}) {
   std::string out(form == ExportForm::csv ? export_csv_start() : EXPORT_JSON_START);
   bool first = true;
   std::int64_t number = 0;
   for (const LineFields& f : plain_lines(log)) {
     ++number;
     if (!is_match(f)) continue;
+    if (facts.choice && !facts.choice->chosen.has(number)) continue;
+    std::optional<FactTime> date;
+    std::string_view rival;
+    if (facts.dates && number <= static_cast<std::int64_t>(facts.dates->lines.size())) {
+      const LineDate& d = facts.dates->lines[static_cast<std::size_t>(number - 1)];
+      if (d.dated()) date = d.time();
+      if (d.rival != NO_RIVAL) rival = facts.dates->rivals[d.rival];
+    }
     if (form == ExportForm::csv) {
-      append_export_csv(out, number, f);
+      append_export_csv(out, number, f, date, rival);
     } else {
-      append_export_json(out, first, number, f);
+      append_export_json(out, first, number, f, date, rival);
     }
     first = false;
   }
@@ -54,6 +64,43 @@ TEST_F(ExportTest, InChunksAsInOnePieceAsThePlainRecords) {
         exported.clear();
         ASSERT_EQ(export_log(file_, {}, form, {keep}, part_bytes), LOG_OK);
         ASSERT_EQ(exported, plain) << "round " << round << ", parts of " << part_bytes;
+      }
+    }
+  }
+}
+
+// With the facts file every record ends in its date and rival, written by digits as
+// fact_time_text writes them, whatever the offset and the day; a choice leaves the rest out.
+TEST_F(ExportTest, DatesAndRivalsAsThePlainRecords) {
+  std::mt19937 random(31);
+  for (int round = 0; round < 8; ++round) {
+    const std::string log = random_log_by_turns(random, round);
+    open_log(log);
+    LineDates dates;
+    dates.rivals = {"たろう", "a,b", "say \"hi\""};
+    dates.lines.resize(static_cast<std::size_t>(plain_line_count(log)) + 1);
+    std::int64_t at = -400000000 + static_cast<std::int64_t>(random() % 100000000) * 40;
+    for (LineDate& d : dates.lines) {
+      at += random() % 200000;
+      if (random() % 5 == 0) continue;
+      d.at = at;
+      d.offset = (static_cast<std::int32_t>(random() % 57) - 28) * 1800;
+      if (random() % 3 == 0) d.rival = static_cast<std::uint32_t>(random() % 3);
+    }
+    LineChoice choice;
+    choice.chosen.resize(static_cast<std::int64_t>(dates.lines.size()));
+    for (std::size_t n = 1; n <= dates.lines.size(); ++n) {
+      if (random() % 3 != 0) choice.chosen.add(static_cast<std::int64_t>(n));
+    }
+    settle_choice(choice);
+    for (const ExportForm form : {ExportForm::csv, ExportForm::json}) {
+      for (const ExportFacts facts : {ExportFacts{&dates, nullptr}, ExportFacts{&dates, &choice}}) {
+        const std::string plain = plain_export(log, form, facts);
+        for (const std::int64_t part_bytes : {std::int64_t{0}, std::int64_t{20000}}) {
+          exported.clear();
+          ASSERT_EQ(export_log(file_, {}, form, {keep}, part_bytes, facts), LOG_OK);
+          ASSERT_EQ(exported, plain) << "round " << round << ", parts of " << part_bytes;
+        }
       }
     }
   }

@@ -180,7 +180,7 @@ void legend(std::string& out, const Table& t, std::size_t width) {
 }  // namespace
 
 std::string matrix_text(const MatrixFigures& f, const MatrixLayout& layout) {
-  std::string out = window_line(f.window, f.total.matches());
+  std::string out = window_line(f.window, f.total.matches(), f.choice);
   Table t;
   const bool fitted = layout.width.has_value();
   for (std::size_t place = 0; place < ROSTER_SIZE; ++place) {

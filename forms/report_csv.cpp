@@ -68,11 +68,24 @@ std::string matrix_csv(const MatrixFigures& f) {
   return out;
 }
 
-std::string_view export_csv_start() { return "\xEF\xBB\xBFnumber,own,opponent,outcome\n"; }
+std::string_view export_csv_start() {
+  return "\xEF\xBB\xBFnumber,own,opponent,outcome,date,rival\n";
+}
 
-void append_export_csv(std::string& out, std::int64_t number, const LineFields& fields) {
+void append_export_csv(std::string& out, std::int64_t number, const LineFields& fields,
+                       const std::optional<FactTime>& date, std::string_view rival) {
   out += std::to_string(number);
   append_export_csv_fields(out, fields);
+  append_export_csv_facts(out, date, rival);
+}
+
+void append_export_csv_facts(std::string& out, const std::optional<FactTime>& date,
+                             std::string_view rival) {
+  out += ',';
+  if (date) out += fact_time_text(*date);
+  out += ',';
+  append_csv_field(out, rival);
+  out += '\n';
 }
 
 void append_export_csv_fields(std::string& out, const LineFields& fields) {
@@ -82,5 +95,4 @@ void append_export_csv_fields(std::string& out, const LineFields& fields) {
   append_csv_field(out, name_field(fields.opponent));
   out += ',';
   out += outcome_word(fields.outcome == Outcome::win);
-  out += '\n';
 }

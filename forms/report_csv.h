@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "log/facts.h"
 #include "log/line_fields.h"
 #include "stats/report.h"
 
@@ -24,8 +25,14 @@ std::string matrix_csv(const MatrixFigures& figures);
 
 /// The byte order mark and the header of the export.
 std::string_view export_csv_start();
-/// One exported match: number,own,opponent,outcome; own is empty where the line names no own
-/// character.
-void append_export_csv(std::string& out, std::int64_t number, const LineFields& fields);
-/// The same record from the comma after its number on.
+/// One exported match: number,own,opponent,outcome,date,rival; own is empty where the line
+/// names no own character, date (local time with its offset, as recorded) where none dates it,
+/// rival where its record names none.
+void append_export_csv(std::string& out, std::int64_t number, const LineFields& fields,
+                       const std::optional<FactTime>& date = std::nullopt,
+                       std::string_view rival = {});
+/// The same record from the comma after its number to its outcome.
 void append_export_csv_fields(std::string& out, const LineFields& fields);
+/// Its date and rival, and the line end.
+void append_export_csv_facts(std::string& out, const std::optional<FactTime>& date,
+                             std::string_view rival);

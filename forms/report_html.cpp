@@ -10,7 +10,6 @@
 
 #include <algorithm>
 
-#include "forms/chosen_words.h"
 #include "forms/page_bars.h"
 #include "forms/page_chart.h"
 #include "forms/page_days.h"
@@ -115,9 +114,7 @@ std::string report_html(const PageFigures& f, std::string_view log_name) {
   out += "<title>";
   svg::append_escaped(out, who);
   out += PAGE_TITLE_OF;
-  svg::append_escaped(
-      out, f.choice ? chosen_words(f.choice->selection, f.choice->chosen, f.choice->begun)
-                    : window_words(f.window, true));
+  svg::append_escaped(out, window_words(f.window, true, f.choice));
   out += " — ";
   svg::append_escaped(out, log_name);
   out += "</title>\n";
@@ -128,17 +125,7 @@ std::string report_html(const PageFigures& f, std::string_view log_name) {
   out += "</h1>\n<p>";
   out += PAGE_COUNTED;
   out += "<span class=\"counted\">";
-  if (f.choice) {
-    // "セッション 1 (2026-12-25 14:00から) の 3試合、日付のない試合 2 は除く"
-    std::string words = chosen_words(f.choice->selection, f.choice->chosen, f.choice->begun);
-    words += ' ';
-    words += CHOSEN_OF;
-    words += std::to_string(f.total.matches()) + std::string(WINDOW_MATCHES.utf8);
-    words += undated_words(f.choice->chosen);
-    svg::append_escaped(out, words);
-  } else {
-    svg::append_escaped(out, counted_words(f.window, f.total.matches(), true));
-  }
+  svg::append_escaped(out, counted_words(f.window, f.total.matches(), true, f.choice));
   out += "</span>";
   out += PAGE_GAP;
   out += PAGE_OWN;

@@ -3,6 +3,7 @@
 #include "forms/interval_text.h"
 #include "forms/percentage.h"
 #include "stats/standings.h"
+#include "words/typed_dates.h"
 
 namespace {
 
@@ -20,11 +21,57 @@ std::string number_or_null(const std::optional<std::int64_t>& n) {
   return n ? std::to_string(*n) : "null";
 }
 
-// The window's lines and the matches counted in them, without braces.
-void append_window(std::string& out, const LogWindow& window, std::int64_t counted) {
+std::string date_or_null(const std::optional<CivilDate>& date) {
+  if (!date) return "null";
+  std::string text = "\"";
+  text += date_text(*date);
+  text += '"';
+  return text;
+}
+
+// What was chosen by the facts beside the log, where anything was: the days, the session, the
+// rival, the undated matches left out.
+void append_choice(std::string& out, const ChoiceMade& choice) {
+  if (!choice.any()) return;
+  const Selection& asked = choice.selection;
+  static constexpr const char* SPANS[] = {"null", "\"days\"", "\"today\"", "\"week\""};
+  out += ", \"chosen\": {\"span\": ";
+  out += SPANS[static_cast<std::size_t>(asked.span)];
+  out +=
+      ", \"since\": " + date_or_null(choice.since) + ", \"until\": " + date_or_null(choice.until);
+  out += ", \"session\": ";
+  if (!asked.session) {
+    out += "null";
+  } else {
+    out += "{\"nth\": " + std::to_string(*asked.session) +
+           ", \"gap\": " + std::to_string(asked.gap) +
+           ", \"sessions\": " + std::to_string(choice.sessions);
+    if (choice.session) {
+      out += ", \"start\": \"" + fact_time_text(choice.session->start) + "\", \"end\": \"" +
+             fact_time_text(choice.session->end) +
+             "\", \"first_line\": " + std::to_string(choice.session->first_line) +
+             ", \"last_line\": " + std::to_string(choice.session->last_line);
+    } else {
+      out += ", \"start\": null, \"end\": null, \"first_line\": null, \"last_line\": null";
+    }
+    out += "}";
+  }
+  out += ", \"rival\": ";
+  if (asked.rival) {
+    append_json_string(out, *asked.rival);
+  } else {
+    out += "null";
+  }
+  out += ", \"undated_left_out\": " + std::to_string(choice.undated_matches) + "}";
+}
+
+// The window's lines and the matches counted in them, without braces, and what was chosen.
+void append_window(std::string& out, const LogWindow& window, std::int64_t counted,
+                   const ChoiceMade& choice = {}) {
   out += "\"last\": " + number_or_null(window.latest) +
          ", \"from\": " + number_or_null(window.from) + ", \"to\": " + number_or_null(window.to) +
          ", \"counted\": " + std::to_string(counted);
+  append_choice(out, choice);
 }
 
 // "wins": W, "losses": L, "rate": R, without braces.
@@ -132,7 +179,7 @@ std::string report_json(const ReportFigures& f) {
     append_character(out, f.selection);
   }
   out += ",\n  ";
-  append_window(out, f.window, f.total.matches());
+  append_window(out, f.window, f.total.matches(), f.choice);
   out += ",\n  \"total\": {";
   append_counts(out, f.total);
   out += "},\n  \"streaks\": ";
@@ -153,7 +200,7 @@ std::string report_json(const ReportFigures& f) {
 
 std::string matrix_json(const MatrixFigures& f) {
   std::string out = "{\n  ";
-  append_window(out, f.window, f.total.matches());
+  append_window(out, f.window, f.total.matches(), f.choice);
   out += ",\n  \"cells\": [";
   for (std::size_t own = 0; own < ROSTER_SIZE; ++own) {
     for (std::size_t opponent = 0; opponent < ROSTER_SIZE; ++opponent) {
@@ -175,11 +222,31 @@ std::string matrix_json(const MatrixFigures& f) {
   return out;
 }
 
-void append_export_json(std::string& out, bool first, std::int64_t number,
-                        const LineFields& fields) {
+void append_export_json(std::string& out, bool first, std::int64_t number, const LineFields& fields,
+                        const std::optional<FactTime>& date, std::string_view rival) {
   out += first ? "\n  {\"number\": " : ",\n  {\"number\": ";
   out += std::to_string(number);
   append_export_json_fields(out, fields);
+  append_export_json_facts(out, date, rival);
+}
+
+void append_export_json_facts(std::string& out, const std::optional<FactTime>& date,
+                              std::string_view rival) {
+  out += ", \"date\": ";
+  if (date) {
+    out += '"';
+    out += fact_time_text(*date);
+    out += '"';
+  } else {
+    out += "null";
+  }
+  out += ", \"rival\": ";
+  if (rival.empty()) {
+    out += "null";
+  } else {
+    append_json_string(out, rival);
+  }
+  out += '}';
 }
 
 void append_export_json_fields(std::string& out, const LineFields& fields) {
@@ -189,5 +256,5 @@ void append_export_json_fields(std::string& out, const LineFields& fields) {
   append_character(out, fields.opponent);
   out += ", \"outcome\": \"";
   out += outcome_word(fields.outcome == Outcome::win);
-  out += "\"}";
+  out += '"';
 }

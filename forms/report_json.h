@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "log/facts.h"
 #include "log/line_fields.h"
 #include "stats/report.h"
 
@@ -24,11 +25,16 @@ std::string report_json(const ReportFigures& figures);
 ///  "own_totals": [...], "opponent_totals": [...], "total": {...}}
 std::string matrix_json(const MatrixFigures& figures);
 
-/// An export is an array of {"number", "own", "opponent", "outcome"}, own null where the line
-/// names no own character; it is written in pieces as the log is read.
+/// An export is an array of {"number", "own", "opponent", "outcome", "date", "rival"}, own null
+/// where the line names no own character, date (local time with its offset, as recorded) where
+/// none dates it, rival where its record names none; it is written in pieces as the log is read.
 inline constexpr std::string_view EXPORT_JSON_START = "[";
 inline constexpr std::string_view EXPORT_JSON_END = "\n]\n";
-void append_export_json(std::string& out, bool first, std::int64_t number,
-                        const LineFields& fields);
-/// The same record from the comma after its number on, to its closing brace.
+void append_export_json(std::string& out, bool first, std::int64_t number, const LineFields& fields,
+                        const std::optional<FactTime>& date = std::nullopt,
+                        std::string_view rival = {});
+/// The same record from the comma after its number to its outcome.
 void append_export_json_fields(std::string& out, const LineFields& fields);
+/// Its date and rival, and the closing brace.
+void append_export_json_facts(std::string& out, const std::optional<FactTime>& date,
+                              std::string_view rival);

@@ -67,7 +67,7 @@ std::string report_text(const ReportFigures& f) {
   std::string out(REPORT_HEADER);
   out += f.selection == Own::all ? TEXT_ALL : code_to_name(f.selection);
   out += '\n';
-  out += window_line(f.window, f.total.matches());
+  out += window_line(f.window, f.total.matches(), f.choice);
   pad_right(out, TEXT_OPPONENT, NAME_WIDTH);
   pad_left(out, WIN, COUNT_WIDTH);
   pad_left(out, TEXT_LOSSES, COUNT_WIDTH);

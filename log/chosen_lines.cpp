@@ -74,3 +74,13 @@ LogStatus read_chosen_in_parts(const ScoreFile& file, const LineChoice& choice,
   const auto join = [&](std::size_t part) { consumer.join(part); };
   return read_in_parts(file, {std::nullopt, from, to}, take, join, 0);
 }
+
+LogStatus read_window_or_chosen(const ScoreFile& file, LogWindow window, const LineChoice* choice,
+                                const PartsConsumer& consumer, std::int64_t part_bytes,
+                                std::int64_t* undated_matches) {
+  if (!choice) return read_in_parts_to(file, window, consumer, part_bytes);
+  std::int64_t undated = 0;
+  const LogStatus read = read_chosen_in_parts(file, *choice, consumer, undated, part_bytes);
+  if (undated_matches) *undated_matches += undated;
+  return read;
+}

@@ -43,3 +43,10 @@ void settle_choice(LineChoice& choice);
 LogStatus read_chosen_in_parts(const ScoreFile& file, const LineChoice& choice,
                                const PartsConsumer& consumer, std::int64_t& undated_matches,
                                std::int64_t part_bytes = PART_BYTES);
+
+/// read_in_parts of `window` where no choice is given, read_chosen_in_parts of `choice` (which
+/// has taken the window's range into account already) where one is, its undated matches left
+/// out added to `*undated_matches`.
+LogStatus read_window_or_chosen(const ScoreFile& file, LogWindow window, const LineChoice* choice,
+                                const PartsConsumer& consumer, std::int64_t part_bytes,
+                                std::int64_t* undated_matches);

@@ -437,3 +437,8 @@ LogStatus read_line_dates(const ScoreFile& file, LineDates& dates, std::int64_t 
   sort_marks(dates);
   return LOG_OK;
 }
+
+bool facts_file_there(const ScoreFile& file) {
+  FileIdentity identity;
+  return path_identity(facts_path(file.path).c_str(), identity);
+}

@@ -48,3 +48,6 @@ struct LineDates {
 /// nothing that may be shown.
 LogStatus read_line_dates(const ScoreFile& file, LineDates& dates,
                           std::int64_t part_bytes = PART_BYTES);
+
+/// Whether anything is at the facts file's path beside the log: the export reads it only then.
+bool facts_file_there(const ScoreFile& file);

@@ -46,7 +46,7 @@ LogStatus count_window(const ScoreFile& file, const LineDates& dates, const Sele
   if (selection.session && (window.begun = mark_ahead(dates))) {
     window.chosen.lines.chosen.resize(static_cast<std::int64_t>(dates.lines.size()));
     settle_choice(window.chosen.lines);
-    window.chosen.session.reset();
+    window.chosen.made.session.reset();
   }
   const auto take = [&window](std::size_t, const LineBatch& batch) {
     for (std::size_t i = 0; i < batch.lines.size(); ++i) {
@@ -56,7 +56,7 @@ LogStatus count_window(const ScoreFile& file, const LineDates& dates, const Sele
   };
   const auto join = [](std::size_t) {};
   return read_chosen_in_parts(file, window.chosen.lines, {take, join},
-                              window.chosen.undated_matches, 0);
+                              window.chosen.made.undated_matches, 0);
 }
 
 }  // namespace

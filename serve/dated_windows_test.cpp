@@ -52,7 +52,7 @@ void expect_lines(const Log& log, const DatedWindow& window, std::int64_t from, 
   ScoreFile file;
   ASSERT_TRUE(open_score_file(file, log.path(), false));
   EXPECT_EQ(window.chosen.lines.count, to - from + 1) << what;
-  EXPECT_EQ(window.chosen.undated_matches, 2) << what;
+  EXPECT_EQ(window.chosen.made.undated_matches, 2) << what;
   for (char letter = 'a'; letter <= 'l'; ++letter) {
     const Own selection{letter};
     ReportFigures read;
@@ -128,7 +128,7 @@ TEST(DatedWindows, AreCountedAgainWhenTheFactsOrTheDayMove) {
   std::filesystem::remove(facts);
   EXPECT_TRUE(dated_windows_stale(windows, log.path(), CHRISTMAS + 15 * HOUR)) << "removed";
   ASSERT_TRUE(count_dated_windows(windows, log.path(), CHRISTMAS + 15 * HOUR));
-  EXPECT_EQ(windows.today.chosen.undated_matches, 10) << "every match undated";
+  EXPECT_EQ(windows.today.chosen.made.undated_matches, 10) << "every match undated";
 }
 
 TEST(DatedWindows, SayWhyWhenTheFactsCannotBeRead) {

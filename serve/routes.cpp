@@ -169,21 +169,12 @@ Response matrix(const ServeState& state, const Request& request) {
   return json_response(matrix_json(figures));
 }
 
-// The page of `window=session` or `window=today`: the lines the server's window chose, as
-// last counted, named as it chose them.
-std::optional<PageChoice> page_choice(const ServeState& state, std::string_view window) {
-  PageChoice choice;
-  if (window == "session") {
-    choice.selection.session = 1;
-    choice.begun = state.dated.session.begun;
-    choice.chosen = state.dated.session.chosen;
-  } else if (window == "today") {
-    choice.selection.span = DateSpan::today;
-    choice.chosen = state.dated.today.chosen;
-  } else {
-    return std::nullopt;
-  }
-  return choice;
+// The page of `window=session` or `window=today`: the lines the server's window chose, as last
+// counted, named as it chose them; none for another window.
+const Chosen* page_choice(const ServeState& state, std::string_view window) {
+  if (window == "session") return &state.dated.session.chosen;
+  if (window == "today") return &state.dated.today.chosen;
+  return nullptr;
 }
 
 Response page(const ServeState& state, const Request& request) {
@@ -194,13 +185,16 @@ Response page(const ServeState& state, const Request& request) {
   if (auto bad = bad_query(malformed, request.target)) return *bad;
   if (!own) return refusal(400, utf8_line(BAD_SELECTION));
   if (!window) return refusal(400, utf8_line(BAD_COUNT));
-  std::optional<PageChoice> choice;
+  std::optional<Chosen> choice;
   if (by_date) {
-    choice = page_choice(state, *by_date);
-    if (!choice) return refusal(400, std::string(BAD_DATED_WINDOW) + *by_date);
+    const Chosen* window_chosen = page_choice(state, *by_date);
+    if (!window_chosen) return refusal(400, std::string(BAD_DATED_WINDOW) + *by_date);
     if (!state.dated.status) {
       return refusal(500, utf8_line(FACTS_UNREADABLE), state.dated.status);
     }
+    // The page's reading counts the undated matches it leaves out afresh.
+    choice = *window_chosen;
+    choice->made.undated_matches = 0;
   }
   ScoreFile file;
   if (const LogStatus opened = open_score_file(file, state.log_path, false); !opened) {
@@ -208,9 +202,8 @@ Response page(const ServeState& state, const Request& request) {
   }
   // Two trends of a thousand points each: too much for the stack of every platform.
   const auto figures = std::make_unique<PageFigures>();
-  if (const LogStatus read =
-          choice ? build_chosen_page_figures(file, *own, std::move(*choice), *figures)
-                 : build_page_figures(file, *own, *window, *figures);
+  if (const LogStatus read = build_page_figures(file, *own, choice ? LogWindow{} : *window,
+                                                *figures, PART_BYTES, choice ? &*choice : nullptr);
       !read) {
     return refusal(500, utf8_line(READ_FAILED), read);
   }

@@ -151,11 +151,11 @@ std::string dated_report(const DatedWindows& windows, const EventSelection& sele
   std::string chosen = ",\n  \"chosen\": {\"window\": ";
   chosen += selection.window.span == LiveSpan::today ? "\"today\"" : "\"session\"";
   chosen += ", \"since\": ";
-  append_date_or_null(chosen, window.chosen.since);
+  append_date_or_null(chosen, window.chosen.made.since);
   chosen += ", \"until\": ";
-  append_date_or_null(chosen, window.chosen.until);
+  append_date_or_null(chosen, window.chosen.made.until);
   chosen += ", \"session\": ";
-  if (const std::optional<Session>& session = window.chosen.session) {
+  if (const std::optional<Session>& session = window.chosen.made.session) {
     chosen += "{\"number\": 1, \"start\": ";
     append_json_string(chosen, fact_time_text(session->start));
     chosen += ", \"matches\": " + std::to_string(session->matches) + "}";
@@ -166,7 +166,7 @@ std::string dated_report(const DatedWindows& windows, const EventSelection& sele
   } else {
     chosen += "null";
   }
-  chosen += ", \"undated\": " + std::to_string(window.chosen.undated_matches) + "}\n";
+  chosen += ", \"undated\": " + std::to_string(window.chosen.made.undated_matches) + "}\n";
   json.replace(close == std::string::npos ? json.size() : close, 0, chosen);
   return json;
 }

@@ -1,9 +1,16 @@
 #include "stats/matrix_figures.h"
 
-LogStatus build_matrix_figures(const ScoreFile& file, LogWindow window, MatrixFigures& figures) {
+LogStatus build_matrix_figures(const ScoreFile& file, LogWindow window, MatrixFigures& figures,
+                               const Chosen* chosen) {
   MatchTable table;
-  if (const LogStatus read = tally_log(file, window, table); !read) return read;
+  ChoiceMade made = chosen ? chosen->made : ChoiceMade{};
+  if (const LogStatus read = tally_log(file, window, table, PART_BYTES,
+                                       chosen ? &chosen->lines : nullptr, &made.undated_matches);
+      !read) {
+    return read;
+  }
   matrix_from_table(table, window, figures);
+  figures.choice = std::move(made);
   return LOG_OK;
 }
 

@@ -81,13 +81,11 @@ void take_page_batch(PageReading& reading, std::size_t index, const LineBatch& b
 
 }  // namespace
 
-namespace {
-
-// The page's reading of the window, or of the lines `chosen` took when given.
-LogStatus read_page(const ScoreFile& file, Own selection, LogWindow window,
-                    const LineChoice* chosen, PageFigures& figures, std::int64_t part_bytes) {
+LogStatus build_page_figures(const ScoreFile& file, Own selection, LogWindow window,
+                             PageFigures& figures, std::int64_t part_bytes, const Chosen* chosen) {
   figures.selection = selection;
   figures.window = window;
+  figures.choice = chosen ? chosen->made : ChoiceMade{};
   figures.all = {};
   figures.own = {};
   figures.runs = {};
@@ -118,10 +116,9 @@ LogStatus read_page(const ScoreFile& file, Own selection, LogWindow window,
     offset += part.all.matches;
     kept = i + 1;
   };
-  std::int64_t undated = 0;
   if (const LogStatus read =
-          chosen ? read_chosen_in_parts(file, *chosen, {take, join}, undated, part_bytes)
-                 : read_in_parts(file, window, take, join, part_bytes);
+          read_window_or_chosen(file, window, chosen ? &chosen->lines : nullptr, {take, join},
+                                part_bytes, &figures.choice.undated_matches);
       !read) {
     return read;
   }
@@ -134,27 +131,9 @@ LogStatus read_page(const ScoreFile& file, Own selection, LogWindow window,
     figures.total.wins += t.wins;
     figures.total.losses += t.losses;
   }
+  build_page_dates(file, window, chosen ? &chosen->lines.chosen : nullptr,
+                   chosen ? chosen->made.selection.gap : DEFAULT_SESSION_GAP, figures);
   return LOG_OK;
-}
-
-}  // namespace
-
-LogStatus build_page_figures(const ScoreFile& file, Own selection, LogWindow window,
-                             PageFigures& figures, std::int64_t part_bytes) {
-  figures.choice.reset();
-  const LogStatus read = read_page(file, selection, window, nullptr, figures, part_bytes);
-  if (read) build_page_dates(file, window, nullptr, DEFAULT_SESSION_GAP, figures);
-  return read;
-}
-
-LogStatus build_chosen_page_figures(const ScoreFile& file, Own selection, PageChoice choice,
-                                    PageFigures& figures, std::int64_t part_bytes) {
-  const LogStatus read = read_page(file, selection, {}, &choice.chosen.lines, figures, part_bytes);
-  if (read) {
-    build_page_dates(file, {}, &choice.chosen.lines.chosen, choice.selection.gap, figures);
-  }
-  figures.choice = std::move(choice);
-  return read;
 }
 
 void build_page_dates(const ScoreFile& file, LogWindow window, const LineSet* taken,

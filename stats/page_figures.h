@@ -8,18 +8,8 @@
 #include "stats/recent_form.h"
 #include "stats/report.h"
 #include "stats/runs.h"
-#include "stats/selection.h"
 #include "stats/standings.h"
 #include "stats/trend.h"
-
-/// What a choice by date or session took, for the page to name.
-struct PageChoice {
-  Selection selection;
-  Chosen chosen;
-  /// The mark that began a session no match has followed yet, as serve's session window
-  /// holds it.
-  std::optional<FactTime> begun;
-};
 
 /// Everything the page shows, gathered in one reading of the log (in parts at once, joined in
 /// log order). The selection's figures are the report's (per opponent, total, longest runs),
@@ -28,6 +18,7 @@ struct PageChoice {
 struct PageFigures {
   Own selection = Own::all;
   LogWindow window;
+  ChoiceMade choice;     ///< what was chosen by the facts beside the log, if anything
   TallyTable against{};  ///< the selection against each opponent
   Tally total;           ///< the selection over every opponent
   MatrixFigures matrix;
@@ -42,23 +33,16 @@ struct PageFigures {
   /// A read failure of the facts file (a folder in its place, a read error): the page is shown
   /// without its dates, and says so.
   LogStatus dates_read;
-  /// The lines a choice by date or session took, in place of the window; none when the window
-  /// alone chose.
-  std::optional<PageChoice> choice;
 };
 
 /// Reads the window once, in parts at once where each part has at least `part_bytes`
 /// (read_in_parts; 0 reads in one part), and counts the selection's figures, the matrix and
 /// both trends from it, each as its own command counts it and as one reading in log order
 /// would, then the dates beside it (build_page_dates); a read failure when the log could not be
-/// read.
+/// read. With `chosen`, the lines it chose alone, and what it chose said in the figures.
 LogStatus build_page_figures(const ScoreFile& file, Own selection, LogWindow window,
-                             PageFigures& figures, std::int64_t part_bytes = PART_BYTES);
-
-/// The figures of the page of the lines `choice` took (choose_lines), read in parts as the
-/// window's are, and their dates; named by `choice`.
-LogStatus build_chosen_page_figures(const ScoreFile& file, Own selection, PageChoice choice,
-                                    PageFigures& figures, std::int64_t part_bytes = PART_BYTES);
+                             PageFigures& figures, std::int64_t part_bytes = PART_BYTES,
+                             const Chosen* chosen = nullptr);
 
 /// The page's figures by date for the window's lines (those of `taken` alone, when given), with
 /// the sessions `gap` seconds split, into figures.dated: nothing read without a facts file; a

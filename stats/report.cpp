@@ -235,10 +235,12 @@ void add_counts(Tally& tally, const SlotState& s) {
 }  // namespace
 
 LogStatus build_report_figures(const ScoreFile& file, Own selection, LogWindow window,
-                               ReportFigures& figures, std::int64_t part_bytes) {
+                               ReportFigures& figures, std::int64_t part_bytes,
+                               const Chosen* chosen) {
   figures = {};
   figures.selection = selection;
   figures.window = window;
+  if (chosen) figures.choice = chosen->made;
   // Every part's state is made here, before the threads start.
   std::array<ReportPart, MOST_PARTS> parts{};
   Reading reading{selection, parts.data()};
@@ -262,7 +264,8 @@ LogStatus build_report_figures(const ScoreFile& file, Own selection, LogWindow w
     figures.form = join_forms(figures.form, part.form);
     offset += part.next_line - 1;
   };
-  return read_in_parts(file, window, take, join, part_bytes);
+  return read_window_or_chosen(file, window, chosen ? &chosen->lines : nullptr, {take, join},
+                               part_bytes, &figures.choice.undated_matches);
 }
 
 TallyTable opponent_tallies(const ReportFigures& figures) {

@@ -10,6 +10,7 @@
 #include "stats/matrix_figures.h"
 #include "stats/recent_form.h"
 #include "stats/runs.h"
+#include "stats/selection.h"
 #include "stats/standings.h"
 #include "stats/tally.h"
 
@@ -24,8 +25,9 @@ struct OpponentFigures {
 struct ReportFigures {
   Own selection = Own::all;
   LogWindow window;
-  Tally total;  ///< its matches are the ones the window line says were counted
-  Runs runs;    ///< at the lines of the matches
+  ChoiceMade choice;  ///< what was chosen by the facts beside the log, if anything
+  Tally total;        ///< its matches are the ones the window line says were counted
+  Runs runs;          ///< at the lines of the matches
   RecentForm form;
   std::array<OpponentFigures, ROSTER_SIZE> against{};
   /// How many matches an opponent needs to be named best or worst (rank_opponents).
@@ -39,8 +41,10 @@ TallyTable opponent_tallies(const ReportFigures& figures);
 /// (read_in_parts; 0 reads in one part), with the same figures as one reading in log order;
 /// a read failure when the log could not be read, and then `figures` holds nothing that may be
 /// shown.
+/// With `chosen`, the lines it chose alone, and what it chose said in the figures.
 LogStatus build_report_figures(const ScoreFile& file, Own selection, LogWindow window,
-                               ReportFigures& figures, std::int64_t part_bytes = PART_BYTES);
+                               ReportFigures& figures, std::int64_t part_bytes = PART_BYTES,
+                               const Chosen* chosen = nullptr);
 
 /// The words of the outcome in CSV and JSON.
 constexpr std::string_view outcome_word(bool won) { return won ? "win" : "loss"; }

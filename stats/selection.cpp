@@ -28,6 +28,8 @@ Instants instants_of(const std::optional<CivilDate>& since, const std::optional<
 void choose_lines(const LineDates& dates, const Selection& selection, LogWindow window,
                   std::time_t now, Chosen& chosen) {
   chosen = {};
+  ChoiceMade& made = chosen.made;
+  made.selection = selection;
   const auto lines = static_cast<std::int64_t>(dates.lines.size());
   const std::int64_t from = std::max<std::int64_t>(1, window.from.value_or(1));
   const std::int64_t to = std::min(lines, window.to.value_or(lines));
@@ -36,32 +38,32 @@ void choose_lines(const LineDates& dates, const Selection& selection, LogWindow 
     case DateSpan::none:
       break;
     case DateSpan::days:
-      chosen.since = selection.since;
-      chosen.until = selection.until;
+      made.since = selection.since;
+      made.until = selection.until;
       break;
     case DateSpan::today:
     case DateSpan::week:
       if (const std::optional<LocalClock> clock = local_clock(now)) {
         const std::int64_t today = days_from_civil(clock->date);
-        chosen.until = clock->date;
-        chosen.since = selection.span == DateSpan::today
-                           ? clock->date
-                           : civil_from_days(today - weekday_from_days(today));
+        made.until = clock->date;
+        made.since = selection.span == DateSpan::today
+                         ? clock->date
+                         : civil_from_days(today - weekday_from_days(today));
       }
       break;
   }
-  const Instants span = instants_of(chosen.since, chosen.until);
+  const Instants span = instants_of(made.since, made.until);
 
   // A session is the whole log's, found before the range cuts it.
   std::int64_t session_first = 1;
   std::int64_t session_last = lines;
   if (selection.session) {
     const std::vector<Session> sessions = find_sessions(dates, selection.gap);
-    chosen.sessions = static_cast<std::int64_t>(sessions.size());
-    if (*selection.session >= 1 && *selection.session <= chosen.sessions) {
-      chosen.session = sessions[sessions.size() - static_cast<std::size_t>(*selection.session)];
-      session_first = chosen.session->first_line;
-      session_last = chosen.session->last_line;
+    made.sessions = static_cast<std::int64_t>(sessions.size());
+    if (*selection.session >= 1 && *selection.session <= made.sessions) {
+      made.session = sessions[sessions.size() - static_cast<std::size_t>(*selection.session)];
+      session_first = made.session->first_line;
+      session_last = made.session->last_line;
     } else {
       session_first = 1;
       session_last = 0;
@@ -71,8 +73,8 @@ void choose_lines(const LineDates& dates, const Selection& selection, LogWindow 
   std::uint32_t rival = NO_RIVAL;
   if (selection.rival) {
     const auto found = std::find(dates.rivals.begin(), dates.rivals.end(), *selection.rival);
-    chosen.rival_known = found != dates.rivals.end();
-    if (chosen.rival_known) rival = static_cast<std::uint32_t>(found - dates.rivals.begin());
+    made.rival_known = found != dates.rivals.end();
+    if (made.rival_known) rival = static_cast<std::uint32_t>(found - dates.rivals.begin());
   }
 
   const bool by_date = selection.by_date();

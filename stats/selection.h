@@ -39,8 +39,8 @@ struct Selection {
 };
 
 /// What the selection chose, for the forms to name.
-struct Chosen {
-  LineChoice lines;
+struct ChoiceMade {
+  Selection selection;  ///< as asked
   /// The days taken, as the local calendar gives them (a week's Monday, today's date); either
   /// is none where the span is open on that side.
   std::optional<CivilDate> since;
@@ -50,6 +50,14 @@ struct Chosen {
   bool rival_known = false;        ///< some record names the rival asked for
   /// How many matches without a date a date filter left out, once the reading has counted them.
   std::int64_t undated_matches = 0;
+  /// Whether anything was chosen: the forms say so only then.
+  bool any() const { return selection.any(); }
+};
+
+/// The lines the selection takes, and what it chose.
+struct Chosen {
+  LineChoice lines;
+  ChoiceMade made;
 };
 
 /// Chooses among the lines of `window`'s range (all lines without one) those that `selection`

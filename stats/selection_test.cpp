@@ -130,9 +130,9 @@ TEST(ChooseLines, TodayAndThisWeekByTheClock) {
         Chosen chosen;
         choose_lines(dates, selection, {}, static_cast<std::time_t>(now), chosen);
         const CivilDate first = span == DateSpan::today ? today : plain_local_date(monday);
-        ASSERT_TRUE(chosen.since && chosen.until);
-        EXPECT_EQ(*chosen.since, first);
-        EXPECT_EQ(*chosen.until, today);
+        ASSERT_TRUE(chosen.made.since && chosen.made.until);
+        EXPECT_EQ(*chosen.made.since, first);
+        EXPECT_EQ(*chosen.made.until, today);
         for (std::size_t i = 0; i < dates.lines.size(); ++i) {
           const LineDate& d = dates.lines[i];
           const CivilDate day = d.dated() ? plain_local_date(d.at) : CivilDate{};
@@ -210,13 +210,13 @@ TEST(ChooseLines, TakesTheNthSessionFromTheLastAndARival) {
       if (with_rival) selection.rival = "相手B";
       Chosen chosen;
       choose_lines(dates, selection, {}, 0, chosen);
-      EXPECT_EQ(chosen.sessions, static_cast<std::int64_t>(sessions.size()));
+      EXPECT_EQ(chosen.made.sessions, static_cast<std::int64_t>(sessions.size()));
       const bool found = nth <= static_cast<std::int64_t>(sessions.size());
-      ASSERT_EQ(chosen.session.has_value(), found);
+      ASSERT_EQ(chosen.made.session.has_value(), found);
       std::int64_t want = 0;
       if (found) {
         const Session& s = sessions[sessions.size() - static_cast<std::size_t>(nth)];
-        EXPECT_EQ(*chosen.session, s);
+        EXPECT_EQ(*chosen.made.session, s);
         for (std::int64_t n = 1; n <= static_cast<std::int64_t>(dates.lines.size()); ++n) {
           const LineDate& d = dates.lines[static_cast<std::size_t>(n - 1)];
           const bool in =
@@ -233,7 +233,7 @@ TEST(ChooseLines, TakesTheNthSessionFromTheLastAndARival) {
   selection.rival = "相手A";
   Chosen chosen;
   choose_lines(dates, selection, {5, std::nullopt, std::nullopt}, 0, chosen);
-  EXPECT_TRUE(chosen.rival_known);
+  EXPECT_TRUE(chosen.made.rival_known);
   EXPECT_EQ(chosen.lines.count, 5);
   EXPECT_EQ(chosen.lines.undated_count, 0);
   std::int64_t last_five = 0;
@@ -245,7 +245,7 @@ TEST(ChooseLines, TakesTheNthSessionFromTheLastAndARival) {
   }
   selection.rival = "誰か";
   choose_lines(dates, selection, {}, 0, chosen);
-  EXPECT_FALSE(chosen.rival_known);
+  EXPECT_FALSE(chosen.made.rival_known);
   EXPECT_EQ(chosen.lines.count, 0);
 }
 

@@ -56,11 +56,12 @@ TallyTable against_each(const MatchTable& table, Own selection) {
 }
 
 LogStatus tally_log(const ScoreFile& file, LogWindow window, MatchTable& table,
-                    std::int64_t part_bytes) {
+                    std::int64_t part_bytes, const LineChoice* choice, std::int64_t* undated) {
   // A table for each part, so that the threads never share a counter.
   std::array<MatchTable, MOST_PARTS> each{};
-  return read_in_parts(
-      file, window,
-      [&each](std::size_t part, const LineBatch& batch) { tally_lines(each[part], batch.lines); },
-      [&](std::size_t part) { add_table(table, each[part]); }, part_bytes);
+  const auto take = [&each](std::size_t part, const LineBatch& batch) {
+    tally_lines(each[part], batch.lines);
+  };
+  const auto join = [&](std::size_t part) { add_table(table, each[part]); };
+  return read_window_or_chosen(file, window, choice, {take, join}, part_bytes, undated);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "log/chosen_lines.h"
 #include "log/line_reader.h"
 #include "log/roster.h"
 
@@ -55,5 +56,8 @@ TallyTable against_each(const MatchTable& table, Own selection);
 /// Tallies every line of `window`, in parts at once where each part has at least `part_bytes`
 /// (read_in_parts); a read failure when the log could not be read, and then `table` holds nothing
 /// that may be shown.
+/// With `choice`, the chosen lines alone (read_window_or_chosen), the undated matches left out
+/// added to `*undated`.
 LogStatus tally_log(const ScoreFile& file, LogWindow window, MatchTable& table,
-                    std::int64_t part_bytes = PART_BYTES);
+                    std::int64_t part_bytes = PART_BYTES, const LineChoice* choice = nullptr,
+                    std::int64_t* undated = nullptr);

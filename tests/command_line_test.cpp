@@ -53,15 +53,15 @@ const std::string HELP =
     "  matchup [--log PATH]                  メニューで記録と勝率表示\n"
     "  matchup record 自キャラ 相手 win|loss  1試合を記録し、その行を表示\n"
     "  matchup undo [--yes|-y]               最後に記録した1試合を取り消す\n"
-    "  matchup report [--own C] [範囲] [--min N] [--format text|csv|json]\n"
+    "  matchup report [--own C] [範囲] [絞り込み] [--min N] [--format text|csv|json]\n"
     "                                        相手ごとの勝敗、勝率と95%区間、得意と苦手、\n"
     "                                        連勝と連敗、最近の10試合\n"
-    "  matchup matrix [範囲] [--all] [--format text|csv|json]\n"
+    "  matchup matrix [範囲] [絞り込み] [--all] [--format text|csv|json]\n"
     "                 [--color auto|always|never]\n"
     "                                        全キャラ対全キャラの勝敗表\n"
-    "  matchup export [--from N] [--to M] [--format csv|json]\n"
-    "                                        試合を記録順に書き出す\n"
-    "  matchup html [--own C] [範囲] [--min N] [-o FILE]\n"
+    "  matchup export [--from N] [--to M] [絞り込み] [--format csv|json]\n"
+    "                                        試合を記録順に書き出す (日付と対戦者も)\n"
+    "  matchup html [--own C] [範囲] [絞り込み] [--min N] [-o FILE]\n"
     "                                        相性表と勝率の推移のページ (HTML)\n"
     "  matchup check [--fix]                 日付のある行と、どの行にも合わない日付を数える\n"
     "                                        (--fix: 日付を行に合わせて書き直す)\n"
@@ -83,6 +83,11 @@ const std::string HELP =
     "勝敗はwin、w、1、勝ちかloss、l、2、負け。\n"
     "範囲は [--from N] [--to M] [--last K]: N行目からM行目まで (exportの番号)、\n"
     "そのうち最新K試合だけを計算の対象にします (既定は全試合)。\n"
+    "絞り込みは [--since 日付] [--until 日付] [--today] [--week] [--session [N]]\n"
+    "[--gap 時間] [--rival 名前]: 日付はYYYY-MM-DDでこの端末の時刻の日付 (両端を含む)、\n"
+    "--week は今週の月曜から今日まで、--session は最新のセッション、--session N は\n"
+    "最新からN番目 (間が --gap 未満の試合のひと続き、既定は3h、90mや1h30mとも)、\n"
+    "--rival は対戦者の名前 (record --vs)。日付で絞ると日付のない試合は除き、その数を示します。\n"
     "--min N は得意と苦手に挙げる相手の最少試合数 (既定は5)。\n"
     "--all は試合のない行と列も表に出します (端末の幅に合わせた表で)。\n";
 
@@ -131,16 +136,22 @@ const std::string REPORT_ALL_EMPTY = "使用キャラ 全キャラ\n対象 全�
                                      "最近 (左が古い): -\n";
 
 const std::string EXPORT_CSV =
-    "\xEF\xBB\xBFnumber,own,opponent,outcome\n1,霊夢,魔理沙,win\n2,霊夢,魔理沙,loss\n"
-    "4,魔理沙,霊夢,win\n5,霊夢,咲夜,win\n6,霊夢,咲夜,win\n";
+    "\xEF\xBB\xBFnumber,own,opponent,outcome,date,rival\n1,霊夢,魔理沙,win,,\n2,霊夢,魔理沙,loss,,"
+    "\n"
+    "4,魔理沙,霊夢,win,,\n5,霊夢,咲夜,win,,\n6,霊夢,咲夜,win,,\n";
 
 const std::string EXPORT_JSON =
     "[\n"
-    "  {\"number\": 1, \"own\": \"霊夢\", \"opponent\": \"魔理沙\", \"outcome\": \"win\"},\n"
-    "  {\"number\": 2, \"own\": \"霊夢\", \"opponent\": \"魔理沙\", \"outcome\": \"loss\"},\n"
-    "  {\"number\": 4, \"own\": \"魔理沙\", \"opponent\": \"霊夢\", \"outcome\": \"win\"},\n"
-    "  {\"number\": 5, \"own\": \"霊夢\", \"opponent\": \"咲夜\", \"outcome\": \"win\"},\n"
-    "  {\"number\": 6, \"own\": \"霊夢\", \"opponent\": \"咲夜\", \"outcome\": \"win\"}\n"
+    "  {\"number\": 1, \"own\": \"霊夢\", \"opponent\": \"魔理沙\", \"outcome\": \"win\", "
+    "\"date\": null, \"rival\": null},\n"
+    "  {\"number\": 2, \"own\": \"霊夢\", \"opponent\": \"魔理沙\", \"outcome\": \"loss\", "
+    "\"date\": null, \"rival\": null},\n"
+    "  {\"number\": 4, \"own\": \"魔理沙\", \"opponent\": \"霊夢\", \"outcome\": \"win\", "
+    "\"date\": null, \"rival\": null},\n"
+    "  {\"number\": 5, \"own\": \"霊夢\", \"opponent\": \"咲夜\", \"outcome\": \"win\", \"date\": "
+    "null, \"rival\": null},\n"
+    "  {\"number\": 6, \"own\": \"霊夢\", \"opponent\": \"咲夜\", \"outcome\": \"win\", \"date\": "
+    "null, \"rival\": null}\n"
     "]\n";
 
 enum class Form { text, bytes };
@@ -260,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"ExportOneLine",
                     {"export", "--from", "5", "--to", "5"},
                     LOG,
-                    "\xEF\xBB\xBFnumber,own,opponent,outcome\n5,霊夢,咲夜,win\n",
+                    "\xEF\xBB\xBFnumber,own,opponent,outcome,date,rival\n5,霊夢,咲夜,win,,\n",
                     Form::bytes},
         CommandCase{"ExportEmptyJson", {"export", "--format", "json"}, "", "[]\n", Form::bytes},
         // A first batch of lines with no match in it: the array still opens without a comma.
@@ -268,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"export", "--format", "json"},
                     repeated("note\n", 5000) + line(5001, "咲夜", "美鈴", false),
                     "[\n  {\"number\": 5001, \"own\": \"咲夜\", \"opponent\": \"美鈴\", "
-                    "\"outcome\": \"loss\"}\n]\n",
+                    "\"outcome\": \"loss\", \"date\": null, \"rival\": null}\n]\n",
                     Form::bytes},
         CommandCase{"LogBeforeTheCommand",
                     {"--log", "other.txt", "export"},
@@ -874,11 +885,21 @@ TEST(CommandLineHtml, APageThroughALinkReplacesWhatItLeadsTo) {
   EXPECT_TRUE(read_file(dir.path() / "site" / "page.html").starts_with("<!DOCTYPE html>\n"));
 }
 
+// The time the facts file `facts` in `dir` keeps for line `n`.
+std::string date_of(const Scratch& dir, const std::string& facts, int n) {
+  for (const FactRecord& record : parse_facts(read_file(dir.path() / facts)).records) {
+    if (record.line == n) return record.time;
+  }
+  return "none";
+}
+
 // A log named in Japanese opens for writing, again for the next match, and for reading: on
-// Windows the name reaches the file calls whole, not through the ANSI code page.
+// Windows the name reaches the file calls whole, not through the ANSI code page; its dates go
+// beside it under its own name.
 TEST(CommandLineLog, OpensAPathNamedInJapanese) {
   const Scratch dir;
   const std::string name = "記録.txt";
+  const std::string facts = "記録.meta.txt";
   const std::vector<std::string> record = {"record", "a", "c", "win", "--log", name};
   EXPECT_TRUE(same_bytes(run_command(dir, record).out, console(line(1, "霊夢", "咲夜", true))));
   EXPECT_TRUE(same_bytes(run_command(dir, record).out, console(line(2, "霊夢", "咲夜", true))));
@@ -886,9 +907,11 @@ TEST(CommandLineLog, OpensAPathNamedInJapanese) {
                          stored(line(1, "霊夢", "咲夜", true) + line(2, "霊夢", "咲夜", true))));
   const CommandResult exported = run_command(dir, {"export", "--log", name});
   EXPECT_EQ(exported.status, 0) << exported.err;
-  EXPECT_TRUE(same_bytes(exported.out,
-                         console_bytes("\xEF\xBB\xBFnumber,own,opponent,outcome\n1,霊夢,咲夜,win\n"
-                                       "2,霊夢,咲夜,win\n")));
+  EXPECT_TRUE(
+      same_bytes(exported.out, console_bytes("\xEF\xBB\xBFnumber,own,opponent,outcome,date,rival\n"
+                                             "1,霊夢,咲夜,win," +
+                                             date_of(dir, facts, 1) + ",\n" + "2,霊夢,咲夜,win," +
+                                             date_of(dir, facts, 2) + ",\n")));
   EXPECT_FALSE(std::filesystem::exists(dir.log_path()));
 }
 
@@ -946,7 +969,8 @@ INSTANTIATE_TEST_SUITE_P(
         EncodedLogCase{"Utf8LineWithShiftJisBytesIsNoMatch",
                        {"export"},
                        UTF8_LOG + HAND_TYPED,
-                       "\xEF\xBB\xBFnumber,own,opponent,outcome\n1,霊夢,紫,loss\n2,咲夜,紫,win\n",
+                       "\xEF\xBB\xBFnumber,own,opponent,outcome,date,rival\n1,霊夢,紫,loss,,\n"
+                       "2,咲夜,紫,win,,\n",
                        Form::bytes},
         EncodedLogCase{"RecordAfterAUtf8Note",
                        {"record", "k", "i", "win"},
@@ -985,7 +1009,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLineExport, OfALargeLogIsEveryMatchInLogOrder) {
   constexpr int LINES = 132000;
   std::string log;
-  std::string expected = "\xEF\xBB\xBFnumber,own,opponent,outcome\n";
+  std::string expected = "\xEF\xBB\xBFnumber,own,opponent,outcome,date,rival\n";
   for (int i = 1; i <= LINES; ++i) {
     if (i % 997 == 0) {
       log += "note\n";
@@ -996,7 +1020,7 @@ TEST(CommandLineExport, OfALargeLogIsEveryMatchInLogOrder) {
     const bool won = i / 3 % 2 == 0;
     log += line(i, own, opponent, won);
     expected += std::to_string(i) + "," + std::string(own) + "," + std::string(opponent) +
-                (won ? ",win\n" : ",loss\n");
+                (won ? ",win,,\n" : ",loss,,\n");
   }
   const Scratch dir;
   dir.write_log(stored(log));
@@ -1509,14 +1533,6 @@ TEST(CommandLineFacts, AMatchKilledBeforeItsDateIsUndated) {
 // The date is the local time with the zone's own offset, across a change of daylight saving time;
 // the clock is set for the run by libfaketime, frozen at a local time of the zone.
 TEST(CommandLineFacts, DatesAMatchInTheSystemsZone) {
-  if (!native_build()) GTEST_SKIP() << "libfaketime sets the clock of a native build only";
-#ifdef MATCHUP_SANITIZED
-  GTEST_SKIP() << "libfaketime cannot be preloaded ahead of the sanitizers";
-#endif
-  const char* LIBFAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
-  if (!std::filesystem::exists(LIBFAKETIME)) {
-    SKIP_OR_FAIL_IN_CI("libfaketime is not installed (faketime)");
-  }
   struct Case {
     const char* zone;
     const char* clock;
@@ -1527,10 +1543,8 @@ TEST(CommandLineFacts, DatesAMatchInTheSystemsZone) {
         Case{"America/New_York", "2026-03-08 01:59:59", "2026-03-08T01:59:59-05:00"},
         Case{"America/New_York", "2026-03-08 03:00:00", "2026-03-08T03:00:00-04:00"}}) {
     const Scratch dir;
-    Environment environment = shift_jis_locale();
-    environment.push_back(std::string("TZ=") + c.zone);
-    environment.push_back(std::string("LD_PRELOAD=") + LIBFAKETIME);
-    environment.push_back(std::string("FAKETIME=") + c.clock);
+    Environment environment;
+    ENVIRONMENT_AT_CLOCK_OR_SKIP(environment, c.zone, c.clock);
     const CommandResult run = run_command(dir, {"record", "a", "b", "win"}, "", environment);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(same_bytes(dir.read_log(), stored(line(1, "霊夢", "魔理沙", true))));

@@ -112,7 +112,9 @@ def main():
             assert page_totals(run(folder, ["html"] + last).decode("utf-8")) == expected, last
         # The export, counted up, is the report for all; its numbers are positions in the log.
         exported = csv_rows(run(folder, ["export"]))
-        assert exported == [dict(r, number=str(r["number"]), own=r["own"] or "")
+        # CSV leaves empty what JSON gives as null: an own with no name, a date, a rival.
+        assert exported == [dict(r, number=str(r["number"]), own=r["own"] or "",
+                                 date=r["date"] or "", rival=r["rival"] or "")
                             for r in json.loads(run(folder, ["export", "--format", "json"]))]
         menu = menu_report(folder, "l", "a")
         with open(os.path.join(folder, "score.txt"), "rb") as log:

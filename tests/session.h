@@ -46,6 +46,26 @@ Limits small_memory();
     GTEST_SKIP() << why;                                          \
   } while (0)
 
+/// The environment for a run with the clock frozen by libfaketime at `clock`, a local time of
+/// `zone` ("2026-12-25 16:45:03"); skips the test, saying why, where libfaketime cannot set the
+/// clock (not a native build, a sanitized one, not installed: in CI, fails it instead).
+#define ENVIRONMENT_AT_CLOCK_OR_SKIP(environment, zone, clock)                                \
+  do {                                                                                        \
+    if (!native_build()) GTEST_SKIP() << "libfaketime sets the clock of a native build only"; \
+    if (sanitized_build())                                                                    \
+      GTEST_SKIP() << "libfaketime cannot be preloaded ahead of the sanitizers";              \
+    if (!std::filesystem::exists(LIBFAKETIME)) {                                              \
+      SKIP_OR_FAIL_IN_CI("libfaketime is not installed (faketime)");                          \
+    }                                                                                         \
+    (environment) = shift_jis_locale();                                                       \
+    (environment).push_back(std::string("TZ=") + (zone));                                     \
+    (environment).push_back(std::string("LD_PRELOAD=") + LIBFAKETIME);                        \
+    (environment).push_back(std::string("FAKETIME=") + (clock));                              \
+  } while (0)
+
+/// Where Debian keeps libfaketime.
+inline constexpr const char* LIBFAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+
 struct SessionResult {
   std::string out;
   int status = -1;  ///< exit status, or -1 when the program did not exit normally
@@ -130,3 +150,12 @@ class Running {
 
 /// True when matchup runs natively here, so process limits and signals apply to it directly.
 bool native_build();
+
+/// True for the build with the sanitizers, which no library may be preloaded ahead of.
+constexpr bool sanitized_build() {
+#ifdef MATCHUP_SANITIZED
+  return true;
+#else
+  return false;
+#endif
+}

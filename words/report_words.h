@@ -49,6 +49,24 @@ inline constexpr TextForms WINDOW_UP_TO = text_forms<u8"行目まで">;
 inline constexpr TextForms WINDOW_OF = text_forms<u8"の">;
 inline constexpr TextForms WINDOW_AMONG = text_forms<u8"中 ">;
 
+// What was chosen by the facts beside the log, before the lines: "今日 (2026-12-25)の全試合中
+// 25試合 (日付のない3試合を除く)", "最新のセッション (2026-12-25 19:02～21:40)・対戦者 たろう".
+inline constexpr TextForms CHOICE_AND = text_forms<u8"・">;
+inline constexpr TextForms CHOICE_ONWARDS = text_forms<u8"以降">;
+inline constexpr TextForms CHOICE_UP_TO = text_forms<u8"まで">;
+inline constexpr TextForms CHOICE_TODAY = text_forms<u8"今日">;
+inline constexpr TextForms CHOICE_WEEK = text_forms<u8"今週">;
+inline constexpr TextForms CHOICE_LATEST_SESSION = text_forms<u8"最新のセッション">;
+/// "最新から2番目のセッション".
+inline constexpr TextForms CHOICE_NTH_FROM = text_forms<u8"最新から">;
+inline constexpr TextForms CHOICE_NTH_SESSION = text_forms<u8"番目のセッション">;
+inline constexpr TextForms CHOICE_NO_SESSION = text_forms<u8"なし">;
+/// "間隔90m": the gap that splits the sessions, where it is not the usual one.
+inline constexpr TextForms CHOICE_GAP = text_forms<u8"、間隔">;
+inline constexpr TextForms CHOICE_RIVAL = text_forms<u8"対戦者 ">;
+inline constexpr TextForms CHOICE_UNDATED_BEFORE = text_forms<u8" (日付のない">;
+inline constexpr TextForms CHOICE_UNDATED_AFTER = text_forms<u8"試合を除く)">;
+
 // The page (forms/report_html and its parts), in UTF-8 alone: the browser reads nothing else.
 inline constexpr std::string_view PAGE_LIST_COMMA = utf8<u8"、">;
 inline constexpr std::string_view PAGE_GAP = utf8<u8"　">;
@@ -82,14 +100,6 @@ inline constexpr std::string_view PAGE_TREND_AXIS = utf8<u8"試合番号 (対象
 inline constexpr std::string_view PAGE_TREND_LINES =
     utf8<u8"試合の勝率、それまでは点線で通算の勝率。">;
 inline constexpr std::string_view PAGE_TREND_COLOURS = utf8<u8"灰: 全キャラ、青: ">;
-// What a choice by date or session took, as the page and serve name it (forms/chosen_words).
-inline constexpr std::string_view CHOSEN_SESSION = utf8<u8"セッション ">;
-inline constexpr std::string_view CHOSEN_FROM = utf8<u8"から">;
-inline constexpr std::string_view CHOSEN_NOT_YET = utf8<u8"から、まだ試合なし">;
-inline constexpr std::string_view CHOSEN_NO_SESSION = utf8<u8"セッションなし">;
-inline constexpr std::string_view CHOSEN_UNDATED = utf8<u8"、日付のない試合 ">;
-inline constexpr std::string_view CHOSEN_LEFT_OUT = utf8<u8" は除く">;
-inline constexpr std::string_view CHOSEN_OF = utf8<u8"の ">;
 // The page's parts by date (forms/page_days, forms/page_sessions).
 inline constexpr std::string_view PAGE_DAYS = utf8<u8"日ごとの勝率">;
 inline constexpr std::string_view PAGE_WEEKS = utf8<u8"週ごとの勝率 (月曜から)">;

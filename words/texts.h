@@ -51,15 +51,15 @@ inline constexpr TextForms HELP = text_forms<
     u8"  matchup [--log PATH]                  メニューで記録と勝率表示\n"
     u8"  matchup record 自キャラ 相手 win|loss  1試合を記録し、その行を表示\n"
     u8"  matchup undo [--yes|-y]               最後に記録した1試合を取り消す\n"
-    u8"  matchup report [--own C] [範囲] [--min N] [--format text|csv|json]\n"
+    u8"  matchup report [--own C] [範囲] [絞り込み] [--min N] [--format text|csv|json]\n"
     u8"                                        相手ごとの勝敗、勝率と95%区間、得意と苦手、\n"
     u8"                                        連勝と連敗、最近の10試合\n"
-    u8"  matchup matrix [範囲] [--all] [--format text|csv|json]\n"
+    u8"  matchup matrix [範囲] [絞り込み] [--all] [--format text|csv|json]\n"
     u8"                 [--color auto|always|never]\n"
     u8"                                        全キャラ対全キャラの勝敗表\n"
-    u8"  matchup export [--from N] [--to M] [--format csv|json]\n"
-    u8"                                        試合を記録順に書き出す\n"
-    u8"  matchup html [--own C] [範囲] [--min N] [-o FILE]\n"
+    u8"  matchup export [--from N] [--to M] [絞り込み] [--format csv|json]\n"
+    u8"                                        試合を記録順に書き出す (日付と対戦者も)\n"
+    u8"  matchup html [--own C] [範囲] [絞り込み] [--min N] [-o FILE]\n"
     u8"                                        相性表と勝率の推移のページ (HTML)\n"
     u8"  matchup check [--fix]                 日付のある行と、どの行にも合わない日付を数える\n"
     u8"                                        (--fix: 日付を行に合わせて書き直す)\n"
@@ -81,6 +81,11 @@ inline constexpr TextForms HELP = text_forms<
     u8"勝敗はwin、w、1、勝ちかloss、l、2、負け。\n"
     u8"範囲は [--from N] [--to M] [--last K]: N行目からM行目まで (exportの番号)、\n"
     u8"そのうち最新K試合だけを計算の対象にします (既定は全試合)。\n"
+    u8"絞り込みは [--since 日付] [--until 日付] [--today] [--week] [--session [N]]\n"
+    u8"[--gap 時間] [--rival 名前]: 日付はYYYY-MM-DDでこの端末の時刻の日付 (両端を含む)、\n"
+    u8"--week は今週の月曜から今日まで、--session は最新のセッション、--session N は\n"
+    u8"最新からN番目 (間が --gap 未満の試合のひと続き、既定は3h、90mや1h30mとも)、\n"
+    u8"--rival は対戦者の名前 (record --vs)。日付で絞ると日付のない試合は除き、その数を示します。\n"
     u8"--min N は得意と苦手に挙げる相手の最少試合数 (既定は5)。\n"
     u8"--all は試合のない行と列も表に出します (端末の幅に合わせた表で)。\n">;
 inline constexpr TextForms SEE_HELP = text_forms<u8"matchup --help を参照してください\n">;
@@ -106,6 +111,21 @@ inline constexpr TextForms DID_YOU_MEAN = text_forms<u8"もしかして: ">;
 inline constexpr TextForms BAD_FORMAT = text_forms<u8"このコマンドにない形式です: ">;
 inline constexpr TextForms BAD_PORT = text_forms<u8"--port には0～65535の整数を指定して下さい: ">;
 inline constexpr TextForms EXTRA_ARGUMENT = text_forms<u8"余分な引数です: ">;
+inline constexpr TextForms BAD_SINCE =
+    text_forms<u8"--since には日付をYYYY-MM-DD (2026-12-25のように) で指定して下さい: ">;
+inline constexpr TextForms BAD_UNTIL =
+    text_forms<u8"--until には日付をYYYY-MM-DD (2026-12-25のように) で指定して下さい: ">;
+inline constexpr TextForms BAD_DATE_RANGE = text_forms<u8"--since の日付が --until より後ろです: ">;
+inline constexpr TextForms BAD_SESSION =
+    text_forms<u8"--session には1以上の整数 (1が最新) を指定して下さい: ">;
+inline constexpr TextForms BAD_GAP =
+    text_forms<u8"--gap には時間を3h、90m、1h30mのように (1秒から720時間まで) 指定して下さい: ">;
+inline constexpr TextForms GAP_WITHOUT_SESSION =
+    text_forms<u8"--gap は --session と一緒に指定して下さい: ">;
+/// Followed by the two options, "--today --week".
+inline constexpr TextForms OPTIONS_CONFLICT = text_forms<u8"一緒に指定できないオプションです: ">;
+inline constexpr TextForms BAD_RIVAL_NAME =
+    text_forms<u8"--rival には対戦者の名前 (UTF-8で64文字まで、タブと改行なし) を指定して下さい: ">;
 // Whole messages, with nothing typed to show after them.
 inline constexpr TextForms MISSING_RECORD_ARGUMENTS =
     text_forms<u8"record には自キャラ、相手、勝敗 (winかloss) の3つを指定して下さい">;

@@ -123,7 +123,7 @@ describe('the windows chosen by date', { skip: noClock }, () => {
       assert.equal(tally(session.latest()), '1-1');
       // The page of the same window names what it chose, and has the days and the sessions.
       const page = await (await fetch(`http://127.0.0.1:${server.port}/page?own=all&window=session`)).text();
-      assert.match(page, /<span class="counted">セッション 1 \(2026-12-25 15:\d\dから\) の 2試合、日付のない試合 2 は除く<\/span>/);
+      assert.match(page, /<span class="counted">最新のセッション \(2026-12-25 15:\d\d～15:30\)の全試合中 2試合 \(日付のない2試合を除く\)<\/span>/);
       assert.match(page, /<g class="period" data-from="2026-12-25" data-wins="1" data-losses="1">/);
       assert.match(page, /<tr data-session="1" data-start="2026-12-25T15:\d\d:\d\d\+09:00"><td>1<\/td><td>2026-12-25 15:\d\d<\/td><td>2<\/td><td>1-1<\/td>/);
       const wrongPage = await fetch(`http://127.0.0.1:${server.port}/page?own=all&window=week`);
