@@ -93,6 +93,8 @@ table.sessions { border-collapse: collapse; font-size: 13px; }
   h2 { font-size: 12px; margin: 6px 0 2px; }
   p { font-size: 10px; }
   section { break-inside: avoid; }
+  /* The parts by date on a sheet of their own: the first holds the page as it always was. */
+  #days { break-before: page; }
 }
 </style>
 )";
@@ -177,21 +179,6 @@ std::string report_html(const PageFigures& f, std::string_view log_name) {
   svg::append_escaped(out, who);
   out += "</h2>\n";
   page_trend(out, f);
-  // A log from before the dates, or kept without them, has the page it always had.
-  if (!f.dated.days.empty() || !f.dated.sessions.empty()) {
-    out += "</section>\n<section id=\"days\">\n<h2>";
-    out += page_days_heading(f.dated.days);
-    out += ": ";
-    svg::append_escaped(out, who);
-    out += "</h2>\n";
-    page_days(out, f.dated.days);
-    out += "</section>\n<section id=\"sessions\">\n<h2>";
-    out += PAGE_SESSIONS;
-    out += ": ";
-    svg::append_escaped(out, who);
-    out += "</h2>\n";
-    page_sessions(out, f.dated);
-  }
   out += "</section>\n<section>\n<h2>";
   out += PAGE_BARS;
   out += ": ";
@@ -207,6 +194,21 @@ std::string report_html(const PageFigures& f, std::string_view log_name) {
   out += ')';
   out += "</h2>\n";
   page_bars(out, f.against);
+  // A log from before the dates, or kept without them, has the page it always had.
+  if (!f.dated.days.empty() || !f.dated.sessions.empty()) {
+    out += "</section>\n<section id=\"days\">\n<h2>";
+    out += page_days_heading(f.dated.days);
+    out += ": ";
+    svg::append_escaped(out, who);
+    out += "</h2>\n";
+    page_days(out, f.dated.days);
+    out += "</section>\n<section id=\"sessions\">\n<h2>";
+    out += PAGE_SESSIONS;
+    out += ": ";
+    svg::append_escaped(out, who);
+    out += "</h2>\n";
+    page_sessions(out, f.dated);
+  }
   out += "</section>\n</body>\n</html>\n";
   return out;
 }
