@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "log/facts.h"
 #include "log/score_line.h"
 #include "log/text_mode.h"
 
@@ -22,4 +23,22 @@ std::string make_log(std::int64_t matches) {
     log += to_file_text(format_score_line(n, own, opponent, outcome));
   }
   return log;
+}
+
+std::string make_facts(const std::string& log) {
+  std::string facts(FACTS_HEADER);
+  facts.reserve(log.size() + log.size() / 8);
+  std::int64_t at = 1767193200;  // 2026-01-01T00:00:00+09:00
+  std::int64_t number = 0;
+  for (std::size_t start = 0; start < log.size();) {
+    const std::size_t end = log.find('\n', start);
+    std::string_view line(log.data() + start, end - start);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    ++number;
+    at += 180;
+    facts += format_fact({number, line_fingerprint(line), fact_time_text({at, 9 * 3600}),
+                          number % 5 == 0 ? "vs=rival" + std::to_string(number % 7) : ""});
+    start = end + 1;
+  }
+  return facts;
 }

@@ -7,3 +7,7 @@
 /// `matches` log lines as stored on disk: one favourite own character, all eleven opponents,
 /// wins and losses, from a fixed seed so every run measures the same bytes.
 std::string make_log(std::int64_t matches);
+
+/// The facts file beside `log` with a record for every line, as recording keeps it: a match
+/// every three minutes from 2026-01-01 on, at +09:00, a rival named on every fifth.
+std::string make_facts(const std::string& log);

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/make_log.h"
@@ -119,10 +120,19 @@ void measure(const std::string& matchup, long matches) {
     write_file(score, log, true);
     const auto size = static_cast<off_t>(log.size());
     std::erase(log, '\r');
+    // The same log with a facts file that dates every line, and one whose facts file cannot be
+    // written (a folder in its place): recording there keeps no date, as before the facts file.
+    fs::create_directories("dated");
+    write_file("dated" / score, make_log(matches), true);
+    write_file("dated/score.meta.txt", make_facts(make_log(matches)), true);
+    fs::create_directories("undated");
+    write_file("undated" / score, make_log(matches), true);
+    fs::create_directories("undated/score.meta.txt");
     fs::create_directories("lf");
     write_file("lf" / score, log, true);
     return size;
   }();
+  const off_t facts_size = static_cast<off_t>(fs::file_size("dated/score.meta.txt"));
 
   std::vector<Command> commands = {
       {"wc -l", {"wc", "-l", "score.txt"}, "", false, {}, 0},
@@ -143,6 +153,24 @@ void measure(const std::string& matchup, long matches) {
       {"html, b", {matchup, "html", "--own", "b"}, "", false, {}, 0},
       {"command record", {matchup, "record", "b", "c", "win"}, "", true, {}, 0},
       {"report, all, LF line ends", {matchup}, "2\nl\na\n", false, {}, 0, "lf"},
+      // Half the matches of the year, by the facts file read alongside the log.
+      {"report --since, all dated",
+       {matchup, "report", "--since", "2026-07-01"},
+       "",
+       false,
+       {},
+       0,
+       "dated"},
+      {"report --rival, all dated",
+       {matchup, "report", "--rival", "rival3"},
+       "",
+       false,
+       {},
+       0,
+       "dated"},
+      {"export csv, all dated", {matchup, "export"}, "", false, {}, 0, "dated"},
+      {"record, all dated", {matchup, "record", "b", "c", "win"}, "", true, {}, 0, "dated"},
+      {"record, no date kept", {matchup, "record", "b", "c", "win"}, "", true, {}, 0, "undated"},
   };
   for (int round = -1; round < ROUNDS;
        ++round) {  // round -1 warms the page cache and takes the peaks
@@ -153,11 +181,16 @@ void measure(const std::string& matchup, long matches) {
       else
         time_run(c);
       if (c.restore) {
-        // Back to the measured log, on disk before the next run is timed.
-        const int fd = open(score.c_str(), O_WRONLY);
-        if (ftruncate(fd, log_size) != 0) std::perror("ftruncate");
-        fsync(fd);
-        close(fd);
+        // Back to the measured log and facts file, on disk before the next run is timed.
+        const auto cut = [](const fs::path& path, off_t size) {
+          const int fd = open(path.c_str(), O_WRONLY);
+          if (fd < 0) return;
+          if (ftruncate(fd, size) != 0) std::perror("ftruncate");
+          fsync(fd);
+          close(fd);
+        };
+        cut(fs::path(c.folder) / score, log_size);
+        if (std::string_view(c.folder) == "dated") cut("dated/score.meta.txt", facts_size);
       }
     }
   }
@@ -170,6 +203,13 @@ void measure(const std::string& matchup, long matches) {
                 median_ratio(c, wc), median_ratio(c, menu_report),
                 static_cast<double>(c.peak_kib) / 1024.0);
   }
+  // What the facts file costs a recording: the same record with its date kept and without.
+  const auto labelled = [&](std::string_view label) -> const Command& {
+    return *std::find_if(commands.begin(), commands.end(),
+                         [&](const Command& c) { return c.label == label; });
+  };
+  std::printf("  recording with the facts file: %.2fx recording that keeps no date\n",
+              median_ratio(labelled("record, all dated"), labelled("record, no date kept")));
   std::fflush(stdout);
   fs::current_path(fs::temp_directory_path());
   fs::remove_all(dir);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -56,29 +57,41 @@ int digits_at(std::string_view text, std::size_t at, std::size_t count) {
 }  // namespace
 
 std::optional<FactTime> parse_fact_time(std::string_view text) {
+  FactDayCache none;
+  return parse_fact_time(text, none);
+}
+
+std::optional<FactTime> parse_fact_time(std::string_view text, FactDayCache& cache) {
   // 2026-12-25T16:45:03+09:00
   // 0    5  8  11 14 17 20 23
-  if (text.size() != 25 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
-      text[16] != ':' || (text[19] != '+' && text[19] != '-') || text[22] != ':') {
+  if (text.size() != 25 || text[10] != 'T' || text[13] != ':' || text[16] != ':' ||
+      (text[19] != '+' && text[19] != '-') || text[22] != ':') {
     return std::nullopt;
   }
-  const int year = digits_at(text, 0, 4);
-  const int month = digits_at(text, 5, 2);
-  const int day = digits_at(text, 8, 2);
+  if (!cache.known || std::memcmp(text.data(), cache.text.data(), cache.text.size()) != 0) {
+    if (text[4] != '-' || text[7] != '-') return std::nullopt;
+    const int year = digits_at(text, 0, 4);
+    const int month = digits_at(text, 5, 2);
+    const int day = digits_at(text, 8, 2);
+    if (year < 0 || month < 1 || month > 12 || day < 1 || day > days_in_month(year, month)) {
+      return std::nullopt;
+    }
+    std::memcpy(cache.text.data(), text.data(), cache.text.size());
+    cache.days = days_from_civil({year, month, day});
+    cache.known = true;
+  }
   const int hour = digits_at(text, 11, 2);
   const int minute = digits_at(text, 14, 2);
   const int second = digits_at(text, 17, 2);
   const int offset_hours = digits_at(text, 20, 2);
   const int offset_minutes = digits_at(text, 23, 2);
-  if (year < 0 || month < 1 || month > 12 || day < 1 || day > days_in_month(year, month) ||
-      hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
       offset_hours < 0 || offset_hours > 23 || offset_minutes < 0 || offset_minutes > 59) {
     return std::nullopt;
   }
   const std::int32_t offset =
       (text[19] == '-' ? -1 : 1) * (offset_hours * 3600 + offset_minutes * 60);
-  const std::int64_t shown =
-      days_from_civil({year, month, day}) * 86400 + hour * 3600 + minute * 60 + second;
+  const std::int64_t shown = cache.days * 86400 + hour * 3600 + minute * 60 + second;
   return FactTime{shown - offset, offset};
 }
 
@@ -121,13 +134,18 @@ bool all_digits(std::string_view text) {
 }  // namespace
 
 FactLine read_fact_line(std::string_view line) {
+  FactDayCache none;
+  return read_fact_line(line, none);
+}
+
+FactLine read_fact_line(std::string_view line, FactDayCache& cache) {
   FactLine read;
   if (line.ends_with('\r')) line.remove_suffix(1);
   if (line.empty() || line.starts_with('#')) return read;
   read.kind = FactLineKind::not_understood;
   if (line.starts_with(SESSION_MARK)) {
     read.time_text = line.substr(SESSION_MARK.size());
-    if (const std::optional<FactTime> time = parse_fact_time(read.time_text)) {
+    if (const std::optional<FactTime> time = parse_fact_time(read.time_text, cache)) {
       read.kind = FactLineKind::session;
       read.time = *time;
     }
@@ -143,7 +161,7 @@ FactLine read_fact_line(std::string_view line) {
   const std::string_view time = line.substr(
       tab2 + 1, tab3 == std::string_view::npos ? std::string_view::npos : tab3 - tab2 - 1);
   if (!all_digits(number) || number.size() > 18 || print.size() != 8) return read;
-  const std::optional<FactTime> parsed = parse_fact_time(time);
+  const std::optional<FactTime> parsed = parse_fact_time(time, cache);
   if (!parsed) return read;
   std::int64_t position = 0;
   std::from_chars(number.data(), number.data() + number.size(), position);
@@ -453,6 +471,8 @@ std::vector<std::optional<std::size_t>> align_fact_keys(std::span<const std::uin
   for (std::size_t i = 0; i < records.size(); ++i) last[key(records[i])] = i;
   // The lines by fingerprint, made only when a record is not found at its own position.
   std::vector<std::pair<std::uint32_t, std::size_t>> by_print;
+  constexpr int LINEAR_SEARCHES = 16;
+  int linear_searches = 0;
   std::size_t next = 0;  // the first line no record has passed
   for (std::size_t i = 0; i < records.size(); ++i) {
     const FactKey& record = records[i];
@@ -461,6 +481,15 @@ std::vector<std::optional<std::size_t>> align_fact_keys(std::span<const std::uin
     std::optional<std::size_t> line;
     if (hint >= next && hint < fingerprints.size() && fingerprints[hint] == record.fingerprint) {
       line = hint;
+    } else if (by_print.empty() && linear_searches < LINEAR_SEARCHES) {
+      // A few records out of place are looked for line by line: sorting a million lines'
+      // fingerprints would cost more than all of them.
+      ++linear_searches;
+      const auto from =
+          fingerprints.begin() + static_cast<std::ptrdiff_t>(std::min(next, fingerprints.size()));
+      const auto found = std::find(from, fingerprints.end(), record.fingerprint);
+      if (found != fingerprints.end())
+        line = static_cast<std::size_t>(found - fingerprints.begin());
     } else {
       if (by_print.empty() && !fingerprints.empty()) {
         by_print.reserve(fingerprints.size());

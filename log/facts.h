@@ -19,6 +19,7 @@
 // written cuts it off first. A line that is not a record in this shape is ignored too.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -56,6 +57,15 @@ struct FactTime {
 /// has, an hour below 24, an offset below 24 hours); none for anything else.
 std::optional<FactTime> parse_fact_time(std::string_view text);
 
+/// The day read last, for a reading of many times in a row: most share their day with the one
+/// before, whose reading is then taken as it was.
+struct FactDayCache {
+  std::array<char, 10> text{};  ///< "2026-12-25"
+  std::int64_t days = 0;  ///< since 1970-01-01; the text is not yet read while `known` is false
+  bool known = false;
+};
+std::optional<FactTime> parse_fact_time(std::string_view text, FactDayCache& cache);
+
 /// The time as it was written: the local date and time at its offset, and the offset.
 std::string fact_time_text(FactTime time);
 
@@ -88,6 +98,8 @@ struct FactLine {
   std::string_view fields;     ///< a record's optional fields, tab-separated; empty when none
 };
 FactLine read_fact_line(std::string_view line);
+/// The same, reading the day through `cache`.
+FactLine read_fact_line(std::string_view line, FactDayCache& cache);
 
 /// The rival a record's optional fields name ("vs=NAME"); empty when none does.
 std::string_view fact_rival(std::string_view fields);

@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 
@@ -55,7 +56,36 @@ struct PrintPart {
   LogStatus status;
 };
 
-// Hashes the lines of one part. A line is hashed as its bytes go by, with the hash before its
+// Whole lines hashed four at a time: each hash waits on its own line's bytes alone, so four
+// chains of multiplies run side by side where one would wait on each multiply in turn. Lines as
+// recording writes them are all of a length, so the four rarely part before their ends.
+void hash_lines(std::span<const std::string_view> lines, std::vector<std::uint32_t>& prints) {
+  std::size_t i = 0;
+  for (; i + 4 <= lines.size(); i += 4) {
+    const std::string_view a = lines[i], b = lines[i + 1], c = lines[i + 2], d = lines[i + 3];
+    std::uint32_t ha = FNV_BASIS, hb = FNV_BASIS, hc = FNV_BASIS, hd = FNV_BASIS;
+    const std::size_t common = std::min({a.size(), b.size(), c.size(), d.size()});
+    for (std::size_t k = 0; k < common; ++k) {
+      ha = (ha ^ static_cast<unsigned char>(a[k])) * FNV_PRIME;
+      hb = (hb ^ static_cast<unsigned char>(b[k])) * FNV_PRIME;
+      hc = (hc ^ static_cast<unsigned char>(c[k])) * FNV_PRIME;
+      hd = (hd ^ static_cast<unsigned char>(d[k])) * FNV_PRIME;
+    }
+    for (std::size_t k = common; k < a.size(); ++k)
+      ha = (ha ^ static_cast<unsigned char>(a[k])) * FNV_PRIME;
+    for (std::size_t k = common; k < b.size(); ++k)
+      hb = (hb ^ static_cast<unsigned char>(b[k])) * FNV_PRIME;
+    for (std::size_t k = common; k < c.size(); ++k)
+      hc = (hc ^ static_cast<unsigned char>(c[k])) * FNV_PRIME;
+    for (std::size_t k = common; k < d.size(); ++k)
+      hd = (hd ^ static_cast<unsigned char>(d[k])) * FNV_PRIME;
+    prints.insert(prints.end(), {ha, hb, hc, hd});
+  }
+  for (; i < lines.size(); ++i) prints.push_back(line_fingerprint(lines[i]));
+}
+
+// Hashes the lines of one part: those lying whole in the block in hand in batches
+// (hash_lines), the one a block ends inside as its bytes go by, with the hash before its
 // latest byte kept, so that a CR before the line end is left out without going back for it.
 void hash_part(PrintPart& part) {
   std::int64_t offset = part.from > 0 ? part.from - 1 : 0;
@@ -96,6 +126,27 @@ void hash_part(PrintPart& part) {
         at = past_line_end(at, end);
         skipping = at == end && end[-1] != '\n';
         continue;
+      }
+      if (line_bytes == 0) {
+        // The whole lines from here, without their line ends and a CR before them.
+        std::array<std::string_view, 64> batch;
+        std::size_t count = 0;
+        bool ended = false;  // the next part's lines begin
+        while (count < batch.size() && at < end) {
+          if (!part.last && offset + (at - part.block) >= part.to) {
+            ended = true;
+            break;
+          }
+          const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+          if (!lf) break;
+          std::string_view whole(at, static_cast<std::size_t>(static_cast<const char*>(lf) - at));
+          if (whole.ends_with('\r')) whole.remove_suffix(1);
+          batch[count++] = whole;
+          at = static_cast<const char*>(lf) + 1;
+        }
+        hash_lines({batch.data(), count}, part.prints);
+        if (ended) return;
+        if (count > 0) continue;
       }
       // At a line's start: from the next part's start on, the lines are its own.
       if (line_bytes == 0 && !part.last && offset + (at - part.block) >= part.to) return;
@@ -177,18 +228,23 @@ LogStatus for_each_facts_line(FileHandle facts, std::int64_t from, std::int64_t 
   return LOG_OK;
 }
 
-// The rivals a part has met, each once, by their names.
+// The rivals a part has met, each once, by their names: looked up by the name where it lies,
+// the one met last first, since a player meets one rival for a run of matches.
 struct Rivals {
-  std::vector<std::string> names;
-  std::unordered_map<std::string, std::uint32_t> index;
+  std::deque<std::string> names;  ///< stays where it is as it grows: the index views it
+  std::unordered_map<std::string_view, std::uint32_t> index;
+  std::uint32_t last = NO_RIVAL;
 };
 
 std::uint32_t rival_id(Rivals& rivals, std::string_view name) {
   if (name.empty()) return NO_RIVAL;
-  const auto [at, added] =
-      rivals.index.try_emplace(std::string(name), static_cast<std::uint32_t>(rivals.names.size()));
-  if (added) rivals.names.emplace_back(name);
-  return at->second;
+  if (rivals.last != NO_RIVAL && rivals.names[rivals.last] == name) return rivals.last;
+  if (const auto found = rivals.index.find(name); found != rivals.index.end()) {
+    return rivals.last = found->second;
+  }
+  rivals.last = static_cast<std::uint32_t>(rivals.names.size());
+  rivals.index.emplace(rivals.names.emplace_back(name), rivals.last);
+  return rivals.last;
 }
 
 struct FactsPart {
@@ -207,6 +263,7 @@ struct FactsPart {
   std::int64_t last_line = 0;
   std::int64_t dated = 0;
   bool in_place = true;
+  FactDayCache day;
   LogStatus status;
 };
 
@@ -224,7 +281,7 @@ void read_facts_part(FactsPart& part) {
   part.status = for_each_facts_line(
       part.facts, part.from, part.to, part.last, part.size, part.block, part.joined,
       [&part, line_count](std::string_view text) {
-        const FactLine line = read_fact_line(text);
+        const FactLine line = read_fact_line(text, part.day);
         if (line.kind == FactLineKind::session) part.marks.push_back(line.time);
         if (line.kind != FactLineKind::record) return true;
         if (line.line <= part.last_line || line.line > line_count ||
@@ -268,7 +325,7 @@ LogStatus align_in_one_pass(FileHandle facts, std::int64_t size, char* block,
     dates.lines[n] = found[*dating[n]];
     ++dates.dated;
   }
-  dates.rivals = std::move(rivals.names);
+  dates.rivals.assign(rivals.names.begin(), rivals.names.end());
   dates.in_place = false;
   return LOG_OK;
 }
@@ -376,7 +433,7 @@ LogStatus read_line_dates(const ScoreFile& file, LineDates& dates, std::int64_t 
       if (date.rival != NO_RIVAL) date.rival = renumbered[date.rival];
     }
   }
-  dates.rivals = std::move(rivals.names);
+  dates.rivals.assign(rivals.names.begin(), rivals.names.end());
   sort_marks(dates);
   return LOG_OK;
 }
