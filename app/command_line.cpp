@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/number.h"
+#include "log/notes.h"
 
 #include "base/utf8.h"
 #include "words/count_entry.h"
@@ -33,6 +34,8 @@ enum Option : unsigned {
   FIX = 16384,
   NEW_TOKEN = 32768,
   LAN = 65536,
+  VS = 1u << 17,
+  BY = 1u << 18,
   SINCE = 1u << 19,
   UNTIL = 1u << 20,
   TODAY = 1u << 21,
@@ -40,6 +43,7 @@ enum Option : unsigned {
   SESSION = 1u << 23,
   GAP = 1u << 24,
   RIVAL = 1u << 25,
+  CLEAR = 1u << 26,
 };
 constexpr unsigned RANGE = FROM | TO;
 /// What chooses lines by the facts beside the log.
@@ -51,28 +55,30 @@ struct CommandRow {
   unsigned options;
   std::array<bool, 3> forms;  ///< text, csv, json
   OutputForm default_form;
-  std::size_t operands;  ///< words that are not options
+  std::size_t operands;  ///< words that are not options, at most
+  std::size_t least_operands = operands;
 };
 
 constexpr std::array<bool, 3> ALL_FORMS = {true, true, true};
 constexpr std::array<bool, 3> DATA_FORMS = {false, true, true};
 constexpr std::array<bool, 3> NO_FORMS = {false, false, false};
 
-constexpr std::array<CommandRow, 9> COMMANDS = {{
-    {"record", CommandKind::record, LOG, NO_FORMS, OutputForm::text, 3},
+constexpr std::array<CommandRow, 10> COMMANDS = {{
+    {"record", CommandKind::record, LOG | VS, NO_FORMS, OutputForm::text, 3},
     {"undo", CommandKind::undo, LOG | YES, NO_FORMS, OutputForm::text, 0},
-    {"report", CommandKind::report, LOG | OWN | LAST | RANGE | CHOICE | LEAST | FORMAT, ALL_FORMS,
-     OutputForm::text, 0},
+    {"report", CommandKind::report, LOG | OWN | LAST | RANGE | CHOICE | LEAST | FORMAT | BY,
+     ALL_FORMS, OutputForm::text, 0},
     {"matrix", CommandKind::matrix, LOG | LAST | RANGE | CHOICE | ALL | FORMAT | COLOUR, ALL_FORMS,
      OutputForm::text, 0},
     {"export", CommandKind::export_matches, LOG | RANGE | CHOICE | FORMAT, DATA_FORMS,
      OutputForm::csv, 0},
-    {"html", CommandKind::html, LOG | OWN | LAST | RANGE | CHOICE | LEAST | OUTPUT, NO_FORMS,
+    {"html", CommandKind::html, LOG | OWN | LAST | RANGE | CHOICE | LEAST | OUTPUT | BY, NO_FORMS,
      OutputForm::text, 0},
     {"completions", CommandKind::completions, 0, NO_FORMS, OutputForm::text, 1},
     {"serve", CommandKind::serve, LOG | PORT | OPEN | FILES | NEW_TOKEN | LAN, NO_FORMS,
      OutputForm::text, 0},
     {"check", CommandKind::check, LOG | FIX, NO_FORMS, OutputForm::text, 0},
+    {"note", CommandKind::note, LOG | CLEAR, NO_FORMS, OutputForm::text, 3, 0},
 }};
 
 constexpr std::array<std::string_view, COMMANDS.size()> NAMES = [] {
@@ -87,7 +93,7 @@ struct OptionName {
   bool takes_value;
 };
 
-constexpr std::array<OptionName, 26> OPTIONS = {{
+constexpr std::array<OptionName, 29> OPTIONS = {{
     {"--log", LOG, true},      {"--yes", YES, false},      {"-y", YES, false},
     {"--color", COLOUR, true}, {"--own", OWN, true},       {"--last", LAST, true},
     {"--from", FROM, true},    {"--to", TO, true},         {"--min", LEAST, true},
@@ -96,7 +102,8 @@ constexpr std::array<OptionName, 26> OPTIONS = {{
     {"--files", FILES, true},  {"--fix", FIX, false},      {"--new-token", NEW_TOKEN, false},
     {"--lan", LAN, false},     {"--since", SINCE, true},   {"--until", UNTIL, true},
     {"--today", TODAY, false}, {"--week", WEEK, false},    {"--session", SESSION, false},
-    {"--gap", GAP, true},      {"--rival", RIVAL, true},
+    {"--gap", GAP, true},      {"--rival", RIVAL, true},   {"--vs", VS, true},
+    {"--by", BY, true},        {"--clear", CLEAR, false},
 }};
 
 ParsedCommand failure(std::string_view message, std::string_view argument) {
@@ -200,18 +207,6 @@ bool parse_port(std::string_view typed, unsigned short& port) {
   return true;
 }
 
-// A name a record could have been kept with: UTF-8, 64 characters at most, no tab, no line end,
-// nothing else below a space.
-bool acceptable_rival(std::string_view name) {
-  if (name.empty() || !is_valid_utf8(name)) return false;
-  std::size_t characters = 0;
-  for (const char c : name) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
-    characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }
-  return characters <= 64;
-}
-
 // Applies one option, typed as `word`, with its value; the message of what was wrong otherwise.
 std::optional<ParsedCommand> apply_option(Option option, std::string_view word,
                                           std::string_view value, const CommandRow& row,
@@ -283,6 +278,17 @@ std::optional<ParsedCommand> apply_option(Option option, std::string_view word,
       if (value.empty()) return failure(MISSING_VALUE, "--files");
       command.files_dir = value;
       break;
+    case VS:
+      if (const TextForms* wrong = rival_name_refusal(value)) return failure(*wrong, value);
+      command.record_vs = value;
+      break;
+    case BY:
+      if (value != "rival") return failure(BAD_BY, value);
+      command.by_rival = true;
+      break;
+    case CLEAR:
+      command.clear = true;
+      break;
     case SINCE:
     case UNTIL: {
       const std::optional<CivilDate> date = parse_typed_date(value);
@@ -314,9 +320,31 @@ std::optional<ParsedCommand> apply_option(Option option, std::string_view word,
       break;
     }
     case RIVAL:
-      if (!acceptable_rival(value)) return failure(BAD_RIVAL_NAME, value);
+      if (rival_name_refusal(value)) return failure(BAD_RIVAL_NAME, value);
       command.selection.rival = std::string(value);
       break;
+  }
+  return std::nullopt;
+}
+
+// Own (a character, or "-" for whatever own), opponent and text; none for the list.
+std::optional<ParsedCommand> note_operands(std::span<const std::string_view> operands,
+                                           Command& command) {
+  command.note_operands = operands.size();
+  if (operands.empty()) {
+    if (command.clear) return failure(MISSING_NOTE_PAIRING, "--clear");
+    return std::nullopt;
+  }
+  if (operands.size() == 1) return failure(MISSING_NOTE_PAIRING, operands[0]);
+  command.own = operands[0] == "-" ? Own::all : parse_character<Own>(operands[0]);
+  if (command.own == Own::no_name) return failure(BAD_NOTE_OWN, operands[0]);
+  command.opponent = parse_character<Opponent>(operands[1]);
+  if (command.opponent == Opponent::no_name) return failure(BAD_CHARACTER, operands[1]);
+  if (operands.size() == 2) return std::nullopt;
+  if (command.clear) return failure(NOTE_AND_CLEAR, operands[2]);
+  command.note_text = note_as_kept(operands[2]);
+  if (const TextForms* wrong = note_refusal(command.note_text)) {
+    return failure(*wrong, operands[2]);
   }
   return std::nullopt;
 }
@@ -341,6 +369,7 @@ std::optional<ParsedCommand> apply_operands(std::span<const std::string_view> op
     if (!parse_shell(operands[0], command.shell)) return failure(BAD_SHELL, operands[0]);
     return std::nullopt;
   }
+  if (command.kind == CommandKind::note) return note_operands(operands, command);
   if (command.kind != CommandKind::record) return std::nullopt;
   command.own = parse_character<Own>(operands[0]);
   if (command.own == Own::no_name) return failure(BAD_CHARACTER, operands[0]);
@@ -423,7 +452,7 @@ ParsedCommand parse_command(const CommandRow& row, std::span<const std::string_v
       return *wrong;
     }
   }
-  if (operand_count < row.operands) {
+  if (operand_count < row.least_operands) {
     return failure(row.kind == CommandKind::record ? MISSING_RECORD_ARGUMENTS : MISSING_SHELL, "");
   }
   if (auto wrong = apply_operands({operands.data(), operand_count}, parsed.command)) {

@@ -31,6 +31,7 @@ enum class CommandKind {
   completions,
   serve,
   check,  ///< the facts file beside the log against the log's lines
+  note,   ///< the notes per matchup: listed, one shown, set or cleared
 };
 
 enum class OutputForm { text, csv, json };
@@ -64,6 +65,13 @@ struct Command {
   std::string files_dir;               ///< serve: where the text files go; none when empty
   bool lan = false;                    ///< serve: listen on a network address too (--lan)
   std::string lan_address;             ///< serve: the address --lan gave; chosen when empty
+  std::string record_vs;  ///< record: the rival's name (--vs), as rival_name_fault takes it
+  bool by_rival = false;  ///< report: per rival rather than per opponent (--by rival)
+  /// note: how many of own, opponent and text were given (0, 2 or 3): the list, one note, a new
+  /// text. `own` is then a character or Own::all (typed "-"), `opponent` a character.
+  std::size_t note_operands = 0;
+  std::string note_text;  ///< note: the text as it is kept (note_as_kept)
+  bool clear = false;     ///< note: the pairing's note taken away (--clear)
 };
 
 struct ParsedCommand {

@@ -20,10 +20,12 @@
 #include "forms/report_html.h"
 #include "forms/report_json.h"
 #include "forms/report_text.h"
+#include "forms/rival_report.h"
 #include "log/facts.h"
 #include "log/line_dates.h"
 #include "log/line_encoding.h"
 #include "log/log_status.h"
+#include "log/notes.h"
 #include "log/record_match.h"
 #include "log/undo.h"
 #include "serve/server.h"
@@ -108,12 +110,16 @@ int record(const Command& command) {
   if (const LogStatus opened = open_score_file(file, command.log_path, true); !opened) {
     return open_failed(command, file, opened);
   }
-  const RecordedMatch match = record_match(file, command.own, command.opponent, command.outcome);
+  const RecordedMatch match =
+      record_match(file, command.own, command.opponent, command.outcome, {}, command.record_vs);
   close_score_file(file);
   if (!match.status) return fail(command, WRITE_FAILED, match.status);
   // The match is stored, so the command did what it was asked: a tool that retried on a
   // failure would record it twice. The lost date is said of the file that could not keep it.
-  if (!match.facts) say_of_log(facts_path(command.log_path), DATE_NOT_KEPT, match.facts);
+  if (!match.facts) {
+    say_of_log(facts_path(command.log_path),
+               command.record_vs.empty() ? DATE_NOT_KEPT : RIVAL_NOT_KEPT, match.facts);
+  }
   print(match.line);
   return done_but_not_shown(command, RECORDED_NOT_SHOWN);
 }
@@ -220,10 +226,58 @@ bool output_form_text(const Command& command, Output& out, std::string_view text
   return output_text_named(out, text, *command.selection.rival);
 }
 
+// The notes beside the log, for a form that shows them under their opponents; a notes file that
+// cannot be read costs the figures nothing, and is said.
+NotesRead notes_for_report(const Command& command) {
+  NotesRead notes;
+  const std::string path = notes_path(command.log_path);
+  if (const LogStatus read = read_notes(path, notes); !read) {
+    say_of_log(path, NOTES_UNREADABLE, read);
+  }
+  return notes;
+}
+
+// The figures per rival, from the facts file read alongside the log; the status to exit with
+// where they cannot be had.
+std::optional<int> read_rivals(const Command& command, const ScoreFile& file,
+                               RivalFigures& figures) {
+  LineDates dates;
+  if (const auto failed = read_dates(command, file, dates)) return failed;
+  std::unique_ptr<Chosen> chosen;
+  if (command.selection.any()) {
+    chosen = std::make_unique<Chosen>();
+    choose_lines(dates, command.selection, command.window, std::time(nullptr), *chosen);
+  }
+  if (const LogStatus read =
+          build_rival_figures(file, dates, command.own, command.window, figures, chosen.get());
+      !read) {
+    return fail(command, READ_FAILED, read);
+  }
+  figures.least_matches = command.least_matches;
+  return std::nullopt;
+}
+
+int report_by_rival(const Command& command, const ScoreFile& file) {
+  RivalFigures figures;
+  if (const auto failed = read_rivals(command, file, figures)) return *failed;
+  Output out;
+  if (!open_output(command, out)) return output_cut(command, out);
+  switch (command.form) {
+    case OutputForm::text:
+      return finish(command, out, output_pieces(out, rival_text(figures), command.selection.rival));
+    case OutputForm::csv:
+      return finish(command, out, output_bytes(out, rival_csv(figures)));
+    case OutputForm::json:
+      return finish(command, out, output_bytes(out, rival_json(figures)));
+  }
+  return EXIT_DONE;
+}
+
 int report(const Command& command) {
   ScoreFile file;
   ReportFigures figures;
   if (const auto failed = open_for_reading(command, file)) return *failed;
+  if (command.by_rival) return report_by_rival(command, file);
   std::unique_ptr<Chosen> chosen;
   if (const auto failed = choose(command, file, chosen)) return *failed;
   if (const LogStatus read = build_report_figures(file, command.own, command.window, figures,
@@ -232,15 +286,17 @@ int report(const Command& command) {
     return fail(command, READ_FAILED, read);
   }
   figures.least_matches = command.least_matches;
+  const NotesRead notes = command.form == OutputForm::csv ? NotesRead{} : notes_for_report(command);
   Output out;
   if (!open_output(command, out)) return output_cut(command, out);
   switch (command.form) {
     case OutputForm::text:
-      return finish(command, out, output_form_text(command, out, report_text(figures)));
+      return finish(command, out,
+                    output_pieces(out, report_text(figures, notes), command.selection.rival));
     case OutputForm::csv:
       return finish(command, out, output_bytes(out, report_csv(figures)));
     case OutputForm::json:
-      return finish(command, out, output_bytes(out, report_json(figures)));
+      return finish(command, out, output_bytes(out, report_json(figures, notes)));
   }
   return EXIT_DONE;
 }
@@ -351,7 +407,13 @@ int html(const Command& command) {
     return fail(command, READ_FAILED, read);
   }
   figures->least_matches = command.least_matches;
-  const std::string page = report_html(*figures, utf8_path(command.log_path));
+  RivalFigures rivals;
+  if (command.by_rival) {
+    if (const auto failed = read_rivals(command, file, rivals)) return *failed;
+  }
+  const NotesRead notes = notes_for_report(command);
+  const std::string page = report_html(*figures, utf8_path(command.log_path),
+                                       command.by_rival ? &rivals : nullptr, &notes);
   Output out;
   if (!open_output(command, out)) return output_cut(command, out);
   return finish(command, out, output_bytes(out, page));
@@ -601,6 +663,50 @@ int check(const Command& command) {
   return shown();
 }
 
+// The notes per matchup: the list, one pairing's text, or a pairing's note set or taken away.
+// A change reads the file and replaces it whole under the log's lock, as check --fix does, so
+// that two changes at once (the app's and the command line's) cannot lose one of them.
+int note(const Command& command) {
+  const std::string path = notes_path(command.log_path);
+  NotesRead notes;
+  if (command.note_operands < 3 && !command.clear) {
+    if (const LogStatus read = read_notes(path, notes); !read) {
+      say_of_log(path, NOTES_UNREADABLE, read);
+      return EXIT_FAILED;
+    }
+    if (command.note_operands == 0) {
+      Output out;
+      if (!open_output(command, out)) return output_cut(command, out);
+      return finish(command, out, output_pieces(out, notes_text(notes)));
+    }
+    if (const Note* kept = find_note(notes, command.own, command.opponent)) {
+      print_typed(kept->text + "\n");
+    }
+    return shown();
+  }
+  const NoteChange change =
+      change_note(command.log_path, command.own, command.opponent, command.note_text);
+  switch (change.step) {
+    case NoteStep::done:
+      break;
+    case NoteStep::on_log:
+      say_of_log(path, NOTES_ON_LOG);
+      return EXIT_FAILED;
+    case NoteStep::log:
+      return fail(command, OPEN_FAILED, change.status);
+    case NoteStep::read:
+      say_of_log(path, NOTES_UNREADABLE, change.status);
+      return EXIT_FAILED;
+    case NoteStep::write:
+      say_of_log(path, NOTES_NOT_WRITTEN, change.status);
+      return EXIT_FAILED;
+  }
+  const bool changed = change.changed;
+  print(command.clear ? (changed ? NOTE_CLEARED : NOTE_NOT_THERE) : NOTE_SAVED);
+  print(pairing_words(command.own, command.opponent) + "\n");
+  return shown();
+}
+
 }  // namespace
 
 int run_command(const Command& command) {
@@ -645,6 +751,8 @@ int run_command(const Command& command) {
       return serve(command);
     case CommandKind::check:
       return check(command);
+    case CommandKind::note:
+      return note(command);
   }
   return EXIT_USAGE;
 }

@@ -24,7 +24,7 @@ _matchup() {
   local command="" operands=0 i
   for ((i = 1; i < COMP_CWORD; i++)); do
     case ${COMP_WORDS[i]} in
-      --log | --own | --last | --from | --to | --min | --format | --output | -o | --color | --port | --files | --since | --until | --gap | --rival) i=$((i + 1)) ;;
+      --log | --own | --last | --from | --to | --min | --format | --output | -o | --color | --port | --files | --since | --until | --gap | --rival | --vs | --by) i=$((i + 1)) ;;
       -*) ;;
       *) if [[ -z $command ]]; then command=${COMP_WORDS[i]}; else operands=$((operands + 1)); fi ;;
     esac
@@ -34,7 +34,8 @@ _matchup() {
     --log | --output | -o) COMPREPLY=($(compgen -f -- "$cur")); return ;;
     --files) COMPREPLY=($(compgen -d -- "$cur")); return ;;
     --own) COMPREPLY=($(compgen -W "$characters l all" -- "$cur")); return ;;
-    --last | --from | --to | --min | --port | --since | --until | --gap | --rival | --session) COMPREPLY=(); return ;;
+    --last | --from | --to | --min | --port | --since | --until | --gap | --rival | --session | --vs) COMPREPLY=(); return ;;
+    --by) COMPREPLY=($(compgen -W "rival" -- "$cur")); return ;;
     --color) COMPREPLY=($(compgen -W "auto always never" -- "$cur")); return ;;
     --format)
       if [[ $command == export ]]; then
@@ -46,19 +47,24 @@ _matchup() {
   esac
   local words
   case $command in
-    "") words="record undo report matrix export html serve check completions --log --help --version" ;;
+    "") words="record undo report matrix export html serve check note completions --log --help --version" ;;
     record)
-      if [[ $cur == -* ]]; then words="--log --help"
+      if [[ $cur == -* ]]; then words="--vs --log --help"
       elif ((operands < 2)); then words=$characters
       elif ((operands == 2)); then words="{{outcomes}}"
       fi ;;
     undo) words="--yes -y --log --help" ;;
-    report) words="--own --last --from --to --since --until --today --week --session --gap --rival --min --format --log --help" ;;
+    report) words="--own --last --from --to --since --until --today --week --session --gap --rival --min --by --format --log --help" ;;
     matrix) words="--last --from --to --since --until --today --week --session --gap --rival --all --format --color --log --help" ;;
     export) words="--from --to --since --until --today --week --session --gap --rival --format --log --help" ;;
-    html) words="--own --last --from --to --since --until --today --week --session --gap --rival --min --output -o --log --help" ;;
+    html) words="--own --last --from --to --since --until --today --week --session --gap --rival --min --by --output -o --log --help" ;;
     serve) words="--port --open --files --new-token --lan --log --help" ;;
     check) words="--fix --log --help" ;;
+    note)
+      if [[ $cur == -* ]]; then words="--clear --log --help"
+      elif ((operands == 0)); then words=$characters
+      elif ((operands == 1)); then words=$characters
+      fi ;;
     completions) ((operands == 0)) && words="bash zsh fish powershell" ;;
   esac
   COMPREPLY=($(compgen -W "$words" -- "$cur"))
@@ -81,6 +87,7 @@ _matchup() {
     'html:相性表と勝率の推移のページ'
     'serve:ブラウザで記録と成績、配信用のオーバーレイ'
     'check:日付と行の対応を調べる'
+    'note:相手ごとのメモ'
     'completions:シェルの補完スクリプト'
   )
   local log='--log[記録ファイル]:log file:_files'
@@ -95,12 +102,13 @@ _matchup() {
     command) _describe -t commands 'matchup command' commands ;;
     operands)
       case $words[1] in
-        record) _arguments "$log" "1:own:(${characters[*]})" "2:opponent:(${characters[*]})" \
-          '3:outcome:({{outcomes}})' ;;
+        record) _arguments "$log" '--vs[対戦者の名前]:name:' "1:own:(${characters[*]})" \
+          "2:opponent:(${characters[*]})" '3:outcome:({{outcomes}})' ;;
         undo) _arguments "$log" '(-y --yes)'{-y,--yes}'[確認なしで取り消す]' ;;
         report) _arguments "$log" "--own[自キャラ]:own:(l all ${characters[*]})" \
           '--last[最新N試合]:count:' '--from[N行目から]:line:' '--to[M行目まで]:line:' \
-          '--min[得意と苦手の最少試合数]:count:' '--format[形式]:format:(text csv json)' \
+          '--min[得意と苦手の最少試合数]:count:' '--by[対戦者ごと]:by:(rival)' \
+          '--format[形式]:format:(text csv json)' \
           "$choice[@]" ;;
         matrix) _arguments "$log" '--last[最新N試合]:count:' '--from[N行目から]:line:' \
           '--to[M行目まで]:line:' '--all[試合のない行と列も]' \
@@ -110,12 +118,14 @@ _matchup() {
           '--format[形式]:format:(csv json)' "$choice[@]" ;;
         html) _arguments "$log" "--own[自キャラ]:own:(l all ${characters[*]})" \
           '--last[最新N試合]:count:' '--from[N行目から]:line:' '--to[M行目まで]:line:' \
-          '--min[得意と苦手の最少試合数]:count:' \
+          '--min[得意と苦手の最少試合数]:count:' '--by[対戦者ごと]:by:(rival)' \
           '(-o --output)'{-o,--output}'[ページのファイル]:file:_files' "$choice[@]" ;;
         serve) _arguments "$log" '--port[ポート]:port:' '--open[ブラウザで開く]' \
           '--new-token[合言葉を作り直す]' '--lan[ネットワークからも]::address:' \
           '--files[テキストファイルのフォルダ]:folder:_files -/' ;;
         check) _arguments "$log" '--fix[日付を行に合わせて書き直す]' ;;
+        note) _arguments "$log" '--clear[メモを消す]' "1:own:(${characters[*]})" \
+          "2:opponent:(${characters[*]})" '3:text:' ;;
         completions) _arguments '1:shell:(bash zsh fish powershell)' ;;
       esac ;;
   esac
@@ -131,7 +141,7 @@ constexpr std::string_view FISH =
     R"script(# matchup's completion for fish: `matchup completions fish | source`, or saved as
 # matchup.fish in a completions folder (Debian's package puts it in
 # /usr/share/fish/vendor_completions.d).
-set -l commands record undo report matrix export html serve check completions
+set -l commands record undo report matrix export html serve check note completions
 set -l characters {{characters}}
 
 # How many words before the cursor are not options or their values, the command included.
@@ -146,7 +156,7 @@ function __matchup_operands
             continue
         end
         switch $word
-            case --log --own --last --from --to --min --format --output -o --color --port --files --since --until --gap --rival
+            case --log --own --last --from --to --min --format --output -o --color --port --files --since --until --gap --rival --vs --by
                 set skip 1
             case '-*'
             case '*'
@@ -165,12 +175,14 @@ complete -c matchup -n "not __fish_seen_subcommand_from $commands" -a export -d 
 complete -c matchup -n "not __fish_seen_subcommand_from $commands" -a html -d 相性表と勝率の推移のページ
 complete -c matchup -n "not __fish_seen_subcommand_from $commands" -a serve -d ブラウザで記録と成績、配信用のオーバーレイ
 complete -c matchup -n "not __fish_seen_subcommand_from $commands" -a check -d 日付と行の対応を調べる
+complete -c matchup -n "not __fish_seen_subcommand_from $commands" -a note -d 相手ごとのメモ
 complete -c matchup -n "not __fish_seen_subcommand_from $commands" -a completions -d シェルの補完スクリプト
 complete -c matchup -n "not __fish_seen_subcommand_from $commands" -l version -d 版を表示
 complete -c matchup -s h -l help -d この説明
 complete -c matchup -l log -r -F -d 記録ファイル
 complete -c matchup -n "__fish_seen_subcommand_from record; and test (__matchup_operands) -le 2" -a "$characters"
 complete -c matchup -n "__fish_seen_subcommand_from record; and test (__matchup_operands) -eq 3" -a "{{outcomes}}"
+complete -c matchup -n "__fish_seen_subcommand_from record" -l vs -x -d 対戦者の名前
 complete -c matchup -n "__fish_seen_subcommand_from undo" -s y -l yes -d 確認なしで取り消す
 complete -c matchup -n "__fish_seen_subcommand_from report html" -l own -x -a "l all $characters" -d 自キャラ
 complete -c matchup -n "__fish_seen_subcommand_from report matrix html" -l last -x -d 最新N試合
@@ -195,6 +207,9 @@ complete -c matchup -n "__fish_seen_subcommand_from serve" -l new-token -d 合�
 complete -c matchup -n "__fish_seen_subcommand_from serve" -l lan -d ネットワークからも
 complete -c matchup -n "__fish_seen_subcommand_from serve" -l files -r -a "(__fish_complete_directories)" -d テキストファイルのフォルダ
 complete -c matchup -n "__fish_seen_subcommand_from check" -l fix -d 日付を行に合わせて書き直す
+complete -c matchup -n "__fish_seen_subcommand_from report html" -l by -x -a rival -d 対戦者ごと
+complete -c matchup -n "__fish_seen_subcommand_from note" -l clear -d メモを消す
+complete -c matchup -n "__fish_seen_subcommand_from note; and test (__matchup_operands) -le 2" -a "$characters"
 complete -c matchup -n "__fish_seen_subcommand_from completions; and test (__matchup_operands) -eq 1" -a "bash zsh fish powershell"
 )script";
 
@@ -211,7 +226,7 @@ Register-ArgumentCompleter -Native -CommandName matchup, matchup.exe -ScriptBloc
     $operands = 0
     for ($i = 0; $i -lt $words.Count; $i++) {
         $word = $words[$i]
-        if ($word -in '--log', '--own', '--last', '--from', '--to', '--min', '--format', '--output', '-o', '--color', '--port', '--files', '--since', '--until', '--gap', '--rival') { $i++ }
+        if ($word -in '--log', '--own', '--last', '--from', '--to', '--min', '--format', '--output', '-o', '--color', '--port', '--files', '--since', '--until', '--gap', '--rival', '--vs', '--by') { $i++ }
         elseif ($word.StartsWith('-')) { }
         elseif ($null -eq $command) { $command = $word }
         else { $operands++ }
@@ -220,20 +235,22 @@ Register-ArgumentCompleter -Native -CommandName matchup, matchup.exe -ScriptBloc
     $candidates = switch ($previous) {
         '--own' { @('l', 'all') + $characters }
         '--color' { 'auto', 'always', 'never' }
+        '--by' { 'rival' }
         '--format' { if ($command -eq 'export') { 'csv', 'json' } else { 'text', 'csv', 'json' } }
         # A number, or a path that PowerShell's own completion offers once nothing is given.
-        { $_ -in '--log', '--output', '-o', '--files', '--last', '--from', '--to', '--min', '--port', '--since', '--until', '--gap', '--rival' } { }
+        { $_ -in '--log', '--output', '-o', '--files', '--last', '--from', '--to', '--min', '--port', '--since', '--until', '--gap', '--rival', '--vs' } { }
         default {
             switch ($command) {
-                $null { 'record', 'undo', 'report', 'matrix', 'export', 'html', 'serve', 'check', 'completions', '--log', '--help', '--version' }
-                'record' { if ($operands -lt 2) { $characters } elseif ($operands -eq 2) { {{quoted outcomes}} } }
+                $null { 'record', 'undo', 'report', 'matrix', 'export', 'html', 'serve', 'check', 'note', 'completions', '--log', '--help', '--version' }
+                'record' { if ($operands -lt 2) { $characters } elseif ($operands -eq 2) { {{quoted outcomes}} } else { '--vs', '--log' } }
                 'undo' { '--yes', '-y', '--log' }
-                'report' { '--own', '--last', '--from', '--to', '--since', '--until', '--today', '--week', '--session', '--gap', '--rival', '--min', '--format', '--log' }
+                'report' { '--own', '--last', '--from', '--to', '--since', '--until', '--today', '--week', '--session', '--gap', '--rival', '--min', '--by', '--format', '--log' }
                 'matrix' { '--last', '--from', '--to', '--since', '--until', '--today', '--week', '--session', '--gap', '--rival', '--all', '--format', '--color', '--log' }
                 'export' { '--from', '--to', '--since', '--until', '--today', '--week', '--session', '--gap', '--rival', '--format', '--log' }
-                'html' { '--own', '--last', '--from', '--to', '--since', '--until', '--today', '--week', '--session', '--gap', '--rival', '--min', '--output', '-o', '--log' }
+                'html' { '--own', '--last', '--from', '--to', '--since', '--until', '--today', '--week', '--session', '--gap', '--rival', '--min', '--by', '--output', '-o', '--log' }
                 'serve' { '--port', '--open', '--files', '--new-token', '--lan', '--log' }
                 'check' { '--fix', '--log' }
+                'note' { if ($operands -lt 2) { $characters } else { '--clear', '--log' } }
                 'completions' { if ($operands -eq 0) { 'bash', 'zsh', 'fish', 'powershell' } }
             }
         }

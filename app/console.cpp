@@ -133,8 +133,9 @@ bool print_bytes(std::string_view utf8) {
   return !output_failed;
 }
 
-void print_typed(std::string_view typed) {
+bool print_typed(std::string_view typed) {
   write_typed(ConsoleStream::output, typed, output_is_utf8());
+  return !output_failed;
 }
 
 void print_error_typed(std::string_view typed) {
@@ -148,6 +149,10 @@ bool flush_console() {
 
 std::string text_for_files(std::string_view shift_jis) {
   return output_is_utf8() ? utf8_from_shift_jis(shift_jis) : std::string(shift_jis);
+}
+
+std::string typed_for_files(std::string_view utf8) {
+  return output_is_utf8() ? std::string(utf8) : shift_jis_from_utf8(utf8);
 }
 
 int read_byte() {

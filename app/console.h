@@ -44,8 +44,8 @@ void print_error(const TextForms& text);
 bool print_bytes(std::string_view utf8);
 
 /// Writes a path or an argument as it was typed, in UTF-8 or Shift_JIS, converted to the
-/// stream's encoding: standard output's, standard error's.
-void print_typed(std::string_view typed);
+/// stream's encoding: standard output's, standard error's. False as for print.
+bool print_typed(std::string_view typed);
 void print_error_typed(std::string_view typed);
 
 /// True when print converts to UTF-8.
@@ -58,6 +58,10 @@ bool flush_console();
 /// The program's own text for a file the command line names, in the encoding standard output
 /// has.
 std::string text_for_files(std::string_view shift_jis);
+
+/// UTF-8 a player wrote (a note), for a file the command line names, in the encoding standard
+/// output has.
+std::string typed_for_files(std::string_view utf8);
 
 /// The next byte of standard input, CR bytes skipped; END_OF_INPUT at its end.
 int read_byte();

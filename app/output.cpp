@@ -30,6 +30,22 @@ bool output_text(Output& out, std::string_view shift_jis) {
                      : print(shift_jis);
 }
 
+bool output_pieces(Output& out, std::span<const TextPiece> pieces,
+                   const std::optional<std::string>& name) {
+  for (const TextPiece& piece : pieces) {
+    if (!piece.written) {
+      if (!(name ? output_text_named(out, piece.text, *name) : output_text(out, piece.text))) {
+        return false;
+      }
+    } else if (out.to_file) {
+      if (!output_file_write(out.file, typed_for_files(piece.text)).ok()) return false;
+    } else if (!print_typed(piece.text)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool output_text_named(Output& out, std::string_view shift_jis, std::string_view name) {
   for (std::size_t mark; (mark = shift_jis.find(NAME_MARK)) != std::string_view::npos;) {
     if (!output_text(out, shift_jis.substr(0, mark))) return false;

@@ -5,7 +5,12 @@
 
 #include <string_view>
 
+#include <optional>
+#include <span>
+#include <string>
+
 #include "app/command_line.h"
+#include "forms/notes_text.h"
 #include "log/file.h"
 
 struct Output {
@@ -26,6 +31,12 @@ bool output_bytes(Output& out, std::string_view bytes);
 /// Writes the program's Shift_JIS text, in the console's encoding on standard output; false as
 /// for output_bytes.
 bool output_text(Output& out, std::string_view shift_jis);
+
+/// Writes a text form's pieces: the program's Shift_JIS as output_text writes it, what a player
+/// wrote (UTF-8) in the console's encoding; false as for output_bytes.
+/// Where `name` is given, the program's pieces go out as output_text_named writes them.
+bool output_pieces(Output& out, std::span<const TextPiece> pieces,
+                   const std::optional<std::string>& name = std::nullopt);
 
 /// output_text of a text with the rival's name, kept in UTF-8, where NAME_MARK stands
 /// (forms/window_words.h): the name goes out in the output's encoding.

@@ -67,3 +67,22 @@ bool is_valid_utf8(std::string_view text) {
   check_utf8(check, text);
   return check.valid && check.pending == 0;
 }
+
+WrittenTextFault written_text_fault(std::string_view text, std::size_t most, bool line_ends) {
+  if (!is_valid_utf8(text)) return WrittenTextFault::not_utf8;
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if ((byte & 0xc0) != 0x80) ++characters;
+    const auto next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
+    const auto third = at + 2 < text.size() ? static_cast<unsigned char>(text[at + 2]) : 0;
+    // U+0080 to U+009F are C2 80 to C2 9F; U+2028 and U+2029, which some readers end a line
+    // at, are E2 80 A8 and E2 80 A9.
+    if ((byte < 0x20 && !(byte == '\n' && line_ends)) || byte == 0x7f ||
+        (byte == 0xc2 && next >= 0x80 && next <= 0x9f) ||
+        (byte == 0xe2 && next == 0x80 && (third == 0xa8 || third == 0xa9))) {
+      return WrittenTextFault::control;
+    }
+  }
+  return characters > most ? WrittenTextFault::too_long : WrittenTextFault::none;
+}

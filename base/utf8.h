@@ -25,3 +25,16 @@ bool is_utf8_line(std::string_view line);
 /// True when `text` is valid UTF-8 and ends on a whole character, ASCII alone included: a path
 /// or an argument as typed on a UTF-8 system, never one typed in Shift_JIS with Japanese in it.
 bool is_valid_utf8(std::string_view text);
+
+/// What is wrong with text a player wrote for the program to keep as it is (a rival's name, a
+/// note), by the rules every such text shares.
+enum class WrittenTextFault {
+  none,
+  not_utf8,  ///< not valid UTF-8, or cut inside a character
+  too_long,  ///< more characters (code points) than allowed
+  control,   ///< a control character: C0 (tab, CR and LF among them), DEL, C1, U+2028, U+2029
+};
+
+/// Judges `text`: valid UTF-8 of at most `most` characters without a control character, LF
+/// excepted where `line_ends` allows it.
+WrittenTextFault written_text_fault(std::string_view text, std::size_t most, bool line_ends);

@@ -12,7 +12,9 @@ std::string_view name_field(CharacterCode auto code) {
              : std::string_view{};
 }
 
-void append_counts(std::string& out, const Tally& t) {
+}  // namespace
+
+void append_csv_counts(std::string& out, const Tally& t) {
   out += ',';
   out += std::to_string(t.wins);
   out += ',';
@@ -26,8 +28,6 @@ void append_counts(std::string& out, const Tally& t) {
   out += format_percentage(t.wins, t.losses) + ',' + format_low(interval) + ',' +
          format_high(interval) + '\n';
 }
-
-}  // namespace
 
 void append_csv_field(std::string& out, std::string_view field) {
   const bool quoted = field.find_first_of(",\"\r\n") != std::string_view::npos ||
@@ -49,7 +49,7 @@ std::string report_csv(const ReportFigures& f) {
   out += "opponent,wins,losses,rate,low,high\n";
   for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
     append_csv_field(out, roster_name(i, Encoding::utf8));
-    append_counts(out, f.against[i].tally);
+    append_csv_counts(out, f.against[i].tally);
   }
   return out;
 }
@@ -62,7 +62,7 @@ std::string matrix_csv(const MatrixFigures& f) {
       append_csv_field(out, roster_name(own, Encoding::utf8));
       out += ',';
       append_csv_field(out, roster_name(opponent, Encoding::utf8));
-      append_counts(out, f.cells[own][opponent]);
+      append_csv_counts(out, f.cells[own][opponent]);
     }
   }
   return out;

@@ -14,6 +14,9 @@ inline constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 
 /// Appends `field` quoted where it must be: one holding a comma, a quote or a line break, or
 /// starting or ending with a space.
+/// ",W,L,RATE,LOW,HIGH" and the line end: a tally's columns, the last three empty without a match.
+void append_csv_counts(std::string& out, const Tally& t);
+
 void append_csv_field(std::string& out, std::string_view field);
 
 /// opponent,wins,losses,rate,low,high: one row per opponent, the rate and the bounds of its

@@ -10,11 +10,13 @@
 
 #include <algorithm>
 
+#include "forms/notes_text.h"
 #include "forms/page_bars.h"
 #include "forms/page_chart.h"
 #include "forms/page_days.h"
 #include "forms/page_sessions.h"
 #include "forms/page_trend.h"
+#include "forms/rival_report.h"
 #include "forms/svg.h"
 #include "forms/tally_text.h"
 #include "forms/window_words.h"
@@ -82,6 +84,11 @@ svg { display: block; width: 100%; height: auto; font-family: inherit; }
   out += LOSS_HEX;
   out += R"(; font-weight: bold; }
 .form { letter-spacing: 2px; }
+table { border-collapse: collapse; font-size: 13px; }
+dl { font-size: 13px; margin: 2px 0; } dt { font-weight: bold; }
+dd { margin: 0 0 4px 1.5em; white-space: pre-wrap; }
+th, td { padding: 2px 10px; text-align: right; }
+th:first-child, td:first-child { text-align: left; }
 .empty { font-size: 15px; margin: 24px 0; line-height: 1.6; }
 table.sessions { border-collapse: collapse; font-size: 13px; }
 .sessions th, .sessions td { padding: 2px 10px; text-align: right; border-bottom: 1px solid #e4e4e4; }
@@ -101,9 +108,36 @@ table.sessions { border-collapse: collapse; font-size: 13px; }
   return out;
 }
 
+// The notes under the opponents they concern, for the selection: "魔理沙" over each of its notes,
+// the own character's first, its lines kept.
+void page_notes(std::string& out, const PageFigures& f, const NotesRead& notes) {
+  std::string items;
+  for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
+    const auto under =
+        notes_under(notes, f.selection, Opponent{static_cast<char>(FIRST_CHARACTER + i)});
+    if (under.empty()) continue;
+    items += "<dt>";
+    items += roster_name(i, Encoding::utf8);
+    items += "</dt>\n";
+    for (const Note* note : under) {
+      items += "<dd>";
+      if (note->own == Own::all && f.selection != Own::all) {
+        items += TEXT_NOTE_ANY.utf8;
+      }
+      svg::append_escaped(items, note->text);
+      items += "</dd>\n";
+    }
+  }
+  if (items.empty()) return;
+  out += "<section class=\"notes\">\n<h2>";
+  out += PAGE_NOTES;
+  out += "</h2>\n<dl>\n" + items + "</dl>\n</section>\n";
+}
+
 }  // namespace
 
-std::string report_html(const PageFigures& f, std::string_view log_name) {
+std::string report_html(const PageFigures& f, std::string_view log_name, const RivalFigures* rivals,
+                        const NotesRead* notes) {
   const bool one = f.selection != Own::all;
   const std::string who =
       one ? std::string(
@@ -194,9 +228,10 @@ std::string report_html(const PageFigures& f, std::string_view log_name) {
   out += ')';
   out += "</h2>\n";
   page_bars(out, f.against);
+  out += "</section>\n";
   // A log from before the dates, or kept without them, has the page it always had.
   if (!f.dated.days.empty() || !f.dated.sessions.empty()) {
-    out += "</section>\n<section id=\"days\">\n<h2>";
+    out += "<section id=\"days\">\n<h2>";
     out += page_days_heading(f.dated.days);
     out += ": ";
     svg::append_escaped(out, who);
@@ -208,7 +243,10 @@ std::string report_html(const PageFigures& f, std::string_view log_name) {
     svg::append_escaped(out, who);
     out += "</h2>\n";
     page_sessions(out, f.dated);
+    out += "</section>\n";
   }
-  out += "</section>\n</body>\n</html>\n";
+  if (notes) page_notes(out, f, *notes);
+  if (rivals) page_rivals(out, *rivals);
+  out += "</body>\n</html>\n";
   return out;
 }

@@ -1,9 +1,18 @@
 #include "forms/report_json.h"
 
 #include "forms/interval_text.h"
+#include "forms/notes_text.h"
 #include "forms/percentage.h"
 #include "stats/standings.h"
 #include "words/typed_dates.h"
+
+namespace {
+
+std::string number_or_null(const std::optional<std::int64_t>& n) {
+  return n ? std::to_string(*n) : "null";
+}
+
+}  // namespace
 
 namespace {
 
@@ -17,9 +26,12 @@ void append_character(std::string& out, CharacterCode auto code) {
                      roster_name(static_cast<std::size_t>(roster_index(code)), Encoding::utf8));
 }
 
-std::string number_or_null(const std::optional<std::int64_t>& n) {
-  return n ? std::to_string(*n) : "null";
-}
+}  // namespace
+
+void append_json_character(std::string& out, Own code) { append_character(out, code); }
+void append_json_character(std::string& out, Opponent code) { append_character(out, code); }
+
+namespace {
 
 std::string date_or_null(const std::optional<CivilDate>& date) {
   if (!date) return "null";
@@ -65,9 +77,11 @@ void append_choice(std::string& out, const ChoiceMade& choice) {
   out += ", \"undated_left_out\": " + std::to_string(choice.undated_matches) + "}";
 }
 
+}  // namespace
+
 // The window's lines and the matches counted in them, without braces, and what was chosen.
-void append_window(std::string& out, const LogWindow& window, std::int64_t counted,
-                   const ChoiceMade& choice = {}) {
+void append_json_window(std::string& out, const LogWindow& window, std::int64_t counted,
+                        const ChoiceMade& choice) {
   out += "\"last\": " + number_or_null(window.latest) +
          ", \"from\": " + number_or_null(window.from) + ", \"to\": " + number_or_null(window.to) +
          ", \"counted\": " + std::to_string(counted);
@@ -75,7 +89,7 @@ void append_window(std::string& out, const LogWindow& window, std::int64_t count
 }
 
 // "wins": W, "losses": L, "rate": R, without braces.
-void append_counts(std::string& out, const Tally& t) {
+void append_json_counts(std::string& out, const Tally& t) {
   out += "\"wins\": " + std::to_string(t.wins) + ", \"losses\": " + std::to_string(t.losses) +
          ", \"rate\": ";
   if (t.matches() == 0) {
@@ -90,6 +104,8 @@ void append_counts(std::string& out, const Tally& t) {
   append_json_string(out, format_high(interval));
   out += '}';
 }
+
+namespace {
 
 void append_run(std::string& out, const RunSpan& run) {
   out += "{\"length\": " + std::to_string(run.length) +
@@ -121,20 +137,40 @@ void append_totals(std::string& out, std::string_view key, const TallyTable& tot
     out += i == 0 ? "\n    {\"character\": " : ",\n    {\"character\": ";
     append_json_string(out, roster_name(i, Encoding::utf8));
     out += ", ";
-    append_counts(out, totals[i]);
+    append_json_counts(out, totals[i]);
     out += '}';
   }
   out += "\n  ]";
 }
 
-// {"opponent", "wins", "losses", "rate", "interval", "streaks"}, without a line end.
-void append_opponent(std::string& out, const ReportFigures& f, std::size_t i) {
+// "notes": [...] of the notes under the opponent at roster place `i`, behind ", "; nothing
+// without one.
+void append_notes(std::string& out, const ReportFigures& f, std::size_t i, const NotesRead& notes) {
+  const auto under =
+      notes_under(notes, f.selection, Opponent{static_cast<char>(FIRST_CHARACTER + i)});
+  if (under.empty()) return;
+  out += ", \"notes\": [";
+  for (std::size_t n = 0; n < under.size(); ++n) {
+    out += n ? ", {\"own\": " : "{\"own\": ";
+    append_json_character(out, under[n]->own);
+    out += ", \"text\": ";
+    append_json_string(out, under[n]->text);
+    out += '}';
+  }
+  out += ']';
+}
+
+// {"opponent", "wins", "losses", "rate", "interval", "streaks"} and its notes, without a line
+// end.
+void append_opponent(std::string& out, const ReportFigures& f, std::size_t i,
+                     const NotesRead& notes = {}) {
   out += "{\"opponent\": ";
   append_json_string(out, roster_name(i, Encoding::utf8));
   out += ", ";
-  append_counts(out, f.against[i].tally);
+  append_json_counts(out, f.against[i].tally);
   out += ", \"streaks\": ";
   append_runs(out, f.against[i].runs);
+  append_notes(out, f, i, notes);
   out += '}';
 }
 
@@ -171,17 +207,19 @@ void append_json_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
-std::string report_json(const ReportFigures& f) {
+std::string report_json(const ReportFigures& f) { return report_json(f, NotesRead{}); }
+
+std::string report_json(const ReportFigures& f, const NotesRead& notes) {
   std::string out = "{\n  \"own\": ";
   if (f.selection == Own::all) {
     out += "\"all\"";
   } else {
-    append_character(out, f.selection);
+    append_json_character(out, f.selection);
   }
   out += ",\n  ";
-  append_window(out, f.window, f.total.matches(), f.choice);
+  append_json_window(out, f.window, f.total.matches(), f.choice);
   out += ",\n  \"total\": {";
-  append_counts(out, f.total);
+  append_json_counts(out, f.total);
   out += "},\n  \"streaks\": ";
   append_runs(out, f.runs);
   out += ",\n  \"form\": \"" + form_text(f.form, "W", "L") + "\"";
@@ -192,7 +230,7 @@ std::string report_json(const ReportFigures& f) {
   out += ",\n  \"opponents\": [";
   for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
     out += i == 0 ? "\n    " : ",\n    ";
-    append_opponent(out, f, i);
+    append_opponent(out, f, i, notes);
   }
   out += "\n  ]\n}\n";
   return out;
@@ -200,7 +238,7 @@ std::string report_json(const ReportFigures& f) {
 
 std::string matrix_json(const MatrixFigures& f) {
   std::string out = "{\n  ";
-  append_window(out, f.window, f.total.matches(), f.choice);
+  append_json_window(out, f.window, f.total.matches(), f.choice);
   out += ",\n  \"cells\": [";
   for (std::size_t own = 0; own < ROSTER_SIZE; ++own) {
     for (std::size_t opponent = 0; opponent < ROSTER_SIZE; ++opponent) {
@@ -209,7 +247,7 @@ std::string matrix_json(const MatrixFigures& f) {
       out += ", \"opponent\": ";
       append_json_string(out, roster_name(opponent, Encoding::utf8));
       out += ", ";
-      append_counts(out, f.cells[own][opponent]);
+      append_json_counts(out, f.cells[own][opponent]);
       out += '}';
     }
   }
@@ -217,7 +255,7 @@ std::string matrix_json(const MatrixFigures& f) {
   append_totals(out, "own_totals", f.own_totals);
   append_totals(out, "opponent_totals", f.opponent_totals);
   out += ",\n  \"total\": {";
-  append_counts(out, f.total);
+  append_json_counts(out, f.total);
   out += "}\n}\n";
   return out;
 }
@@ -251,9 +289,9 @@ void append_export_json_facts(std::string& out, const std::optional<FactTime>& d
 
 void append_export_json_fields(std::string& out, const LineFields& fields) {
   out += ", \"own\": ";
-  append_character(out, fields.own);
+  append_json_character(out, fields.own);
   out += ", \"opponent\": ";
-  append_character(out, fields.opponent);
+  append_json_character(out, fields.opponent);
   out += ", \"outcome\": \"";
   out += outcome_word(fields.outcome == Outcome::win);
   out += '"';

@@ -8,6 +8,7 @@
 
 #include "log/facts.h"
 #include "log/line_fields.h"
+#include "log/notes.h"
 #include "stats/report.h"
 
 /// Appends `text`, which must be UTF-8, as a JSON string: quoted, with quotes, backslashes and
@@ -19,6 +20,19 @@ void append_json_string(std::string& out, std::string_view text);
 ///  "opponents": [{"opponent", "wins", "losses", "rate", "interval", "streaks"}, ...]};
 /// "interval" is {"low": "38.21", "high": "61.79"}, or null beside a null rate.
 std::string report_json(const ReportFigures& figures);
+
+/// The pieces every JSON form shares: a character's name, null where there is none; the window's
+/// "last", "from", "to" and "counted", without braces; a tally's "wins", "losses", "rate" and
+/// "interval", without braces.
+void append_json_character(std::string& out, Own code);
+void append_json_character(std::string& out, Opponent code);
+void append_json_window(std::string& out, const LogWindow& window, std::int64_t counted,
+                        const ChoiceMade& choice = {});
+void append_json_counts(std::string& out, const Tally& t);
+
+/// The same with, in each opponent of "opponents" that has any, the notes that concern it
+/// (notes_under): "notes": [{"own": NAME, or null for whatever own, "text": TEXT}, ...].
+std::string report_json(const ReportFigures& figures, const NotesRead& notes);
 
 /// {"last", "from", "to", "counted", "cells": [{"own", "opponent", "wins", "losses", "rate",
 ///  "interval"}, ...],

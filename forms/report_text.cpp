@@ -1,6 +1,7 @@
 #include "forms/report_text.h"
 
 #include <array>
+#include <utility>
 
 #include "forms/interval_text.h"
 #include "forms/percentage.h"
@@ -64,6 +65,13 @@ void standing_line(std::string& out, std::string_view head, std::string_view rul
 }  // namespace
 
 std::string report_text(const ReportFigures& f) {
+  std::string out;
+  for (const TextPiece& piece : report_text(f, NotesRead{})) out += piece.text;
+  return out;
+}
+
+std::vector<TextPiece> report_text(const ReportFigures& f, const NotesRead& notes) {
+  std::vector<TextPiece> pieces;
   std::string out(REPORT_HEADER);
   out += f.selection == Own::all ? TEXT_ALL : code_to_name(f.selection);
   out += '\n';
@@ -79,6 +87,13 @@ std::string report_text(const ReportFigures& f) {
   out += '\n';
   for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
     report_row(out, roster_name(i, Encoding::shift_jis), f.against[i].tally, f.against[i].runs);
+    const Opponent opponent{static_cast<char>(FIRST_CHARACTER + i)};
+    for (const Note* note : notes_under(notes, f.selection, opponent)) {
+      std::string head = "  ";
+      head += note->own == Own::all && f.selection != Own::all ? TEXT_NOTE_ANY : TEXT_NOTE;
+      pieces.push_back({std::exchange(out, {})});
+      append_note_lines(pieces, head, note->text, 4);
+    }
   }
   report_row(out, TEXT_TOTAL, f.total, f.runs);
   const Standings standings = rank_opponents(opponent_tallies(f), f.least_matches);
@@ -87,5 +102,6 @@ std::string report_text(const ReportFigures& f) {
   out += TEXT_FORM;
   out += f.form.matches > 0 ? form_text(f.form, TEXT_WIN_MARK, TEXT_LOSS_MARK) : "-";
   out += '\n';
-  return out;
+  pieces.push_back({std::move(out)});
+  return pieces;
 }

@@ -11,18 +11,54 @@
 #include <cstring>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
+#include "base/utf8.h"
 #include "log/file.h"
 #include "log/log_encoding.h"
 #include "log/log_scan.h"
 
-std::string facts_path(std::string_view log_path) {
+std::string path_beside_log(std::string_view log_path, std::string_view suffix) {
   const std::size_t name_at = log_path.find_last_of("/\\") + 1;  // npos + 1 is 0
   const std::size_t dot = log_path.rfind('.');
   // A dot that starts the name (".score") is no extension.
   const bool extension = dot != std::string_view::npos && dot > name_at;
-  return std::string(extension ? log_path.substr(0, dot) : log_path) + ".meta.txt";
+  return std::string(extension ? log_path.substr(0, dot) : log_path) + std::string(suffix);
+}
+
+std::string facts_path(std::string_view log_path) { return path_beside_log(log_path, ".meta.txt"); }
+
+RivalNameFault rival_name_fault(std::string_view name) {
+  if (name.empty()) return RivalNameFault::empty;
+  switch (written_text_fault(name, RIVAL_NAME_MOST, false)) {
+    case WrittenTextFault::none:
+      break;
+    case WrittenTextFault::not_utf8:
+      return RivalNameFault::not_utf8;
+    case WrittenTextFault::too_long:
+      return RivalNameFault::too_long;
+    case WrittenTextFault::control:
+      return RivalNameFault::control;
+  }
+  constexpr std::string_view IDEOGRAPHIC_SPACE = "\xe3\x80\x80";
+  for (const auto edge : {name.substr(0, 1), name.substr(name.size() - 1)}) {
+    if (edge == " ") return RivalNameFault::edge_space;
+  }
+  if (name.starts_with(IDEOGRAPHIC_SPACE) || name.ends_with(IDEOGRAPHIC_SPACE)) {
+    return RivalNameFault::edge_space;
+  }
+  return RivalNameFault::none;
+}
+
+std::vector<std::string> rivals_named(std::span<const FactRecord> records) {
+  std::vector<std::string> names;
+  std::unordered_set<std::string_view> seen;
+  for (auto it = records.rbegin(); it != records.rend(); ++it) {
+    const std::string_view name = fact_rival(it->fields);
+    if (!name.empty() && seen.insert(name).second) names.emplace_back(name);
+  }
+  return names;
 }
 
 std::uint32_t line_fingerprint(std::string_view bytes) {
@@ -280,18 +316,26 @@ LogResult<std::string> read_whole(FileHandle file) {
 
 }  // namespace
 
-LogStatus read_facts(const std::string& path, FactsRead& read) {
-  read = {};
-  OpenFacts facts;
-  // Read through the same refusal of links as writing, so that the dates shown are the ones
-  // the program would keep; opened for reading alone where the folder is read-only.
-  const LogResult<FileAccess> access = file_open_beside(path.c_str(), false, facts.handle);
+LogStatus read_file_beside(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  OpenFacts file;
+  // Read through the same refusal of links as writing, so that what is shown is what the
+  // program would keep; opened for reading alone where the folder is read-only.
+  const LogResult<FileAccess> access = file_open_beside(path.c_str(), false, file.handle);
   if (access.value == FileAccess::missing) {
     return access ? LOG_OK : LogStatus{LogFailure::refused, access.status.system_error};
   }
-  const LogResult<std::string> bytes = read_whole(facts.handle);
-  if (!bytes) return bytes.status;
-  read = parse_facts(*bytes);
+  const LogResult<std::string> whole = read_whole(file.handle);
+  if (!whole) return whole.status;
+  bytes = std::move(whole.value);
+  return LOG_OK;
+}
+
+LogStatus read_facts(const std::string& path, FactsRead& read) {
+  read = {};
+  std::string bytes;
+  if (const LogStatus status = read_file_beside(path, bytes); !status) return status;
+  read = parse_facts(bytes);
   return LOG_OK;
 }
 

@@ -11,7 +11,8 @@
 //     without its line end (and without the byte order mark before a first line);
 //   the local time of recording with its offset from UTC, to the second:
 //     2026-12-25T16:45:03+09:00;
-//   then optional fields as key=value ("vs=NAME", the rival), kept as they are.
+//   then optional fields as key=value, kept as they are: "vs=NAME", the rival played, as the
+//     player named them (rival_name_fault says which names are kept).
 // A session mark, the player's own start of a new session, is a line "session", a tab and the
 // local time of the mark as a record's: the first match recorded after that time begins a new
 // session (stats/sessions.h).
@@ -36,8 +37,34 @@ inline constexpr std::string_view FACTS_HEADER = "# matchup facts 1\n";
 /// What a session mark's line starts with, before its time.
 inline constexpr std::string_view SESSION_MARK = "session\t";
 
+/// The path of a file the program keeps beside the log at `log_path`: the log's name with its
+/// extension replaced by `suffix` (".meta.txt"), or `suffix` added to a name without one.
+std::string path_beside_log(std::string_view log_path, std::string_view suffix);
+
 /// The facts file's path for the log at `log_path`.
 std::string facts_path(std::string_view log_path);
+
+/// Reads the whole of a file the program keeps beside the log into `bytes`: none for a missing
+/// one; a link, a folder or anything else no regular file is refused (LogFailure::refused).
+LogStatus read_file_beside(const std::string& path, std::string& bytes);
+
+/// The key of the rival's field, "vs=NAME".
+inline constexpr std::string_view RIVAL_KEY = "vs";
+/// The most characters a rival's name may have.
+inline constexpr std::size_t RIVAL_NAME_MOST = 64;
+
+enum class RivalNameFault {
+  none,
+  empty,
+  not_utf8,
+  too_long,  ///< more than RIVAL_NAME_MOST characters
+  control,   ///< a tab, a line end or another control character (base/utf8.h)
+  /// white space (ASCII or ideographic) first or last: "taro" and "taro " would count apart
+  edge_space,
+};
+
+/// Whether `name` may be kept as a rival's name.
+RivalNameFault rival_name_fault(std::string_view name);
 
 /// The 32-bit FNV-1a of `bytes`.
 std::uint32_t line_fingerprint(std::string_view bytes);
@@ -109,6 +136,10 @@ struct SessionMark {
   std::string time;       ///< as written: local time with its offset
   std::size_t after = 0;  ///< how many records came before it in the file
 };
+
+/// The rivals named in `records`, each once, the most recently recorded first (the last in the
+/// file), as the app offers them.
+std::vector<std::string> rivals_named(std::span<const FactRecord> records);
 
 /// What the facts file holds, read whole.
 struct FactsRead {

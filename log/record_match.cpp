@@ -7,6 +7,7 @@
 #include <ctime>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "log/facts.h"
 #include "log/log_encoding.h"
@@ -15,7 +16,7 @@
 #include "log/text_mode.h"
 
 RecordedMatch record_match(ScoreFile& file, Own own, Opponent opponent, Outcome outcome,
-                           const LockWait& wait) {
+                           const LockWait& wait, std::string_view rival) {
   RecordedMatch match;
   // A log deleted while this copy waited is made anew, as the first match after a deletion
   // always makes it: the player who deleted it starts a fresh log with this match.
@@ -81,9 +82,12 @@ RecordedMatch record_match(ScoreFile& file, Own own, Opponent opponent, Outcome 
         const std::string now = local_time_text(std::time(nullptr));
         std::string_view bytes = line;
         if (bytes.ends_with('\n')) bytes.remove_suffix(1);
-        match.facts = now.empty() ? LogStatus{LogFailure::write, 0}
-                                  : append_fact(facts_path(file.path),
-                                                {number, line_fingerprint(bytes), now, {}});
+        std::string fields;
+        if (!rival.empty()) fields = std::string(RIVAL_KEY) + "=" + std::string(rival);
+        match.facts = now.empty()
+                          ? LogStatus{LogFailure::write, 0}
+                          : append_fact(facts_path(file.path),
+                                        {number, line_fingerprint(bytes), now, std::move(fields)});
       }
     }
   }

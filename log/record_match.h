@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "log/roster.h"
 #include "log/score_file.h"
@@ -20,6 +21,7 @@ struct RecordedMatch {
 /// disk before returning. A log replaced while this copy waited for the lock is followed to the
 /// file now at the path; one deleted meanwhile is made anew. A wait for the lock given up (see
 /// LockWait) writes nothing and numbers nothing: LogFailure::busy. Once the match is durable, its
-/// record (the local time now) is appended to the facts file under the same lock, and synced.
+/// record (the local time now, and `rival` where one is named: a name rival_name_fault takes)
+/// is appended to the facts file under the same lock, and synced.
 RecordedMatch record_match(ScoreFile& file, Own own, Opponent opponent, Outcome outcome,
-                           const LockWait& wait = {});
+                           const LockWait& wait = {}, std::string_view rival = {});

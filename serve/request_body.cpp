@@ -9,6 +9,7 @@ std::optional<BodyFields> parse_body(std::string_view body) {
   BodyFields fields;
   for (auto& [key, slot] : {std::pair{"own", &fields.own}, std::pair{"opponent", &fields.opponent},
                             std::pair{"outcome", &fields.outcome}, std::pair{"line", &fields.line},
+                            std::pair{"vs", &fields.vs}, std::pair{"text", &fields.text},
                             std::pair{"mark", &fields.mark}}) {
     const auto member = parsed.find(key);
     if (member == parsed.end()) continue;

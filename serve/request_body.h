@@ -13,6 +13,8 @@ struct BodyFields {
   std::optional<std::string> opponent;
   std::optional<std::string> outcome;
   std::optional<std::string> line;
+  std::optional<std::string> vs;    ///< record: the rival's name
+  std::optional<std::string> text;  ///< note: its text, empty to take it away
   std::optional<std::string> mark;  ///< a session mark's time, as the server wrote it
 };
 

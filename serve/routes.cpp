@@ -1,5 +1,6 @@
 #include "serve/routes.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <memory>
@@ -8,6 +9,8 @@
 #include "forms/palette.h"
 #include "forms/report_html.h"
 #include "forms/report_json.h"
+#include "log/facts.h"
+#include "log/notes.h"
 #include "log/record_match.h"
 #include "log/score_line.h"
 #include "log/undo.h"
@@ -32,6 +35,9 @@
 // from.
 
 namespace {
+
+// How many names the app's field offers at most: the most recent, which are the likeliest.
+constexpr std::size_t OFFERED_RIVALS = 100;
 
 // Text without its line end, as one line.
 std::string_view without_line_end(std::string_view text) {
@@ -207,7 +213,10 @@ Response page(const ServeState& state, const Request& request) {
       !read) {
     return refusal(500, utf8_line(READ_FAILED), read);
   }
-  return page_response(report_html(*figures, state.log_name), FIGURES_POLICY);
+  // A notes file that cannot be read costs the page nothing: the app says so where it shows them.
+  NotesRead notes;
+  if (!read_notes(notes_path(state.log_path), notes)) notes = {};
+  return page_response(report_html(*figures, state.log_name, nullptr, &notes), FIGURES_POLICY);
 }
 
 // The stored line as a browser shows it: UTF-8, without its line end.
@@ -267,12 +276,12 @@ Response lock_busy() { return refusal(503, LOCK_BUSY); }
 
 // As `matchup record` records: its own opening of the log, its lock, count and sync.
 Response record_now(const std::string& log_path, Own own, Opponent opponent, Outcome outcome,
-                    const LockWait& wait) {
+                    const std::string& rival, const LockWait& wait) {
   ScoreFile file;
   if (const LogStatus opened = open_score_file(file, log_path, true); !opened) {
     return open_refused(file, opened);
   }
-  const RecordedMatch match = record_match(file, own, opponent, outcome, wait);
+  const RecordedMatch match = record_match(file, own, opponent, outcome, wait, rival);
   close_score_file(file);
   if (match.status.failure == LogFailure::busy) return lock_busy();
   if (!match.status) return refusal(500, utf8_line(WRITE_FAILED), match.status);
@@ -298,10 +307,131 @@ Response record(ServeState& state, const Request& request) {
     return refusal(400, std::string(BAD_CHARACTER.utf8) + *body->opponent);
   const std::optional<Outcome> outcome = parse_outcome(*body->outcome);
   if (!outcome) return refusal(400, std::string(BAD_OUTCOME.utf8) + *body->outcome);
+  // No name, or an empty one, is a match against no one in particular, as without --vs.
+  const std::string rival = body->vs.value_or("");
+  if (const TextForms* wrong = rival.empty() ? nullptr : rival_name_refusal(rival)) {
+    return refusal(400, std::string(wrong->utf8) + rival);
+  }
+  Response response;
+  response.change = [log_path = state.log_path, own, opponent, outcome = *outcome,
+                     rival](const LockWait& wait) {
+    return record_now(log_path, own, opponent, outcome, rival, wait);
+  };
+  return response;
+}
+
+// The rivals named so far, the most recently recorded first, for the app's field to offer.
+Response rivals(const ServeState& state) {
+  const std::string path = facts_path(state.log_path);
+  FactsRead facts;
+  if (const LogStatus read = read_facts(path, facts); !read) {
+    return refusal(500, utf8_line(FACTS_UNREADABLE), read);
+  }
+  std::string body = "{\"rivals\": [";
+  const std::vector<std::string> names = rivals_named(facts.records);
+  for (std::size_t i = 0; i < std::min(names.size(), OFFERED_RIVALS); ++i) {
+    body += i ? ", " : "";
+    append_json_string(body, names[i]);
+  }
+  return json_response(body + "]}");
+}
+
+// "own": a letter, a name, or "-" for whatever own; "opponent": a letter or a name.
+std::optional<Response> note_pairing(std::string_view own_typed, std::string_view opponent_typed,
+                                     Own& own, Opponent& opponent) {
+  own = own_typed == "-" ? Own::all : parse_character<Own>(own_typed);
+  if (own == Own::no_name)
+    return refusal(400, std::string(BAD_NOTE_OWN.utf8) + std::string(own_typed));
+  opponent = parse_character<Opponent>(opponent_typed);
+  if (opponent == Opponent::no_name) {
+    return refusal(400, std::string(BAD_CHARACTER.utf8) + std::string(opponent_typed));
+  }
+  return std::nullopt;
+}
+
+// {"own": "a" or "-", "opponent": "b", "note": TEXT or null, "any": TEXT or null}: the pairing's
+// note, and for one own character the note for whatever own beside it.
+std::string note_json(const NotesRead& notes, Own own, Opponent opponent) {
+  std::string body = "{\"own\": \"";
+  body += own == Own::all ? ANY_OWN_LETTER : letter_of(own);
+  body += "\", \"opponent\": \"";
+  body += letter_of(opponent);
+  body += "\"";
+  for (const auto& [key, whose] : {std::pair{"note", own}, std::pair{"any", Own::all}}) {
+    body += ", \"";
+    body += key;
+    body += "\": ";
+    const Note* note = find_note(notes, whose, opponent);
+    if (note) {
+      append_json_string(body, note->text);
+    } else {
+      body += "null";
+    }
+  }
+  return body + "}";
+}
+
+Response note(const ServeState& state, const Request& request) {
+  bool malformed = false;
+  const std::optional<std::string> own_typed = query_value(request.target, "own", malformed);
+  const std::optional<std::string> opponent_typed =
+      query_value(request.target, "opponent", malformed);
+  if (auto bad = bad_query(malformed, request.target)) return *bad;
+  Own own = Own::all;
+  Opponent opponent{'a'};
+  if (auto wrong =
+          note_pairing(own_typed.value_or(""), opponent_typed.value_or(""), own, opponent)) {
+    return *wrong;
+  }
+  NotesRead notes;
+  if (const LogStatus read = read_notes(notes_path(state.log_path), notes); !read) {
+    return refusal(500, utf8_line(NOTES_UNREADABLE), read);
+  }
+  return json_response(note_json(notes, own, opponent));
+}
+
+// As `matchup note` sets or clears a note: under the log's lock, the file replaced whole.
+Response note_now(const std::string& log_path, Own own, Opponent opponent, std::string text,
+                  const LockWait& wait) {
+  const NoteChange change = change_note(log_path, own, opponent, std::move(text), wait);
+  switch (change.step) {
+    case NoteStep::done:
+      break;
+    case NoteStep::on_log:
+      return refusal(409, utf8_line(NOTES_ON_LOG));
+    case NoteStep::log:
+      if (change.status.failure == LogFailure::busy) return lock_busy();
+      return refusal(500, utf8_line(OPEN_FAILED), change.status);
+    case NoteStep::read:
+      return refusal(500, utf8_line(NOTES_UNREADABLE), change.status);
+    case NoteStep::write:
+      return refusal(500, utf8_line(NOTES_NOT_WRITTEN), change.status);
+  }
+  NotesRead notes;
+  if (const LogStatus read = read_notes(notes_path(log_path), notes); !read) {
+    return refusal(500, utf8_line(NOTES_UNREADABLE), read);
+  }
+  Response response = json_response(note_json(notes, own, opponent));
+  // Kept as the press's answer whether or not the text was new: the same press again is the
+  // same answer, and a note saved twice is saved.
+  response.changed = true;
+  return response;
+}
+
+Response set_note_route(ServeState& state, const Request& request) {
+  const std::optional<BodyFields> body = parse_body(request.body);
+  if (!body || !body->own || !body->opponent || !body->text) return refusal(400, BAD_BODY);
+  Own own = Own::all;
+  Opponent opponent{'a'};
+  if (auto wrong = note_pairing(*body->own, *body->opponent, own, opponent)) return *wrong;
+  std::string text = note_as_kept(*body->text);
+  if (const TextForms* wrong = text.empty() ? nullptr : note_refusal(text)) {
+    return refusal(400, std::string(without_line_end(wrong->utf8)));
+  }
   Response response;
   response.change = [log_path = state.log_path, own, opponent,
-                     outcome = *outcome](const LockWait& wait) {
-    return record_now(log_path, own, opponent, outcome, wait);
+                     text = std::move(text)](const LockWait& wait) {
+    return note_now(log_path, own, opponent, text, wait);
   };
   return response;
 }
@@ -681,7 +811,7 @@ Response words() {
   return json_response(out + "}");
 }
 
-const std::array<Route, 29> ROUTES = {{
+const std::array<Route, 33> ROUTES = {{
     {"/", false, app},
     {"/app.css", false, [](ServeState&, const Request&) { return style(WEB_APP_CSS); }},
     {"/app.js", false, [](ServeState&, const Request&) { return script(WEB_APP_JS); }},
@@ -689,6 +819,8 @@ const std::array<Route, 29> ROUTES = {{
     {"/events.js", false, [](ServeState&, const Request&) { return script(WEB_EVENTS_JS); }},
     {"/session.js", false, [](ServeState&, const Request&) { return script(WEB_SESSION_JS); }},
     {"/streaming.js", false, [](ServeState&, const Request&) { return script(WEB_STREAMING_JS); }},
+    {"/rival_note.js", false,
+     [](ServeState&, const Request&) { return script(WEB_RIVAL_NOTE_JS); }},
     {"/overlay", false, [](ServeState&, const Request& r) { return overlay_page(r); }},
     {"/overlay.css", false, [](ServeState&, const Request&) { return style(WEB_OVERLAY_CSS); }},
     {"/overlay.js", false, [](ServeState&, const Request&) { return script(WEB_OVERLAY_JS); }},
@@ -712,6 +844,9 @@ const std::array<Route, 29> ROUTES = {{
     {"/lan.js", false, [](ServeState&, const Request&) { return script(WEB_LAN_JS); }},
     {"/api/lan", false, [](ServeState& s, const Request&) { return lan(s); }},
     {"/api/recent", false, [](ServeState& s, const Request&) { return recent(s); }},
+    {"/api/rivals", false, [](ServeState& s, const Request&) { return rivals(s); }},
+    {"/api/note", false, [](ServeState& s, const Request& r) { return note(s, r); }},
+    {"/api/note/set", true, set_note_route},
 }};
 
 // The secret a request shows: its header, and from the network its cookie too, which a page

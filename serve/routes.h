@@ -22,13 +22,21 @@
 //   GET  /api/events?own&last|window   server-sent events: the report after every change;
 //                               window=session and window=today are chosen by the facts beside
 //                               the log, and their report says what was chosen ("chosen")
-//   POST /api/record            {"own", "opponent", "outcome"}, as `matchup record` records:
+//   GET  /api/rivals            {"rivals": [NAME, ...]}: the rivals named so far, the most
+//                               recently recorded first (100 at most)
+//   GET  /api/note?own&opponent {"own", "opponent", "note", "any"}: the pairing's note (own a
+//                               letter, a name or "-" for whatever own) and the note for
+//                               whatever own beside it, each the text or null
+//   POST /api/record            {"own", "opponent", "outcome", "vs"}, as `matchup record`
+//                               records, "vs" the rival's name (none, or empty, for no one):
 //                               {"line", "number", "date_kept"}; where the match is stored but
 //                               its date could not be kept beside the log, "date_kept" is false
 //                               and "date_error" (and "date_reason") say why
 //   POST /api/undo              {"line"}: the last match, only while it is still that line
 //   POST /api/session           a new session from now on, marked in the facts file beside the
 //                               log; POST /api/session/undo takes it back (serve/session_routes.h)
+//   POST /api/note/set          {"own", "opponent", "text"}: as `matchup note` sets the note
+//                               (an empty text takes it away); answers as GET /api/note
 //   GET  /phone                 the page a phone opens under --lan (phone.html, with phone.js,
 //                               phone.css, events.js)
 //   GET  /lan.js                what the app shows of --lan
@@ -44,7 +52,7 @@
 // A refusal or a failure answers {"error": MESSAGE}, and {"error": MESSAGE, "reason": REASON}
 // when the system gave a reason (REASON in ASCII, as "No space left on device").
 //
-// One press, one change: the app sends each press of record or undo with a header
+// One press, one change: the app sends each press of record, undo or a note with a header
 // `Idempotency-Key: K`, K 16 to 64 letters, digits, '-' or '_', made anew for every press
 // (crypto.randomUUID() does). A request with a key that one of the last 64 changes was made
 // under, or one still being made under, changes nothing: it gets the first request's answer,

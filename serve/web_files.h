@@ -8,10 +8,11 @@
 extern const std::string_view WEB_APP_HTML;  ///< the app, at "/"
 extern const std::string_view WEB_APP_CSS;
 extern const std::string_view WEB_APP_JS;
-extern const std::string_view WEB_EVENTS_JS;     ///< the event stream, followed by both pages
-extern const std::string_view WEB_SESSION_JS;    ///< the app's sessions and dates
-extern const std::string_view WEB_STREAMING_JS;  ///< the app's streaming panel
-extern const std::string_view WEB_OVERLAY_HTML;  ///< the overlay, at "/overlay"
+extern const std::string_view WEB_EVENTS_JS;      ///< the event stream, followed by both pages
+extern const std::string_view WEB_SESSION_JS;     ///< the app's sessions and dates
+extern const std::string_view WEB_STREAMING_JS;   ///< the app's streaming panel
+extern const std::string_view WEB_RIVAL_NOTE_JS;  ///< the app's rival field and note
+extern const std::string_view WEB_OVERLAY_HTML;   ///< the overlay, at "/overlay"
 extern const std::string_view WEB_OVERLAY_CSS;
 extern const std::string_view WEB_OVERLAY_JS;
 extern const std::string_view WEB_PHONE_HTML;  ///< the phone's page under --lan, at "/phone"

@@ -14,7 +14,7 @@ struct Ranked {
 
 }  // namespace
 
-Standings rank_opponents(const TallyTable& against, std::int64_t least_matches) {
+Standings rank_opponents(std::span<const Tally> against, std::int64_t least_matches) {
   std::vector<Ranked> winning;
   std::vector<Ranked> losing;
   for (std::size_t i = 0; i < against.size(); ++i) {

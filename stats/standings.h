@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "stats/tally.h"
@@ -16,12 +17,13 @@ inline constexpr std::int64_t DEFAULT_LEAST_MATCHES = 5;
 inline constexpr std::size_t STANDING_PLACES = 3;
 
 struct Standings {
-  std::vector<std::size_t> best;   ///< roster places, the surest winning matchup first
-  std::vector<std::size_t> worst;  ///< roster places, the surest losing matchup first
+  std::vector<std::size_t> best;   ///< places in the list, the surest winning matchup first
+  std::vector<std::size_t> worst;  ///< places in the list, the surest losing matchup first
 };
 
 /// Among the opponents met at least `least_matches` times (and at least once): the best are
 /// those with more wins than losses, by the low bound of their interval, highest first; the
 /// worst those with more losses than wins, by the high bound, lowest first. An even record is
-/// in neither. Ties go to the opponent met more often, then to roster order.
-Standings rank_opponents(const TallyTable& against, std::int64_t least_matches);
+/// in neither. Ties go to the opponent met more often, then to the list's order (the roster's,
+/// for characters; for rivals, the order of their table).
+Standings rank_opponents(std::span<const Tally> against, std::int64_t least_matches);

@@ -32,6 +32,18 @@ inline constexpr TextForms TEXT_WIN_MARK = text_forms<u8"○">;
 inline constexpr TextForms TEXT_LOSS_MARK = text_forms<u8"●">;
 /// Before the opponent of the latest match, where the overlay shows no opponent of its own.
 inline constexpr TextForms TEXT_LATEST_OPPONENT = text_forms<u8"前の相手">;
+// A note under its opponent's row: "  メモ: ", and for the note whatever own under a character's
+// own one, "  メモ (どの自キャラでも): ".
+inline constexpr TextForms TEXT_NOTE = text_forms<u8"メモ: ">;
+inline constexpr TextForms TEXT_NOTE_ANY = text_forms<u8"メモ (どの自キャラでも): ">;
+
+// The report per rival: "対戦者" heads the column of names; "対戦者の名前がない試合: 3試合
+// (うち日付もない: 2試合)" under the table.
+inline constexpr TextForms TEXT_RIVAL = text_forms<u8"対戦者">;
+inline constexpr TextForms TEXT_NO_RIVAL = text_forms<u8"対戦者の名前がない試合: ">;
+inline constexpr TextForms TEXT_UNDATED = text_forms<u8"うち日付もない: ">;
+inline constexpr std::string_view PAGE_RIVALS = utf8<u8"対戦者ごとの勝敗">;
+inline constexpr std::string_view PAGE_NOTES = utf8<u8"相手ごとのメモ">;
 
 // The matrix.
 inline constexpr TextForms MATRIX_OWN_VS = text_forms<u8"使用＼相手">;

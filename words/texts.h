@@ -50,8 +50,10 @@ inline constexpr TextForms HELP = text_forms<
     u8"使い方:\n"
     u8"  matchup [--log PATH]                  メニューで記録と勝率表示\n"
     u8"  matchup record 自キャラ 相手 win|loss  1試合を記録し、その行を表示\n"
+    u8"                 [--vs 名前]            (--vs: 対戦者の名前も保存)\n"
     u8"  matchup undo [--yes|-y]               最後に記録した1試合を取り消す\n"
     u8"  matchup report [--own C] [範囲] [絞り込み] [--min N] [--format text|csv|json]\n"
+    u8"                 [--by rival]\n"
     u8"                                        相手ごとの勝敗、勝率と95%区間、得意と苦手、\n"
     u8"                                        連勝と連敗、最近の10試合\n"
     u8"  matchup matrix [範囲] [絞り込み] [--all] [--format text|csv|json]\n"
@@ -59,10 +61,14 @@ inline constexpr TextForms HELP = text_forms<
     u8"                                        全キャラ対全キャラの勝敗表\n"
     u8"  matchup export [--from N] [--to M] [絞り込み] [--format csv|json]\n"
     u8"                                        試合を記録順に書き出す (日付と対戦者も)\n"
-    u8"  matchup html [--own C] [範囲] [絞り込み] [--min N] [-o FILE]\n"
+    u8"  matchup html [--own C] [範囲] [絞り込み] [--min N] [--by rival]\n"
+    u8"               [-o FILE]\n"
     u8"                                        相性表と勝率の推移のページ (HTML)\n"
     u8"  matchup check [--fix]                 日付のある行と、どの行にも合わない日付を数える\n"
     u8"                                        (--fix: 日付を行に合わせて書き直す)\n"
+    u8"  matchup note [自キャラ 相手 [メモ|--clear]]\n"
+    u8"                                        相手ごとのメモの一覧、表示、保存、削除\n"
+    u8"                                        (自キャラを - にするとどの自キャラでも)\n"
     u8"  matchup completions bash|zsh|fish|powershell\n"
     u8"                                        シェルの補完スクリプトを表示\n"
     u8"  matchup serve [--port N] [--open] [--files DIR] [--new-token]\n"
@@ -87,6 +93,8 @@ inline constexpr TextForms HELP = text_forms<
     u8"最新からN番目 (間が --gap 未満の試合のひと続き、既定は3h、90mや1h30mとも)、\n"
     u8"--rival は対戦者の名前 (record --vs)。日付で絞ると日付のない試合は除き、その数を示します。\n"
     u8"--min N は得意と苦手に挙げる相手の最少試合数 (既定は5)。\n"
+    u8"--by rival は相手キャラではなく対戦者 (record --vs の名前) ごとに数えます\n"
+    u8"(htmlではページの最後に対戦者ごとの表)。\n"
     u8"--all は試合のない行と列も表に出します (端末の幅に合わせた表で)。\n">;
 inline constexpr TextForms SEE_HELP = text_forms<u8"matchup --help を参照してください\n">;
 inline constexpr TextForms UNKNOWN_COMMAND = text_forms<u8"不明なコマンドです: ">;
@@ -126,6 +134,26 @@ inline constexpr TextForms GAP_WITHOUT_SESSION =
 inline constexpr TextForms OPTIONS_CONFLICT = text_forms<u8"一緒に指定できないオプションです: ">;
 inline constexpr TextForms BAD_RIVAL_NAME =
     text_forms<u8"--rival には対戦者の名前 (UTF-8で64文字まで、タブと改行なし) を指定して下さい: ">;
+inline constexpr TextForms BAD_BY = text_forms<u8"--by にはrival (対戦者ごと) を指定して下さい: ">;
+// A rival's name (record --vs, and the app's field), as rival_name_fault judges it.
+inline constexpr TextForms RIVAL_EMPTY = text_forms<u8"対戦者の名前が空です: ">;
+inline constexpr TextForms RIVAL_NOT_UTF8 = text_forms<u8"対戦者の名前がUTF-8ではありません: ">;
+inline constexpr TextForms RIVAL_TOO_LONG = text_forms<u8"対戦者の名前は64文字までです: ">;
+inline constexpr TextForms RIVAL_CONTROL =
+    text_forms<u8"対戦者の名前にタブや改行などの制御文字は使えません: ">;
+inline constexpr TextForms RIVAL_EDGE_SPACE =
+    text_forms<u8"対戦者の名前の最初と最後に空白は使えません: ">;
+// A note per matchup, as note_fault judges it, and what the note command takes.
+inline constexpr TextForms NOTE_EMPTY = text_forms<u8"メモが空です (消すには --clear): ">;
+inline constexpr TextForms NOTE_NOT_UTF8 = text_forms<u8"メモがUTF-8ではありません: ">;
+inline constexpr TextForms NOTE_TOO_LONG = text_forms<u8"メモは500文字までです: ">;
+inline constexpr TextForms NOTE_CONTROL =
+    text_forms<u8"メモに改行とタブ以外の制御文字は使えません: ">;
+inline constexpr TextForms MISSING_NOTE_PAIRING =
+    text_forms<u8"note には自キャラ (どの自キャラでもなら -) と相手を指定して下さい: ">;
+inline constexpr TextForms BAD_NOTE_OWN =
+    text_forms<u8"自キャラはa～kか名前、どの自キャラでもなら - で指定して下さい: ">;
+inline constexpr TextForms NOTE_AND_CLEAR = text_forms<u8"--clear とメモは一緒に指定できません: ">;
 // Whole messages, with nothing typed to show after them.
 inline constexpr TextForms MISSING_RECORD_ARGUMENTS =
     text_forms<u8"record には自キャラ、相手、勝敗 (winかloss) の3つを指定して下さい">;
@@ -171,6 +199,24 @@ inline constexpr TextForms CHECK_NOT_UNDERSTOOD = text_forms<u8"日付として�
 inline constexpr TextForms CHECK_FIXED = text_forms<u8"日付を行に合わせて書き直しました\n">;
 inline constexpr TextForms CHECK_NOT_FIXED = text_forms<u8"日付を書き直せませんでした\n">;
 inline constexpr TextForms FACTS_UNREADABLE = text_forms<u8"日付を読めませんでした\n">;
+/// The same where a rival was named, whose name went with the date.
+inline constexpr TextForms RIVAL_NOT_KEPT =
+    text_forms<u8"試合は記録しましたが、日付と対戦者の名前は保存できませんでした\n">;
+// note, behind the notes file's path and ": " where something failed.
+inline constexpr TextForms NOTES_UNREADABLE = text_forms<u8"メモを読めませんでした\n">;
+inline constexpr TextForms NOTES_NOT_WRITTEN = text_forms<u8"メモを書き込めませんでした\n">;
+inline constexpr TextForms NOTES_ON_LOG =
+    text_forms<u8"記録ファイルそのものなのでメモを書き込みません\n">;
+/// Followed by the pairing, "霊夢 対 魔理沙".
+inline constexpr TextForms NOTE_SAVED = text_forms<u8"メモを保存しました: ">;
+inline constexpr TextForms NOTE_CLEARED = text_forms<u8"メモを消しました: ">;
+inline constexpr TextForms NOTE_NOT_THERE = text_forms<u8"消すメモはありません: ">;
+inline constexpr TextForms NOTES_NONE = text_forms<u8"メモはありません\n">;
+/// Where a note's own character is any: "どの自キャラでも 対 魔理沙".
+inline constexpr TextForms NOTE_ANY_OWN = text_forms<u8"どの自キャラでも">;
+inline constexpr TextForms NOTE_VERSUS = text_forms<u8" 対 ">;
+/// Lines of notes that are no note, kept as they are: "メモとして読めない行: 2".
+inline constexpr TextForms NOTES_NOT_UNDERSTOOD = text_forms<u8"メモとして読めない行: ">;
 /// The match is in the log, but its date could not go into the facts file beside it.
 inline constexpr TextForms DATE_NOT_KEPT =
     text_forms<u8"試合は記録しましたが、日付は保存できませんでした\n">;

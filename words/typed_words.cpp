@@ -2,6 +2,9 @@
 
 #include "words/texts.h"
 
+#include "log/facts.h"
+#include "log/notes.h"
+
 template <CharacterCode C>
 C parse_character(std::string_view typed) {
   if (typed.size() == 1 && is_character(lower(typed[0]))) return C{lower(typed[0])};
@@ -38,4 +41,38 @@ bool same_letters(std::string_view typed, std::string_view word) {
     if (lower(typed[i]) != word[i]) return false;
   }
   return true;
+}
+
+const TextForms* rival_name_refusal(std::string_view name) {
+  switch (rival_name_fault(name)) {
+    case RivalNameFault::none:
+      return nullptr;
+    case RivalNameFault::empty:
+      return &RIVAL_EMPTY;
+    case RivalNameFault::not_utf8:
+      return &RIVAL_NOT_UTF8;
+    case RivalNameFault::too_long:
+      return &RIVAL_TOO_LONG;
+    case RivalNameFault::control:
+      return &RIVAL_CONTROL;
+    case RivalNameFault::edge_space:
+      return &RIVAL_EDGE_SPACE;
+  }
+  return &RIVAL_CONTROL;
+}
+
+const TextForms* note_refusal(std::string_view text) {
+  switch (note_fault(text)) {
+    case NoteFault::none:
+      return nullptr;
+    case NoteFault::empty:
+      return &NOTE_EMPTY;
+    case NoteFault::not_utf8:
+      return &NOTE_NOT_UTF8;
+    case NoteFault::too_long:
+      return &NOTE_TOO_LONG;
+    case NoteFault::control:
+      return &NOTE_CONTROL;
+  }
+  return &NOTE_CONTROL;
 }

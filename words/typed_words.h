@@ -29,3 +29,10 @@ constexpr char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c
 
 /// True when `typed` is `word` (written in lower case) in any letter case.
 bool same_letters(std::string_view typed, std::string_view word);
+
+/// Why a rival's name as typed cannot be kept, in the program's words (a message that ends in
+/// ": ", the name to follow); null when it can.
+const TextForms* rival_name_refusal(std::string_view name);
+
+/// The same for the text of a note, as note_as_kept gives it.
+const TextForms* note_refusal(std::string_view text);

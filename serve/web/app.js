@@ -11,6 +11,7 @@
 import { followEvents } from './events.js';
 import { dateNotice, startSession } from './session.js';
 import { startStreaming } from './streaming.js';
+import { attachRivalNote, withRival } from './rival_note.js';
 
 const LETTERS = 'abcdefghijk';
 
@@ -152,10 +153,12 @@ export async function start(doc, where, platform = globalThis) {
     $('step-outcome').setAttribute('aria-busy', String(state.busy));
     for (const id of ['win', 'loss', 'undo']) $(id).disabled = state.busy;
     if (state.busy) say('記録しています…');
+    if (rivalNote) rivalNote.show(state);
   }
 
+  let rivalNote = null;
   const recorder = createRecorder({
-    send: ({ key, ...match }) => post('/api/record', match, key),
+    send: ({ key, ...match }) => post('/api/record', withRival(match, rivalNote && rivalNote.rival()), key),
     render,
     newKey: () => platform.crypto.randomUUID(),
   });
@@ -168,6 +171,7 @@ export async function start(doc, where, platform = globalThis) {
     $('stored').textContent = answer.line;
     const notice = dateNotice(answer);
     say('記録しました (' + answer.number + '試合目)' + (notice ? '\n' + notice : ''), notice !== null);
+    rivalNote.refreshNames();
   }
 
   function showReport(report) {
@@ -260,13 +264,16 @@ export async function start(doc, where, platform = globalThis) {
   session = startSession(doc, { post, say, words }, platform);
   for (const id of ['span', 'count', 'selection']) $(id).addEventListener('change', follow);
   doc.addEventListener('keydown', e => {
-    if (e.target.tagName === 'INPUT' || e.target.tagName === 'SELECT' || e.ctrlKey || e.metaKey || e.altKey) return;
+    if (['INPUT', 'SELECT', 'TEXTAREA'].includes(e.target.tagName) || e.ctrlKey || e.metaKey || e.altKey) return;
     const action = keyAction(e.key, recorder.state.step);
     if (!action) return;
     if (action.back) recorder.back();
     else if (action.own) chooseOwn(action.own);
     else if (action.opponent) recorder.chooseOpponent(action.opponent);
     else record(action.outcome);
+  });
+  rivalNote = attachRivalNote(doc, {
+    platform, post, say, names: words.characters, newKey: () => platform.crypto.randomUUID(),
   });
   render(recorder.state);
   streaming = startStreaming(doc, words, platform);
