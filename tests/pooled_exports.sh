@@ -12,6 +12,9 @@ major=$(node -p 'process.versions.node.split(".")[0]')
 # The package's native part comes prebuilt for the platform, as an optional dependency.
 (cd "$here" && node -e "import('@duckdb/node-api')" >/dev/null 2>&1) ||
   skip "@duckdb/node-api has no native part for this platform ($(node -p 'process.platform + "-" + process.arch'))"
+# The matches are recorded at set times.
+export MATCHUP_LIBFAKETIME=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
+[ -e "$MATCHUP_LIBFAKETIME" ] || skip "libfaketime is not installed (faketime)"
 export MATCHUP_EXE=$1
 cd "$here"
 exec node --test pooled_exports_test.mjs

@@ -1,6 +1,7 @@
-// The README's query for a club's pooled exports, run as the README gives it with DuckDB's own
-// package over three players' `matchup export`: the chart it makes is the program's own matrix
-// over the same three logs put together, cell for cell.
+// The README's queries for a club's pooled exports, run as the README gives them with DuckDB's
+// own package over three players' `matchup export`: the chart they make is the program's own
+// matrix over the same three logs put together, cell for cell, and by month the sum of each
+// player's matrix of that month. The matches are recorded at set times (libfaketime) in one zone.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -14,8 +15,11 @@ const EXE = process.env.MATCHUP_EXE;
 const README = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'README.md');
 const CHARACTERS = 'abcdefghijk';
 
-function matchup(args, cwd) {
-  const run = spawnSync(EXE, args, { cwd, encoding: 'buffer' });
+const ZONE = 'Asia/Tokyo';
+const LIBFAKETIME = process.env.MATCHUP_LIBFAKETIME;
+
+function matchup(args, cwd, env = { ...process.env, TZ: ZONE }) {
+  const run = spawnSync(EXE, args, { cwd, env, encoding: 'buffer' });
   if (run.error) throw run.error;
   assert.equal(run.status, 0, run.stderr.toString());
   return run.stdout;
@@ -50,9 +54,18 @@ test('the README\'s query makes the program\'s matrix of the pooled logs', async
     for (const player of ['p1', 'p2', 'p3']) {
       const home = path.join(dir, player);
       fs.mkdirSync(home);
-      for (let i = 0; i < 25; ++i) {
+      // From January to March, at any hour: a match just before or after a midnight that ends
+      // a month falls on either side of it.
+      const times = Array.from({ length: 25 }, (_, i) =>
+        i < 2 ? Date.UTC(2026, 1, 1, 0, 0, 0) - 9 * 3600e3 + (i ? 60e3 : -60e3)
+              : Date.UTC(2026, 0, 1) + next(89 * 24) * 3600e3 + next(3600) * 1e3).sort((x, y) => x - y);
+      for (const time of times) {
         const own = CHARACTERS[next(player === 'p3' ? 3 : 11)];  // a player with few characters
-        matchup(['record', own, CHARACTERS[next(11)], next(2) ? 'win' : 'loss'], home);
+        // libfaketime takes the time as the zone's wall clock shows it.
+        const at = new Date(time + 9 * 3600e3).toISOString().replace('T', ' ').slice(0, 19);
+        matchup(['record', own, CHARACTERS[next(11)], next(2) ? 'win' : 'loss'], home,
+                { ...process.env, TZ: ZONE, LD_PRELOAD: LIBFAKETIME, FAKETIME: `@${at}`,
+                  FAKETIME_DONT_FAKE_MONOTONIC: '1' });
       }
       logs.push(fs.readFileSync(path.join(home, 'score.txt')));
     }
@@ -79,15 +92,47 @@ test('the README\'s query makes the program\'s matrix of the pooled logs', async
 
     const query = readmeQuery('the community\'s matchup chart')
       .replace(`'exports/*.csv'`, `'${path.join(exports, '*.csv')}'`);
-    const instance = await DuckDBInstance.create(':memory:');
+    // Nothing fetched: an extension the queries lacked would fail them, not be downloaded.
+    const instance = await DuckDBInstance.create(':memory:', { autoinstall_known_extensions: 'false',
+                                                               autoload_known_extensions: 'false' });
     const connection = await instance.connect();
     const rows = (await connection.runAndReadAll(query)).getRowObjects();
-    connection.closeSync();
     const chart = rows.map(r => ({ own: r.own, opponent: r.opponent, wins: Number(r.wins),
                                    losses: Number(r.losses), rate: r.rate.toFixed(2) }));
     const key = c => `${c.own} ${c.opponent}`;
     const byKey = cells => [...cells].sort((x, y) => (key(x) < key(y) ? -1 : key(x) > key(y) ? 1 : 0));
     assert.deepEqual(byKey(chart), byKey(expected));
+
+    // By month: each player's matrix of the month's local days, added up.
+    const byMonth = new Map();
+    for (const month of ['2026-01', '2026-02', '2026-03']) {
+      const last = new Date(Date.UTC(Number(month.slice(0, 4)), Number(month.slice(5)), 0)).getUTCDate();
+      for (const player of ['p1', 'p2', 'p3']) {
+        const figures = JSON.parse(matchup(['matrix', '--since', `${month}-01`, '--until',
+                                            `${month}-${last}`, '--format', 'json'],
+                                           path.join(dir, player)).toString('utf8'));
+        for (const c of figures.cells.filter(c => c.wins + c.losses > 0)) {
+          const k = `${month} ${key(c)}`;
+          const sum = byMonth.get(k) || { month, own: c.own, opponent: c.opponent, wins: 0, losses: 0 };
+          sum.wins += c.wins;
+          sum.losses += c.losses;
+          byMonth.set(k, sum);
+        }
+      }
+    }
+    const monthly = readmeQuery('The same by month')
+      .replace(`'exports/*.csv'`, `'${path.join(exports, '*.csv')}'`);
+    const zoned = await instance.connect();
+    await zoned.run(`SET TimeZone = '${ZONE}'`);
+    const months = (await zoned.runAndReadAll(monthly)).getRowObjects()
+      .map(r => ({ month: r.month, own: r.own, opponent: r.opponent, wins: Number(r.wins),
+                   losses: Number(r.losses) }));
+    zoned.closeSync();
+    const monthKey = c => `${c.month} ${key(c)}`;
+    const sorted = cells => [...cells].sort((x, y) => (monthKey(x) < monthKey(y) ? -1 : 1));
+    assert.deepEqual(sorted(months), sorted([...byMonth.values()]));
+    assert.equal(months.reduce((sum, c) => sum + c.wins + c.losses, 0), 75);
+    assert.deepEqual([...new Set(months.map(c => c.month))].sort(), ['2026-01', '2026-02', '2026-03']);
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }

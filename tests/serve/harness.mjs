@@ -166,6 +166,13 @@ export function haveBrowser() {
   return fs.existsSync('/usr/bin/chromium');
 }
 
+// puppeteer-core where it and the browser are there, else null: a test's part in the browser is
+// then left out, as the whole browser tests are skipped without them, and its other parts run.
+export async function browserDriver() {
+  if (!haveBrowser()) return null;
+  return (await import('puppeteer-core').catch(() => null))?.default ?? null;
+}
+
 // `executablePath` may be a script that runs chromium elsewhere (in a network namespace): the
 // browser is then driven through a pipe, which goes wherever the process goes, where its
 // debugging port would be on a loopback the test cannot reach.

@@ -15,7 +15,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { spawn, spawnSync } from 'node:child_process';
 import { test } from 'node:test';
-import { haveBrowser, holdLock, launchBrowser, record, saveInPlace, saveInPlaceKeepingTime, scratch,
+import { browserDriver, holdLock, launchBrowser, record, saveInPlace, saveInPlaceKeepingTime, scratch,
          startOpened, startServe, stopServe, turned, until } from './harness.mjs';
 
 test('serve under Wine records the same bytes and sends events', async () => {
@@ -226,8 +226,8 @@ test('the overlay under Wine: the Linux build\'s figures, its layouts fitted, a 
     const files = await (await fetch(`http://127.0.0.1:${server.port}/api/files`)).json();
     assert.match(files.folder, /^[A-Z]:\\.*\\files$/);
     assert.equal(files.files.find(f => f.name === 'total.txt').text, '3勝 1敗 75.00%');
-    if (!haveBrowser()) return;
-    const puppeteer = (await import('puppeteer-core')).default;
+    const puppeteer = await browserDriver();
+    if (!puppeteer) return;
     browser = await launchBrowser(puppeteer);
     const page = await browser.newPage();
     await page.setViewport({ width: 400, height: 60 });
