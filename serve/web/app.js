@@ -274,7 +274,7 @@ export async function start(doc, where, platform = globalThis) {
     else record(action.outcome);
   });
   rivalNote = attachRivalNote(doc, {
-    platform, post, say, names: words.characters, newKey: () => platform.crypto.randomUUID(),
+    platform, post, say, names: words.characters, newKey: () => pressKey(platform.crypto),
   });
   render(recorder.state);
   streaming = startStreaming(doc, words, platform);

@@ -18,7 +18,10 @@ import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { EXE, cli, haveBrowser, launchBrowser, scratch, until, wholeLines } from './harness.mjs';
+import { EXE, browserDriver, cli, launchBrowser, scratch, until, wholeLines } from './harness.mjs';
+
+// The phone's browser part runs where puppeteer-core and chromium are there; the rest always.
+const driver = await browserDriver();
 
 // Why this cannot run here, or null.
 function unable() {
@@ -138,8 +141,7 @@ function phoneCurl(...words) {
 async function phoneBrowser(dir) {
   const wrapper = path.join(dir, 'chromium-in-phone');
   fs.writeFileSync(wrapper, `#!/bin/sh\nexec ip netns exec ${PHONE_NS} /usr/bin/chromium "$@"\n`, { mode: 0o755 });
-  const puppeteer = (await import('puppeteer-core')).default;
-  return launchBrowser(puppeteer, { executablePath: wrapper, pipe: true });
+  return launchBrowser(driver, { executablePath: wrapper, pipe: true });
 }
 
 function recordedByCommandLine(matches) {
@@ -260,7 +262,7 @@ describe('serve --lan from another network namespace', { skip: reason || false }
   });
 
   test('on a phone: a tap records as the command line does, the pairing stays, a record elsewhere shows',
-       { skip: !haveBrowser() && 'chromium is not installed' }, async () => {
+       { skip: !driver && 'puppeteer-core or chromium is not installed' }, async () => {
     const browser = await phoneBrowser(dir);
     try {
       const page = await browser.newPage();
