@@ -1,5 +1,7 @@
 #include "forms/rival_report.h"
 
+#include <utility>
+
 #include "forms/interval_text.h"
 #include "forms/percentage.h"
 #include "forms/report_csv.h"
@@ -56,9 +58,17 @@ void rival_row(std::vector<TextPiece>& pieces, const RivalRow& row) {
 // "得意 (5試合以上で勝ち越し、下限の高い順): たろう じろう".
 void standing_line(std::vector<TextPiece>& pieces, std::string_view head, std::string_view rule,
                    const RivalFigures& f, const std::vector<std::size_t>& places) {
-  pieces.push_back({std::string(head) + " (" +
-                    std::to_string(std::max<std::int64_t>(f.least_matches, 1)) + std::string(rule) +
-                    (places.empty() ? " " + std::string(TEXT_NONE) : "")});
+  // Appended piece by piece: gcc 12 takes `" " + std::string(...)` here for an overflow that
+  // cannot happen, and the build treats its warnings as errors.
+  std::string line(head);
+  line += " (";
+  line += std::to_string(std::max<std::int64_t>(f.least_matches, 1));
+  line += rule;
+  if (places.empty()) {
+    line += ' ';
+    line += TEXT_NONE;
+  }
+  pieces.push_back({std::move(line)});
   for (const std::size_t place : places) {
     pieces.push_back({" "});
     pieces.push_back({f.rivals[place].name, true});

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "log/log_status.h"
 #include "log/score_file.h"
 #include "serve/live_figures.h"
 
@@ -57,3 +58,7 @@ struct Response {
   /// returns. It reads no state of the server's, only what it holds.
   std::function<Response(const LockWait& wait)> change;
 };
+
+/// A refusal as JSON: {"error": MESSAGE}, and "reason": the system's reason where `why` has one.
+/// Every route's refusals and the server's own take this one shape.
+Response refusal(int status, std::string_view message_utf8, const LogStatus& why = LOG_OK);

@@ -130,7 +130,7 @@ std::optional<Response> bad_query(bool malformed, const std::string& target) {
   return refusal(400, std::string(BAD_QUERY) + target);
 }
 
-Response report(const ServeState& state, const Request& request) {
+Response report_route(const ServeState& state, const Request& request) {
   bool malformed = false;
   const std::optional<Own> own = own_selection(request.target, malformed);
   const std::optional<LogWindow> window = last_window(request.target, malformed);
@@ -246,7 +246,7 @@ Response refused_last(const LogResult<LastLine>& found) {
   return refusal(500, utf8_line(READ_FAILED), found.status);
 }
 
-Response last(const ServeState& state) {
+Response last_route(const ServeState& state) {
   ScoreFile file;
   if (const LogStatus opened = open_score_file(file, state.log_path, false); !opened) {
     return open_refused(file, opened);
@@ -295,7 +295,7 @@ Response record_now(const std::string& log_path, Own own, Opponent opponent, Out
   return response;
 }
 
-Response record(ServeState& state, const Request& request) {
+Response record_route(ServeState& state, const Request& request) {
   const std::optional<BodyFields> body = parse_body(request.body);
   if (!body || !body->own || !body->opponent || !body->outcome) {
     return refusal(400, BAD_BODY);
@@ -321,7 +321,7 @@ Response record(ServeState& state, const Request& request) {
 }
 
 // The rivals named so far, the most recently recorded first, for the app's field to offer.
-Response rivals(const ServeState& state) {
+Response rivals_route(const ServeState& state) {
   const std::string path = facts_path(state.log_path);
   FactsRead facts;
   if (const LogStatus read = read_facts(path, facts); !read) {
@@ -747,7 +747,7 @@ Response palette_style() {
 
 // The text files for the app's streaming panel: {"folder": the folder in full, or null where
 // serve writes none, "files": [{"name", "holds": what goes in it, "text": what it holds now}]}.
-Response files(const ServeState& state) {
+Response files_route(const ServeState& state) {
   std::string out = "{\"folder\": ";
   if (state.files_name.empty()) {
     out += "null";
@@ -826,14 +826,14 @@ const std::array<Route, 34> ROUTES = {{
     {"/overlay.js", false, [](ServeState&, const Request&) { return script(WEB_OVERLAY_JS); }},
     {"/api/overlay", false, [](ServeState&, const Request& r) { return overlay_choice(r); }},
     {"/page", false, [](ServeState& s, const Request& r) { return page(s, r); }},
-    {"/api/files", false, [](ServeState& s, const Request&) { return files(s); }},
+    {"/api/files", false, [](ServeState& s, const Request&) { return files_route(s); }},
     {"/api/words", false, [](ServeState&, const Request&) { return words(); }},
-    {"/api/report", false, [](ServeState& s, const Request& r) { return report(s, r); }},
+    {"/api/report", false, [](ServeState& s, const Request& r) { return report_route(s, r); }},
     {"/api/matrix", false, [](ServeState& s, const Request& r) { return matrix(s, r); }},
-    {"/api/last", false, [](ServeState& s, const Request&) { return last(s); }},
+    {"/api/last", false, [](ServeState& s, const Request&) { return last_route(s); }},
     {"/api/events", false, events},
     {"/api/overlay/events", false, overlay_stream},
-    {"/api/record", true, record},
+    {"/api/record", true, record_route},
     {"/api/undo", true, undo},
     {"/api/session", true, session_mark},
     {"/api/session/undo", true, session_unmark},
@@ -845,7 +845,7 @@ const std::array<Route, 34> ROUTES = {{
     {"/press_key.js", false, [](ServeState&, const Request&) { return script(WEB_PRESS_KEY_JS); }},
     {"/api/lan", false, [](ServeState& s, const Request&) { return lan(s); }},
     {"/api/recent", false, [](ServeState& s, const Request&) { return recent(s); }},
-    {"/api/rivals", false, [](ServeState& s, const Request&) { return rivals(s); }},
+    {"/api/rivals", false, [](ServeState& s, const Request&) { return rivals_route(s); }},
     {"/api/note", false, [](ServeState& s, const Request& r) { return note(s, r); }},
     {"/api/note/set", true, set_note_route},
 }};
@@ -890,20 +890,6 @@ std::optional<Response> lan_door(const ServeState& state, const Request& request
 
 std::string token_cookie_name(const ServeState& state) {
   return "matchup_token_" + std::to_string(state.port);
-}
-
-Response refusal(int status, std::string_view message_utf8, const LogStatus& why) {
-  std::string body = "{\"error\": ";
-  append_json_string(body, message_utf8);
-  if (const std::string reason = system_reason(why.system_error); !reason.empty()) {
-    body += ", \"reason\": ";
-    append_json_string(body, reason);
-  }
-  body += "}";
-  Response response;
-  response.status = status;
-  response.body = std::move(body);
-  return response;
 }
 
 std::optional<std::string> log_trouble(const FollowResult& look) {

@@ -91,6 +91,3 @@ std::string token_cookie_name(const ServeState& state);
 /// The same text for two selections whose events are the same document, so that one is made
 /// for every stream that shows it.
 std::string event_key(const EventSelection& selection);
-
-/// A refusal as JSON: {"error": MESSAGE}, and "reason": the system's reason where `why` has one.
-Response refusal(int status, std::string_view message_utf8, const LogStatus& why = LOG_OK);

@@ -11,8 +11,8 @@
 #include "forms/report_json.h"
 #include "log/facts.h"
 #include "log/file.h"
+#include "serve/exchange.h"
 #include "serve/request_body.h"
-#include "serve/routes.h"
 #include "serve/serve_texts.h"
 #include "words/texts.h"
 
