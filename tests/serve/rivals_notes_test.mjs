@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { cli, haveBrowser, launchBrowser, record, scratch, startServe, stopServe, until } from './harness.mjs';
+import { browserDriver, cli, launchBrowser, record, scratch, startServe, stopServe, until } from './harness.mjs';
 
 const url = (server, route) => `http://127.0.0.1:${server.port}${route}`;
 const read = (dir, name) => fs.readFileSync(path.join(dir, name), 'utf8');
@@ -143,10 +143,12 @@ describe('rivals and notes through serve', () => {
   });
 });
 
-describe('rivals and notes in the app', { skip: !haveBrowser() && 'chromium is not installed' }, () => {
-  let puppeteer, browser, dir, server;
+// The app's part runs where puppeteer-core and chromium are there; the routes' part always.
+const puppeteer = await browserDriver();
+
+describe('rivals and notes in the app', { skip: !puppeteer && 'puppeteer-core or chromium is not installed' }, () => {
+  let browser, dir, server;
   before(async () => {
-    puppeteer = (await import('puppeteer-core')).default;
     browser = await launchBrowser(puppeteer);
     dir = scratch();
     assert.equal(cli(['record', 'a', 'b', 'win', '--vs', '前の人'], dir).status, 0);
