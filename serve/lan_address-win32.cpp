@@ -1,6 +1,8 @@
-// <winsock2.h> and <windows.h> first: the headers below build on their types.
-#include <windows.h>
+// <winsock2.h> before <windows.h>, each in a block of its own so that sorting keeps them so,
+// and both before the headers below, which build on their types.
 #include <winsock2.h>
+
+#include <windows.h>
 
 #include <iphlpapi.h>
 #include <ws2tcpip.h>
