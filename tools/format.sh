@@ -8,8 +8,7 @@ if [ -z "$format" ]; then
   echo "clang-format is not installed: sudo apt-get install clang-format-14" >&2
   exit 1
 fi
-# third_party/ holds other projects' code as they wrote it.
-mapfile -t files < <(git ls-files '*.cpp' '*.h' ':!third_party')
+mapfile -t files < <(git ls-files '*.cpp' '*.h' '*.hpp')
 if [ "${1:-}" = --check ]; then
   "$format" --dry-run -Werror "${files[@]}"
 else
