@@ -569,7 +569,9 @@ int serve(const Command& command) {
   // For the tests alone: with no doubt left after a change, a save the follower sees must show
   // in the file's identity, size or times.
   if (const std::string doubt = environment_value("MATCHUP_FOLLOW_DOUBT_MS"); !doubt.empty()) {
-    options.follow_doubt = std::chrono::milliseconds(std::strtol(doubt.c_str(), nullptr, 10));
+    if (const ReadNumber ms = read_number(doubt, 0, 60'000)) {
+      options.follow_doubt = std::chrono::milliseconds(ms.value);
+    }
   }
   const ServeEnded ended = serve_log(options, print_address);
   switch (ended.end) {
