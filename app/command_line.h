@@ -2,7 +2,8 @@
 //
 // Each command is one row of the table in command_line.cpp: its name, the options it takes, the
 // output forms it offers and its default; adding a command is a new row, a new CommandKind and
-// its function in app/commands.cpp.
+// its function in the app's file for what it does (app/read_commands.cpp, record_commands.cpp or
+// serve_command.cpp), called from app/commands.cpp.
 #pragma once
 
 #include <optional>

@@ -1,7 +1,8 @@
 #include "serve/lan_address.h"
 
 #include <array>
-#include <charconv>
+
+#include "base/number.h"
 
 namespace {
 
@@ -13,11 +14,9 @@ std::optional<std::array<unsigned, 4>> octets(std::string_view address) {
     if (dot == std::string_view::npos || dot == 0 || dot > 3) return std::nullopt;
     const std::string_view digits = address.substr(0, dot);
     if (digits.size() > 1 && digits[0] == '0') return std::nullopt;  // no octal look-alikes
-    const auto [end, error] =
-        std::from_chars(digits.data(), digits.data() + digits.size(), parts[i]);
-    if (error != std::errc() || end != digits.data() + digits.size() || parts[i] > 255) {
-      return std::nullopt;
-    }
+    const ReadNumber part = read_number(digits, 0, 255);
+    if (!part) return std::nullopt;
+    parts[i] = static_cast<unsigned>(part.value);
     address.remove_prefix(dot == address.size() ? dot : dot + 1);
   }
   if (!address.empty()) return std::nullopt;

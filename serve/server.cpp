@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "serve/browser.h"
+#include "serve/event_routes.h"
 #include "serve/lan_address.h"
 #include "serve/presses.h"
 #include "serve/qr_code.h"
