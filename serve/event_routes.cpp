@@ -122,4 +122,3 @@ std::string event_key(const EventSelection& selection) {
   }
   return key;
 }
-

@@ -78,4 +78,6 @@ Response words_route(ServeState&, const Request&) {
   return json_response(out + "}");
 }
 
-Response phone_route(ServeState&, const Request&) { return page_response(WEB_PHONE_HTML, WEB_POLICY); }
+Response phone_route(ServeState&, const Request&) {
+  return page_response(WEB_PHONE_HTML, WEB_POLICY);
+}
