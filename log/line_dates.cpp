@@ -343,9 +343,12 @@ struct OpenFactsFile {
 
 }  // namespace
 
-LogStatus read_line_dates(const ScoreFile& file, LineDates& dates, std::int64_t part_bytes) {
+LogStatus read_line_dates(const ScoreFile& file, LineDates& dates, std::int64_t part_bytes,
+                          std::vector<std::uint32_t>* fingerprints) {
   dates = {};
-  std::vector<std::uint32_t> prints;
+  std::vector<std::uint32_t> own_prints;
+  std::vector<std::uint32_t>& prints = fingerprints ? *fingerprints : own_prints;
+  prints.clear();
   if (file.present) {
     const LogResult<std::int64_t> size = file_size(file.handle);
     if (!size) return size.status;
