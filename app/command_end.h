@@ -7,10 +7,14 @@
 #include <string_view>
 
 #include "app/command_line.h"
-#include "app/commands.h"
 #include "app/output.h"
 #include "log/log_status.h"
 #include "log/score_file.h"
+
+/// Exit statuses: 0 done, 1 the log failed (read, write), 2 the command line was wrong.
+inline constexpr int EXIT_DONE = 0;
+inline constexpr int EXIT_FAILED = 1;
+inline constexpr int EXIT_USAGE = 2;
 
 /// "<path>: <reason>" on standard error, the path as it was typed.
 void say_of_log(const std::string& log_path, std::string_view reason);

@@ -4,6 +4,7 @@
 // counted on the way.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -13,8 +14,15 @@
 struct LineSet {
   std::vector<std::uint64_t> bits;  ///< bit (n - 1) % 64 of word (n - 1) / 64 for line n
   void resize(std::int64_t lines) { bits.assign(static_cast<std::size_t>((lines + 63) / 64), 0); }
+  /// Room for `lines` lines, those held kept.
+  void grow(std::int64_t lines) {
+    bits.resize(std::max(bits.size(), static_cast<std::size_t>((lines + 63) / 64)), 0);
+  }
   void add(std::int64_t line) {
     bits[static_cast<std::size_t>((line - 1) / 64)] |= std::uint64_t{1} << ((line - 1) % 64);
+  }
+  void remove(std::int64_t line) {
+    bits[static_cast<std::size_t>((line - 1) / 64)] &= ~(std::uint64_t{1} << ((line - 1) % 64));
   }
   bool has(std::int64_t line) const {
     const auto word = static_cast<std::size_t>((line - 1) / 64);

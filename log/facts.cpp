@@ -520,25 +520,23 @@ LogStatus drop_last_fact(const std::string& path, std::uint32_t fingerprint) {
   return file_sync(facts.handle);
 }
 
-LogStatus log_fingerprints(const ScoreFile& file, std::vector<std::uint32_t>& fingerprints) {
-  fingerprints.clear();
-  if (!file.present) return LOG_OK;
-  LogScan scan;
-  if (const LogStatus scanned = scan_log(file, scan); !scanned) return scanned;
-  fingerprints.reserve(static_cast<std::size_t>(scan.line_ends) + 1);
+LogStatus fingerprints_between(const ScoreFile& file, std::int64_t from, std::int64_t to,
+                               std::vector<std::uint32_t>& fingerprints) {
   std::unique_ptr<char[]> storage;
   char* block = page_aligned_buffer(storage, READ_BLOCK_SIZE);
   std::string line;  // the line so far, when a block ends inside it
   bool line_open = false;
+  bool first = from == 0;
   const auto end_line = [&](std::string_view whole) {
     if (whole.ends_with('\r')) whole.remove_suffix(1);
     // A byte order mark before the first line is no part of it, as recording never writes it.
-    if (fingerprints.empty() && whole.starts_with(UTF8_BOM)) whole.remove_prefix(UTF8_BOM.size());
+    if (first && whole.starts_with(UTF8_BOM)) whole.remove_prefix(UTF8_BOM.size());
+    first = false;
     fingerprints.push_back(line_fingerprint(whole));
   };
-  std::int64_t at = 0;
-  while (at < scan.readable_end) {
-    const std::int64_t want = std::min<std::int64_t>(READ_BLOCK_SIZE, scan.readable_end - at);
+  std::int64_t at = from;
+  while (at < to) {
+    const std::int64_t want = std::min<std::int64_t>(READ_BLOCK_SIZE, to - at);
     const LogResult<std::int64_t> read =
         file_read_at(file.handle, at, {block, static_cast<std::size_t>(want)});
     if (!read) return read.status;
@@ -565,6 +563,15 @@ LogStatus log_fingerprints(const ScoreFile& file, std::vector<std::uint32_t>& fi
   // A last line without its line end is a line all the same, as every reader counts it.
   if (line_open) end_line(line);
   return LOG_OK;
+}
+
+LogStatus log_fingerprints(const ScoreFile& file, std::vector<std::uint32_t>& fingerprints) {
+  fingerprints.clear();
+  if (!file.present) return LOG_OK;
+  LogScan scan;
+  if (const LogStatus scanned = scan_log(file, scan); !scanned) return scanned;
+  fingerprints.reserve(static_cast<std::size_t>(scan.line_ends) + 1);
+  return fingerprints_between(file, 0, scan.readable_end, fingerprints);
 }
 
 std::vector<std::optional<std::size_t>> align_fact_keys(std::span<const std::uint32_t> fingerprints,

@@ -190,6 +190,13 @@ LogStatus drop_last_fact(const std::string& path, std::uint32_t fingerprint);
 /// The fingerprints of the log's readable lines, in order (the line at position n is [n - 1]).
 LogStatus log_fingerprints(const ScoreFile& file, std::vector<std::uint32_t>& fingerprints);
 
+/// The fingerprints of the lines in the bytes [from, to) of the log, appended to `fingerprints`
+/// in order: `from` where a line starts (0 for the first, whose byte order mark is left out),
+/// `to` just behind a line end or at the readable end. For the log's follower, which alone knows
+/// where the lines it handed out lie.
+LogStatus fingerprints_between(const ScoreFile& file, std::int64_t from, std::int64_t to,
+                               std::vector<std::uint32_t>& fingerprints);
+
 /// What aligning needs of a record: the position it was written for and the fingerprint.
 struct FactKey {
   std::int64_t line = 0;

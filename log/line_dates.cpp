@@ -553,9 +553,12 @@ LogStatus read_facts_in_parts(const ScoreFile& file, std::int64_t part_bytes,
 
 }  // namespace
 
-LogStatus read_line_dates(const ScoreFile& file, LineDates& dates, std::int64_t part_bytes) {
+namespace {
+
+// read_line_dates, the log's fingerprints kept in `prints`.
+LogStatus date_lines(const ScoreFile& file, LineDates& dates, std::int64_t part_bytes,
+                     LogPrints& prints) {
   dates = {};
-  LogPrints prints;
   if (const LogStatus hashed = hash_log(file, part_bytes, prints); !hashed) return hashed;
   dates.lines.assign(prints.all.size(), LineDate{});
   std::vector<DateStore> stores(1, DateStore{dates.lines.data(), {}});
@@ -590,6 +593,17 @@ LogStatus read_line_dates(const ScoreFile& file, LineDates& dates, std::int64_t 
   dates.rivals.assign(rivals.names.begin(), rivals.names.end());
   sort_marks(dates);
   return LOG_OK;
+}
+
+}  // namespace
+
+LogStatus read_line_dates(const ScoreFile& file, LineDates& dates, std::int64_t part_bytes,
+                          std::vector<std::uint32_t>* fingerprints) {
+  if (fingerprints) fingerprints->clear();
+  LogPrints prints;
+  const LogStatus read = date_lines(file, dates, part_bytes, prints);
+  if (read && fingerprints) *fingerprints = std::move(prints.all);
+  return read;
 }
 
 void choose_dated(const LineDates& dates, const FactFilter& filter, LineChoice& choice,

@@ -48,8 +48,11 @@ struct LineDates {
 /// them. A missing facts file dates nothing. A read failure of the log, or of the facts file (a
 /// link or a folder in its place is refused, as read_facts refuses it), with `dates` holding
 /// nothing that may be shown.
+/// The lines' fingerprints go into `*fingerprints` where it is given, for a follower of both
+/// files that dates lines as their records come.
 LogStatus read_line_dates(const ScoreFile& file, LineDates& dates,
-                          std::int64_t part_bytes = PART_BYTES);
+                          std::int64_t part_bytes = PART_BYTES,
+                          std::vector<std::uint32_t>* fingerprints = nullptr);
 
 /// Whether anything is at the facts file's path beside the log: the export reads it only then.
 bool facts_file_there(const ScoreFile& file);

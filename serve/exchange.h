@@ -62,3 +62,38 @@ struct Response {
 /// A refusal as JSON: {"error": MESSAGE}, and "reason": the system's reason where `why` has one.
 /// Every route's refusals and the server's own take this one shape.
 Response refusal(int status, std::string_view message_utf8, const LogStatus& why = LOG_OK);
+
+/// The answers the routes make besides a refusal: JSON, a page under its policy, a script, a
+/// style sheet.
+Response json_response(std::string body);
+Response page_response(std::string_view body, std::string_view policy);
+Response script(std::string_view body);
+Response style(std::string_view body);
+
+/// The app and the overlay run their own scripts and styles, files of this server, and talk to
+/// it, and nothing else: no inline script runs, no page elsewhere may frame them, and they load
+/// nothing from anywhere else.
+inline constexpr std::string_view WEB_POLICY =
+    "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; "
+    "frame-src 'self'; frame-ancestors 'self'";
+/// The page of `matchup html` is one file that must open by itself from a disk, its style
+/// inline; it runs no script at all.
+inline constexpr std::string_view FIGURES_POLICY =
+    "default-src 'none'; style-src 'unsafe-inline'; img-src data:; frame-ancestors 'self'";
+
+/// A page of one paragraph, in the program's words, for a browser that came to the wrong place.
+Response text_page(int status, std::string_view paragraph);
+
+struct TextForms;
+
+/// Text without its line end, as one line.
+std::string_view without_line_end(std::string_view text);
+
+/// A message of the command line as one line, in the UTF-8 form it was written in.
+std::string utf8_line(const TextForms& message);
+
+/// Why the log could not be opened, as the command line says it: a log in UTF-16 is refused.
+Response open_refused(const ScoreFile& file, const LogStatus& why);
+
+/// A change that did not wait long enough for the lock wrote nothing, and says so.
+Response lock_busy();

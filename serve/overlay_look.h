@@ -1,8 +1,8 @@
 // How the overlay shows its figures, as its address chooses: the layout, a template of one line,
 // the size and whether it shrinks to fit, the colour, the font, the outline, the alignment and
-// the highlight of a change. Read here, with the choice of figures in serve/routes.cpp, so that
-// a mistyped address is refused with its message, which the overlay shows, rather than guessed
-// at; the overlay's script (serve/web/overlay.js) only shows what this hands it.
+// the highlight of a change. Read here, with the choice of figures in serve/overlay_routes.cpp,
+// so that a mistyped address is refused with its message, which the overlay shows, rather than
+// guessed at; the overlay's script (serve/web/overlay.js) only shows what this hands it.
 #pragma once
 
 #include <cstdint>
