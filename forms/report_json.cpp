@@ -58,7 +58,11 @@ void append_choice(std::string& out, const ChoiceMade& choice) {
     out += "{\"nth\": " + std::to_string(*asked.session) +
            ", \"gap\": " + std::to_string(asked.gap) +
            ", \"sessions\": " + std::to_string(choice.sessions);
-    if (choice.session) {
+    if (choice.session && choice.session->matches == 0) {
+      // Begun by a mark, with no match yet: it starts at the mark, and holds no line.
+      out += ", \"start\": \"" + fact_time_text(choice.session->start) +
+             "\", \"end\": null, \"first_line\": null, \"last_line\": null";
+    } else if (choice.session) {
       out += ", \"start\": \"" + fact_time_text(choice.session->start) + "\", \"end\": \"" +
              fact_time_text(choice.session->end) +
              "\", \"first_line\": " + std::to_string(choice.session->first_line) +

@@ -66,7 +66,10 @@ std::string choice_words(const ChoiceMade& choice, bool utf8) {
                std::string(in(CHOICE_NTH_SESSION, utf8));
     }
     words += " (";
-    if (choice.session) {
+    if (choice.session && choice.session->matches == 0) {
+      // Begun by a mark: from then on, with no match yet.
+      words += session_time(choice.session->start, {}) + std::string(in(WINDOW_THROUGH, utf8));
+    } else if (choice.session) {
       const std::string start = session_time(choice.session->start, {});
       words += start + std::string(in(WINDOW_THROUGH, utf8)) +
                session_time(choice.session->end, start.substr(0, 10));

@@ -4,6 +4,7 @@
 // counted on the way.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -13,8 +14,15 @@
 struct LineSet {
   std::vector<std::uint64_t> bits;  ///< bit (n - 1) % 64 of word (n - 1) / 64 for line n
   void resize(std::int64_t lines) { bits.assign(static_cast<std::size_t>((lines + 63) / 64), 0); }
+  /// Room for `lines` lines, those held kept.
+  void grow(std::int64_t lines) {
+    bits.resize(std::max(bits.size(), static_cast<std::size_t>((lines + 63) / 64)), 0);
+  }
   void add(std::int64_t line) {
     bits[static_cast<std::size_t>((line - 1) / 64)] |= std::uint64_t{1} << ((line - 1) % 64);
+  }
+  void remove(std::int64_t line) {
+    bits[static_cast<std::size_t>((line - 1) / 64)] &= ~(std::uint64_t{1} << ((line - 1) % 64));
   }
   bool has(std::int64_t line) const {
     const auto word = static_cast<std::size_t>((line - 1) / 64);
@@ -31,6 +39,10 @@ struct LineChoice {
   std::int64_t count = 0;  ///< how many are chosen
   LineSet undated;         ///< empty where no date chose
   std::int64_t undated_count = 0;
+  /// Where lines of the log start, found by the reading that chose them, for the reading of
+  /// the chosen lines to start from rather than count the log's lines again; empty when none
+  /// was kept.
+  std::vector<LineStart> starts;
 };
 
 /// Makes first, last and count of `choice` what its bits say.

@@ -214,6 +214,69 @@ FactLine read_fact_line(std::string_view line, FactDayCache& cache) {
   return read;
 }
 
+namespace {
+
+// Each byte's value as a hex digit, either case as from_chars reads them; -1 for any other.
+constexpr std::array<std::int8_t, 256> HEX_VALUE = [] {
+  std::array<std::int8_t, 256> value{};
+  value.fill(-1);
+  for (int i = 0; i < 10; ++i) value['0' + i] = static_cast<std::int8_t>(i);
+  for (int i = 0; i < 6; ++i) {
+    value['a' + i] = static_cast<std::int8_t>(10 + i);
+    value['A' + i] = static_cast<std::int8_t>(10 + i);
+  }
+  return value;
+}();
+
+}  // namespace
+
+std::size_t read_written_fact(std::string_view bytes, FactDayCache& cache, FactLine& read) {
+  // 1234567<TAB>0123abcd<TAB>2026-12-25T16:45:03+09:00, then LF, CR LF, or a tab and the fields
+  constexpr std::size_t MOST_DIGITS = 18;
+  constexpr std::size_t PRINT_DIGITS = 8;
+  constexpr std::size_t TIME_SIZE = 25;
+  const char* const p = bytes.data();
+  const std::size_t size = bytes.size();
+  std::size_t digits = 0;
+  std::int64_t position = 0;
+  for (; digits < size && digits < MOST_DIGITS && p[digits] >= '0' && p[digits] <= '9'; ++digits) {
+    position = position * 10 + (p[digits] - '0');
+  }
+  const std::size_t time_at = digits + 1 + PRINT_DIGITS + 1;
+  const std::size_t after = time_at + TIME_SIZE;
+  if (digits == 0 || position < 1 || size <= after || p[digits] != '\t' || p[time_at - 1] != '\t') {
+    return 0;
+  }
+  std::uint32_t fingerprint = 0;
+  for (std::size_t i = digits + 1; i < time_at - 1; ++i) {
+    const int value = HEX_VALUE[static_cast<unsigned char>(p[i])];
+    if (value < 0) return 0;
+    fingerprint = fingerprint << 4 | static_cast<std::uint32_t>(value);
+  }
+  std::size_t taken = 0;
+  std::string_view fields;
+  if (p[after] == '\n') {
+    taken = after + 1;
+  } else if (p[after] == '\r') {
+    if (after + 1 == size || p[after + 1] != '\n') return 0;
+    taken = after + 2;
+  } else if (p[after] == '\t') {
+    const void* lf = std::memchr(p + after, '\n', size - after);
+    if (!lf) return 0;
+    const char* const end = static_cast<const char*>(lf);
+    taken = static_cast<std::size_t>(end - p) + 1;
+    fields = {p + after + 1, static_cast<std::size_t>(end - (p + after + 1))};
+    if (fields.ends_with('\r')) fields.remove_suffix(1);
+  } else {
+    return 0;
+  }
+  const std::string_view time(p + time_at, TIME_SIZE);
+  const std::optional<FactTime> parsed = parse_fact_time(time, cache);
+  if (!parsed) return 0;
+  read = {FactLineKind::record, position, fingerprint, *parsed, time, fields};
+  return taken;
+}
+
 std::string_view fact_rival(std::string_view fields) {
   constexpr std::string_view KEY = "vs=";
   while (!fields.empty()) {
@@ -457,25 +520,23 @@ LogStatus drop_last_fact(const std::string& path, std::uint32_t fingerprint) {
   return file_sync(facts.handle);
 }
 
-LogStatus log_fingerprints(const ScoreFile& file, std::vector<std::uint32_t>& fingerprints) {
-  fingerprints.clear();
-  if (!file.present) return LOG_OK;
-  LogScan scan;
-  if (const LogStatus scanned = scan_log(file, scan); !scanned) return scanned;
-  fingerprints.reserve(static_cast<std::size_t>(scan.line_ends) + 1);
+LogStatus fingerprints_between(const ScoreFile& file, std::int64_t from, std::int64_t to,
+                               std::vector<std::uint32_t>& fingerprints) {
   std::unique_ptr<char[]> storage;
   char* block = page_aligned_buffer(storage, READ_BLOCK_SIZE);
   std::string line;  // the line so far, when a block ends inside it
   bool line_open = false;
+  bool first = from == 0;
   const auto end_line = [&](std::string_view whole) {
     if (whole.ends_with('\r')) whole.remove_suffix(1);
     // A byte order mark before the first line is no part of it, as recording never writes it.
-    if (fingerprints.empty() && whole.starts_with(UTF8_BOM)) whole.remove_prefix(UTF8_BOM.size());
+    if (first && whole.starts_with(UTF8_BOM)) whole.remove_prefix(UTF8_BOM.size());
+    first = false;
     fingerprints.push_back(line_fingerprint(whole));
   };
-  std::int64_t at = 0;
-  while (at < scan.readable_end) {
-    const std::int64_t want = std::min<std::int64_t>(READ_BLOCK_SIZE, scan.readable_end - at);
+  std::int64_t at = from;
+  while (at < to) {
+    const std::int64_t want = std::min<std::int64_t>(READ_BLOCK_SIZE, to - at);
     const LogResult<std::int64_t> read =
         file_read_at(file.handle, at, {block, static_cast<std::size_t>(want)});
     if (!read) return read.status;
@@ -502,6 +563,15 @@ LogStatus log_fingerprints(const ScoreFile& file, std::vector<std::uint32_t>& fi
   // A last line without its line end is a line all the same, as every reader counts it.
   if (line_open) end_line(line);
   return LOG_OK;
+}
+
+LogStatus log_fingerprints(const ScoreFile& file, std::vector<std::uint32_t>& fingerprints) {
+  fingerprints.clear();
+  if (!file.present) return LOG_OK;
+  LogScan scan;
+  if (const LogStatus scanned = scan_log(file, scan); !scanned) return scanned;
+  fingerprints.reserve(static_cast<std::size_t>(scan.line_ends) + 1);
+  return fingerprints_between(file, 0, scan.readable_end, fingerprints);
 }
 
 std::vector<std::optional<std::size_t>> align_fact_keys(std::span<const std::uint32_t> fingerprints,

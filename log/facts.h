@@ -128,6 +128,12 @@ FactLine read_fact_line(std::string_view line);
 /// The same, reading the day through `cache`.
 FactLine read_fact_line(std::string_view line, FactDayCache& cache);
 
+/// The leading line of `bytes` read by position, where it is a record in exactly the layout
+/// format_fact writes (a CR before its LF allowed) and lies whole in `bytes`, with what
+/// read_fact_line would make of it: the bytes it took, LF included. 0 for any other line, which
+/// read_fact_line then reads; its line end is not looked for by the bytes one at a time.
+std::size_t read_written_fact(std::string_view bytes, FactDayCache& cache, FactLine& read);
+
 /// The rival a record's optional fields name ("vs=NAME"); empty when none does.
 std::string_view fact_rival(std::string_view fields);
 
@@ -183,6 +189,13 @@ LogStatus drop_last_fact(const std::string& path, std::uint32_t fingerprint);
 
 /// The fingerprints of the log's readable lines, in order (the line at position n is [n - 1]).
 LogStatus log_fingerprints(const ScoreFile& file, std::vector<std::uint32_t>& fingerprints);
+
+/// The fingerprints of the lines in the bytes [from, to) of the log, appended to `fingerprints`
+/// in order: `from` where a line starts (0 for the first, whose byte order mark is left out),
+/// `to` just behind a line end or at the readable end. For the log's follower, which alone knows
+/// where the lines it handed out lie.
+LogStatus fingerprints_between(const ScoreFile& file, std::int64_t from, std::int64_t to,
+                               std::vector<std::uint32_t>& fingerprints);
 
 /// What aligning needs of a record: the position it was written for and the fingerprint.
 struct FactKey {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "log/facts.h"
 #include "log/line_reader_state.h"
 #include "log/score_file.h"
 
@@ -25,6 +26,9 @@ struct FollowState {
   std::int64_t lines_end = 0;   ///< just behind the last line end read
   ContentHash hashed;           ///< of every byte read, from the file's start
   std::optional<LineFields> unfinished;
+  /// The bytes of the lines the last look handed out after an append; empty after any other.
+  std::int64_t appended_from = 0;
+  std::int64_t appended_to = 0;
   /// After a change, the looks compare the bytes up to the first one at or after doubt_until.
   bool in_doubt = false;
   std::chrono::steady_clock::time_point doubt_until;
@@ -57,6 +61,7 @@ LogStatus read_on(FollowState& s, std::int64_t offset, std::int64_t stop,
 
 FollowResult read_whole(FollowState& s, LogChange change, const FollowConsumer& consumer) {
   consumer.restart();
+  s.appended_from = s.appended_to = 0;
   s.known = false;
   s.lines = s.lines_end = 0;
   s.hashed = {};
@@ -106,6 +111,7 @@ bool unmoved(FollowState& s) {
 }
 
 FollowResult look(FollowState& s, const FollowConsumer& consumer) {
+  s.appended_from = s.appended_to = 0;
   if (const LogStatus followed = follow_path(s.file); !followed) {
     // Refused or not to be opened: what was handed stays, and is read whole once it can be.
     s.known = false;
@@ -133,12 +139,15 @@ FollowResult look(FollowState& s, const FollowConsumer& consumer) {
   }
   if (!same) return read_whole(s, LogChange::rewritten, consumer);
   const std::int64_t lines_before = s.lines;
+  const std::int64_t end_before = s.lines_end;
   const std::optional<LineFields> unfinished_before = s.unfinished;
   if (const LogStatus read = read_on(s, s.lines_end, state.size, consumer); !read) {
     s.known = false;
     return failed(LogChange::appended, read, s);
   }
   s.seen = state;
+  s.appended_from = end_before;
+  s.appended_to = s.lines_end;
   const bool more = s.lines != lines_before || s.unfinished != unfinished_before;
   return {more ? LogChange::appended : LogChange::none, LOG_OK, false};
 }
@@ -188,6 +197,14 @@ FollowResult follow_log(LogFollower& follower, const FollowConsumer& consumer) {
   // A look in doubt that found nothing adds none.
   if (result.change != LogChange::none || s.seen != seen_before) doubt_after_change(s, now);
   return result;
+}
+
+LogStatus appended_fingerprints(const LogFollower& follower,
+                                std::vector<std::uint32_t>& fingerprints) {
+  fingerprints.clear();
+  const FollowState& s = *follower.state;
+  if (s.appended_to <= s.appended_from) return LOG_OK;
+  return fingerprints_between(s.file, s.appended_from, s.appended_to, fingerprints);
 }
 
 const std::optional<LineFields>& unfinished_line(const LogFollower& follower) {

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/function_ref.h"
 #include "log/line_fields.h"
@@ -85,6 +86,13 @@ FollowResult start_following(LogFollower& follower, std::string path,
 
 /// Looks at the log once and hands `consumer` what changed.
 FollowResult follow_log(LogFollower& follower, const FollowConsumer& consumer);
+
+/// The fingerprints (log/facts.h) of the lines the last look handed out after an append, in log
+/// order, their bytes read again for them: nothing after a look that handed out nothing or read
+/// the log whole. A read failure when they could not be read. The bytes are read after the look:
+/// a change made since is the next look's to find, as every change is.
+LogStatus appended_fingerprints(const LogFollower& follower,
+                                std::vector<std::uint32_t>& fingerprints);
 
 /// The last line of the log when it has no line end yet: every reading of the log counts it,
 /// but it is not handed out until it ends, since more of it may come.

@@ -8,9 +8,15 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <random>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "forms/report_json.h"
+#include "log/line_fields.h"
+#include "log/log_follower.h"
 #include "serve/session_routes.h"
 #include "stats/report.h"
 #include "tests/dated_lines.h"
@@ -147,3 +153,209 @@ TEST(DatedWindows, SayWhyWhenTheFactsCannotBeRead) {
 }
 
 }  // namespace
+
+// ---- Taken forward, against a count anew after every step
+
+// What `matchup report --session` or `--today` gives at `now`: the command line's reading.
+ReportFigures command_line_report(const std::string& path, const Selection& selection, Own own,
+                                  std::time_t now, Chosen& chosen) {
+  ScoreFile file;
+  EXPECT_TRUE(open_score_file(file, path, false));
+  LineDates dates;
+  EXPECT_TRUE(read_line_dates(file, dates));
+  choose_lines(dates, selection, {}, now, chosen);
+  ReportFigures figures;
+  EXPECT_TRUE(build_report_figures(file, own, {}, figures, PART_BYTES, &chosen));
+  close_score_file(file);
+  return figures;
+}
+
+void expect_as_counted(const Log& log, const DatedWindows& windows, std::time_t now,
+                       const std::string& what) {
+  Selection session;
+  session.session = 1;
+  Selection today;
+  today.span = DateSpan::today;
+  for (const auto& [selection, span] :
+       {std::pair{session, LiveSpan::session}, std::pair{today, LiveSpan::today}}) {
+    const DatedWindow& window = dated_window(windows, span);
+    for (char letter = 'a'; letter <= 'l'; ++letter) {
+      const Own own{letter};
+      Chosen chosen;
+      const ReportFigures read = command_line_report(log.path(), selection, own, now, chosen);
+      ReportFigures served = selection_figures(window.figures, own);
+      served.choice = window.chosen.made;
+      ASSERT_EQ(report_json(served), report_json(read)) << what << ", own " << letter;
+      if (letter != 'l') continue;
+      const LineChoice& mine = window.chosen.lines;
+      const LineChoice& theirs = chosen.lines;
+      ASSERT_EQ(std::tie(mine.first, mine.last, mine.count, mine.undated_count),
+                std::tie(theirs.first, theirs.last, theirs.count, theirs.undated_count))
+          << what;
+      for (std::int64_t n = 1; n <= std::ssize(theirs.chosen.bits) * 64; ++n) {
+        ASSERT_EQ(mine.chosen.has(n), theirs.chosen.has(n)) << what << ", line " << n;
+        ASSERT_EQ(mine.undated.has(n), theirs.undated.has(n)) << what << ", line " << n;
+      }
+      // What the routes send is made of these alone.
+      ASSERT_EQ(dated_report(windows, {Own::all, {span, 0}}).find("\"error\""), std::string::npos);
+    }
+  }
+}
+
+// The log's lines as stored, without their line ends.
+std::vector<std::string> stored_lines(const std::string& path) {
+  std::vector<std::string> lines;
+  const std::string all = read_file(path);
+  std::string_view rest(all);
+  while (!rest.empty()) {
+    const std::size_t lf = rest.find('\n');
+    std::string_view line = rest.substr(0, lf);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.emplace_back(line);
+    rest = lf == std::string_view::npos ? std::string_view() : rest.substr(lf + 1);
+  }
+  return lines;
+}
+
+TEST(DatedWindows, TakenForwardAreWhatACountGives) {
+  ZoneForTest tokyo("JST-9");
+  std::mt19937 random(26);
+  Log log;
+  write_dated_log(log);
+  const std::string path = log.path();
+  const std::string facts = facts_path(path);
+  std::int64_t now = CHRISTMAS + 15 * HOUR;
+  LogFollower follower;
+  LiveFigures live;
+  DatedWindows windows;
+  ASSERT_TRUE(start_live_figures(live, follower, path).status);
+  ASSERT_EQ(follow_dated_windows(windows, path, live, follower, LogChange::replaced, now),
+            DatedLook::counted);
+  ASSERT_TRUE(windows.followed);
+  std::optional<FactRecord> late;  // a record written a look after its match
+  int taken_in = 0;
+  for (int step = 0; step < 400; ++step) {
+    const bool followed = windows.followed;
+    const int kind = static_cast<int>(random() % 20);
+    std::string what = "step " + std::to_string(step) + ", ";
+    // Whether the step must be taken in line by line, or counted anew.
+    enum class Want { taken_in, counted, either } want = Want::either;
+    const std::int64_t lines = std::ssize(stored_lines(path));
+    if (late) {
+      what += "the last match's record, a look late";
+      ASSERT_TRUE(append_fact(facts, *late));
+      late.reset();
+      want = Want::taken_in;
+    } else if (kind < 9) {
+      const std::int64_t now_before = now;
+      // A match, minutes to hours after the last: sessions part now and then.
+      now += static_cast<std::int64_t>(random() % (kind < 6 ? 1800 : 4 * HOUR));
+      const std::string line =
+          format_score_line(lines + 1, code_of_index<Own>(static_cast<int>(random() % 11)),
+                            code_of_index<Opponent>(static_cast<int>(random() % 11)),
+                            random() % 2 ? Outcome::win : Outcome::loss);
+      write_file(path, read_file(path) + to_file_text(line));
+      std::string stored = to_file_text(line);
+      stored.resize(stored.size() - 2);
+      const FactRecord record{lines + 1, line_fingerprint(stored), fact_time_text({now, TOKYO}),
+                              random() % 3 == 0 ? "vs=相手" : ""};
+      if (kind == 8) {
+        what += "a match, its record later";
+        late = record;
+      } else {
+        what += "a match";
+        ASSERT_TRUE(append_fact(facts, record));
+      }
+      // Past midnight the day's bounds move: counted anew.
+      const auto day = [](std::int64_t t) { return (t - CHRISTMAS) / (24 * HOUR); };
+      want = day(now) == day(now_before) ? Want::taken_in : Want::counted;
+    } else if (kind == 9) {
+      what += "a line that is no match";
+      write_file(path, read_file(path) + "\r\n");
+      want = Want::taken_in;
+    } else if (kind == 10 || kind == 11) {
+      what += "undo";
+      const std::vector<std::string> all = stored_lines(path);
+      if (all.empty()) continue;
+      std::string kept = read_file(path);
+      kept.resize(kept.size() - all.back().size() - 2);
+      write_file(path, kept);
+      ASSERT_TRUE(drop_last_fact(facts, line_fingerprint(all.back())));
+      want = Want::counted;
+    } else if (kind == 12) {
+      what += "a session mark";
+      now += 60;
+      ScoreFile file;
+      ASSERT_TRUE(open_score_file(file, path, true));
+      ASSERT_TRUE(append_session_mark(file, now - 1));
+      close_score_file(file);
+      want = Want::counted;
+    } else if (kind == 13) {
+      what += "a mark taken back";
+      ScoreFile file;
+      ASSERT_TRUE(open_score_file(file, path, false));
+      const LogResult<DroppedMark> dropped = drop_last_session_mark(file);
+      close_score_file(file);
+      ASSERT_TRUE(dropped.status);
+      if (!dropped.value.dropped) continue;
+      want = Want::counted;
+    } else if (kind == 14) {
+      what += "a record deleted by hand";
+      std::string text = read_file(facts);
+      std::vector<std::size_t> starts;
+      for (std::size_t at = 0;
+           (at = text.find('\n', at)) != std::string::npos && at + 1 < text.size();)
+        starts.push_back(++at);
+      if (starts.empty()) continue;
+      const std::size_t from = starts[random() % starts.size()];
+      text.erase(from, text.find('\n', from) + 1 - from);
+      write_file(facts, text);
+      want = Want::counted;
+    } else if (kind == 15) {
+      what += "a line's outcome turned by hand";
+      std::vector<std::string> all = stored_lines(path);
+      if (all.empty()) continue;
+      const std::size_t n = random() % all.size();
+      const LineFields fields = parse_fields(all[n]);
+      if (!is_match(fields)) continue;
+      all[n] = format_score_line(static_cast<std::int64_t>(n) + 1, fields.own, fields.opponent,
+                                 fields.outcome == Outcome::win ? Outcome::loss : Outcome::win);
+      all[n].pop_back();
+      std::string text;
+      for (const std::string& line : all) text += line + "\r\n";
+      write_file(path, text);
+      want = Want::counted;
+    } else if (kind == 16) {
+      what += "the facts aligned again, as check --fix writes them";
+      FactsRead read;
+      ASSERT_TRUE(read_facts(facts, read));
+      ScoreFile file;
+      ASSERT_TRUE(open_score_file(file, path, false));
+      std::vector<std::uint32_t> prints;
+      ASSERT_TRUE(log_fingerprints(file, prints));
+      close_score_file(file);
+      const std::string aligned = aligned_facts(read, align_facts(prints, read.records));
+      if (aligned != read_file(facts)) want = Want::counted;
+      write_file(facts, aligned);
+    } else if (kind == 17) {
+      what += "midnight";
+      now = (now - CHRISTMAS) / (24 * HOUR) * (24 * HOUR) + CHRISTMAS + 24 * HOUR;
+      want = Want::counted;
+    } else {
+      what += "a look with nothing new";
+      now += 1;
+    }
+    const FollowResult looked = follow_live_figures(live, follower);
+    ASSERT_TRUE(looked.status) << what;
+    const DatedLook look = follow_dated_windows(windows, path, live, follower, looked.change, now);
+    if (followed && want == Want::taken_in) {
+      EXPECT_EQ(look, DatedLook::taken_in) << what;
+      ++taken_in;
+    }
+    if (want == Want::counted) EXPECT_EQ(look, DatedLook::counted) << what;
+    expect_as_counted(log, windows, now, what);
+    if (HasFatalFailure()) return;
+  }
+  // The path of one record is taken most of the time, not only where nothing was edited.
+  EXPECT_GT(taken_in, 100);
+}

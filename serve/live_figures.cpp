@@ -70,6 +70,15 @@ void add_live_line(LiveFigures& live, const LineFields& fields) {
   }
 }
 
+std::optional<LineFields> recent_line(const LiveFigures& live, std::int64_t line) {
+  const std::int64_t behind = live.lines - line;  // 0 for the latest
+  if (line < 1 || behind < 0 || behind >= static_cast<std::int64_t>(live.recent_count)) {
+    return std::nullopt;
+  }
+  const std::size_t at = live.recent_count - 1 - static_cast<std::size_t>(behind);
+  return live.recent[(live.recent_start + at) % RECENT_LINES];
+}
+
 const ReportFigures& selection_figures(const SelectionFigures& figures, Own selection) {
   return figures[selection_slot(selection)];
 }

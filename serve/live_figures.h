@@ -53,6 +53,10 @@ FollowResult start_live_figures(LiveFigures& live, LogFollower& follower, std::s
 /// whole): the next look reads it whole again.
 FollowResult follow_live_figures(LiveFigures& live, LogFollower& follower);
 
+/// The fields of line `line` of the log, among the latest RECENT_LINES taken in; none for a line
+/// older, or not taken in.
+std::optional<LineFields> recent_line(const LiveFigures& live, std::int64_t line);
+
 /// Forgets every line.
 void reset_live_figures(LiveFigures& live);
 

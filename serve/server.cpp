@@ -489,11 +489,9 @@ bool take_in_changes(ServeState& state,
   const bool log_moved = state.last_look.change != LogChange::none;
   bool dates_moved = false;
   if (!failing) {
-    const std::time_t now = std::time(nullptr);
-    if (log_moved || dated_windows_stale(state.dated, state.log_path, now)) {
-      count_dated_windows(state.dated, state.log_path, now);
-      dates_moved = true;
-    }
+    dates_moved =
+        follow_dated_windows(state.dated, state.log_path, state.live, state.follower,
+                             state.last_look.change, std::time(nullptr)) != DatedLook::unchanged;
   }
   return log_moved || dates_moved || failing != was_failing;
 }
@@ -562,7 +560,10 @@ ServeEnded serve_log(const ServeOptions& options, void (*ready)(std::string_view
   if (!state.last_look.status && options.log_failed) {
     options.log_failed(options.log_path, state.last_look);
   }
-  if (state.last_look.status) count_dated_windows(state.dated, state.log_path, std::time(nullptr));
+  if (state.last_look.status) {
+    follow_dated_windows(state.dated, state.log_path, state.live, state.follower,
+                         LogChange::replaced, std::time(nullptr));
+  }
   Server server(state);
   server.files_dir = options.files_dir;
   server.files_told = options.files_told;

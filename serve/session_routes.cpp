@@ -159,10 +159,6 @@ std::string dated_report(const DatedWindows& windows, const EventSelection& sele
     chosen += "{\"number\": 1, \"start\": ";
     append_json_string(chosen, fact_time_text(session->start));
     chosen += ", \"matches\": " + std::to_string(session->matches) + "}";
-  } else if (window.begun) {
-    chosen += "{\"number\": 1, \"start\": ";
-    append_json_string(chosen, fact_time_text(*window.begun));
-    chosen += ", \"matches\": 0}";
   } else {
     chosen += "null";
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -149,13 +150,16 @@ TEST(ChooseLines, TodayAndThisWeekByTheClock) {
 // line in log order recorded after it.
 std::vector<Session> plain_sessions(const LineDates& dates, std::int64_t gap) {
   std::vector<bool> split(dates.lines.size(), false);
+  std::optional<FactTime> ahead;  // the latest mark that no line was recorded after
   for (const FactTime& mark : dates.session_marks) {
+    bool fired = false;
     for (std::size_t i = 0; i < dates.lines.size(); ++i) {
       if (dates.lines[i].dated() && dates.lines[i].at > mark.at) {
-        split[i] = true;
+        split[i] = fired = true;
         break;
       }
     }
+    if (!fired && (!ahead || mark.at >= ahead->at)) ahead = mark;
   }
   std::vector<Session> sessions;
   for (std::size_t i = 0; i < dates.lines.size(); ++i) {
@@ -169,6 +173,7 @@ std::vector<Session> plain_sessions(const LineDates& dates, std::int64_t gap) {
     ++sessions.back().matches;
     sessions.back().end = d.time();
   }
+  if (ahead) sessions.push_back({0, 0, 0, *ahead, *ahead});
   return sessions;
 }
 

@@ -26,5 +26,7 @@ std::vector<Session> find_sessions(const LineDates& dates, std::int64_t gap) {
     }
     sessions.push_back({line, line, 1, date.time(), date.time()});
   }
+  // A mark no match was recorded after has begun the session the player is in: empty so far.
+  if (marks_fired < marks.size()) sessions.push_back({0, 0, 0, marks.back(), marks.back()});
   return sessions;
 }
