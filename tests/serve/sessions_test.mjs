@@ -99,6 +99,18 @@ describe('the windows chosen by date', { skip: noClock }, () => {
       await until(() => tally(session.latest()) === '0-0', 2000, 'the mark');
       assert.equal(tally(today.latest()), '3-2', 'a mark changes no day');
       assert.equal(sessionFile(), '0勝 0敗 -');
+      // The mark has begun the latest session for every reading: the events, the page and the
+      // command line's report name it, empty, from the mark on; the one before is the second.
+      assert.deepEqual(session.latest().chosen.session, { number: 1, start: mark.body.mark, matches: 0 });
+      const markShown = `${mark.body.mark.slice(0, 10)} ${mark.body.mark.slice(11, 16)}`;
+      const emptyPage = await (await fetch(`http://127.0.0.1:${server.port}/page?own=all&window=session`)).text();
+      assert.match(emptyPage, new RegExp(`<span class="counted">最新のセッション \\(${markShown}～\\)の全試合中 0試合 \\(日付のない2試合を除く\\)</span>`));
+      const reported = nth => JSON.parse(cliAt('2026-12-25 15:10:00', ['report', '--session', String(nth), '--format', 'json'], dir).stdout);
+      assert.equal(tally(reported(1)), '0-0');
+      assert.deepEqual(reported(1).chosen.session,
+                       { nth: 1, gap: 10800, sessions: 4, start: mark.body.mark, end: null, first_line: null, last_line: null });
+      assert.equal(tally(reported(2)), '2-1');
+      assert.equal(reported(2).chosen.session.start, '2026-12-25T14:00:00+09:00');
       assert.equal((await record(server, { own: 'b', opponent: 'g', outcome: 'win' })).status, 200);
       await until(() => tally(session.latest()) === '1-0', 2000, 'the first match after the mark');
       assert.equal(session.latest().chosen.session.matches, 1);
