@@ -38,10 +38,13 @@ std::optional<int> read_dates(const Command& command, const ScoreFile& file, Lin
 std::optional<int> choose(const Command& command, const ScoreFile& file,
                           std::unique_ptr<Chosen>& chosen) {
   if (!command.selection.any()) return std::nullopt;
-  LineDates dates;
-  if (const auto failed = read_dates(command, file, dates)) return failed;
   chosen = std::make_unique<Chosen>();
-  choose_lines(dates, command.selection, command.window, std::time(nullptr), *chosen);
+  if (const LogStatus read =
+          choose_lines(file, command.selection, command.window, std::time(nullptr), *chosen);
+      !read) {
+    say_of_log(facts_path(command.log_path), FACTS_UNREADABLE, read);
+    return EXIT_FAILED;
+  }
   return std::nullopt;
 }
 

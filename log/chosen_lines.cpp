@@ -1,4 +1,5 @@
-// One run of chosen lines is a window of the log like a range, read in parts as any; lines
+// One run of chosen lines is a window of the log like a range, read in parts as any (from where
+// the reading that chose them found its lines to start, when it kept that); lines
 // chosen apart, or undated lines to be counted, are read in one part, where every batch carries
 // its positions in the log, and cut into the runs of chosen lines.
 #include "log/chosen_lines.h"
@@ -43,6 +44,10 @@ LogStatus read_chosen_in_parts(const ScoreFile& file, const LineChoice& choice,
   undated_matches = 0;
   if (choice.count == choice.last - choice.first + 1 && choice.undated_count == 0) {
     if (choice.count == 0) return LOG_OK;
+    if (!choice.starts.empty()) {
+      return read_in_parts_between(file, choice.starts, choice.first, choice.last, consumer,
+                                   part_bytes);
+    }
     return read_in_parts_to(file, {std::nullopt, choice.first, choice.last}, consumer, part_bytes);
   }
   const auto [undated_first, undated_last] = bounds(choice.undated);

@@ -39,6 +39,10 @@ struct LineChoice {
   std::int64_t count = 0;  ///< how many are chosen
   LineSet undated;         ///< empty where no date chose
   std::int64_t undated_count = 0;
+  /// Where lines of the log start, found by the reading that chose them, for the reading of
+  /// the chosen lines to start from rather than count the log's lines again; empty when none
+  /// was kept.
+  std::vector<LineStart> starts;
 };
 
 /// Makes first, last and count of `choice` what its bits say.

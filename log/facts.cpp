@@ -214,6 +214,69 @@ FactLine read_fact_line(std::string_view line, FactDayCache& cache) {
   return read;
 }
 
+namespace {
+
+// Each byte's value as a hex digit, either case as from_chars reads them; -1 for any other.
+constexpr std::array<std::int8_t, 256> HEX_VALUE = [] {
+  std::array<std::int8_t, 256> value{};
+  value.fill(-1);
+  for (int i = 0; i < 10; ++i) value['0' + i] = static_cast<std::int8_t>(i);
+  for (int i = 0; i < 6; ++i) {
+    value['a' + i] = static_cast<std::int8_t>(10 + i);
+    value['A' + i] = static_cast<std::int8_t>(10 + i);
+  }
+  return value;
+}();
+
+}  // namespace
+
+std::size_t read_written_fact(std::string_view bytes, FactDayCache& cache, FactLine& read) {
+  // 1234567<TAB>0123abcd<TAB>2026-12-25T16:45:03+09:00, then LF, CR LF, or a tab and the fields
+  constexpr std::size_t MOST_DIGITS = 18;
+  constexpr std::size_t PRINT_DIGITS = 8;
+  constexpr std::size_t TIME_SIZE = 25;
+  const char* const p = bytes.data();
+  const std::size_t size = bytes.size();
+  std::size_t digits = 0;
+  std::int64_t position = 0;
+  for (; digits < size && digits < MOST_DIGITS && p[digits] >= '0' && p[digits] <= '9'; ++digits) {
+    position = position * 10 + (p[digits] - '0');
+  }
+  const std::size_t time_at = digits + 1 + PRINT_DIGITS + 1;
+  const std::size_t after = time_at + TIME_SIZE;
+  if (digits == 0 || position < 1 || size <= after || p[digits] != '\t' || p[time_at - 1] != '\t') {
+    return 0;
+  }
+  std::uint32_t fingerprint = 0;
+  for (std::size_t i = digits + 1; i < time_at - 1; ++i) {
+    const int value = HEX_VALUE[static_cast<unsigned char>(p[i])];
+    if (value < 0) return 0;
+    fingerprint = fingerprint << 4 | static_cast<std::uint32_t>(value);
+  }
+  std::size_t taken = 0;
+  std::string_view fields;
+  if (p[after] == '\n') {
+    taken = after + 1;
+  } else if (p[after] == '\r') {
+    if (after + 1 == size || p[after + 1] != '\n') return 0;
+    taken = after + 2;
+  } else if (p[after] == '\t') {
+    const void* lf = std::memchr(p + after, '\n', size - after);
+    if (!lf) return 0;
+    const char* const end = static_cast<const char*>(lf);
+    taken = static_cast<std::size_t>(end - p) + 1;
+    fields = {p + after + 1, static_cast<std::size_t>(end - (p + after + 1))};
+    if (fields.ends_with('\r')) fields.remove_suffix(1);
+  } else {
+    return 0;
+  }
+  const std::string_view time(p + time_at, TIME_SIZE);
+  const std::optional<FactTime> parsed = parse_fact_time(time, cache);
+  if (!parsed) return 0;
+  read = {FactLineKind::record, position, fingerprint, *parsed, time, fields};
+  return taken;
+}
+
 std::string_view fact_rival(std::string_view fields) {
   constexpr std::string_view KEY = "vs=";
   while (!fields.empty()) {

@@ -128,6 +128,12 @@ FactLine read_fact_line(std::string_view line);
 /// The same, reading the day through `cache`.
 FactLine read_fact_line(std::string_view line, FactDayCache& cache);
 
+/// The leading line of `bytes` read by position, where it is a record in exactly the layout
+/// format_fact writes (a CR before its LF allowed) and lies whole in `bytes`, with what
+/// read_fact_line would make of it: the bytes it took, LF included. 0 for any other line, which
+/// read_fact_line then reads; its line end is not looked for by the bytes one at a time.
+std::size_t read_written_fact(std::string_view bytes, FactDayCache& cache, FactLine& read);
+
 /// The rival a record's optional fields name ("vs=NAME"); empty when none does.
 std::string_view fact_rival(std::string_view fields);
 

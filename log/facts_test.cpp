@@ -87,6 +87,55 @@ TEST(ParseFacts, TakesRecordsAndLeavesTheRest) {
   EXPECT_TRUE(read.torn);
 }
 
+// A record in the written layout is read by position as read_fact_line reads it; every other
+// line is left to read_fact_line, and so is one that runs past the bytes at hand.
+TEST(ReadWrittenFact, ReadsTheWrittenLayoutAsTheCarefulReading) {
+  const std::string written[] = {
+      "1\t0000abcd\t2026-12-25T16:45:03+09:00\n",
+      "1234567\tDEADbeef\t2026-02-28T23:59:59-05:30\r\n",
+      "007\t00000000\t2026-12-25T16:45:03+00:00\tvs=相手\tnote=x\n",
+      "12\tffffffff\t2026-12-25T16:45:03+09:00\tvs=相手\r\n",
+      "12\tffffffff\t2026-12-25T16:45:03+09:00\t\n",
+  };
+  const std::string others[] = {
+      "0\t0000abcd\t2026-12-25T16:45:03+09:00\n",                    // no line 0
+      "1\t0000abc\t2026-12-25T16:45:03+09:00\n",                     // seven digits
+      "1\t0000abcg\t2026-12-25T16:45:03+09:00\n",                    // no hex digit
+      "1\t0000abcd\t2026-12-25T16:45:03+09:0\n",                     // a short time
+      "1\t0000abcd\t2026-12-25T16:45:03+09:00x\n",                   // something behind it
+      "1\t0000abcd\t2026-02-30T16:45:03+09:00\n",                    // no such day
+      "1\t0000abcd\t2026-12-25T24:45:03+09:00\n",                    // no such hour
+      "1\t0000abcd\t2026-12-25T16:45:03+09:00\r\r\n",                // two CR
+      "1234567890123456789\t0000abcd\t2026-12-25T16:45:03+09:00\n",  // too many digits
+      "+1\t0000abcd\t2026-12-25T16:45:03+09:00\n",
+      "session\t2026-12-25T16:45:03+09:00\n",
+      "# matchup facts 1\n",
+      "\n",
+  };
+  const auto careful = [](std::string_view line) {
+    return read_fact_line(line.substr(0, line.find('\n')));
+  };
+  const auto same = [](const FactLine& a, const FactLine& b) {
+    return a.kind == b.kind && a.line == b.line && a.fingerprint == b.fingerprint &&
+           a.time == b.time && a.time_text == b.time_text && a.fields == b.fields;
+  };
+  for (const std::string& line : written) {
+    FactDayCache day;
+    FactLine read;
+    const std::string more = line + "2\t";
+    ASSERT_EQ(read_written_fact(more, day, read), line.size()) << line;
+    EXPECT_TRUE(same(read, careful(line))) << line;
+    // Cut before its line end, it is no whole line.
+    EXPECT_EQ(read_written_fact(line.substr(0, line.size() - 1), day, read), 0u) << line;
+  }
+  for (const std::string& line : others) {
+    FactDayCache day;
+    FactLine read;
+    EXPECT_EQ(read_written_fact(line, day, read), 0u) << line;
+    EXPECT_NE(careful(line).kind, FactLineKind::record) << line;
+  }
+}
+
 using FactsTest = LogFolder;
 
 // Which lines of the log are dated now, one letter a line: y dated, n not.

@@ -1,17 +1,23 @@
 // How the dates are read. Two passes, each in parts at once: the log's lines hashed into their
 // fingerprints (as log_fingerprints hashes them: the bytes before the line end, a CR before it
 // and a byte order mark before the first line left out, up to a 0x1A), then the facts file's
-// lines read where they lie, each record written straight into the line it names once that
-// line's fingerprint is the record's. While every record names a later line than the one before
+// lines read where they lie, each record taken for the line it names once that line's
+// fingerprint is the record's: written straight into that line's dates, or, for a choice by the
+// facts alone (choose_by_facts), into the chosen lines' bits where the choice takes it, so that
+// no line's facts are held at all. While every record names a later line than the one before
 // it, and its fingerprint is there, align_facts would give each record its own line: so the
 // parts need not wait on each other. The first record that is not so (a line inserted, deleted
 // or edited by hand, records out of order) drops what the parts wrote, and the records are read
 // again in one pass and aligned by align_fact_keys, as `matchup check` aligns them.
+//
+// Both files' lines are short: their line ends are looked for a word at a time, and a record
+// in the program's own layout is read by position, its line end where the layout puts it.
 #include "log/line_dates.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -36,11 +42,32 @@ std::vector<std::int64_t> part_starts(std::int64_t size, std::int64_t part_bytes
   return starts;
 }
 
+// The first LF in [at, end), or null: a word at a time, where a call of memchr costs more than
+// the search through a line of 40 bytes.
+const char* find_lf(const char* at, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t ONES = 0x0101010101010101u;
+    constexpr std::uint64_t HIGHS = 0x8080808080808080u;
+    for (; end - at >= 8; at += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, at, sizeof word);
+      const std::uint64_t x = word ^ (ONES * '\n');
+      // The lowest byte flagged is the first LF; a flag above it may be a borrow's.
+      const std::uint64_t found = (x - ONES) & ~x & HIGHS;
+      if (found != 0) return at + std::countr_zero(found) / 8;
+    }
+  }
+  for (; at < end; ++at) {
+    if (*at == '\n') return at;
+  }
+  return nullptr;
+}
+
 // Just behind the first line end in [at, end), or `end` when there is none: where a part's
 // first line starts, the bytes before it being the part before's.
 const char* past_line_end(const char* at, const char* end) {
-  const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
-  return lf ? static_cast<const char*>(lf) + 1 : end;
+  const char* lf = find_lf(at, end);
+  return lf ? lf + 1 : end;
 }
 
 // ---- The log's fingerprints
@@ -52,7 +79,10 @@ struct PrintPart {
   bool last = false;      ///< reads on to the end of the file
   char* block = nullptr;
   std::vector<std::uint32_t> prints;
-  bool hidden_rest = false;  ///< a 0x1A ended the readable data in this part
+  /// Where some of its lines start, a line each block, counted from 0 at its own first line.
+  std::vector<LineStart> starts;
+  std::int64_t lines_end = 0;  ///< just behind its last line
+  bool hidden_rest = false;    ///< a 0x1A ended the readable data in this part
   LogStatus status;
 };
 
@@ -115,12 +145,14 @@ void hash_part(PrintPart& part) {
     if (eof) size = static_cast<std::size_t>(static_cast<const char*>(eof) - part.block);
     const char* at = part.block;
     const char* const end = part.block + size;
+    const auto here = [&] { return offset + (at - part.block); };
     if (offset == 0 && size >= UTF8_BOM.size() &&
         std::string_view(at, UTF8_BOM.size()) == UTF8_BOM) {
       // Part of the first line, but not of its fingerprint: recording never writes it.
       at += UTF8_BOM.size();
       line_bytes += static_cast<std::int64_t>(UTF8_BOM.size());
     }
+    bool start_kept = false;  // a line start of this block is in part.starts
     while (at < end) {
       if (skipping) {
         at = past_line_end(at, end);
@@ -128,30 +160,35 @@ void hash_part(PrintPart& part) {
         continue;
       }
       if (line_bytes == 0) {
+        // At a line's start: from the next part's start on, the lines are its own.
+        if (!part.last && here() >= part.to) return;
+        if (!start_kept) {
+          part.starts.push_back({static_cast<std::int64_t>(part.prints.size()), here()});
+          start_kept = true;
+        }
         // The whole lines from here, without their line ends and a CR before them.
         std::array<std::string_view, 64> batch;
         std::size_t count = 0;
         bool ended = false;  // the next part's lines begin
         while (count < batch.size() && at < end) {
-          if (!part.last && offset + (at - part.block) >= part.to) {
+          if (!part.last && here() >= part.to) {
             ended = true;
             break;
           }
-          const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+          const char* lf = find_lf(at, end);
           if (!lf) break;
-          std::string_view whole(at, static_cast<std::size_t>(static_cast<const char*>(lf) - at));
+          std::string_view whole(at, static_cast<std::size_t>(lf - at));
           if (whole.ends_with('\r')) whole.remove_suffix(1);
           batch[count++] = whole;
-          at = static_cast<const char*>(lf) + 1;
+          at = lf + 1;
         }
         hash_lines({batch.data(), count}, part.prints);
+        if (count > 0) part.lines_end = here();
         if (ended) return;
         if (count > 0) continue;
       }
-      // At a line's start: from the next part's start on, the lines are its own.
-      if (line_bytes == 0 && !part.last && offset + (at - part.block) >= part.to) return;
-      const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
-      const char* const stop = lf ? static_cast<const char*>(lf) : end;
+      const char* lf = find_lf(at, end);
+      const char* const stop = lf ? lf : end;
       line_bytes += stop - at;
       for (; at < stop; ++at) {
         before_last = hash;
@@ -162,16 +199,21 @@ void hash_part(PrintPart& part) {
       ++line_bytes;
       end_line();
       ++at;
+      part.lines_end = here();
     }
     if (eof) {
       // The 0x1A lies in this part's lines, or before them: nothing behind it is read.
       part.hidden_rest = true;
+      offset += static_cast<std::int64_t>(size);
       break;
     }
     offset += got;
   }
   // A last line without its line end is a line all the same, as every reader counts it.
-  if (!skipping && line_bytes > 0) end_line();
+  if (!skipping && line_bytes > 0) {
+    end_line();
+    part.lines_end = offset;
+  }
 }
 
 }  // namespace
@@ -180,12 +222,13 @@ namespace {
 
 // ---- The facts file's lines
 
-// Hands every whole line of [from's first line start, to's) to `take`, without its line end; a
-// line longer than the block is put together in `joined`. A last line without its line end, a
-// record torn by a crash, is no line.
+// Hands every whole line of [from's first line start, to's) to `take`, read (read_written_fact,
+// else read_fact_line), the day through `day`; a line longer than the block is put together in
+// `joined`. A last line without its line end, a record torn by a crash, is no line.
 template <typename Take>
-LogStatus for_each_facts_line(FileHandle facts, std::int64_t from, std::int64_t to, bool last,
-                              std::int64_t size, char* block, std::string& joined, Take&& take) {
+LogStatus for_each_fact_line(FileHandle facts, std::int64_t from, std::int64_t to, bool last,
+                             std::int64_t size, char* block, std::string& joined, FactDayCache& day,
+                             Take&& take) {
   std::int64_t offset = from > 0 ? from - 1 : 0;
   bool skipping = from > 0;
   bool open = false;  // part of the current line is in `joined`
@@ -205,20 +248,29 @@ LogStatus for_each_facts_line(FileHandle facts, std::int64_t from, std::int64_t 
         skipping = at == end && end[-1] != '\n';
         continue;
       }
-      const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
-      if (!open && !last && offset + (at - block) >= to) return LOG_OK;
-      if (!found) {
+      if (!open) {
+        if (!last && offset + (at - block) >= to) return LOG_OK;
+        FactLine line;
+        const std::size_t taken =
+            read_written_fact({at, static_cast<std::size_t>(end - at)}, day, line);
+        if (taken > 0) {
+          if (!take(line)) return LOG_OK;
+          at += taken;
+          continue;
+        }
+      }
+      const char* const lf = find_lf(at, end);
+      if (!lf) {
         joined.append(at, static_cast<std::size_t>(end - at));
         open = true;
         break;
       }
-      const char* const lf = static_cast<const char*>(found);
       if (open) {
         joined.append(at, static_cast<std::size_t>(lf - at));
-        if (!take(std::string_view(joined))) return LOG_OK;
+        if (!take(read_fact_line(joined, day))) return LOG_OK;
         joined.clear();
         open = false;
-      } else if (!take(std::string_view(at, static_cast<std::size_t>(lf - at)))) {
+      } else if (!take(read_fact_line({at, static_cast<std::size_t>(lf - at)}, day))) {
         return LOG_OK;
       }
       at = lf + 1;
@@ -256,8 +308,6 @@ struct FactsPart {
   char* block = nullptr;
   std::string joined;
   std::span<const std::uint32_t> prints;
-  LineDate* dates = nullptr;
-  Rivals rivals;
   std::vector<FactTime> marks;
   std::int64_t first_line = 0;  ///< the line of the part's first record; 0 for none
   std::int64_t last_line = 0;
@@ -267,21 +317,13 @@ struct FactsPart {
   LogStatus status;
 };
 
-// The parts write the lines their records name, which are their own while every record is in
-// place; once one is not, another part may write the same line: each field is stored as an
-// atomic, so that the writes are defined, and what they wrote is then dropped.
-void store_date(LineDate& date, const LineDate& value) {
-  std::atomic_ref<std::int64_t>(date.at).store(value.at, std::memory_order_relaxed);
-  std::atomic_ref<std::int32_t>(date.offset).store(value.offset, std::memory_order_relaxed);
-  std::atomic_ref<std::uint32_t>(date.rival).store(value.rival, std::memory_order_relaxed);
-}
-
-void read_facts_part(FactsPart& part) {
+// Reads a part's records, each handed to `store` with the line it dates while all are in place.
+template <typename Store>
+void read_facts_part(FactsPart& part, Store& store) {
   const auto line_count = static_cast<std::int64_t>(part.prints.size());
-  part.status = for_each_facts_line(
-      part.facts, part.from, part.to, part.last, part.size, part.block, part.joined,
-      [&part, line_count](std::string_view text) {
-        const FactLine line = read_fact_line(text, part.day);
+  part.status = for_each_fact_line(
+      part.facts, part.from, part.to, part.last, part.size, part.block, part.joined, part.day,
+      [&part, &store, line_count](const FactLine& line) {
         if (line.kind == FactLineKind::session) part.marks.push_back(line.time);
         if (line.kind != FactLineKind::record) return true;
         if (line.line <= part.last_line || line.line > line_count ||
@@ -292,11 +334,70 @@ void read_facts_part(FactsPart& part) {
         if (part.first_line == 0) part.first_line = line.line;
         part.last_line = line.line;
         ++part.dated;
-        store_date(part.dates[line.line - 1], {line.time.at, line.time.offset,
-                                               rival_id(part.rivals, fact_rival(line.fields))});
+        store.take(line);
         return true;
       });
+  store.finish();
 }
+
+// The parts write the lines their records name, which are their own while every record is in
+// place; once one is not, another part may write the same line: each field is stored as an
+// atomic, so that the writes are defined, and what they wrote is then dropped.
+void store_date(LineDate& date, const LineDate& value) {
+  std::atomic_ref<std::int64_t>(date.at).store(value.at, std::memory_order_relaxed);
+  std::atomic_ref<std::int32_t>(date.offset).store(value.offset, std::memory_order_relaxed);
+  std::atomic_ref<std::uint32_t>(date.rival).store(value.rival, std::memory_order_relaxed);
+}
+
+// Each record into the dates of the line it names, its rival by the part's own numbers.
+struct DateStore {
+  LineDate* dates = nullptr;
+  Rivals rivals;
+  void take(const FactLine& line) {
+    store_date(dates[line.line - 1],
+               {line.time.at, line.time.offset, rival_id(rivals, fact_rival(line.fields))});
+  }
+  void finish() {}
+};
+
+// Whether `filter` takes dated line `n`, recorded at `at`, its record naming the rival asked for
+// where `rival_named`.
+bool takes_dated(const FactFilter& filter, std::int64_t n, std::int64_t at, bool rival_named) {
+  return n >= filter.first && n <= filter.last && n >= filter.run_first && n <= filter.run_last &&
+         at >= filter.from && at < filter.before && (!filter.rival || rival_named);
+}
+
+// Each record's line into the chosen lines' bits where the filter takes it, and into the dated
+// lines' bits, gathered a word at a time: only the words a part shares with the next are
+// written by two.
+struct ChoiceStore {
+  const FactFilter* filter = nullptr;
+  std::uint64_t* chosen = nullptr;
+  std::uint64_t* dated = nullptr;
+  bool rival_seen = false;  ///< a record names the rival asked for
+  std::size_t word = SIZE_MAX;
+  std::uint64_t chosen_bits = 0;
+  std::uint64_t dated_bits = 0;
+  void take(const FactLine& line) {
+    const auto index = static_cast<std::size_t>(line.line - 1);
+    if (index / 64 != word) {
+      finish();
+      word = index / 64;
+    }
+    const std::uint64_t bit = std::uint64_t{1} << (index % 64);
+    dated_bits |= bit;
+    const bool named = filter->rival && fact_rival(line.fields) == *filter->rival;
+    rival_seen |= named;
+    if (takes_dated(*filter, line.line, line.time.at, named)) chosen_bits |= bit;
+  }
+  void finish() {
+    if (word == SIZE_MAX) return;
+    std::atomic_ref<std::uint64_t>(chosen[word]).fetch_or(chosen_bits, std::memory_order_relaxed);
+    std::atomic_ref<std::uint64_t>(dated[word]).fetch_or(dated_bits, std::memory_order_relaxed);
+    word = SIZE_MAX;
+    chosen_bits = dated_bits = 0;
+  }
+};
 
 // Every record read in one pass and aligned as align_facts aligns them: for a facts file whose
 // records are not all in place.
@@ -306,9 +407,9 @@ LogStatus align_in_one_pass(FileHandle facts, std::int64_t size, char* block,
   std::vector<LineDate> found;
   Rivals rivals;
   std::string joined;
+  FactDayCache day;
   const LogStatus read =
-      for_each_facts_line(facts, 0, size, true, size, block, joined, [&](std::string_view text) {
-        const FactLine line = read_fact_line(text);
+      for_each_fact_line(facts, 0, size, true, size, block, joined, day, [&](const FactLine& line) {
         if (line.kind == FactLineKind::session) dates.session_marks.push_back(line.time);
         if (line.kind != FactLineKind::record) return true;
         keys.push_back({line.line, line.fingerprint});
@@ -341,96 +442,149 @@ struct OpenFactsFile {
   ~OpenFactsFile() { file_close(handle); }
 };
 
-}  // namespace
+// The log's lines hashed, in parts at once: every line's fingerprint, and where some lines
+// start, the last entry just behind the last line.
+struct LogPrints {
+  std::vector<std::uint32_t> all;
+  std::vector<LineStart> starts;
+};
 
-LogStatus read_line_dates(const ScoreFile& file, LineDates& dates, std::int64_t part_bytes,
-                          std::vector<std::uint32_t>* fingerprints) {
-  dates = {};
-  std::vector<std::uint32_t> own_prints;
-  std::vector<std::uint32_t>& prints = fingerprints ? *fingerprints : own_prints;
-  prints.clear();
-  if (file.present) {
-    const LogResult<std::int64_t> size = file_size(file.handle);
-    if (!size) return size.status;
-    const std::vector<std::int64_t> starts = part_starts(*size, part_bytes);
-    const std::size_t count = starts.size() - 1;
-    // Every buffer and list is made before the threads start (base/threads.h).
-    std::unique_ptr<char[]> storage;
-    char* const blocks = page_aligned_buffer(storage, count * READ_BLOCK_SIZE);
-    std::vector<PrintPart> parts(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      PrintPart& part = parts[i];
-      part.file = &file;
-      part.from = starts[i];
-      part.to = starts[i + 1];
-      part.last = i + 1 == count;
-      part.block = blocks + i * READ_BLOCK_SIZE;
-      // A line as recording writes it is some 40 bytes: room for lines of half that.
-      part.prints.reserve(static_cast<std::size_t>((part.to - part.from) / 20 + 64));
-    }
-    run_at_once(count, [&parts](std::size_t i) { hash_part(parts[i]); });
-    std::size_t total = 0;
-    for (const PrintPart& part : parts) {
-      if (!part.status) return part.status;
-      total += part.prints.size();
-      if (part.hidden_rest) break;
-    }
-    prints.reserve(total);
-    for (const PrintPart& part : parts) {
-      prints.insert(prints.end(), part.prints.begin(), part.prints.end());
-      if (part.hidden_rest) break;
-    }
-  }
-  dates.lines.assign(prints.size(), LineDate{});
-
-  OpenFactsFile facts;
-  const std::string path = facts_path(file.path);
-  const LogResult<FileAccess> access = file_open_beside(path.c_str(), false, facts.handle);
-  if (access.value == FileAccess::missing) {
-    // Refused as read_facts refuses it: a link or a folder in its place dates nothing.
-    return access ? LOG_OK : LogStatus{LogFailure::refused, access.status.system_error};
-  }
-  const LogResult<std::int64_t> size_read = file_size(facts.handle);
-  if (!size_read) return size_read.status;
-  const std::int64_t size = *size_read;
-  const std::vector<std::int64_t> starts = part_starts(size, part_bytes);
+LogStatus hash_log(const ScoreFile& file, std::int64_t part_bytes, LogPrints& prints) {
+  if (!file.present) return LOG_OK;
+  const LogResult<std::int64_t> size = file_size(file.handle);
+  if (!size) return size.status;
+  const std::vector<std::int64_t> starts = part_starts(*size, part_bytes);
   const std::size_t count = starts.size() - 1;
+  // Every buffer and list is made before the threads start (base/threads.h).
   std::unique_ptr<char[]> storage;
   char* const blocks = page_aligned_buffer(storage, count * READ_BLOCK_SIZE);
-  std::vector<FactsPart> parts(count);
+  std::vector<PrintPart> parts(count);
   for (std::size_t i = 0; i < count; ++i) {
-    FactsPart& part = parts[i];
-    part.facts = facts.handle;
+    PrintPart& part = parts[i];
+    part.file = &file;
     part.from = starts[i];
     part.to = starts[i + 1];
     part.last = i + 1 == count;
-    part.size = size;
+    part.block = blocks + i * READ_BLOCK_SIZE;
+    // A line as recording writes it is some 40 bytes: room for lines of half that.
+    part.prints.reserve(static_cast<std::size_t>((part.to - part.from) / 20 + 64));
+    part.starts.reserve(static_cast<std::size_t>(
+        (part.to - part.from) / static_cast<std::int64_t>(READ_BLOCK_SIZE) + 4));
+  }
+  run_at_once(count, [&parts](std::size_t i) { hash_part(parts[i]); });
+  std::size_t total = 0;
+  std::size_t starts_total = 0;
+  for (const PrintPart& part : parts) {
+    if (!part.status) return part.status;
+    total += part.prints.size();
+    starts_total += part.starts.size();
+    if (part.hidden_rest) break;
+  }
+  prints.all.reserve(total);
+  prints.starts.reserve(starts_total + 1);
+  std::int64_t end = 0;
+  for (const PrintPart& part : parts) {
+    const auto before = static_cast<std::int64_t>(prints.all.size());
+    for (const LineStart& start : part.starts) {
+      prints.starts.push_back({before + start.line + 1, start.offset});
+    }
+    prints.all.insert(prints.all.end(), part.prints.begin(), part.prints.end());
+    if (!part.prints.empty()) end = part.lines_end;
+    if (part.hidden_rest) break;
+  }
+  prints.starts.push_back({static_cast<std::int64_t>(prints.all.size()) + 1, end});
+  return LOG_OK;
+}
+
+// A reading of the facts file beside the log in parts: the file open, for a second reading in
+// one pass where the records are not all in place, and each part's state.
+struct FactsReading {
+  OpenFactsFile facts;  ///< a closed handle when the file is missing
+  std::int64_t size = 0;
+  std::vector<FactsPart> parts;
+  std::unique_ptr<char[]> storage;
+  bool in_place = true;  ///< false: what the stores took is to be dropped
+};
+
+// Opens the facts file beside the log (a link or a folder in its place is refused, as
+// read_facts refuses it) and reads it in parts at once, each part's records handed to its own
+// copy of stores[0], made before the threads start, while all are in place.
+template <typename Store>
+LogStatus read_facts_in_parts(const ScoreFile& file, std::int64_t part_bytes,
+                              std::span<const std::uint32_t> prints, std::vector<Store>& stores,
+                              FactsReading& reading) {
+  const std::string path = facts_path(file.path);
+  const LogResult<FileAccess> access = file_open_beside(path.c_str(), false, reading.facts.handle);
+  if (access.value == FileAccess::missing) {
+    reading.facts.handle = {};
+    return access ? LOG_OK : LogStatus{LogFailure::refused, access.status.system_error};
+  }
+  const LogResult<std::int64_t> size = file_size(reading.facts.handle);
+  if (!size) return size.status;
+  reading.size = *size;
+  const std::vector<std::int64_t> starts = part_starts(*size, part_bytes);
+  const std::size_t count = starts.size() - 1;
+  char* const blocks = page_aligned_buffer(reading.storage, count * READ_BLOCK_SIZE);
+  std::vector<FactsPart>& parts = reading.parts;
+  parts.resize(count);
+  stores.resize(count, stores.front());
+  for (std::size_t i = 0; i < count; ++i) {
+    FactsPart& part = parts[i];
+    part.facts = reading.facts.handle;
+    part.from = starts[i];
+    part.to = starts[i + 1];
+    part.last = i + 1 == count;
+    part.size = *size;
     part.block = blocks + i * READ_BLOCK_SIZE;
     part.joined.reserve(256);
     part.prints = prints;
-    part.dates = dates.lines.data();
   }
-  run_at_once(count, [&parts](std::size_t i) { read_facts_part(parts[i]); });
-  bool in_place = true;
+  run_at_once(count, [&parts, &stores](std::size_t i) { read_facts_part(parts[i], stores[i]); });
   std::int64_t before = 0;  // the last line the parts before dated
   for (const FactsPart& part : parts) {
     if (!part.status) return part.status;
-    if (!part.in_place || (part.first_line != 0 && part.first_line <= before)) in_place = false;
+    if (!part.in_place || (part.first_line != 0 && part.first_line <= before)) {
+      reading.in_place = false;
+    }
     if (part.last_line != 0) before = part.last_line;
   }
-  if (!in_place) {
-    const LogStatus aligned = align_in_one_pass(facts.handle, size, blocks, prints, dates);
+  return LOG_OK;
+}
+
+}  // namespace
+
+namespace {
+
+// read_line_dates, the log's fingerprints kept in `prints`.
+LogStatus date_lines(const ScoreFile& file, LineDates& dates, std::int64_t part_bytes,
+                     LogPrints& prints) {
+  dates = {};
+  if (const LogStatus hashed = hash_log(file, part_bytes, prints); !hashed) return hashed;
+  dates.lines.assign(prints.all.size(), LineDate{});
+  std::vector<DateStore> stores(1, DateStore{dates.lines.data(), {}});
+  FactsReading reading;
+  if (const LogStatus read = read_facts_in_parts(file, part_bytes, prints.all, stores, reading);
+      !read || reading.facts.handle.fd < 0) {
+    return read;
+  }
+  const std::vector<FactsPart>& parts = reading.parts;
+  if (!reading.in_place) {
+    const LogStatus aligned =
+        align_in_one_pass(reading.facts.handle, reading.size, parts[0].block, prints.all, dates);
     sort_marks(dates);
     return aligned;
   }
   // Each part named its rivals by its own numbers: they become the whole file's.
   Rivals rivals;
-  for (FactsPart& part : parts) {
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const FactsPart& part = parts[i];
     dates.dated += part.dated;
     dates.session_marks.insert(dates.session_marks.end(), part.marks.begin(), part.marks.end());
-    if (part.rivals.names.empty()) continue;
+    if (stores[i].rivals.names.empty()) continue;
     std::vector<std::uint32_t> renumbered;
-    for (const std::string& name : part.rivals.names) renumbered.push_back(rival_id(rivals, name));
+    for (const std::string& name : stores[i].rivals.names) {
+      renumbered.push_back(rival_id(rivals, name));
+    }
     for (std::int64_t n = part.first_line; n <= part.last_line && n > 0; ++n) {
       LineDate& date = dates.lines[static_cast<std::size_t>(n - 1)];
       if (date.rival != NO_RIVAL) date.rival = renumbered[date.rival];
@@ -438,6 +592,91 @@ LogStatus read_line_dates(const ScoreFile& file, LineDates& dates, std::int64_t 
   }
   dates.rivals.assign(rivals.names.begin(), rivals.names.end());
   sort_marks(dates);
+  return LOG_OK;
+}
+
+}  // namespace
+
+LogStatus read_line_dates(const ScoreFile& file, LineDates& dates, std::int64_t part_bytes,
+                          std::vector<std::uint32_t>* fingerprints) {
+  if (fingerprints) fingerprints->clear();
+  LogPrints prints;
+  const LogStatus read = date_lines(file, dates, part_bytes, prints);
+  if (read && fingerprints) *fingerprints = std::move(prints.all);
+  return read;
+}
+
+void choose_dated(const LineDates& dates, const FactFilter& filter, LineChoice& choice,
+                  bool& rival_known) {
+  const auto lines = static_cast<std::int64_t>(dates.lines.size());
+  std::uint32_t rival = NO_RIVAL;
+  rival_known = false;
+  if (filter.rival) {
+    const auto found = std::find(dates.rivals.begin(), dates.rivals.end(), *filter.rival);
+    rival_known = found != dates.rivals.end();
+    if (rival_known) rival = static_cast<std::uint32_t>(found - dates.rivals.begin());
+  }
+  choice = {};
+  choice.chosen.resize(lines);
+  if (filter.by_date) choice.undated.resize(lines);
+  const std::int64_t to = std::min(lines, filter.last);
+  for (std::int64_t n = std::max<std::int64_t>(1, filter.first); n <= to; ++n) {
+    const LineDate& date = dates.lines[static_cast<std::size_t>(n - 1)];
+    if (!date.dated()) {
+      if (filter.by_date) choice.undated.add(n);
+      continue;
+    }
+    if (takes_dated(filter, n, date.at, rival != NO_RIVAL && date.rival == rival)) {
+      choice.chosen.add(n);
+    }
+  }
+  settle_choice(choice);
+}
+
+LogStatus choose_by_facts(const ScoreFile& file, const FactFilter& filter, LineChoice& choice,
+                          bool& rival_known, std::int64_t part_bytes) {
+  choice = {};
+  rival_known = false;
+  LogPrints prints;
+  if (const LogStatus hashed = hash_log(file, part_bytes, prints); !hashed) return hashed;
+  const auto lines = static_cast<std::int64_t>(prints.all.size());
+  choice.chosen.resize(lines);
+  LineSet dated;
+  dated.resize(lines);
+
+  std::vector<ChoiceStore> stores(
+      1, ChoiceStore{&filter, choice.chosen.bits.data(), dated.bits.data()});
+  FactsReading reading;
+  if (const LogStatus read = read_facts_in_parts(file, part_bytes, prints.all, stores, reading);
+      !read) {
+    return read;
+  }
+  if (!reading.in_place) {
+    // Lines inserted, deleted or edited by hand: aligned as every reading of dates aligns.
+    LineDates dates;
+    if (const LogStatus read = read_line_dates(file, dates, part_bytes); !read) return read;
+    choose_dated(dates, filter, choice, rival_known);
+    return LOG_OK;
+  }
+  for (const ChoiceStore& store : stores) rival_known |= store.rival_seen;
+  if (filter.by_date) {
+    // The undated lines of the range: every line there but the dated ones.
+    choice.undated.resize(lines);
+    const std::int64_t to = std::min(lines, filter.last);
+    for (std::int64_t n = std::max<std::int64_t>(1, filter.first); n <= to;) {
+      const auto word = static_cast<std::size_t>((n - 1) / 64);
+      const std::int64_t word_first = static_cast<std::int64_t>(word) * 64 + 1;
+      const std::int64_t word_last = std::min(word_first + 63, to);
+      std::uint64_t range = ~std::uint64_t{0};
+      range <<= n - word_first;
+      if (word_last - word_first < 63)
+        range &= (std::uint64_t{1} << (word_last - word_first + 1)) - 1;
+      choice.undated.bits[word] = range & ~dated.bits[word];
+      n = word_last + 1;
+    }
+  }
+  settle_choice(choice);
+  choice.starts = std::move(prints.starts);
   return LOG_OK;
 }
 

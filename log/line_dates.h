@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/threads.h"
+#include "log/chosen_lines.h"
 #include "log/facts.h"
 #include "log/log_status.h"
 #include "log/score_file.h"
@@ -54,3 +56,29 @@ LogStatus read_line_dates(const ScoreFile& file, LineDates& dates,
 
 /// Whether anything is at the facts file's path beside the log: the export reads it only then.
 bool facts_file_there(const ScoreFile& file);
+
+/// What a choice of lines by their own facts takes: of the lines of a range, those recorded within
+/// a span of instants, in a run of lines (a session's), against a rival. A choice by date leaves
+/// the undated lines of the range out, and keeps them to be counted.
+struct FactFilter {
+  std::int64_t first = 1;  ///< the range: a line outside it is neither chosen nor counted
+  std::int64_t last = INT64_MAX;
+  bool by_date = false;
+  std::int64_t from = INT64_MIN;    ///< the first instant taken
+  std::int64_t before = INT64_MAX;  ///< the first instant after the span
+  std::int64_t run_first = 1;       ///< the run of lines chosen from, within the range
+  std::int64_t run_last = INT64_MAX;
+  std::optional<std::string> rival;  ///< the rival's name as written
+};
+
+/// Chooses by `filter` among the lines `dates` dates, into `choice` (settled); `rival_known`
+/// says whether a record names the rival asked for.
+void choose_dated(const LineDates& dates, const FactFilter& filter, LineChoice& choice,
+                  bool& rival_known);
+
+/// choose_dated of what read_line_dates would read, read without holding every line's facts:
+/// each record's choice is made where it is read, and the chosen lines keep where the log's
+/// lines start for the reading that follows (LineChoice::starts). Where the records are not all
+/// in place it reads and aligns them as read_line_dates does. Its failures are read_line_dates'.
+LogStatus choose_by_facts(const ScoreFile& file, const FactFilter& filter, LineChoice& choice,
+                          bool& rival_known, std::int64_t part_bytes = PART_BYTES);

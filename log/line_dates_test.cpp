@@ -85,6 +85,68 @@ void expect_as_aligned(const ScoreFile& file, std::int64_t part_bytes, const std
   EXPECT_EQ(dates.dated, dated) << what;
 }
 
+// The lines a consumer gets of `choice`, with their positions, put in place at the join.
+std::vector<std::pair<std::int64_t, LineFields>> lines_handed(const ScoreFile& file,
+                                                              const LineChoice& choice,
+                                                              std::int64_t part_bytes,
+                                                              std::int64_t& undated) {
+  std::vector<std::pair<std::int64_t, LineFields>> got;
+  std::vector<std::vector<std::pair<std::int64_t, LineFields>>> parts(MOST_PARTS);
+  const auto take = [&](std::size_t part, const LineBatch& batch) {
+    EXPECT_FALSE(batch.lines.empty());
+    for (std::size_t i = 0; i < batch.lines.size(); ++i) {
+      parts[part].emplace_back(batch.first_line + static_cast<std::int64_t>(i), batch.lines[i]);
+    }
+  };
+  // Later parts count from 1 at their own first line.
+  std::int64_t next = choice.first;
+  const auto join = [&](std::size_t part) {
+    const std::int64_t shift = part == 0 ? 0 : next - 1;
+    for (auto [line, f] : parts[part]) got.emplace_back(line + shift, f);
+    if (!parts[part].empty()) next = got.back().first + 1;
+  };
+  EXPECT_TRUE(read_chosen_in_parts(file, choice, {take, join}, undated, part_bytes));
+  return got;
+}
+
+// A choice by the facts alone, read with the log, against the same choice of the dates read
+// whole and aligned: the same lines chosen and left undated, and the same lines handed on from
+// where the choosing found the lines to start as from a count of the log's lines.
+void expect_chosen_as_dated(const ScoreFile& file, std::int64_t part_bytes,
+                            const std::string& what) {
+  LineDates dates;
+  ASSERT_TRUE(read_line_dates(file, dates, 0)) << what;
+  std::vector<FactFilter> filters(4);
+  filters[0].by_date = true;
+  filters[0].from = 1798184703 + 3000;
+  filters[1].by_date = true;
+  filters[1].before = 1798184703 + 9000;
+  filters[1].first = 5;
+  filters[1].last = 30;
+  filters[2].rival = "相手1";
+  filters[3].rival = "だれでもない";
+  for (const FactFilter& filter : filters) {
+    LineChoice want;
+    bool want_known = false;
+    choose_dated(dates, filter, want, want_known);
+    LineChoice got;
+    bool known = false;
+    ASSERT_TRUE(choose_by_facts(file, filter, got, known, part_bytes)) << what;
+    EXPECT_EQ(got.chosen.bits, want.chosen.bits) << what;
+    EXPECT_EQ(got.undated.bits, want.undated.bits) << what;
+    EXPECT_EQ(std::tie(got.first, got.last, got.count, got.undated_count),
+              std::tie(want.first, want.last, want.count, want.undated_count))
+        << what;
+    EXPECT_EQ(known, want_known) << what;
+    std::int64_t undated = -1;
+    std::int64_t want_undated = -1;
+    EXPECT_EQ(lines_handed(file, got, part_bytes, undated),
+              lines_handed(file, want, part_bytes, want_undated))
+        << what;
+    EXPECT_EQ(undated, want_undated) << what;
+  }
+}
+
 // Read in parts of a few hundred bytes, so that the parts' cuts fall everywhere in the lines,
 // and in one: the same dates as the facts file read whole and aligned, after every kind of
 // hand edit.
@@ -139,8 +201,10 @@ TEST_F(LineDatesTest, DateTheLinesAsAlignFactsDoes) {
       open_log(joined(w.lines));
       write_file(FACTS, joined(w.facts, FACTS_HEADER));
       for (const std::int64_t part_bytes : {std::int64_t{0}, std::int64_t{97}, std::int64_t{301}}) {
-        expect_as_aligned(file_, part_bytes,
-                          std::string(edit.name) + ", parts of " + std::to_string(part_bytes));
+        const std::string what =
+            std::string(edit.name) + ", parts of " + std::to_string(part_bytes);
+        expect_as_aligned(file_, part_bytes, what);
+        expect_chosen_as_dated(file_, part_bytes, what);
       }
     }
   }
@@ -166,6 +230,7 @@ TEST_F(LineDatesTest, ReadsTheLogAsEveryReaderDoes) {
       ASSERT_EQ(dates.lines.size(), 2u) << part_bytes;
       EXPECT_EQ(dates.dated, 2) << part_bytes;
       EXPECT_TRUE(dates.in_place);
+      expect_chosen_as_dated(file_, part_bytes, "odd bytes");
     }
     expect_as_aligned(file_, 7, "odd bytes");
   }
@@ -228,29 +293,8 @@ TEST_F(LineDatesTest, HandsOnlyTheChosenLines) {
     }
     settle_choice(choice);
     for (const std::int64_t part_bytes : {std::int64_t{0}, std::int64_t{500}}) {
-      std::vector<std::pair<std::int64_t, LineFields>> got;
-      const auto take = [&](std::size_t, const LineBatch& batch) {
-        EXPECT_FALSE(batch.lines.empty());
-        for (std::size_t i = 0; i < batch.lines.size(); ++i) {
-          got.emplace_back(batch.first_line + static_cast<std::int64_t>(i), batch.lines[i]);
-        }
-      };
-      // Later parts count from 1 at their own first line: put back in place at the join.
-      std::vector<std::vector<std::pair<std::int64_t, LineFields>>> parts(MOST_PARTS);
-      const auto take_part = [&](std::size_t part, const LineBatch& batch) {
-        for (std::size_t i = 0; i < batch.lines.size(); ++i) {
-          parts[part].emplace_back(batch.first_line + static_cast<std::int64_t>(i), batch.lines[i]);
-        }
-      };
-      std::int64_t next = choice.first;
-      const auto join = [&](std::size_t part) {
-        const std::int64_t shift = part == 0 ? 0 : next - 1;
-        for (auto [line, f] : parts[part]) got.emplace_back(line + shift, f);
-        if (!parts[part].empty()) next = got.back().first + 1;
-      };
-      (void)take;
       std::int64_t undated = -1;
-      ASSERT_TRUE(read_chosen_in_parts(file_, choice, {take_part, join}, undated, part_bytes));
+      const auto got = lines_handed(file_, choice, part_bytes, undated);
       std::vector<std::pair<std::int64_t, LineFields>> want;
       std::int64_t want_undated = 0;
       for (std::int64_t n = 1; n <= 300; ++n) {

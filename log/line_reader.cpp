@@ -273,15 +273,10 @@ void read_part(Parts& parts, std::size_t part) {
   for (LineBatch batch; read_batch(reader, batch);) parts.consumer->take(part, batch);
 }
 
-}  // namespace
-
-LogStatus read_in_parts_to(const ScoreFile& file, LogWindow window, const PartsConsumer& consumer,
-                           std::int64_t part_bytes) {
-  // Every reader and its block is made here, before the threads start: memory taken by a thread
-  // of its own would open an allocator arena for each one.
-  Parts parts{std::make_unique_for_overwrite<ReaderState[]>(MOST_PARTS), &consumer};
+// Reads on from where parts.readers[0] was started, in parts from there.
+LogStatus read_started_in_parts(const ScoreFile& file, Parts& parts, std::int64_t part_bytes) {
+  const PartsConsumer& consumer = *parts.consumer;
   ReaderState& first = parts.readers[0];
-  if (const LogStatus started = start_reading(first, file, window); !started) return started;
   std::size_t count = 1;
   // The window's range may end before the file does: the parts share out what lies before.
   const std::int64_t stop = first.stop_offset;
@@ -331,6 +326,44 @@ LogStatus read_in_parts_to(const ScoreFile& file, LogWindow window, const PartsC
   }
   for (std::size_t i = 0; i < readable_parts; ++i) consumer.join(i);
   return LOG_OK;
+}
+
+// Where line `line` starts: from the nearest of `starts` before it, its lines passed over.
+LogResult<std::int64_t> line_offset(ReaderState& r, const ScoreFile& file,
+                                    std::span<const LineStart> starts, std::int64_t line) {
+  const auto after =
+      std::upper_bound(starts.begin(), starts.end(), line,
+                       [](std::int64_t n, const LineStart& s) { return n < s.line; });
+  const LineStart& from = after == starts.begin() ? LineStart{1, 0} : after[-1];
+  start_reading_range(r, file, from.offset, INT64_MAX, from.line);
+  skip_lines(r, line - from.line);
+  return {reading_at(r), reading_status(r)};
+}
+
+}  // namespace
+
+LogStatus read_in_parts_to(const ScoreFile& file, LogWindow window, const PartsConsumer& consumer,
+                           std::int64_t part_bytes) {
+  // Every reader and its block is made here, before the threads start: memory taken by a thread
+  // of its own would open an allocator arena for each one.
+  Parts parts{std::make_unique_for_overwrite<ReaderState[]>(MOST_PARTS), &consumer};
+  if (const LogStatus started = start_reading(parts.readers[0], file, window); !started) {
+    return started;
+  }
+  return read_started_in_parts(file, parts, part_bytes);
+}
+
+LogStatus read_in_parts_between(const ScoreFile& file, std::span<const LineStart> starts,
+                                std::int64_t first, std::int64_t last,
+                                const PartsConsumer& consumer, std::int64_t part_bytes) {
+  Parts parts{std::make_unique_for_overwrite<ReaderState[]>(MOST_PARTS), &consumer};
+  ReaderState& reader = parts.readers[0];
+  const LogResult<std::int64_t> from = line_offset(reader, file, starts, first);
+  if (!from) return from.status;
+  const LogResult<std::int64_t> stop = line_offset(reader, file, starts, last + 1);
+  if (!stop) return stop.status;
+  start_reading_range(reader, file, *from, *stop, first);
+  return read_started_in_parts(file, parts, part_bytes);
 }
 
 std::optional<std::int64_t> next_line_start_in(std::string_view bytes, std::int64_t bytes_at,

@@ -84,6 +84,20 @@ struct PartsConsumer {
 LogStatus read_in_parts_to(const ScoreFile& file, LogWindow window, const PartsConsumer& consumer,
                            std::int64_t part_bytes);
 
+/// Where a line starts in the log, as a reading of the log found it, so that a later reading can
+/// start there rather than count the log's lines again. Made and read by the log's own readings.
+struct LineStart {
+  std::int64_t line = 0;    ///< its position in the log, 1 for the first line
+  std::int64_t offset = 0;  ///< where its first byte lies in the file
+};
+
+/// read_in_parts_to of the lines from `first` to `last`, found from `starts` rather than by
+/// counting the log's lines: `starts` in log order, the first for line 1, the last just behind
+/// the last line the reading that made them read, and `last` not beyond that line.
+LogStatus read_in_parts_between(const ScoreFile& file, std::span<const LineStart> starts,
+                                std::int64_t first, std::int64_t last,
+                                const PartsConsumer& consumer, std::int64_t part_bytes);
+
 /// Hands every line of `window` to `take` in parts, consecutive ranges of the log read at once on
 /// several threads where the log is large (at least `part_bytes` a part) and the machine has more
 /// than one core; otherwise in one part, as read_batch would. take(part, batch) runs on the part's

@@ -23,17 +23,12 @@ Instants instants_of(const std::optional<CivilDate>& since, const std::optional<
   return span;
 }
 
-}  // namespace
-
-void choose_lines(const LineDates& dates, const Selection& selection, LogWindow window,
-                  std::time_t now, Chosen& chosen) {
-  chosen = {};
-  ChoiceMade& made = chosen.made;
+// The filter `selection` makes of each line's facts over `window`'s range, and what it chose of
+// the days into `made`; a session's run of lines is the caller's.
+FactFilter filter_of(const Selection& selection, LogWindow window, std::time_t now,
+                     ChoiceMade& made) {
+  made = {};
   made.selection = selection;
-  const auto lines = static_cast<std::int64_t>(dates.lines.size());
-  const std::int64_t from = std::max<std::int64_t>(1, window.from.value_or(1));
-  const std::int64_t to = std::min(lines, window.to.value_or(lines));
-
   switch (selection.span) {
     case DateSpan::none:
       break;
@@ -53,61 +48,71 @@ void choose_lines(const LineDates& dates, const Selection& selection, LogWindow 
       break;
   }
   const Instants span = instants_of(made.since, made.until);
+  FactFilter filter;
+  filter.first = std::max<std::int64_t>(1, window.from.value_or(1));
+  filter.last = window.to.value_or(INT64_MAX);
+  filter.by_date = selection.by_date();
+  filter.from = span.from;
+  filter.before = span.before;
+  filter.rival = selection.rival;
+  return filter;
+}
 
+// The latest N of those chosen, as --last takes the latest N of a range.
+void keep_latest(LineChoice& choice, LogWindow window) {
+  if (!window.latest || choice.count <= *window.latest) return;
+  std::int64_t keep = *window.latest;
+  for (std::int64_t n = choice.last; n >= choice.first; --n) {
+    if (!choice.chosen.has(n)) continue;
+    if (keep > 0) {
+      --keep;
+      continue;
+    }
+    auto& word = choice.chosen.bits[static_cast<std::size_t>((n - 1) / 64)];
+    word &= ~(std::uint64_t{1} << ((n - 1) % 64));
+  }
+  settle_choice(choice);
+}
+
+}  // namespace
+
+void choose_lines(const LineDates& dates, const Selection& selection, LogWindow window,
+                  std::time_t now, Chosen& chosen) {
+  chosen = {};
+  ChoiceMade& made = chosen.made;
+  FactFilter filter = filter_of(selection, window, now, made);
   // A session is the whole log's, found before the range cuts it.
-  std::int64_t session_first = 1;
-  std::int64_t session_last = lines;
   if (selection.session) {
     const std::vector<Session> sessions = find_sessions(dates, selection.gap);
     made.sessions = static_cast<std::int64_t>(sessions.size());
     if (*selection.session >= 1 && *selection.session <= made.sessions) {
       made.session = sessions[sessions.size() - static_cast<std::size_t>(*selection.session)];
-      session_first = made.session->first_line;
-      session_last = made.session->last_line;
+      filter.run_first = made.session->first_line;
+      filter.run_last = made.session->last_line;
     } else {
-      session_first = 1;
-      session_last = 0;
+      filter.run_first = 1;
+      filter.run_last = 0;
     }
   }
+  choose_dated(dates, filter, chosen.lines, made.rival_known);
+  keep_latest(chosen.lines, window);
+}
 
-  std::uint32_t rival = NO_RIVAL;
-  if (selection.rival) {
-    const auto found = std::find(dates.rivals.begin(), dates.rivals.end(), *selection.rival);
-    made.rival_known = found != dates.rivals.end();
-    if (made.rival_known) rival = static_cast<std::uint32_t>(found - dates.rivals.begin());
+LogStatus choose_lines(const ScoreFile& file, const Selection& selection, LogWindow window,
+                       std::time_t now, Chosen& chosen) {
+  if (selection.session) {
+    // Sessions are found over every line's date.
+    LineDates dates;
+    if (const LogStatus read = read_line_dates(file, dates); !read) return read;
+    choose_lines(dates, selection, window, now, chosen);
+    return LOG_OK;
   }
-
-  const bool by_date = selection.by_date();
-  LineChoice& choice = chosen.lines;
-  choice.chosen.resize(lines);
-  if (by_date) choice.undated.resize(lines);
-  for (std::int64_t n = from; n <= to; ++n) {
-    const LineDate& date = dates.lines[static_cast<std::size_t>(n - 1)];
-    if (by_date && !date.dated()) {
-      choice.undated.add(n);
-      continue;
-    }
-    if (selection.span != DateSpan::none && (date.at < span.from || date.at >= span.before)) {
-      continue;
-    }
-    if (selection.session && (n < session_first || n > session_last)) continue;
-    if (selection.rival && (rival == NO_RIVAL || date.rival != rival)) continue;
-    choice.chosen.add(n);
+  chosen = {};
+  const FactFilter filter = filter_of(selection, window, now, chosen.made);
+  if (const LogStatus read = choose_by_facts(file, filter, chosen.lines, chosen.made.rival_known);
+      !read) {
+    return read;
   }
-  settle_choice(choice);
-
-  // The latest N of those chosen, as --last takes the latest N of a range.
-  if (window.latest && choice.count > *window.latest) {
-    std::int64_t keep = *window.latest;
-    for (std::int64_t n = choice.last; n >= choice.first; --n) {
-      if (!choice.chosen.has(n)) continue;
-      if (keep > 0) {
-        --keep;
-        continue;
-      }
-      auto& word = choice.chosen.bits[static_cast<std::size_t>((n - 1) / 64)];
-      word &= ~(std::uint64_t{1} << ((n - 1) % 64));
-    }
-    settle_choice(choice);
-  }
+  keep_latest(chosen.lines, window);
+  return LOG_OK;
 }

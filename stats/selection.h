@@ -65,3 +65,9 @@ struct Chosen {
 /// --today and --week. Undated lines of the range go into lines.undated where a date chose.
 void choose_lines(const LineDates& dates, const Selection& selection, LogWindow window,
                   std::time_t now, Chosen& chosen);
+
+/// choose_lines of the dates read from `file` and the facts file beside it: without holding
+/// every line's date where no session is asked for (choose_by_facts). The failures of
+/// read_line_dates.
+LogStatus choose_lines(const ScoreFile& file, const Selection& selection, LogWindow window,
+                       std::time_t now, Chosen& chosen);
