@@ -39,12 +39,16 @@ function noted(order, name, promise) {
 }
 
 // Releases the lock once `first` settled, or after `ms` if it never does, noting when.
+// Resolves with what had settled by the release: what the release lets through may settle
+// before the lock holder is seen to end.
 async function releaseAfter(lock, order, first, ms) {
   let timer;
   await Promise.race([first.catch(() => {}), new Promise(r => { timer = setTimeout(r, ms); })]);
   clearTimeout(timer);
   order.push('released');
+  const settled = [...order];
   await lock.release();
+  return settled;
 }
 
 const sleep = ms => new Promise(r => setTimeout(r, ms));
@@ -67,9 +71,9 @@ describe('another program holding the lock', { skip: noLockHolder }, () => {
       const again = record(server, press, { 'Idempotency-Key': KEY });
       await sleep(100);
       const report = noted(order, 'read', fetch(url(server, '/api/report')).then(r => r.json()));
-      await releaseAfter(lock, order, report, 3000);
+      const settled = await releaseAfter(lock, order, report, 3000);
       assert.equal((await report).counted, 1, 'the read shows the log as it was');
-      assert.deepEqual(order, ['read', 'released'], 'the read answered while the lock was held');
+      assert.deepEqual(settled, ['read', 'released'], 'the read answered while the lock was held');
       const [one, two] = await Promise.all([first, again]);
       assert.deepEqual(order, ['read', 'released', 'recorded']);
       assert.equal(one.status, 200);
