@@ -123,8 +123,8 @@ describe('links planted in the folder', () => {
 });
 
 // Reads every file in a tight loop, in a thread of its own, until told to stop: what a
-// streaming program polling the files would meet. Resolves with the reads made and any file
-// read empty or cut.
+// streaming program polling the files would meet: `started` once it reads, `stop()` resolves
+// with the reads made and any file read empty or cut.
 function readInALoop(files) {
   const source = `
     const { parentPort, workerData } = require('node:worker_threads');
@@ -138,6 +138,7 @@ function readInALoop(files) {
       'versus.txt': /^(-|\\S+ vs \\S+  \\d+勝 \\d+敗 (\\d+\\.\\d\\d%|-))$/,
     };
     const stop = new Int32Array(workerData);
+    parentPort.postMessage('started');
     let reads = 0;
     const bad = [];
     while (Atomics.load(stop, 0) === 0) {
@@ -152,8 +153,11 @@ function readInALoop(files) {
     parentPort.postMessage({ reads, bad });`;
   const stop = new SharedArrayBuffer(4);
   const worker = new Worker(source, { eval: true, workerData: stop });
-  const done = new Promise(resolve => worker.once('message', resolve));
-  return { stop: () => { Atomics.store(new Int32Array(stop), 0, 1); return done; } };
+  let begun, ended;
+  const started = new Promise(resolve => { begun = resolve; });
+  const done = new Promise(resolve => { ended = resolve; });
+  worker.on('message', said => (said === 'started' ? begun() : ended(said)));
+  return { started, stop: () => { Atomics.store(new Int32Array(stop), 0, 1); return done; } };
 }
 
 test('two servers on one folder never show an empty or cut file', async () => {
@@ -165,6 +169,8 @@ test('two servers on one folder never show an empty or cut file', async () => {
   const reader = readInALoop(files);
   let seen;
   try {
+    // A thread starts late on a busy machine: the records begin once it reads.
+    await reader.started;
     const each = async (server, times) => {
       for (let i = 0; i < times; i++) {
         assert.equal((await record(server, { own: 'd', opponent: 'e', outcome: 'win' })).status, 200);
@@ -282,15 +288,22 @@ describe('a write that fails', { skip: !traceable && 'strace (strace) and a nati
 describe('the server\'s messages as the tests read them', () => {
   test('a line written in pieces is read once its line end has come', async () => {
     const dir = scratch();
-    // Half a line on stderr before the server starts, the rest a moment after it has.
-    const piecemeal = ['sh', '-c', '(printf "matchup: " >&2; sleep 1; echo "rest" >&2) & exec "$@"', 'sh'];
+    // Half a line on stderr before the server starts, the rest once the test has looked: told
+    // by a file, however long the server takes to start.
+    const go = path.join(dir, 'go');
+    const piecemeal = ['sh', '-c', 'printf "matchup: " >&2; ' +
+                       '(n=0; while [ ! -e "$0" ] && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done; ' +
+                       'echo "rest" >&2) & exec "$@"', go];
     const server = await startServe(dir, [], UTF8, piecemeal);
     try {
       assert.equal(server.stderr(), '');
       assert.equal(server.stderrBytes().length, 0);
+      fs.writeFileSync(go, '');
       await until(() => server.stderr() !== '', 5000, 'the whole line');
       assert.equal(server.stderr(), 'matchup: rest\n');
     } finally {
+      // The rest's loop ends with the test, whatever became of it.
+      fs.writeFileSync(go, '');
       assert.deepEqual(await stopServe(server), { code: 0, signal: null });
     }
   });
