@@ -22,12 +22,17 @@ constexpr int LOOKS = 256;
 }  // namespace
 
 void wait_for_turn(Turns& turns, std::uint32_t step) {
+  wait_for_turn(turns, step, [] { return false; });
+}
+
+void wait_for_turn(Turns& turns, std::uint32_t step, function_ref<bool()> help) {
   if (turns.ended.load(std::memory_order_acquire) >= step) return;
-  const auto until = std::chrono::steady_clock::now() + WATCH;
+  auto until = std::chrono::steady_clock::now() + WATCH;
   do {
     for (int i = 0; i < LOOKS; ++i) {
       if (turns.ended.load(std::memory_order_acquire) >= step) return;
     }
+    if (help()) until = std::chrono::steady_clock::now() + WATCH;
     give_way();
   } while (std::chrono::steady_clock::now() < until);
   for (std::uint32_t ended = turns.ended.load(std::memory_order_acquire); ended < step;

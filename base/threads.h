@@ -41,6 +41,11 @@ struct Turns {
 /// Blocks until the steps before `step` have ended.
 void wait_for_turn(Turns& turns, std::uint32_t step);
 
+/// Blocks until the steps before `step` have ended, calling help() every few microseconds while
+/// it watches for the turn: help may take up work that holds the turn up, and gives true while
+/// what holds it up is such work, or moves, so that the waiting watches on rather than sleeps.
+void wait_for_turn(Turns& turns, std::uint32_t step, function_ref<bool()> help);
+
 /// Ends `step`, whose turn it is, and wakes the steps waiting for it.
 void end_turn(Turns& turns, std::uint32_t step);
 

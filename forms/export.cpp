@@ -331,6 +331,12 @@ bool send(Writing<SLOT>& writing, std::size_t slot) {
   return write(writing, piece);
 }
 
+// A chunk read twice goes out once: the other reading's records are not kept.
+template <std::size_t SLOT>
+void drop(Writing<SLOT>& writing, std::size_t slot) {
+  writing.written[slot].size = 0;
+}
+
 template <ExportForm FORM, std::size_t SLOT>
 LogStatus write_records(const ScoreFile& file, LogWindow window, ExportOutput out,
                         std::int64_t part_bytes, const ExportFacts& facts) {
@@ -359,20 +365,21 @@ LogStatus write_records(const ScoreFile& file, LogWindow window, ExportOutput ou
   Writing<SLOT>& w = *writing;
   if (facts.choice) window = {std::nullopt, facts.choice->first, facts.choice->last};
   const bool nothing = facts.choice && facts.choice->count == 0;
-  const LogStatus read =
-      nothing ? LOG_OK
-      : dated ? read_in_order(
-                    file, window,
-                    [&w](std::size_t slot, const LineBatch& batch) {
-                      write_dated_batch<FORM, SLOT>(w, slot, batch);
-                    },
-                    [&w](std::size_t slot) { return send<FORM, SLOT>(w, slot); }, part_bytes)
-              : read_in_order(
-                    file, window,
-                    [&w](std::size_t slot, const LineBatch& batch) {
-                      write_batch<FORM, SLOT>(w, slot, batch);
-                    },
-                    [&w](std::size_t slot) { return send<FORM, SLOT>(w, slot); }, part_bytes);
+  const auto deliver = [&w](std::size_t slot) { return send<FORM, SLOT>(w, slot); };
+  const auto forget = [&w](std::size_t slot) { drop(w, slot); };
+  const LogStatus read = nothing ? LOG_OK
+                         : dated ? read_in_order(
+                                       file, window,
+                                       [&w](std::size_t slot, const LineBatch& batch) {
+                                         write_dated_batch<FORM, SLOT>(w, slot, batch);
+                                       },
+                                       deliver, forget, part_bytes)
+                                 : read_in_order(
+                                       file, window,
+                                       [&w](std::size_t slot, const LineBatch& batch) {
+                                         write_batch<FORM, SLOT>(w, slot, batch);
+                                       },
+                                       deliver, forget, part_bytes);
   if (writing->write_failed) return EXPORT_CUT;
   if (!read) return read;
   if (FORM == ExportForm::json && !write(*writing, writing->first ? "]\n" : EXPORT_JSON_END)) {

@@ -11,13 +11,15 @@
 /// The chunks read_in_order has in hand beyond one a thread, so that a thread seldom waits for
 /// the chunk ahead of it to go out: more measured no faster, and each holds a chunk's output.
 inline constexpr std::size_t SPARE_SLOTS = 2;
-/// How many chunks read_in_order has in hand at most.
-inline constexpr std::size_t MOST_CHUNKS_IN_HAND = MOST_PARTS + SPARE_SLOTS;
+/// How many slots read_in_order hands lines into at most: one for each chunk in hand, and one
+/// more a thread, for a chunk read a second time by a thread that found it held up.
+inline constexpr std::size_t MOST_CHUNKS_IN_HAND = 2 * MOST_PARTS + SPARE_SLOTS;
 
 /// Where reading in order hands its lines (read_in_order).
 struct OrderedConsumer {
   function_ref<void(std::size_t slot, const LineBatch& batch)> take;
   function_ref<bool(std::size_t slot)> deliver;
+  function_ref<void(std::size_t slot)> drop;
 };
 
 /// read_in_order with the consumer spelled out: the one reading in order, in the .cpp.
@@ -30,13 +32,17 @@ LogStatus read_in_order_to(const ScoreFile& file, LogWindow window, const Ordere
 /// time in log order: what was made of a chunk can go out as the log's next piece while later
 /// chunks are read. take(slot, batch) gets a chunk's batches in log order with their positions in
 /// the log, on the thread that reads it; `slot`, below MOST_CHUNKS_IN_HAND, is the chunk's until
-/// deliver(slot) has returned. Chunks are a block's worth of a part, so little is in hand at
-/// once. deliver gives false when the rest is not wanted (its output failed): no chunk is
-/// delivered after it, and reading stops as soon as it can. A read failure when a read failed:
-/// what was delivered is then the leading lines of the log, not all of them.
+/// deliver(slot) or drop(slot) has returned. A chunk held up (its thread set aside by the system)
+/// may be read a second time into another slot by a thread waiting for it: the first reading
+/// done goes out, and the other's slot is handed to drop, whose lines are not wanted. Chunks
+/// are a block's worth of a part, so little is in hand at once. deliver gives false when the
+/// rest is not wanted (its output failed): no chunk is delivered after it, and reading stops as
+/// soon as it can. A read failure when a read failed: what was delivered is then the leading
+/// lines of the log, not all of them.
 inline LogStatus read_in_order(const ScoreFile& file, LogWindow window,
                                function_ref<void(std::size_t slot, const LineBatch& batch)> take,
                                function_ref<bool(std::size_t slot)> deliver,
+                               function_ref<void(std::size_t slot)> drop,
                                std::int64_t part_bytes = PART_BYTES) {
-  return read_in_order_to(file, window, {take, deliver}, part_bytes);
+  return read_in_order_to(file, window, {take, deliver, drop}, part_bytes);
 }

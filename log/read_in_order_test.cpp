@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "tests/log_folder.h"
@@ -51,7 +54,8 @@ LogStatus read_into(InOrder& o, const ScoreFile& file, LogWindow window, std::in
   return read_in_order(
       file, window,
       [&o](std::size_t slot, const LineBatch& batch) { take_in_order(o, slot, batch); },
-      [&o](std::size_t slot) { return deliver_in_order(o, slot); }, part_bytes);
+      [&o](std::size_t slot) { return deliver_in_order(o, slot); },
+      [&o](std::size_t slot) { o.in_hand[slot].clear(); }, part_bytes);
 }
 
 }  // namespace
@@ -89,6 +93,51 @@ TEST_F(ReadInOrderTest, ALongLineCostsItsOwnBytes) {
   ASSERT_TRUE(read_into(o, file_, {}, PART_BYTES));
   EXPECT_EQ(o.delivered, plain_lines(log));
   EXPECT_LT(bytes_read.load(), 6 * static_cast<std::int64_t>(log.size()));
+}
+
+// A thread held up in the middle of a chunk (as the system sets one aside for a time slice)
+// holds up no other for long: a thread that waits for it takes the chunk up itself, its reading
+// goes out, and the held-up one's is dropped when it ends, every line once and in log order.
+// The held-up take waits until the chunk was taken up again, or gives up after 20 seconds.
+TEST_F(ReadInOrderTest, AChunkHeldUpIsTakenUpByAnotherThread) {
+  const std::string log = match_lines(20000);
+  if (parts_for(static_cast<std::int64_t>(log.size()), 1000) == 1) {
+    GTEST_SKIP() << "one core here: the log is read in one piece, by one thread";
+  }
+  open_log(log);
+  InOrder o;
+  std::atomic<std::int64_t> held{0};  // the first line of the batch held up, once one is
+  std::atomic<int> held_taken{0};     // how many times a batch with that first line was taken
+  std::atomic<std::thread::id> held_thread;
+  std::atomic<std::size_t> held_slot{MOST_CHUNKS_IN_HAND};
+  std::atomic<bool> held_dropped{false};
+  const auto take = [&](std::size_t slot, const LineBatch& batch) {
+    std::int64_t none = 0;
+    if (batch.first_line > 10000 && held.compare_exchange_strong(none, batch.first_line)) {
+      held_thread = std::this_thread::get_id();
+      held_slot = slot;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (held_taken.load() == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    } else if (batch.first_line == held.load()) {
+      ++held_taken;
+    }
+    take_in_order(o, slot, batch);
+  };
+  const auto drop = [&](std::size_t slot) {
+    o.in_hand[slot].clear();
+    if (std::this_thread::get_id() == held_thread.load() && slot == held_slot.load()) {
+      held_dropped = true;
+    }
+  };
+  const LogStatus read = read_in_order(
+      file_, {}, take, [&o](std::size_t slot) { return deliver_in_order(o, slot); }, drop, 1000);
+  ASSERT_TRUE(read);
+  EXPECT_GE(held_taken.load(), 1);
+  EXPECT_TRUE(held_dropped.load());
+  EXPECT_TRUE(o.in_log_order);
+  EXPECT_EQ(o.delivered, plain_lines(log));
 }
 
 TEST_F(ReadInOrderTest, AReadErrorIsNotTheEnd) {
