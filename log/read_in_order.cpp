@@ -76,7 +76,9 @@ struct InHand {
   std::atomic<std::int64_t> claimed{0};  ///< the count kept
   std::atomic<std::int64_t> made{0};     ///< once its count is kept
   Found found;
-  std::int64_t first_line = 0;  ///< where its lines stand in the log, once numbered
+  /// Where its lines stand in the log, once numbered. A thread set aside in a reading of an
+  /// earlier chunk kept here may still look at it: what it hands out is then dropped.
+  std::atomic<std::int64_t> first_line{0};
   /// (1 + the chunk) * SLOT_BITS + the slot its lines are in, once handed out whole; NO_SLOT for
   /// a chunk not delivered.
   std::atomic<std::int64_t> ready{0};
@@ -279,7 +281,7 @@ void number_counted(Ordered& o) {
       const auto next = static_cast<std::int64_t>(o.numbered.ended.load(std::memory_order_relaxed));
       if (!counted(next, std::memory_order_acquire)) break;
       InHand& c = in_hand_of(o, next);
-      c.first_line = o.next_line;
+      c.first_line.store(o.next_line, std::memory_order_relaxed);
       if (next <= o.last_kept.load(std::memory_order_relaxed)) {
         if (!c.found.status) {
           o.count_status = c.found.status;
@@ -359,8 +361,9 @@ void hand_out(Ordered& o, std::int64_t chunk, const LineFields* lines, const Fou
   std::size_t slot = NO_SLOT;
   if (!dropped) {
     slot = take_slot(o);
+    const std::int64_t first_line = in_hand.first_line.load(std::memory_order_relaxed);
     for (std::size_t at = 0; at < found.lines; at += BATCH_LINES) {
-      o.consumer->take(slot, {in_hand.first_line + static_cast<std::int64_t>(at),
+      o.consumer->take(slot, {first_line + static_cast<std::int64_t>(at),
                               std::span(lines + at, std::min(BATCH_LINES, found.lines - at))});
     }
     o.slot_status[slot] = found.status;
