@@ -6,17 +6,7 @@
 
 #include <cstdlib>
 
-namespace {
-
-std::string utf8(const wchar_t* wide) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return {};
-  std::string out(static_cast<std::size_t>(size - 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, -1, out.data(), size, nullptr, nullptr);
-  return out;
-}
-
-}  // namespace
+#include "base/wide.h"
 
 std::vector<std::string> command_arguments(int argc, char** argv) {
   int count = 0;
@@ -24,7 +14,7 @@ std::vector<std::string> command_arguments(int argc, char** argv) {
   // Without the UTF-16 words, the ANSI ones still serve every argument in ASCII.
   if (!wide) return std::vector<std::string>(argv + 1, argv + argc);
   std::vector<std::string> words;
-  for (int i = 1; i < count; ++i) words.push_back(utf8(wide[i]));
+  for (int i = 1; i < count; ++i) words.push_back(utf8_from_wide(wide[i]));
   LocalFree(wide);
   return words;
 }
@@ -33,5 +23,5 @@ std::string environment_value(const char* name) {
   std::wstring wide_name;
   for (const char* c = name; *c; ++c) wide_name += static_cast<wchar_t>(*c);
   const wchar_t* value = _wgetenv(wide_name.c_str());
-  return value ? utf8(value) : "";
+  return value ? utf8_from_wide(value) : "";
 }

@@ -15,6 +15,7 @@
 #include "forms/page_chart.h"
 #include "forms/page_days.h"
 #include "forms/page_sessions.h"
+#include "forms/page_standings.h"
 #include "forms/page_trend.h"
 #include "forms/rival_report.h"
 #include "forms/svg.h"
@@ -27,29 +28,14 @@ namespace {
 
 // The summary ------------------------------------------------------------------------------
 
-// "得意: 咲夜 62.50% (30.57–86.32%)、…": each named with its rate and interval, which decided
-// its place.
-void standing(std::string& out, std::string_view kind, std::string_view head,
-              const TallyTable& against, const std::vector<std::size_t>& places) {
-  out += "<span class=\"" + std::string(kind) + "\">";
-  out += head;
-  out += ": ";
-  if (places.empty()) out += TEXT_NONE.utf8;
-  for (std::size_t i = 0; i < places.size(); ++i) {
-    if (i > 0) out += PAGE_LIST_COMMA;
-    out += roster_name(places[i], Encoding::utf8);
-    out += ' ';
-    out += tally_rate_and_interval(against[places[i]]);
-  }
-  out += "</span>";
-}
-
 void summary(std::string& out, const PageFigures& f) {
   const Standings s = rank_opponents(f.against, f.least_matches);
   out += "<p class=\"standings\">";
-  standing(out, "best", TEXT_BEST.utf8, f.against, s.best);
+  const auto name = [](std::size_t place) { return roster_name(place, Encoding::utf8); };
+  const auto tally = [&](std::size_t place) -> const Tally& { return f.against[place]; };
+  append_page_standing(out, "best", TEXT_BEST.utf8, s.best, name, tally);
   out += PAGE_GAP;
-  standing(out, "worst", TEXT_WORST.utf8, f.against, s.worst);
+  append_page_standing(out, "worst", TEXT_WORST.utf8, s.worst, name, tally);
   out += PAGE_GAP;
   out += '(';
   out += std::to_string(std::max<std::int64_t>(f.least_matches, 1));

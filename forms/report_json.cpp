@@ -178,19 +178,20 @@ void append_opponent(std::string& out, const ReportFigures& f, std::size_t i,
   out += '}';
 }
 
-void append_standing(std::string& out, std::string_view key, const ReportFigures& f,
-                     const std::vector<std::size_t>& places) {
+}  // namespace
+
+void append_json_places(std::string& out, std::string_view key,
+                        const std::vector<std::size_t>& places,
+                        function_ref<void(std::string&, std::size_t)> element) {
   out += ",\n  \"";
   out += key;
   out += "\": [";
   for (std::size_t i = 0; i < places.size(); ++i) {
     out += i == 0 ? "\n    " : ",\n    ";
-    append_opponent(out, f, places[i]);
+    element(out, places[i]);
   }
   out += places.empty() ? "]" : "\n  ]";
 }
-
-}  // namespace
 
 void append_json_string(std::string& out, std::string_view text) {
   constexpr char HEX[] = "0123456789abcdef";
@@ -211,17 +212,23 @@ void append_json_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
+void append_json_report_head(std::string& out, Own selection, const LogWindow& window,
+                             std::int64_t counted, const ChoiceMade& choice) {
+  out += "{\n  \"own\": ";
+  if (selection == Own::all) {
+    out += "\"all\"";
+  } else {
+    append_json_character(out, selection);
+  }
+  out += ",\n  ";
+  append_json_window(out, window, counted, choice);
+}
+
 std::string report_json(const ReportFigures& f) { return report_json(f, NotesRead{}); }
 
 std::string report_json(const ReportFigures& f, const NotesRead& notes) {
-  std::string out = "{\n  \"own\": ";
-  if (f.selection == Own::all) {
-    out += "\"all\"";
-  } else {
-    append_json_character(out, f.selection);
-  }
-  out += ",\n  ";
-  append_json_window(out, f.window, f.total.matches(), f.choice);
+  std::string out;
+  append_json_report_head(out, f.selection, f.window, f.total.matches(), f.choice);
   out += ",\n  \"total\": {";
   append_json_counts(out, f.total);
   out += "},\n  \"streaks\": ";
@@ -229,8 +236,11 @@ std::string report_json(const ReportFigures& f, const NotesRead& notes) {
   out += ",\n  \"form\": \"" + form_text(f.form, "W", "L") + "\"";
   const Standings standings = rank_opponents(opponent_tallies(f), f.least_matches);
   out += ",\n  \"least_matches\": " + std::to_string(f.least_matches);
-  append_standing(out, "best", f, standings.best);
-  append_standing(out, "worst", f, standings.worst);
+  const auto opponent = [&](std::string& list, std::size_t place) {
+    append_opponent(list, f, place);
+  };
+  append_json_places(out, "best", standings.best, opponent);
+  append_json_places(out, "worst", standings.worst, opponent);
   out += ",\n  \"opponents\": [";
   for (std::size_t i = 0; i < ROSTER_SIZE; ++i) {
     out += i == 0 ? "\n    " : ",\n    ";

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "base/function_ref.h"
 #include "log/facts.h"
 #include "log/line_fields.h"
 #include "log/notes.h"
@@ -29,6 +31,17 @@ void append_json_character(std::string& out, Opponent code);
 void append_json_window(std::string& out, const LogWindow& window, std::int64_t counted,
                         const ChoiceMade& choice = {});
 void append_json_counts(std::string& out, const Tally& t);
+
+/// How a report's document opens, by opponent or by rival: `{`, "own" (a name, or "all"), and
+/// the window's members.
+void append_json_report_head(std::string& out, Own selection, const LogWindow& window,
+                             std::int64_t counted, const ChoiceMade& choice);
+
+/// A list of standings (best, worst) after the members before it: `,\n  "KEY": [`, each of
+/// `places` on a line of its own as `element(out, place)` writes it, and `]`.
+void append_json_places(std::string& out, std::string_view key,
+                        const std::vector<std::size_t>& places,
+                        function_ref<void(std::string&, std::size_t)> element);
 
 /// The same with, in each opponent of "opponents" that has any, the notes that concern it
 /// (notes_under): "notes": [{"own": NAME, or null for whatever own, "text": TEXT}, ...].

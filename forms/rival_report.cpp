@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "forms/interval_text.h"
+#include "forms/page_standings.h"
 #include "forms/percentage.h"
 #include "forms/report_csv.h"
 #include "forms/report_json.h"
@@ -84,18 +85,6 @@ void append_rival(std::string& out, const RivalRow& row) {
   out += '}';
 }
 
-void append_rivals(std::string& out, std::string_view key, const RivalFigures& f,
-                   const std::vector<std::size_t>& places) {
-  out += ",\n  \"";
-  out += key;
-  out += "\": [";
-  for (std::size_t i = 0; i < places.size(); ++i) {
-    out += i == 0 ? "\n    " : ",\n    ";
-    append_rival(out, f.rivals[places[i]]);
-  }
-  out += places.empty() ? "]" : "\n  ]";
-}
-
 Standings rival_standings(const RivalFigures& f) {
   const std::vector<Tally> tallies = rival_tallies(f);
   return rank_opponents(tallies, f.least_matches);
@@ -146,20 +135,17 @@ std::string rival_csv(const RivalFigures& f) {
 }
 
 std::string rival_json(const RivalFigures& f) {
-  std::string out = "{\n  \"own\": ";
-  if (f.selection == Own::all) {
-    out += "\"all\"";
-  } else {
-    append_json_character(out, f.selection);
-  }
-  out += ",\n  ";
-  append_json_window(out, f.window, f.total.matches(), f.choice);
+  std::string out;
+  append_json_report_head(out, f.selection, f.window, f.total.matches(), f.choice);
   out += ",\n  \"by\": \"rival\",\n  \"total\": {";
   append_json_counts(out, f.total);
   out += "},\n  \"least_matches\": " + std::to_string(f.least_matches);
   const Standings standings = rival_standings(f);
-  append_rivals(out, "best", f, standings.best);
-  append_rivals(out, "worst", f, standings.worst);
+  const auto rival = [&](std::string& list, std::size_t place) {
+    append_rival(list, f.rivals[place]);
+  };
+  append_json_places(out, "best", standings.best, rival);
+  append_json_places(out, "worst", standings.worst, rival);
   out += ",\n  \"rivals\": [";
   for (std::size_t i = 0; i < f.rivals.size(); ++i) {
     out += i == 0 ? "\n    " : ",\n    ";
@@ -179,24 +165,12 @@ void page_rivals(std::string& out, const RivalFigures& f) {
   svg::append_escaped(out, own_words(f.selection, true));
   out += "</h2>\n";
   const Standings standings = rival_standings(f);
-  const auto names = [&](std::string_view kind, std::string_view head,
-                         const std::vector<std::size_t>& places) {
-    out += "<span class=\"" + std::string(kind) + "\">";
-    out += head;
-    out += ": ";
-    if (places.empty()) out += TEXT_NONE.utf8;
-    for (std::size_t i = 0; i < places.size(); ++i) {
-      if (i > 0) out += PAGE_LIST_COMMA;
-      svg::append_escaped(out, f.rivals[places[i]].name);
-      out += ' ';
-      out += tally_rate_and_interval(f.rivals[places[i]].tally);
-    }
-    out += "</span>";
-  };
+  const auto name = [&](std::size_t place) -> std::string_view { return f.rivals[place].name; };
+  const auto tally = [&](std::size_t place) -> const Tally& { return f.rivals[place].tally; };
   out += "<p class=\"standings\">";
-  names("best", TEXT_BEST.utf8, standings.best);
+  append_page_standing(out, "best", TEXT_BEST.utf8, standings.best, name, tally);
   out += PAGE_GAP;
-  names("worst", TEXT_WORST.utf8, standings.worst);
+  append_page_standing(out, "worst", TEXT_WORST.utf8, standings.worst, name, tally);
   out += "</p>\n<table>\n<thead><tr><th>";
   out += TEXT_RIVAL.utf8;
   out += "</th><th>";

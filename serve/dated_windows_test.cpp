@@ -352,7 +352,9 @@ TEST(DatedWindows, TakenForwardAreWhatACountGives) {
       EXPECT_EQ(look, DatedLook::taken_in) << what;
       ++taken_in;
     }
-    if (want == Want::counted) EXPECT_EQ(look, DatedLook::counted) << what;
+    if (want == Want::counted) {
+      EXPECT_EQ(look, DatedLook::counted) << what;
+    }
     expect_as_counted(log, windows, now, what);
     if (HasFatalFailure()) return;
   }

@@ -9,19 +9,8 @@
 
 #include <vector>
 
+#include "base/wide.h"
 #include "serve/lan_address.h"
-
-namespace {
-
-std::string utf8_of(const wchar_t* wide) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return {};
-  std::string out(static_cast<std::size_t>(size - 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, -1, out.data(), size, nullptr, nullptr);
-  return out;
-}
-
-}  // namespace
 
 std::vector<InterfaceAddress> interface_addresses() {
   std::vector<InterfaceAddress> found;
@@ -44,9 +33,9 @@ std::vector<InterfaceAddress> interface_addresses() {
       char dotted[INET_ADDRSTRLEN] = {};
       const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(address);
       if (!inet_ntop(AF_INET, &ipv4->sin_addr, dotted, sizeof dotted)) continue;
-      found.push_back({utf8_of(adapter->FriendlyName), dotted,
-                       adapter->OperStatus == IfOperStatusUp,
-                       adapter->IfType == IF_TYPE_SOFTWARE_LOOPBACK});
+      found.push_back(
+          {adapter->FriendlyName ? utf8_from_wide(adapter->FriendlyName) : std::string(), dotted,
+           adapter->OperStatus == IfOperStatusUp, adapter->IfType == IF_TYPE_SOFTWARE_LOOPBACK});
     }
   }
   return found;

@@ -49,7 +49,7 @@ struct Route {
   Response (*respond)(ServeState&, const Request&);
 };
 
-const std::array<Route, 34> ROUTES = {{
+const std::array<Route, 35> ROUTES = {{
     {"/", false, app_route},
     {"/app.css", false, style_route<WEB_APP_CSS>},
     {"/app.js", false, script_route<WEB_APP_JS>},
@@ -79,6 +79,7 @@ const std::array<Route, 34> ROUTES = {{
     {"/phone.js", false, script_route<WEB_PHONE_JS>},
     {"/lan.js", false, script_route<WEB_LAN_JS>},
     {"/press_key.js", false, script_route<WEB_PRESS_KEY_JS>},
+    {"/one_press.js", false, script_route<WEB_ONE_PRESS_JS>},
     {"/api/lan", false, lan_route},
     {"/api/recent", false, recent_route},
     {"/api/rivals", false, rivals_route},

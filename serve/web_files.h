@@ -20,3 +20,4 @@ extern const std::string_view WEB_PHONE_CSS;
 extern const std::string_view WEB_PHONE_JS;
 extern const std::string_view WEB_LAN_JS;        ///< what the app shows of --lan
 extern const std::string_view WEB_PRESS_KEY_JS;  ///< the key of each press, for both pages
+extern const std::string_view WEB_ONE_PRESS_JS;  ///< one record a press, for both pages

@@ -4,7 +4,8 @@
 //   GET  /                      the app (app.html, with app.js, app.css, events.js,
 //                               session.js, ...); /?launch=CODE opens it once for `--open`
 //   GET  /phone                 the page a phone opens under --lan (phone.html, with phone.js,
-//                               phone.css, events.js, press_key.js, which the app takes too)
+//                               phone.css, events.js, press_key.js and one_press.js, which the
+//                               app takes too)
 //   GET  /palette.css           the page's colours (forms/palette.h) as CSS variables
 //   GET  /api/words             the roster and the outcome's words, as every other form says
 //                               them

@@ -2,36 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <random>
 #include <string>
 
+#include "tests/zone_for_test.h"
+
 namespace {
-
-// Runs the test's body in the time zone `zone`, and puts the zone back after.
-class InZone {
- public:
-  explicit InZone(const char* zone) {
-    const char* before = std::getenv("TZ");
-    had_ = before != nullptr;
-    if (had_) kept_ = before;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~InZone() {
-    if (had_) {
-      setenv("TZ", kept_.c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
- private:
-  bool had_ = false;
-  std::string kept_;
-};
 
 // The local date of `at`, the plain way: the C library's own broken-down time.
 CivilDate plain_local_date(std::int64_t at) {
@@ -71,7 +48,7 @@ constexpr std::int64_t OCTOBER_2026 = 1792540800;  // 2026-10-21T00:00:00Z
 TEST(ChooseLines, TakesTheDaysOfTheLocalCalendar) {
   std::mt19937 random(2026);
   for (const char* zone : {"Asia/Tokyo", "Europe/Berlin", "America/New_York"}) {
-    const InZone in(zone);
+    const ZoneForTest in(zone);
     for (const std::int64_t start : {MARCH_2026, OCTOBER_2026}) {
       const LineDates dates = random_dates(random, 3000, start);
       for (int round = 0; round < 20; ++round) {
@@ -110,7 +87,7 @@ TEST(ChooseLines, TakesTheDaysOfTheLocalCalendar) {
 TEST(ChooseLines, TodayAndThisWeekByTheClock) {
   std::mt19937 random(12);
   for (const char* zone : {"Asia/Tokyo", "Europe/Berlin"}) {
-    const InZone in(zone);
+    const ZoneForTest in(zone);
     const LineDates dates = random_dates(random, 3000, MARCH_2026);
     for (int round = 0; round < 30; ++round) {
       const std::int64_t now = dates.lines[random() % dates.lines.size()].at;
@@ -257,14 +234,14 @@ TEST(ChooseLines, TakesTheNthSessionFromTheLastAndARival) {
 // A midnight that the clock skips: the day starts where the clock lands after the gap.
 TEST(LocalDayStart, FindsTheFirstInstantOfTheDay) {
   {
-    const InZone in("Europe/Berlin");
+    const ZoneForTest in("Europe/Berlin");
     EXPECT_EQ(local_day_start({2026, 3, 29}), std::optional<std::time_t>(1774738800));  // 23:00Z
     EXPECT_EQ(local_day_start({2026, 3, 30}), std::optional<std::time_t>(1774821600));  // 22:00Z
     EXPECT_EQ(local_day_start({2026, 10, 26}), std::optional<std::time_t>(1792969200));
   }
   {
     // Summer time starts at midnight on the first Sunday of September: that day starts at 01:00.
-    const InZone in("XST3XDT,M9.1.0/0,M4.1.0/0");
+    const ZoneForTest in("XST3XDT,M9.1.0/0,M4.1.0/0");
     const std::optional<std::time_t> start = local_day_start({2026, 9, 6});
     ASSERT_TRUE(start);
     const std::optional<LocalClock> clock = local_clock(*start);

@@ -9,6 +9,7 @@
 // of the figures says them.
 
 import { followEvents } from './events.js';
+import { sendOnce } from './one_press.js';
 import { dateNotice, startSession } from './session.js';
 import { pressKey } from './press_key.js';
 import { startStreaming } from './streaming.js';
@@ -60,20 +61,10 @@ export function createRecorder({ send, render, newKey }) {
   }
 
   /// Resolves with the server's {ok, answer}, or with null for a press not taken.
-  async function record(outcome) {
-    if (state.busy || state.step !== 'outcome') return null;
+  function record(outcome) {
+    if (state.busy || state.step !== 'outcome') return Promise.resolve(null);
     const match = { own: state.own, opponent: state.opponent, outcome, key: newKey() };
-    state.busy = true;
-    render(state);
-    let result;
-    try {
-      result = await send(match);
-    } catch (error) {
-      result = { ok: false, answer: { error: String(error) } };
-    }
-    state.busy = false;
-    render(state);
-    return result;
+    return sendOnce(state, render, send, match);
   }
 
   return { state, chooseOwn, chooseOpponent, back, record };

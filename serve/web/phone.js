@@ -9,6 +9,7 @@
 // stream, the latest matches from /api/recent after each event, the names from /api/words.
 
 import { followEvents } from './events.js';
+import { sendOnce } from './one_press.js';
 import { pressKey } from './press_key.js';
 
 const LETTERS = 'abcdefghijk';
@@ -49,21 +50,11 @@ export function createPhone({ send, render, newKey, storage }) {
   }
 
   /// Resolves with the server's {ok, answer}, or with null for a tap not taken.
-  async function record(outcome) {
-    if (state.busy || !state.own || !state.opponent) return null;
+  function record(outcome) {
+    if (state.busy || !state.own || !state.opponent) return Promise.resolve(null);
     const match = { own: state.own, opponent: state.opponent, outcome, key: newKey() };
-    state.busy = true;
     state.choosing = null;
-    render(state);
-    let result;
-    try {
-      result = await send(match);
-    } catch (error) {
-      result = { ok: false, answer: { error: String(error) } };
-    }
-    state.busy = false;
-    render(state);
-    return result;
+    return sendOnce(state, render, send, match);
   }
 
   return { state, choose, pick, record };

@@ -158,7 +158,7 @@ function told(server) {
     .map(m => [m[1], m[2], m[3], Number(m[4])]);
 }
 
-const ROUTES = ['/', '/app.css', '/app.js', '/events.js', '/session.js', '/palette.css', '/lan.js', '/press_key.js', '/overlay', '/overlay.css', '/overlay.js',
+const ROUTES = ['/', '/app.css', '/app.js', '/events.js', '/session.js', '/palette.css', '/lan.js', '/press_key.js', '/one_press.js', '/overlay', '/overlay.css', '/overlay.js',
   '/api/overlay', '/page', '/api/words', '/api/report', '/api/matrix', '/api/last', '/api/events',
   '/api/overlay/events',
   '/api/recent', '/api/lan', '/phone', '/phone.css', '/phone.js', '/no-such-page'];

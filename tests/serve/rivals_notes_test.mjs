@@ -9,6 +9,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { browserDriver, cli, launchBrowser, record, scratch, startServe, stopServe, until } from './harness.mjs';
 
+const SCREENSHOTS = process.env.MATCHUP_SCREENSHOT_DIR;
 const url = (server, route) => `http://127.0.0.1:${server.port}${route}`;
 const read = (dir, name) => fs.readFileSync(path.join(dir, name), 'utf8');
 
@@ -202,5 +203,40 @@ describe('rivals and notes in the app', { skip: !puppeteer && 'puppeteer-core or
     assert.equal(await page.$eval('#note-text', e => e.value), '', 'no note for this pairing');
     assert.equal(await page.$eval('#note-pairing', e => e.textContent), '霊夢 対 咲夜');
     await page.close();
+  });
+
+  // The README's picture: an evening's log, a rival typed, and the pairing's notes shown.
+  test('a picture of the rival field and the pairing\'s note', { skip: !SCREENSHOTS && 'no folder for screenshots' },
+       async () => {
+    const evening = scratch();
+    for (const [own, opponent, outcome, vs] of [
+      ['a', 'b', 'win', 'Jiro'], ['a', 'b', 'loss', 'たろう'], ['a', 'c', 'win', 'Hanako'],
+      ['a', 'b', 'loss', 'たろう'], ['a', 'd', 'win', 'Jiro'], ['a', 'b', 'win', 'たろう'],
+    ]) {
+      assert.equal(cli(['record', own, opponent, outcome, '--vs', vs], evening).status, 0);
+    }
+    assert.equal(cli(['note', 'a', 'b', '対空を早めに。\n端では投げを警戒'], evening).status, 0);
+    assert.equal(cli(['note', '-', 'b', '飛び込みは見てから落とす'], evening).status, 0);
+    const shown = await startServe(evening);
+    try {
+      const page = await browser.newPage();
+      await page.setViewport({ width: 900, height: 1000 });
+      await page.goto(shown.url);
+      await page.waitForFunction(() => document.querySelectorAll('#rival-names option').length === 3);
+      await page.click('[data-own="a"]');
+      await page.click('[data-opponent="b"]');
+      await page.waitForFunction(() => document.getElementById('note-text').value !== '');
+      await page.click('#rival');
+      await page.keyboard.type('たろう');
+      assert.equal(await page.$eval('#note-text', e => e.value), '対空を早めに。\n端では投げを警戒');
+      assert.equal(await page.$eval('#note-any', e => e.textContent), 'どの自キャラでも: 飛び込みは見てから落とす');
+      assert.equal(await page.$eval('#rival', e => e.value), 'たろう');
+      const bottom = await page.$eval('#note', e => e.getBoundingClientRect().bottom + window.scrollY);
+      await page.screenshot({ path: path.join(SCREENSHOTS, 'matchup-serve-rival-note.png'),
+                              clip: { x: 0, y: 0, width: 900, height: Math.ceil(bottom) + 28 } });
+      await page.close();
+    } finally {
+      assert.deepEqual(await stopServe(shown), { code: 0, signal: null });
+    }
   });
 });

@@ -406,6 +406,7 @@ describe('doors that stay shut', () => {
       ['/phone.css', 'phone.css', 'text/css; charset=utf-8', null],
       ['/lan.js', 'lan.js', 'text/javascript; charset=utf-8', null],
       ['/press_key.js', 'press_key.js', 'text/javascript; charset=utf-8', null],
+      ['/one_press.js', 'one_press.js', 'text/javascript; charset=utf-8', null],
     ]) {
       const response = await fetch(`http://127.0.0.1:${server.port}${route}`);
       assert.equal(response.status, 200, route);

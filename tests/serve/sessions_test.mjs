@@ -1,15 +1,17 @@
 // `matchup serve` and the dates beside the log, as a player meets them under a set clock
 // (faketime): the windows of today and of the session, with what they chose and how many matches
 // had no date, followed at once by the events and the text files after a record or a mark; the
-// session mark and its undo kept across a restart; a match whose date cannot be kept stored all
-// the same and said so; and the app's mark, asked first and taken back, in a browser.
+// session mark and its undo kept across a restart; the windows after every step of a random run
+// of records, undos, marks, edits and midnights equal to `matchup report --session` and
+// `--today`; a match whose date cannot be kept stored all the same and said so; and the app's
+// mark, asked first and taken back, in a browser.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { cli, haveBrowser, launchBrowser, openEvents, record, scratch, startServe, stopServe,
-         until } from './harness.mjs';
+import { cli, haveBrowser, launchBrowser, openEvents, record, saveInPlace, scratch, startServe,
+         stopServe, turned, until } from './harness.mjs';
 
 const have = tool => spawnSync('sh', ['-c', `command -v ${tool}`]).status === 0;
 // Why a test cannot run here; under CI, where every test must run, none, so that it fails.
@@ -99,6 +101,18 @@ describe('the windows chosen by date', { skip: noClock }, () => {
       await until(() => tally(session.latest()) === '0-0', 2000, 'the mark');
       assert.equal(tally(today.latest()), '3-2', 'a mark changes no day');
       assert.equal(sessionFile(), '0勝 0敗 -');
+      // The mark has begun the latest session for every reading: the events, the page and the
+      // command line's report name it, empty, from the mark on; the one before is the second.
+      assert.deepEqual(session.latest().chosen.session, { number: 1, start: mark.body.mark, matches: 0 });
+      const markShown = `${mark.body.mark.slice(0, 10)} ${mark.body.mark.slice(11, 16)}`;
+      const emptyPage = await (await fetch(`http://127.0.0.1:${server.port}/page?own=all&window=session`)).text();
+      assert.match(emptyPage, new RegExp(`<span class="counted">最新のセッション \\(${markShown}～\\)の全試合中 0試合 \\(日付のない2試合を除く\\)</span>`));
+      const reported = nth => JSON.parse(cliAt('2026-12-25 15:10:00', ['report', '--session', String(nth), '--format', 'json'], dir).stdout);
+      assert.equal(tally(reported(1)), '0-0');
+      assert.deepEqual(reported(1).chosen.session,
+                       { nth: 1, gap: 10800, sessions: 4, start: mark.body.mark, end: null, first_line: null, last_line: null });
+      assert.equal(tally(reported(2)), '2-1');
+      assert.equal(reported(2).chosen.session.start, '2026-12-25T14:00:00+09:00');
       assert.equal((await record(server, { own: 'b', opponent: 'g', outcome: 'win' })).status, 200);
       await until(() => tally(session.latest()) === '1-0', 2000, 'the first match after the mark');
       assert.equal(session.latest().chosen.session.matches, 1);
@@ -173,6 +187,93 @@ describe('the windows chosen by date', { skip: noClock }, () => {
       const refused = await fetch(`http://127.0.0.1:${server.port}/api/overlay?own=a&window=yesterday`);
       assert.equal(refused.status, 400);
       assert.match((await refused.json()).error, /session、today、allかlast:N/);
+    } finally {
+      assert.deepEqual(await stopServe(server), { code: 0, signal: null });
+    }
+  });
+});
+
+describe('serve\'s windows against the command line', { skip: noClock }, () => {
+  // The clock as libfaketime reads it from a file at every call, standing still between steps;
+  // the server's timers run on the real monotonic clock.
+  const clockText = at => new Date((at + 9 * 3600) * 1000).toISOString().slice(0, 19).replace('T', ' ');
+
+  test('after every step of a random run, the session and today are `matchup report`\'s', async () => {
+    const dir = scratch();
+    const clock = path.join(scratch(), 'clock');
+    let now = Date.parse('2026-12-25T08:00:00+09:00') / 1000;
+    fs.writeFileSync(clock, clockText(now));
+    const env = { ...process.env, TZ: ZONE, LD_PRELOAD: FAKETIME, FAKETIME_TIMESTAMP_FILE: clock,
+                  FAKETIME_NO_CACHE: '1', FAKETIME_DONT_FAKE_MONOTONIC: '1' };
+    const server = await startServe(dir, [], env);
+    let seed = 26;
+    const random = n => {
+      seed = (seed * 1103515245 + 12345) % 2147483648;
+      return Math.floor(seed / 65536) % n;
+    };
+    const letters = 'abcdefghijk';
+    const log = path.join(dir, 'score.txt');
+    const facts = path.join(dir, 'score.meta.txt');
+    const lines = () => fs.existsSync(log) ? fs.readFileSync(log).toString('latin1').split('\n').length - 1 : 0;
+    // The report's members apart from what was chosen, and what was chosen as both name it.
+    const figures = report => { const { chosen, ...rest } = report; return rest; };
+    const choice = (chosen, fromServer) => fromServer
+      ? { since: chosen.since, until: chosen.until, start: chosen.session?.start ?? null, undated: chosen.undated }
+      : { since: chosen.since, until: chosen.until, start: chosen.session?.start ?? null,
+          undated: chosen.undated_left_out };
+    try {
+      for (let step = 0; step < 40; ++step) {
+        const kind = random(10);
+        let what;
+        if (kind < 5) {
+          now += random(4) === 0 ? 3 * 3600 + random(3600) : 60 + random(900);
+          const args = ['record', letters[random(11)], letters[random(11)], random(2) ? 'win' : 'loss'];
+          if (random(3) === 0) args.push('--vs', 'たろう');
+          what = args.join(' ');
+          assert.equal(cliAt(clockText(now), args, dir).status, 0, what);
+        } else if (kind === 5) {
+          what = 'undo';
+          cliAt(clockText(now), ['undo', '--yes'], dir);
+        } else if (kind === 6) {
+          what = 'a session mark';
+          now += 60;
+          fs.writeFileSync(clock, clockText(now));
+          const mark = await post(server, '/api/session', {});
+          assert.equal(mark.status, 200, JSON.stringify(mark.body));
+        } else if (kind === 7 && fs.existsSync(facts)) {
+          what = 'a record deleted from the facts file by hand';
+          const kept = fs.readFileSync(facts, 'utf8').split('\n');
+          const records = kept.map((l, i) => /^\d/.test(l) ? i : -1).filter(i => i >= 0);
+          if (records.length > 0) kept.splice(records[random(records.length)], 1);
+          fs.writeFileSync(facts, kept.join('\n'));
+        } else if (kind === 8 && lines() > 0) {
+          what = 'an outcome turned by hand';
+          saveInPlace(log, turned(log, 1 + random(lines())));
+        } else if (kind === 9) {
+          what = 'midnight';
+          now = Math.floor((now + 9 * 3600) / 86400 + 1) * 86400 - 9 * 3600 + 9 * 3600;
+        } else {
+          what = 'nothing';
+        }
+        fs.writeFileSync(clock, clockText(now));
+        for (const [window, flag] of [['session', '--session'], ['today', '--today']]) {
+          const run = cliAt(clockText(now), ['report', flag, '--format', 'json'], dir);
+          assert.equal(run.status, 0, run.stderr.toString());
+          const want = JSON.parse(run.stdout);
+          let served;
+          try {
+            await until(async () => {
+              served = await (await fetch(`http://127.0.0.1:${server.port}/api/report?own=all&window=${window}`)).json();
+              return JSON.stringify([figures(served), choice(served.chosen, true)]) ===
+                     JSON.stringify([figures(want), choice(want.chosen, false)]);
+            }, 3000, `step ${step}, ${what}: ${window}`);
+          } catch (error) {
+            assert.deepEqual([figures(served), choice(served.chosen, true)],
+                             [figures(want), choice(want.chosen, false)], `step ${step}, ${what}: ${window}`);
+            throw error;
+          }
+        }
+      }
     } finally {
       assert.deepEqual(await stopServe(server), { code: 0, signal: null });
     }

@@ -9,6 +9,8 @@
 // browser, and gives it the code good once, never the secret. The overlay's stream is the Linux
 // build's document for the same log, its layouts fit their source in a browser and a parameter
 // it cannot take shows its message; serve prints its address, and names the text files' folder.
+// Records with a rival and notes set through its routes come back as set, in the files' bytes
+// the Linux build writes (UTF-8, LF alone).
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -78,6 +80,66 @@ test('serve under Wine records the same bytes and sends events', async () => {
     }
   } finally {
     assert.deepEqual(await stopServe(server), { code: 0, signal: null });
+  }
+});
+
+// The records of a facts file, each split at its tabs, the time left out: it is the clock's.
+function factsWithoutTimes(bytes) {
+  return bytes.toString('utf8').split('\n').filter(l => l && !l.startsWith('#'))
+    .map(l => l.split('\t').filter((_, i) => i !== 2));
+}
+
+test('serve under Wine keeps rivals and notes in the bytes the Linux build writes', async () => {
+  const dir = scratch();
+  const server = await startServe(dir);
+  const url = route => `http://127.0.0.1:${server.port}${route}`;
+  const post = async (route, body) => {
+    const response = await fetch(url(route), {
+      method: 'POST', headers: { 'X-Matchup-Token': server.token, 'Content-Type': 'application/json' },
+      body: JSON.stringify(body),
+    });
+    return { status: response.status, body: await response.json() };
+  };
+  const get = async route => (await fetch(url(route))).json();
+  try {
+    for (const [own, opponent, outcome, vs] of [['a', 'b', 'win', 'たろう'], ['a', 'c', 'loss', 'Jiro'],
+                                                ['c', 'b', 'win', 'たろう']]) {
+      const answer = await record(server, { own, opponent, outcome, vs });
+      assert.equal(answer.status, 200, JSON.stringify(answer.body));
+    }
+    assert.deepEqual(await get('/api/rivals'), { rivals: ['たろう', 'Jiro'] });
+    // A note typed with the browser's line ends, and one for the opponent whatever own.
+    assert.equal((await post('/api/note/set', { own: 'a', opponent: 'b', text: '一\r\n二' })).status, 200);
+    assert.equal((await post('/api/note/set', { own: '-', opponent: 'b', text: 'どれでも' })).status, 200);
+    assert.deepEqual(await get('/api/note?own=a&opponent=b'),
+                     { own: 'a', opponent: 'b', note: '一\n二', any: 'どれでも' });
+  } finally {
+    assert.deepEqual(await stopServe(server), { code: 0, signal: null });
+  }
+  // The Linux build's command line, for the same matches and notes.
+  const reference = scratch();
+  const linux = args => {
+    const run = spawnSync(process.env.MATCHUP_REFERENCE_EXE, args, { cwd: reference });
+    assert.equal(run.status, 0, run.stderr.toString());
+  };
+  linux(['record', 'a', 'b', 'win', '--vs', 'たろう']);
+  linux(['record', 'a', 'c', 'loss', '--vs', 'Jiro']);
+  linux(['record', 'c', 'b', 'win', '--vs', 'たろう']);
+  linux(['note', 'a', 'b', '一\n二']);
+  linux(['note', '-', 'b', 'どれでも']);
+  const bytes = (folder, name) => fs.readFileSync(path.join(folder, name));
+  assert.deepEqual(bytes(dir, 'score.txt'), bytes(reference, 'score.txt'));
+  assert.deepEqual(bytes(dir, 'score.notes.txt'), bytes(reference, 'score.notes.txt'));
+  // UTF-8 with LF alone, the note's own line end written as \n, as on Linux.
+  const notes = bytes(dir, 'score.notes.txt').toString('utf8');
+  assert.equal(notes.includes('\r'), false);
+  assert.match(notes, /^# matchup notes 1\n/);
+  assert.match(notes, /^a\tb\t一\\n二$/m);
+  const facts = bytes(dir, 'score.meta.txt');
+  assert.equal(facts.includes('\r'), false, 'LF alone, as on Linux');
+  assert.deepEqual(factsWithoutTimes(facts), factsWithoutTimes(bytes(reference, 'score.meta.txt')));
+  for (const line of facts.toString('utf8').split('\n').filter(l => /^\d/.test(l))) {
+    assert.match(line.split('\t')[2], /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d$/, line);
   }
 });
 
