@@ -1,6 +1,7 @@
 #include "log/facts_follower.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -24,6 +25,20 @@ Opened open_facts(const std::string& path, OpenFacts& facts) {
   // A file that cannot be written is read all the same.
   if (!access && access.value != FileAccess::read_only) return Opened::failed;
   return Opened::file;
+}
+
+// What a look makes of a file it could not open: none while there was none, a restart once one
+// that was there is gone (every record it held with it) or cannot be read; nothing for a file.
+std::optional<FactsChange> unopened(Opened opened, bool was_present) {
+  switch (opened) {
+    case Opened::file:
+      return std::nullopt;
+    case Opened::none:
+      return was_present ? FactsChange::restart : FactsChange::none;
+    case Opened::failed:
+      break;
+  }
+  return FactsChange::restart;
 }
 
 char* block_of(FactsFollower& f) {
@@ -70,14 +85,7 @@ FactsChange start_following_facts(FactsFollower& follower, const std::string& lo
   follower.seen = {};
   follower.taken = {};
   OpenFacts facts;
-  switch (open_facts(follower.path, facts)) {
-    case Opened::none:
-      return FactsChange::none;
-    case Opened::failed:
-      return FactsChange::restart;
-    case Opened::file:
-      break;
-  }
+  if (const auto change = unopened(open_facts(follower.path, facts), false)) return *change;
   const LogResult<FileState> state = file_state(facts.handle);
   if (!state) return FactsChange::restart;
   const std::optional<std::int64_t> end = behind_last_line_end(follower, facts.handle, state->size);
@@ -89,14 +97,8 @@ FactsChange start_following_facts(FactsFollower& follower, const std::string& lo
 
 FactsChange follow_facts(FactsFollower& follower, function_ref<bool(const FactLine&)> take) {
   OpenFacts facts;
-  switch (open_facts(follower.path, facts)) {
-    case Opened::none:
-      // Removed: every record it held is gone.
-      return follower.present ? FactsChange::restart : FactsChange::none;
-    case Opened::failed:
-      return FactsChange::restart;
-    case Opened::file:
-      break;
+  if (const auto change = unopened(open_facts(follower.path, facts), follower.present)) {
+    return *change;
   }
   const LogResult<FileState> state = file_state(facts.handle);
   if (!state) return FactsChange::restart;
