@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "log/file.h"
 #include "log/log_encoding.h"
 #include "log/log_scan.h"
+#include "log/text_mode.h"
 
 std::string path_beside_log(std::string_view log_path, std::string_view suffix) {
   const std::size_t name_at = log_path.find_last_of("/\\") + 1;  // npos + 1 is 0
@@ -216,64 +218,134 @@ FactLine read_fact_line(std::string_view line, FactDayCache& cache) {
 
 namespace {
 
-// Each byte's value as a hex digit, either case as from_chars reads them; -1 for any other.
-constexpr std::array<std::int8_t, 256> HEX_VALUE = [] {
-  std::array<std::int8_t, 256> value{};
-  value.fill(-1);
-  for (int i = 0; i < 10; ++i) value['0' + i] = static_cast<std::int8_t>(i);
-  for (int i = 0; i < 6; ++i) {
-    value['a' + i] = static_cast<std::int8_t>(10 + i);
-    value['A' + i] = static_cast<std::int8_t>(10 + i);
+// A record in the program's own layout is read eight bytes at a time: its number, its
+// fingerprint and the time of day each by a few operations on one word, the day and the offset
+// compared with the ones read before.
+constexpr std::uint64_t BYTES_OF(char c) {
+  return 0x0101010101010101u * static_cast<unsigned char>(c);
+}
+constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;
+constexpr std::uint64_t LOW_SEVEN = 0x7F7F7F7F7F7F7F7Fu;
+constexpr std::uint64_t HIGH_NIBBLES = 0xF0F0F0F0F0F0F0F0u;
+constexpr std::uint64_t LOW_NIBBLES = 0x0F0F0F0F0F0F0F0Fu;
+
+std::uint64_t word_at(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// The high bit of each byte of `word` that is not zero.
+std::uint64_t nonzero_bytes(std::uint64_t word) {
+  return (((word & LOW_SEVEN) + LOW_SEVEN) | word) & HIGH_BITS;
+}
+
+// The high bit of each byte of `word` that is no ASCII digit. A digit's high nibble is 3, and
+// stays 3 with 6 added; the carry out of a byte above 0xF9 reaches only bytes behind one that is
+// no digit.
+std::uint64_t not_digits(std::uint64_t word) {
+  const std::uint64_t threes = BYTES_OF('0');
+  return nonzero_bytes(((word & HIGH_NIBBLES) ^ threes) |
+                       (((word + BYTES_OF('\x06')) & HIGH_NIBBLES) ^ threes));
+}
+
+// The number written by the `count` digits (1 to 8) at the start of `word`.
+std::uint64_t digits_value(std::uint64_t word, std::size_t count) {
+  // The digits moved to the top, behind leading zeros; then pairs, fours and eights summed.
+  std::uint64_t v = (word - BYTES_OF('0')) << (8 * (8 - count));
+  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
+  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
+  return (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
+}
+
+// Eight hex digits of either case as the number they write, as from_chars reads them; none
+// where one is no hex digit.
+std::optional<std::uint32_t> hex_value(std::uint64_t word) {
+  const std::uint64_t digit = ~not_digits(word) & HIGH_BITS;
+  const std::uint64_t lower = word | BYTES_OF('\x20');
+  // 'a' to 'f' once folded: a high nibble of 6 and a low one of 1 to 6.
+  const std::uint64_t low = lower & LOW_NIBBLES;
+  const std::uint64_t letter = ~nonzero_bytes((lower & HIGH_NIBBLES) ^ BYTES_OF('\x60')) &
+                               (low + BYTES_OF('\x7f')) & ~(low + BYTES_OF('\x79')) & HIGH_BITS;
+  if ((digit | letter) != HIGH_BITS) return std::nullopt;
+  std::uint64_t v = (word & LOW_NIBBLES) + (letter >> 7) * 9;
+  v = ((v << 4) | (v >> 8)) & 0x00FF00FF00FF00FFu;
+  v = ((v << 8) | (v >> 16)) & 0x0000FFFF0000FFFFu;
+  return static_cast<std::uint32_t>(((v << 16) | (v >> 32)) & 0xFFFFFFFFu);
+}
+
+// The time at `text` (25 bytes), by the day and offset read before where they are the same.
+std::optional<FactTime> written_time(const char* text, FactDayCache& cache) {
+  constexpr std::size_t OFFSET_AT = 19;
+  const std::string_view whole(text, 25);
+  if (!cache.known || !cache.offset_known ||
+      std::memcmp(text, cache.text.data(), cache.text.size()) != 0 ||
+      std::memcmp(text + OFFSET_AT, cache.offset_text.data(), cache.offset_text.size()) != 0) {
+    const std::optional<FactTime> time = parse_fact_time(whole, cache);
+    if (time) {
+      std::memcpy(cache.offset_text.data(), text + OFFSET_AT, cache.offset_text.size());
+      cache.offset = time->offset;
+      cache.offset_known = true;
+    }
+    return time;
   }
-  return value;
-}();
+  // 16:45:03 behind the T, its colons read as zeros.
+  constexpr std::uint64_t COLONS = 0x0000FF0000FF0000u;
+  const std::uint64_t clock = word_at(text + 11);
+  if (text[10] != 'T' || (clock & COLONS) != (BYTES_OF(':') & COLONS)) return std::nullopt;
+  const std::uint64_t digits = (clock & ~COLONS) | (BYTES_OF('0') & COLONS);
+  if (not_digits(digits) != 0) return std::nullopt;
+  const std::uint64_t d = digits - BYTES_OF('0');
+  const auto at = [d](int byte) { return static_cast<int>((d >> (8 * byte)) & 0xFF); };
+  const int hour = at(0) * 10 + at(1);
+  const int minute = at(3) * 10 + at(4);
+  const int second = at(6) * 10 + at(7);
+  if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
+  const std::int64_t shown = cache.days * 86400 + hour * 3600 + minute * 60 + second;
+  return FactTime{shown - cache.offset, cache.offset};
+}
 
 }  // namespace
 
 std::size_t read_written_fact(std::string_view bytes, FactDayCache& cache, FactLine& read) {
-  // 1234567<TAB>0123abcd<TAB>2026-12-25T16:45:03+09:00, then LF, CR LF, or a tab and the fields
-  constexpr std::size_t MOST_DIGITS = 18;
+  // 1234567<TAB>0123abcd<TAB>2026-12-25T16:45:03+09:00, then LF, CR LF, or a tab and the fields;
+  // read here up to eight digits of the number, with room behind it for every word read.
   constexpr std::size_t PRINT_DIGITS = 8;
   constexpr std::size_t TIME_SIZE = 25;
+  constexpr std::size_t ROOM = 8 + 1 + PRINT_DIGITS + 1 + TIME_SIZE + 2;
+  if constexpr (std::endian::native != std::endian::little) return 0;
   const char* const p = bytes.data();
   const std::size_t size = bytes.size();
-  std::size_t digits = 0;
-  std::int64_t position = 0;
-  for (; digits < size && digits < MOST_DIGITS && p[digits] >= '0' && p[digits] <= '9'; ++digits) {
-    position = position * 10 + (p[digits] - '0');
-  }
+  if (size < ROOM) return 0;
+  const std::uint64_t head = word_at(p);
+  const std::uint64_t ends = not_digits(head);
+  const std::size_t digits = ends == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(ends)) / 8;
+  if (digits == 0 || p[digits] != '\t') return 0;
+  const auto position = static_cast<std::int64_t>(digits_value(head, digits));
   const std::size_t time_at = digits + 1 + PRINT_DIGITS + 1;
   const std::size_t after = time_at + TIME_SIZE;
-  if (digits == 0 || position < 1 || size <= after || p[digits] != '\t' || p[time_at - 1] != '\t') {
-    return 0;
-  }
-  std::uint32_t fingerprint = 0;
-  for (std::size_t i = digits + 1; i < time_at - 1; ++i) {
-    const int value = HEX_VALUE[static_cast<unsigned char>(p[i])];
-    if (value < 0) return 0;
-    fingerprint = fingerprint << 4 | static_cast<std::uint32_t>(value);
-  }
+  if (position < 1 || p[time_at - 1] != '\t') return 0;
+  const std::optional<std::uint32_t> fingerprint = hex_value(word_at(p + digits + 1));
+  if (!fingerprint) return 0;
   std::size_t taken = 0;
   std::string_view fields;
   if (p[after] == '\n') {
     taken = after + 1;
   } else if (p[after] == '\r') {
-    if (after + 1 == size || p[after + 1] != '\n') return 0;
+    if (p[after + 1] != '\n') return 0;
     taken = after + 2;
   } else if (p[after] == '\t') {
-    const void* lf = std::memchr(p + after, '\n', size - after);
-    if (!lf) return 0;
-    const char* const end = static_cast<const char*>(lf);
+    const char* const end = find_line_end(p + after, p + size);
+    if (!end) return 0;
     taken = static_cast<std::size_t>(end - p) + 1;
     fields = {p + after + 1, static_cast<std::size_t>(end - (p + after + 1))};
     if (fields.ends_with('\r')) fields.remove_suffix(1);
   } else {
     return 0;
   }
-  const std::string_view time(p + time_at, TIME_SIZE);
-  const std::optional<FactTime> parsed = parse_fact_time(time, cache);
-  if (!parsed) return 0;
-  read = {FactLineKind::record, position, fingerprint, *parsed, time, fields};
+  const std::optional<FactTime> time = written_time(p + time_at, cache);
+  if (!time) return 0;
+  read = {FactLineKind::record, position, *fingerprint, *time, {p + time_at, TIME_SIZE}, fields};
   return taken;
 }
 

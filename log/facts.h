@@ -90,6 +90,10 @@ struct FactDayCache {
   std::array<char, 10> text{};  ///< "2026-12-25"
   std::int64_t days = 0;  ///< since 1970-01-01; the text is not yet read while `known` is false
   bool known = false;
+  /// The offset read last, "+09:00", for read_written_fact: a player's records share it.
+  std::array<char, 6> offset_text{};
+  std::int32_t offset = 0;
+  bool offset_known = false;
 };
 std::optional<FactTime> parse_fact_time(std::string_view text, FactDayCache& cache);
 

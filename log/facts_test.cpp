@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <random>
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -122,17 +126,56 @@ TEST(ReadWrittenFact, ReadsTheWrittenLayoutAsTheCarefulReading) {
   for (const std::string& line : written) {
     FactDayCache day;
     FactLine read;
-    const std::string more = line + "2\t";
+    // The lines behind it in the block.
+    const std::string more = line + written[0] + written[1];
     ASSERT_EQ(read_written_fact(more, day, read), line.size()) << line;
     EXPECT_TRUE(same(read, careful(line))) << line;
-    // Cut before its line end, it is no whole line.
-    EXPECT_EQ(read_written_fact(line.substr(0, line.size() - 1), day, read), 0u) << line;
+    // Without its line end it is no whole line.
+    const std::string cut = line.substr(0, line.size() - 1);
+    EXPECT_EQ(read_written_fact(cut + std::string(64, ' '), day, read), 0u) << line;
   }
   for (const std::string& line : others) {
     FactDayCache day;
     FactLine read;
-    EXPECT_EQ(read_written_fact(line, day, read), 0u) << line;
+    EXPECT_EQ(read_written_fact(line + written[0] + written[1], day, read), 0u) << line;
     EXPECT_NE(careful(line).kind, FactLineKind::record) << line;
+  }
+  // Records one after another through one cache of the day and the offset, which change now
+  // and then, some with a byte changed: whatever the positional reading takes, it takes as the
+  // careful one does, and it takes every record as written.
+  std::mt19937 random(26);
+  std::string bytes;
+  std::vector<std::size_t> starts;
+  std::vector<bool> changed;
+  std::int64_t at = 1798184703;
+  for (int i = 0; i < 3000; ++i) {
+    at += static_cast<std::int64_t>(random() % 40000);
+    const int offset = random() % 8 == 0 ? -5 * 3600 - 1800 : 9 * 3600;
+    const std::int64_t line = 1 + static_cast<std::int64_t>(random() % 99999999);
+    std::string record =
+        format_fact({line, static_cast<std::uint32_t>(random()), fact_time_text({at, offset}),
+                     random() % 3 == 0 ? "vs=相手" : ""});
+    if (random() % 4 == 0)
+      std::transform(record.begin(), record.begin() + 18, record.begin(),
+                     [](char c) { return static_cast<char>(std::toupper(c)); });
+    const bool change = random() % 5 == 0;
+    if (change) record[random() % (record.size() - 1)] = "0aZ\t:T-+\x1a\xff"[random() % 11];
+    starts.push_back(bytes.size());
+    changed.push_back(change);
+    bytes += record;
+  }
+  FactDayCache day;
+  for (std::size_t i = 0; i + 2 < starts.size(); ++i) {
+    const std::string_view from = std::string_view(bytes).substr(starts[i]);
+    const std::string_view line = from.substr(0, from.find('\n'));
+    FactLine read;
+    const std::size_t taken = read_written_fact(from, day, read);
+    if (taken == 0) {
+      EXPECT_TRUE(changed[i]) << line;
+      continue;
+    }
+    EXPECT_EQ(taken, line.size() + 1) << line;
+    EXPECT_TRUE(same(read, read_fact_line(line))) << line;
   }
 }
 

@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <bit>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -25,54 +24,62 @@
 
 #include "log/file.h"
 #include "log/log_encoding.h"
+#include "log/text_mode.h"
 
 namespace {
 
 constexpr std::uint32_t FNV_BASIS = 2166136261u;
 constexpr std::uint32_t FNV_PRIME = 16777619u;
 
-// The parts a file of `size` bytes is read in: at least `part_bytes` each, nominal starts; a
-// part reads the lines that start at or after its own start and before the next part's.
-std::vector<std::int64_t> part_starts(std::int64_t size, std::int64_t part_bytes) {
-  const std::size_t count = std::max<std::size_t>(1, parts_for(size, part_bytes));
-  std::vector<std::int64_t> starts(count + 1);
+// How many parts a thread's share of a file is cut into: the threads take the parts in turn,
+// so that a thread the system sets aside for a while holds up one part, not a whole share,
+// while the others read on.
+constexpr std::size_t PARTS_A_THREAD = 4;
+
+// How a file of `size` bytes is read: on as many threads as parts_for gives (at least
+// `part_bytes` a thread), in parts with nominal starts; a part reads the lines that start at or
+// after its own start and before the next part's.
+struct Cut {
+  std::size_t threads = 1;
+  std::vector<std::int64_t> starts;  ///< and the end
+  std::size_t parts() const { return starts.size() - 1; }
+};
+
+Cut cut_file(std::int64_t size, std::int64_t part_bytes) {
+  Cut cut;
+  cut.threads = std::max<std::size_t>(1, parts_for(size, part_bytes));
+  const std::size_t count = cut.threads == 1 ? 1 : cut.threads * PARTS_A_THREAD;
+  cut.starts.resize(count + 1);
   for (std::size_t i = 0; i <= count; ++i) {
-    starts[i] = size * static_cast<std::int64_t>(i) / static_cast<std::int64_t>(count);
+    cut.starts[i] = size * static_cast<std::int64_t>(i) / static_cast<std::int64_t>(count);
   }
-  return starts;
+  return cut;
 }
 
-// The first LF in [at, end), or null: a word at a time, where a call of memchr costs more than
-// the search through a line of 40 bytes.
-const char* find_lf(const char* at, const char* end) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t ONES = 0x0101010101010101u;
-    constexpr std::uint64_t HIGHS = 0x8080808080808080u;
-    for (; end - at >= 8; at += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, at, sizeof word);
-      const std::uint64_t x = word ^ (ONES * '\n');
-      // The lowest byte flagged is the first LF; a flag above it may be a borrow's.
-      const std::uint64_t found = (x - ONES) & ~x & HIGHS;
-      if (found != 0) return at + std::countr_zero(found) / 8;
+// Runs work(part, thread) for every part of `cut`, the threads taking the next part not yet
+// taken; `thread` tells which thread's block to read into.
+void run_parts(const Cut& cut, function_ref<void(std::size_t part, std::size_t thread)> work) {
+  std::atomic<std::size_t> next{0};
+  const std::size_t count = cut.parts();
+  run_at_once(cut.threads, [&](std::size_t thread) {
+    for (std::size_t part; (part = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
+      work(part, thread);
     }
-  }
-  for (; at < end; ++at) {
-    if (*at == '\n') return at;
-  }
-  return nullptr;
+  });
 }
 
 // Just behind the first line end in [at, end), or `end` when there is none: where a part's
 // first line starts, the bytes before it being the part before's.
 const char* past_line_end(const char* at, const char* end) {
-  const char* lf = find_lf(at, end);
+  const char* lf = find_line_end(at, end);
   return lf ? lf + 1 : end;
 }
 
 // ---- The log's fingerprints
 
-struct PrintPart {
+// Each part's state, and each store, on cache lines of its own: a thread writes its own at every
+// line, which would otherwise take the line from the thread whose state shares it.
+struct alignas(64) PrintPart {
   const ScoreFile* file = nullptr;
   std::int64_t from = 0;  ///< nominal: the first line that starts at or after it
   std::int64_t to = 0;    ///< lines starting from here on are the next part's
@@ -175,7 +182,7 @@ void hash_part(PrintPart& part) {
             ended = true;
             break;
           }
-          const char* lf = find_lf(at, end);
+          const char* lf = find_line_end(at, end);
           if (!lf) break;
           std::string_view whole(at, static_cast<std::size_t>(lf - at));
           if (whole.ends_with('\r')) whole.remove_suffix(1);
@@ -187,7 +194,7 @@ void hash_part(PrintPart& part) {
         if (ended) return;
         if (count > 0) continue;
       }
-      const char* lf = find_lf(at, end);
+      const char* lf = find_line_end(at, end);
       const char* const stop = lf ? lf : end;
       line_bytes += stop - at;
       for (; at < stop; ++at) {
@@ -259,7 +266,7 @@ LogStatus for_each_fact_line(FileHandle facts, std::int64_t from, std::int64_t t
           continue;
         }
       }
-      const char* const lf = find_lf(at, end);
+      const char* const lf = find_line_end(at, end);
       if (!lf) {
         joined.append(at, static_cast<std::size_t>(end - at));
         open = true;
@@ -299,7 +306,37 @@ std::uint32_t rival_id(Rivals& rivals, std::string_view name) {
   return rivals.last;
 }
 
-struct FactsPart {
+// The log's lines hashed, in parts at once: each part's fingerprints as its thread left them,
+// where some lines start (the last entry just behind the last line), and how many lines there
+// are.
+struct LogPrints {
+  std::vector<std::vector<std::uint32_t>> parts;
+  std::vector<std::int64_t> before;  ///< the lines before each part
+  std::int64_t lines = 0;
+  std::vector<LineStart> starts;
+  /// Every line's fingerprint in one list, the line at position n at [n - 1]: for aligning.
+  std::vector<std::uint32_t> whole() const {
+    std::vector<std::uint32_t> all;
+    all.reserve(static_cast<std::size_t>(lines));
+    for (const std::vector<std::uint32_t>& part : parts)
+      all.insert(all.end(), part.begin(), part.end());
+    return all;
+  }
+};
+
+// The fingerprint of a line looked up in the parts' lists, from the part of the line looked up
+// before: a facts part's records name lines in order.
+struct PrintLookup {
+  const LogPrints* prints = nullptr;
+  std::size_t part = 0;
+  std::uint32_t at(std::int64_t line) {
+    while (line > prints->before[part] + std::ssize(prints->parts[part])) ++part;
+    while (line <= prints->before[part]) --part;
+    return prints->parts[part][static_cast<std::size_t>(line - prints->before[part] - 1)];
+  }
+};
+
+struct alignas(64) FactsPart {
   FileHandle facts;
   std::int64_t from = 0;
   std::int64_t to = 0;
@@ -307,7 +344,7 @@ struct FactsPart {
   std::int64_t size = 0;
   char* block = nullptr;
   std::string joined;
-  std::span<const std::uint32_t> prints;
+  PrintLookup prints;
   std::vector<FactTime> marks;
   std::int64_t first_line = 0;  ///< the line of the part's first record; 0 for none
   std::int64_t last_line = 0;
@@ -320,23 +357,23 @@ struct FactsPart {
 // Reads a part's records, each handed to `store` with the line it dates while all are in place.
 template <typename Store>
 void read_facts_part(FactsPart& part, Store& store) {
-  const auto line_count = static_cast<std::int64_t>(part.prints.size());
-  part.status = for_each_fact_line(
-      part.facts, part.from, part.to, part.last, part.size, part.block, part.joined, part.day,
-      [&part, &store, line_count](const FactLine& line) {
-        if (line.kind == FactLineKind::session) part.marks.push_back(line.time);
-        if (line.kind != FactLineKind::record) return true;
-        if (line.line <= part.last_line || line.line > line_count ||
-            part.prints[static_cast<std::size_t>(line.line - 1)] != line.fingerprint) {
-          part.in_place = false;
-          return false;
-        }
-        if (part.first_line == 0) part.first_line = line.line;
-        part.last_line = line.line;
-        ++part.dated;
-        store.take(line);
-        return true;
-      });
+  const std::int64_t line_count = part.prints.prints->lines;
+  part.status =
+      for_each_fact_line(part.facts, part.from, part.to, part.last, part.size, part.block,
+                         part.joined, part.day, [&part, &store, line_count](const FactLine& line) {
+                           if (line.kind == FactLineKind::session) part.marks.push_back(line.time);
+                           if (line.kind != FactLineKind::record) return true;
+                           if (line.line <= part.last_line || line.line > line_count ||
+                               part.prints.at(line.line) != line.fingerprint) {
+                             part.in_place = false;
+                             return false;
+                           }
+                           if (part.first_line == 0) part.first_line = line.line;
+                           part.last_line = line.line;
+                           ++part.dated;
+                           store.take(line);
+                           return true;
+                         });
   store.finish();
 }
 
@@ -350,7 +387,7 @@ void store_date(LineDate& date, const LineDate& value) {
 }
 
 // Each record into the dates of the line it names, its rival by the part's own numbers.
-struct DateStore {
+struct alignas(64) DateStore {
   LineDate* dates = nullptr;
   Rivals rivals;
   void take(const FactLine& line) {
@@ -370,7 +407,7 @@ bool takes_dated(const FactFilter& filter, std::int64_t n, std::int64_t at, bool
 // Each record's line into the chosen lines' bits where the filter takes it, and into the dated
 // lines' bits, gathered a word at a time: only the words a part shares with the next are
 // written by two.
-struct ChoiceStore {
+struct alignas(64) ChoiceStore {
   const FactFilter* filter = nullptr;
   std::uint64_t* chosen = nullptr;
   std::uint64_t* dated = nullptr;
@@ -442,22 +479,16 @@ struct OpenFactsFile {
   ~OpenFactsFile() { file_close(handle); }
 };
 
-// The log's lines hashed, in parts at once: every line's fingerprint, and where some lines
-// start, the last entry just behind the last line.
-struct LogPrints {
-  std::vector<std::uint32_t> all;
-  std::vector<LineStart> starts;
-};
-
 LogStatus hash_log(const ScoreFile& file, std::int64_t part_bytes, LogPrints& prints) {
   if (!file.present) return LOG_OK;
   const LogResult<std::int64_t> size = file_size(file.handle);
   if (!size) return size.status;
-  const std::vector<std::int64_t> starts = part_starts(*size, part_bytes);
-  const std::size_t count = starts.size() - 1;
+  const Cut cut = cut_file(*size, part_bytes);
+  const std::vector<std::int64_t>& starts = cut.starts;
+  const std::size_t count = cut.parts();
   // Every buffer and list is made before the threads start (base/threads.h).
   std::unique_ptr<char[]> storage;
-  char* const blocks = page_aligned_buffer(storage, count * READ_BLOCK_SIZE);
+  char* const blocks = page_aligned_buffer(storage, cut.threads * READ_BLOCK_SIZE);
   std::vector<PrintPart> parts(count);
   for (std::size_t i = 0; i < count; ++i) {
     PrintPart& part = parts[i];
@@ -465,34 +496,34 @@ LogStatus hash_log(const ScoreFile& file, std::int64_t part_bytes, LogPrints& pr
     part.from = starts[i];
     part.to = starts[i + 1];
     part.last = i + 1 == count;
-    part.block = blocks + i * READ_BLOCK_SIZE;
     // A line as recording writes it is some 40 bytes: room for lines of half that.
     part.prints.reserve(static_cast<std::size_t>((part.to - part.from) / 20 + 64));
     part.starts.reserve(static_cast<std::size_t>(
         (part.to - part.from) / static_cast<std::int64_t>(READ_BLOCK_SIZE) + 4));
   }
-  run_at_once(count, [&parts](std::size_t i) { hash_part(parts[i]); });
-  std::size_t total = 0;
+  run_parts(cut, [&parts, blocks](std::size_t i, std::size_t thread) {
+    parts[i].block = blocks + thread * READ_BLOCK_SIZE;
+    hash_part(parts[i]);
+  });
   std::size_t starts_total = 0;
   for (const PrintPart& part : parts) {
     if (!part.status) return part.status;
-    total += part.prints.size();
     starts_total += part.starts.size();
     if (part.hidden_rest) break;
   }
-  prints.all.reserve(total);
   prints.starts.reserve(starts_total + 1);
   std::int64_t end = 0;
-  for (const PrintPart& part : parts) {
-    const auto before = static_cast<std::int64_t>(prints.all.size());
+  for (PrintPart& part : parts) {
     for (const LineStart& start : part.starts) {
-      prints.starts.push_back({before + start.line + 1, start.offset});
+      prints.starts.push_back({prints.lines + start.line + 1, start.offset});
     }
-    prints.all.insert(prints.all.end(), part.prints.begin(), part.prints.end());
     if (!part.prints.empty()) end = part.lines_end;
+    prints.before.push_back(prints.lines);
+    prints.lines += std::ssize(part.prints);
+    prints.parts.push_back(std::move(part.prints));
     if (part.hidden_rest) break;
   }
-  prints.starts.push_back({static_cast<std::int64_t>(prints.all.size()) + 1, end});
+  prints.starts.push_back({prints.lines + 1, end});
   return LOG_OK;
 }
 
@@ -511,7 +542,7 @@ struct FactsReading {
 // copy of stores[0], made before the threads start, while all are in place.
 template <typename Store>
 LogStatus read_facts_in_parts(const ScoreFile& file, std::int64_t part_bytes,
-                              std::span<const std::uint32_t> prints, std::vector<Store>& stores,
+                              const LogPrints& prints, std::vector<Store>& stores,
                               FactsReading& reading) {
   const std::string path = facts_path(file.path);
   const LogResult<FileAccess> access = file_open_beside(path.c_str(), false, reading.facts.handle);
@@ -522,9 +553,10 @@ LogStatus read_facts_in_parts(const ScoreFile& file, std::int64_t part_bytes,
   const LogResult<std::int64_t> size = file_size(reading.facts.handle);
   if (!size) return size.status;
   reading.size = *size;
-  const std::vector<std::int64_t> starts = part_starts(*size, part_bytes);
-  const std::size_t count = starts.size() - 1;
-  char* const blocks = page_aligned_buffer(reading.storage, count * READ_BLOCK_SIZE);
+  const Cut cut = cut_file(*size, part_bytes);
+  const std::vector<std::int64_t>& starts = cut.starts;
+  const std::size_t count = cut.parts();
+  char* const blocks = page_aligned_buffer(reading.storage, cut.threads * READ_BLOCK_SIZE);
   std::vector<FactsPart>& parts = reading.parts;
   parts.resize(count);
   stores.resize(count, stores.front());
@@ -535,11 +567,14 @@ LogStatus read_facts_in_parts(const ScoreFile& file, std::int64_t part_bytes,
     part.to = starts[i + 1];
     part.last = i + 1 == count;
     part.size = *size;
-    part.block = blocks + i * READ_BLOCK_SIZE;
+    part.block = blocks;
     part.joined.reserve(256);
-    part.prints = prints;
+    part.prints = {&prints};
   }
-  run_at_once(count, [&parts, &stores](std::size_t i) { read_facts_part(parts[i], stores[i]); });
+  run_parts(cut, [&parts, &stores, blocks](std::size_t i, std::size_t thread) {
+    parts[i].block = blocks + thread * READ_BLOCK_SIZE;
+    read_facts_part(parts[i], stores[i]);
+  });
   std::int64_t before = 0;  // the last line the parts before dated
   for (const FactsPart& part : parts) {
     if (!part.status) return part.status;
@@ -560,17 +595,17 @@ LogStatus date_lines(const ScoreFile& file, LineDates& dates, std::int64_t part_
                      LogPrints& prints) {
   dates = {};
   if (const LogStatus hashed = hash_log(file, part_bytes, prints); !hashed) return hashed;
-  dates.lines.assign(prints.all.size(), LineDate{});
+  dates.lines.assign(static_cast<std::size_t>(prints.lines), LineDate{});
   std::vector<DateStore> stores(1, DateStore{dates.lines.data(), {}});
   FactsReading reading;
-  if (const LogStatus read = read_facts_in_parts(file, part_bytes, prints.all, stores, reading);
+  if (const LogStatus read = read_facts_in_parts(file, part_bytes, prints, stores, reading);
       !read || reading.facts.handle.fd < 0) {
     return read;
   }
   const std::vector<FactsPart>& parts = reading.parts;
   if (!reading.in_place) {
-    const LogStatus aligned =
-        align_in_one_pass(reading.facts.handle, reading.size, parts[0].block, prints.all, dates);
+    const LogStatus aligned = align_in_one_pass(reading.facts.handle, reading.size, parts[0].block,
+                                                prints.whole(), dates);
     sort_marks(dates);
     return aligned;
   }
@@ -602,7 +637,7 @@ LogStatus read_line_dates(const ScoreFile& file, LineDates& dates, std::int64_t 
   if (fingerprints) fingerprints->clear();
   LogPrints prints;
   const LogStatus read = date_lines(file, dates, part_bytes, prints);
-  if (read && fingerprints) *fingerprints = std::move(prints.all);
+  if (read && fingerprints) *fingerprints = prints.whole();
   return read;
 }
 
@@ -639,7 +674,7 @@ LogStatus choose_by_facts(const ScoreFile& file, const FactFilter& filter, LineC
   rival_known = false;
   LogPrints prints;
   if (const LogStatus hashed = hash_log(file, part_bytes, prints); !hashed) return hashed;
-  const auto lines = static_cast<std::int64_t>(prints.all.size());
+  const std::int64_t lines = prints.lines;
   choice.chosen.resize(lines);
   LineSet dated;
   dated.resize(lines);
@@ -647,7 +682,7 @@ LogStatus choose_by_facts(const ScoreFile& file, const FactFilter& filter, LineC
   std::vector<ChoiceStore> stores(
       1, ChoiceStore{&filter, choice.chosen.bits.data(), dated.bits.data()});
   FactsReading reading;
-  if (const LogStatus read = read_facts_in_parts(file, part_bytes, prints.all, stores, reading);
+  if (const LogStatus read = read_facts_in_parts(file, part_bytes, prints, stores, reading);
       !read) {
     return read;
   }

@@ -2,7 +2,10 @@
 // stored as CR LF, carriage returns vanish on reading, and a 0x1A byte ends the readable data.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,3 +36,24 @@ struct BlockScan {
 
 /// readable_length and count_line_ends of `raw` together, in one pass over the bytes.
 BlockScan scan_block(std::string_view raw);
+
+/// The first LF in [at, end), or null: a word at a time, where a call of memchr costs more than
+/// the search through a short line (40 bytes of a match, or of its record beside the log).
+inline const char* find_line_end(const char* at, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t ONES = 0x0101010101010101u;
+    constexpr std::uint64_t HIGHS = 0x8080808080808080u;
+    for (; end - at >= 8; at += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, at, sizeof word);
+      const std::uint64_t x = word ^ (ONES * static_cast<unsigned char>(LF));
+      // The lowest byte flagged is the first LF; a flag above it may be a borrow's.
+      const std::uint64_t found = (x - ONES) & ~x & HIGHS;
+      if (found != 0) return at + std::countr_zero(found) / 8;
+    }
+  }
+  for (; at < end; ++at) {
+    if (*at == LF) return at;
+  }
+  return nullptr;
+}
