@@ -130,6 +130,9 @@ void measure(const std::string& matchup, long matches) {
     fs::create_directories("undated/score.meta.txt");
     fs::create_directories("lf");
     write_file("lf" / score, log, true);
+    // The same log with nothing beside it: the export and the page read no facts file there.
+    fs::create_directories("plain");
+    write_file("plain" / score, make_log(matches), true);
     return size;
   }();
   const off_t facts_size = static_cast<off_t>(fs::file_size("dated/score.meta.txt"));
@@ -153,6 +156,15 @@ void measure(const std::string& matchup, long matches) {
       {"html, b", {matchup, "html", "--own", "b"}, "", false, {}, 0},
       {"command record", {matchup, "record", "b", "c", "win"}, "", true, {}, 0},
       {"report, all, LF line ends", {matchup}, "2\nl\na\n", false, {}, 0, "lf"},
+      {"export csv, no facts file", {matchup, "export"}, "", false, {}, 0, "plain"},
+      {"export json, no facts file",
+       {matchup, "export", "--format", "json"},
+       "",
+       false,
+       {},
+       0,
+       "plain"},
+      {"html, no facts file", {matchup, "html"}, "", false, {}, 0, "plain"},
       // Half the matches of the year, by the facts file read alongside the log.
       {"report --since, all dated",
        {matchup, "report", "--since", "2026-07-01"},

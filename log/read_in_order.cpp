@@ -13,32 +13,29 @@
 #include "log/line_reader_state.h"
 #include "log/text_mode.h"
 
-// The log is cut into chunks, and every chunk is read twice, in two kinds of task that the
-// threads take up one after another from one sequence: its line ends are counted, and later its
-// lines are taken apart and handed out. The counting runs LEAD chunks ahead of the handing out,
-// and the counts are added up in log order by whichever thread finds the next one ready, so a
-// chunk knows where its lines stand in the log before it is taken apart. When each chunk waited
-// instead for the count of the one before it, a reading thread that the system set aside for a
-// time slice held up every chunk behind it, and the threads put to sleep meanwhile lost their
-// cores to the machine's other work. A second read of a chunk from the page cache costs less.
+// The log is cut into chunks that the threads take up one after another. A thread reads its
+// chunk in one read, passes on how many lines it has (its line ends, counted in one look at the
+// bytes), takes its lines apart and keeps them, and once every chunk before it has passed on its
+// count, and so its lines' positions are known, hands them out into a slot of its own; the
+// counts are added up in log order by whichever thread finds the next one ready. Each
+// chunk's slot is delivered in log order by whichever thread finds it next in line once it is
+// ready: a thread goes on to its next chunk without waiting for the chunks before it to go out,
+// and waits only when every chunk it may have in hand is. Every wait is for a chunk taken up
+// earlier, so every one ends.
 //
-// Each chunk is handed out into a slot of its own, and delivered in log order by whichever
-// thread finds it next in line once it is ready: a thread goes on to its next task without
-// waiting for the chunks before it to go out, and waits only when every chunk it may have in
-// hand is. Every wait is for a task taken up earlier in the sequence, so every one ends.
+// The order still lets one thread hold up all the others: one that the system sets aside for a
+// time slice while it has the next chunk to be counted, or to go out, in hand. More chunks in
+// hand measured no better: a time slice on a busy machine is worth hundreds of chunks. So a
+// thread that has waited a while for a turn that does not move takes up the chunk that holds it
+// itself, reading it into a slot of its own, and the first count of a chunk made, and the first
+// reading of it ready, are the ones kept; the other reading, if it ever ends, is dropped. Both
+// read the same bytes by the same steps, so what goes out is the same either way. Only a chunk
+// that one read takes whole is taken up again: one of a very long line is slow by its own
+// length, and a second reading would double it. Counting every chunk in a read of its own, 128
+// chunks ahead of the reading, held up the counts as little, but read every byte twice.
 //
-// The going out in order still lets one thread hold up all the others: one that the system sets
-// aside for a time slice while it has the next chunk to go out, or the next to be counted, in
-// hand. More chunks in hand measured no better: a time slice on a busy machine is worth hundreds
-// of chunks. So a thread that has waited a while for a turn that does not move takes up the
-// chunk that holds it (counts it, or takes it apart into a slot of its own) itself, and the
-// first reading of a chunk to be done is the one kept; the other, if it ever ends, is dropped.
-// Both read the same bytes by the same steps, so what goes out is the same either way. Only a
-// chunk that one read takes whole is taken up again: one of a very long line is slow by its
-// own length, and a second reading would double it.
-//
-// A chunk too large for one read (very long lines) is counted a block at a time and read
-// through the reader; a chunk inside a line is found so by its count and not read again.
+// A chunk too large for one read (very long lines) is read through the reader a block at a time;
+// a chunk inside a line is found so by its one read and has no lines.
 
 namespace {
 
@@ -51,53 +48,42 @@ constexpr std::int64_t CHUNKS_A_PART = PART_BYTES / static_cast<std::int64_t>(RE
 // Turns count up to UINT32_MAX: a log of more chunks than this has larger ones.
 constexpr std::int64_t MOST_CHUNKS = std::int64_t{1} << 31;
 
-// How many chunks the counting runs ahead of the handing out: a count held up by a thread set
-// aside holds up no chunk until the others have taken apart this many chunks' worth.
-constexpr std::int64_t LEAD = 128;
-
-// The counts kept, by chunk modulo COUNTS: a chunk's count is made once the chunk COUNTS before
-// it has gone out, which the lead leaves time for.
-constexpr std::int64_t COUNTS = 2 * LEAD;
-
 // How long a waiting thread watches a turn that does not move before it takes up the chunk that
 // holds it, and how long after one thread took it up another may: a chunk takes some tens of
-// microseconds, a time slice milliseconds.
-constexpr std::chrono::microseconds TAKE_OVER_AFTER{100};
+// microseconds, a time slice milliseconds. With ten other programs busy on the machine, 50
+// measured better than 30 or 100.
+constexpr std::chrono::microseconds TAKE_OVER_AFTER{50};
 
 // When a chunk was last taken up by a waiting thread: (1 + the chunk) << 32, and the microsecond
 // of the reading (modulo 2^32) at which it was.
 constexpr int TAKEN_SHIFT = 32;
 constexpr std::int64_t TAKEN_AT = (std::int64_t{1} << TAKEN_SHIFT) - 1;
 
-// What counting a chunk found.
+// What reading a chunk found.
 struct Found {
-  std::int64_t line_ends = 0;
+  std::size_t lines = 0;
   bool hides_rest = false;     ///< a 0x1A ends the readable data in this chunk
-  bool inside_a_line = false;  ///< it has no lines: it is not read again
+  bool inside_a_line = false;  ///< it has no lines
   LogStatus status;            ///< a read failed
 };
 
-// A chunk's count, by chunk modulo COUNTS. Each value below is 1 + the chunk it is of, so that
-// one of an earlier chunk kept there is told from its own: a count is kept by whichever reading
-// of it claims it first, with claimed older than its own.
-struct Count {
-  std::atomic<std::int64_t> claimed{0};
-  std::atomic<std::int64_t> made{0};        ///< once its count is kept
-  std::atomic<std::int64_t> taken_up{0};    ///< when a waiting thread counted it again
-  std::atomic<std::int64_t> long_count{0};  ///< counted a block at a time: not counted again
-  Found found;
-  std::int64_t first_line = 0;  ///< where its lines stand in the log, once numbered
-};
-
-// A chunk in hand, by chunk modulo the chunks in hand.
+// A chunk in hand, by chunk modulo the chunks in hand. Each value below is of 1 + the chunk it is
+// of, so that one of an earlier chunk kept there is told from its own: a count or a reading is
+// kept by whichever claims it first, with a value of an earlier chunk.
 constexpr std::size_t NO_SLOT = 63;
 constexpr std::int64_t SLOT_BITS = 64;
 struct InHand {
-  /// (1 + the chunk) * SLOT_BITS + the slot its lines are in, once handed out whole: the first
-  /// reading done claims it, with a value of an earlier chunk. NO_SLOT for a chunk not delivered.
+  std::atomic<std::int64_t> claimed{0};  ///< the count kept
+  std::atomic<std::int64_t> made{0};     ///< once its count is kept
+  Found found;
+  /// Where its lines stand in the log, once numbered. A thread set aside in a reading of an
+  /// earlier chunk kept here may still look at it: what it hands out is then dropped.
+  std::atomic<std::int64_t> first_line{0};
+  /// (1 + the chunk) * SLOT_BITS + the slot its lines are in, once handed out whole; NO_SLOT for
+  /// a chunk not delivered.
   std::atomic<std::int64_t> ready{0};
   std::atomic<std::int64_t> taken_up{0};   ///< when a waiting thread read it again
-  std::atomic<std::int64_t> long_read{0};  ///< 1 + the chunk, read a block at a time
+  std::atomic<std::int64_t> long_read{0};  ///< read a block at a time: not read again
 };
 
 struct Ordered {
@@ -108,14 +94,14 @@ struct Ordered {
                            ///< cut what was there then
   std::int64_t chunk_bytes = 0;
   std::int64_t chunks = 0;
-  std::int64_t lead = 0;  ///< LEAD, or every chunk when there are fewer
-  std::atomic<std::int64_t> next_task{0};
+  std::atomic<std::int64_t> next_chunk{0};
   std::chrono::steady_clock::time_point began;
   std::unique_ptr<ReaderState[]> readers;
+  /// Two a thread: the lines of its own chunk, and of one it takes up while it waits.
+  std::unique_ptr<std::unique_ptr<LineFields[]>[]> kept;
   std::size_t block_size = 0;  ///< a chunk and the bytes read past it
   std::size_t in_hand = 0;     ///< chunk c is in hand once chunk c - in_hand has gone out
-  std::array<Count, COUNTS> counts;
-  Turns numbered;  ///< the chunks whose first line is known
+  Turns numbered;              ///< the chunks whose first line is known
   Turns delivered;
   std::atomic<bool> numbering{false};
   std::atomic<bool> delivering{false};
@@ -245,56 +231,63 @@ bool start_long_chunk(const Ordered& o, ReaderState& r, std::int64_t chunk, std:
   return true;
 }
 
-// Every line of a chunk but its last ends with a line end, and the last one too unless the log
-// ends there or a 0x1A cuts it: then no chunk behind it needs the count. A count `again` leaves a
-// chunk too large for one read to its first counting: false then.
-bool count_lines(Ordered& o, ReaderState& r, std::int64_t chunk, Found& found, bool again) {
+InHand& in_hand_of(Ordered& o, std::int64_t chunk) {
+  return o.chunks_in_hand[static_cast<std::size_t>(chunk) % o.in_hand];
+}
+
+void keep_count(Ordered& o, std::int64_t chunk, const Found& found);
+
+// Reads the chunk's lines into `lines`, which has room for a line a byte of the chunk and the
+// bytes read past it. A chunk that one read takes whole is counted first, by its line ends, and
+// the count kept before its lines are taken apart, so that the chunks behind it wait for its read
+// alone: each of its lines ends with a line end, but the log's last. A reading `again`, by a
+// thread that took the chunk up, leaves a chunk too large for one read to its first reading:
+// false then.
+bool read_lines(Ordered& o, ReaderState& r, std::int64_t chunk, LineFields* lines, Found& found,
+                bool again) {
   const AtOnce at_once = read_chunk_at_once(o, r, chunk, 1);
   found.inside_a_line = at_once == AtOnce::inside_a_line;
   if (found.inside_a_line) return true;
   if (at_once == AtOnce::read) {
     const BlockScan scan = scan_block({r.block + r.begin, r.end - r.begin});
-    found.line_ends = static_cast<std::int64_t>(scan.line_ends);
-    found.hides_rest = scan.readable < r.end - r.begin;
-    return true;
+    Found count;
+    count.lines = scan.line_ends;
+    count.hides_rest = scan.readable < r.end - r.begin;
+    keep_count(o, chunk, count);
+  } else {
+    in_hand_of(o, chunk).long_read.store(chunk + 1, std::memory_order_relaxed);
+    if (again) return false;
+    if (!start_long_chunk(o, r, chunk, 1, found.status)) return true;
   }
-  o.counts[static_cast<std::size_t>(chunk % COUNTS)].long_count.store(chunk + 1,
-                                                                      std::memory_order_relaxed);
-  if (again) return false;
-  // A chunk too large for one read is counted a block at a time, as the one read is: taking its
-  // lines apart here as well would read a long line's bytes twice over.
-  if (!start_long_chunk(o, r, chunk, 1, found.status)) return true;
-  while (read_next_block(r)) {
-    const std::string_view bytes(r.block + r.begin, r.end - r.begin);
-    const BlockScan scan = scan_block(bytes);
-    found.line_ends += static_cast<std::int64_t>(scan.line_ends);
-    if (scan.readable < bytes.size()) {
-      found.hides_rest = true;
-      return true;
-    }
-    r.begin = r.end;
+  for (LineBatch batch; read_batch(r, batch);) {
+    std::memcpy(lines + found.lines, batch.lines.data(), batch.lines.size_bytes());
+    found.lines += batch.lines.size();
   }
   found.status = reading_status(r);
+  found.hides_rest = r.hidden_rest;
   return true;
 }
 
 // Numbers the counted chunks next in line, unless another thread is at it: each learns its first
-// line, and the chunks behind a 0x1A or a failed count learn that they hold nothing. The one that
-// stops looks once more after it has let go, so that a count made meanwhile, by a thread that
-// found it at it, is not left behind.
+// line, and the chunks behind a 0x1A or a failed reading learn that they hold nothing. The one
+// that stops looks once more after it has let go, so that a count made meanwhile, by a thread
+// that found it at it, is not left behind.
 void number_counted(Ordered& o) {
+  const auto counted = [&o](std::int64_t next, std::memory_order order) {
+    return next < o.chunks && in_hand_of(o, next).made.load(order) == next + 1;
+  };
   while (!o.numbering.exchange(true, std::memory_order_seq_cst)) {
     for (;;) {
       const auto next = static_cast<std::int64_t>(o.numbered.ended.load(std::memory_order_relaxed));
-      Count& c = o.counts[static_cast<std::size_t>(next % COUNTS)];
-      if (next >= o.chunks || c.made.load(std::memory_order_acquire) != next + 1) break;
-      c.first_line = o.next_line;
+      if (!counted(next, std::memory_order_acquire)) break;
+      InHand& c = in_hand_of(o, next);
+      c.first_line.store(o.next_line, std::memory_order_relaxed);
       if (next <= o.last_kept.load(std::memory_order_relaxed)) {
         if (!c.found.status) {
           o.count_status = c.found.status;
           o.last_kept.store(next - 1, std::memory_order_relaxed);
         } else {
-          o.next_line += c.found.line_ends;
+          o.next_line += static_cast<std::int64_t>(c.found.lines);
           if (c.found.hides_rest) o.last_kept.store(next, std::memory_order_relaxed);
         }
       }
@@ -302,46 +295,26 @@ void number_counted(Ordered& o) {
     }
     o.numbering.store(false, std::memory_order_seq_cst);
     const auto next = static_cast<std::int64_t>(o.numbered.ended.load(std::memory_order_seq_cst));
-    if (next >= o.chunks || o.counts[static_cast<std::size_t>(next % COUNTS)].made.load(
-                                std::memory_order_seq_cst) != next + 1) {
-      return;
-    }
+    if (!counted(next, std::memory_order_seq_cst)) return;
   }
 }
 
-// Counts the chunk, unless a waiting thread has counted it already, and keeps what it found
-// unless another counting of it was kept first; `again` for such a waiting thread: false when
-// it left the chunk to its first counting. The count's place is the chunk's once the chunk it
-// held before has gone out.
-bool count_once(Ordered& o, std::size_t thread, std::int64_t chunk, bool again) {
-  Count& count = o.counts[static_cast<std::size_t>(chunk % COUNTS)];
-  if (count.claimed.load(std::memory_order_acquire) >= chunk + 1) return false;
-  Found found;
-  // Behind a chunk known to end the readable data, or once nothing more is wanted, there is
-  // nothing to count.
-  if (chunk <= o.last_kept.load(std::memory_order_relaxed) &&
-      !o.over.load(std::memory_order_relaxed) &&
-      !count_lines(o, o.readers[thread], chunk, found, again)) {
-    return false;
-  }
-  if (claim(count.claimed, chunk, chunk + 1, 1)) {
-    count.found = found;
-    count.made.store(chunk + 1, std::memory_order_release);
+// Keeps what a reading of the chunk found as its count, unless another reading's was kept first,
+// and numbers what can be numbered.
+void keep_count(Ordered& o, std::int64_t chunk, const Found& found) {
+  InHand& in_hand = in_hand_of(o, chunk);
+  if (claim(in_hand.claimed, chunk, chunk + 1, 1)) {
+    in_hand.found = found;
+    in_hand.made.store(chunk + 1, std::memory_order_release);
   }
   number_counted(o);
-  return true;
-}
-
-void count_chunk(Ordered& o, std::size_t thread, std::int64_t chunk) {
-  if (chunk >= COUNTS) wait_for_turn(o.delivered, static_cast<std::uint32_t>(chunk - COUNTS + 1));
-  count_once(o, thread, chunk, false);
 }
 
 // Delivers the ready chunks next in line, unless another thread is at it, as number_counted
 // numbers them.
 void deliver_ready(Ordered& o) {
   const auto ready_at = [&o](std::int64_t next, std::memory_order order) {
-    return o.chunks_in_hand[static_cast<std::size_t>(next) % o.in_hand].ready.load(order);
+    return in_hand_of(o, next).ready.load(order);
   };
   while (!o.delivering.exchange(true, std::memory_order_seq_cst)) {
     for (;;) {
@@ -376,29 +349,11 @@ void deliver_ready(Ordered& o) {
   }
 }
 
-// Takes the chunk's lines apart and hands them out into `slot`, numbered from `first_line`: the
-// status of its reading. None when `again` and the chunk is too large for one read, which is
-// left to its first reading: then nothing was handed out.
-std::optional<LogStatus> hand_out(Ordered& o, ReaderState& r, std::int64_t chunk, std::size_t slot,
-                                  std::int64_t first_line, bool again) {
-  const AtOnce at_once = read_chunk_at_once(o, r, chunk, first_line);
-  if (at_once == AtOnce::inside_a_line) return LOG_OK;
-  if (at_once == AtOnce::too_long) {
-    o.chunks_in_hand[static_cast<std::size_t>(chunk) % o.in_hand].long_read.store(
-        chunk + 1, std::memory_order_relaxed);
-    if (again) return std::nullopt;
-    LogStatus status;
-    if (!start_long_chunk(o, r, chunk, first_line, status)) return status;
-  }
-  for (LineBatch batch; read_batch(r, batch);) o.consumer->take(slot, batch);
-  return reading_status(r);
-}
-
-// Reads the numbered chunk into a slot of its own, and makes it ready to go out unless another
-// reading of it was made ready first: its slot is then dropped. False when `again` and the
-// chunk was left to its first reading.
-bool read_into_slot(Ordered& o, std::size_t thread, std::int64_t chunk, bool again) {
-  const Count& count = o.counts[static_cast<std::size_t>(chunk % COUNTS)];
+// Hands the numbered chunk's lines, as one reading found them, out into a slot of its own, and
+// makes it ready to go out unless another reading of it was made ready first: its slot is then
+// dropped.
+void hand_out(Ordered& o, std::int64_t chunk, const LineFields* lines, const Found& found) {
+  InHand& in_hand = in_hand_of(o, chunk);
   // Once numbered, a chunk knows whether it holds readable data; one that nothing more is wanted
   // of is not delivered either way.
   const bool dropped =
@@ -406,17 +361,13 @@ bool read_into_slot(Ordered& o, std::size_t thread, std::int64_t chunk, bool aga
   std::size_t slot = NO_SLOT;
   if (!dropped) {
     slot = take_slot(o);
-    std::optional<LogStatus> status = LOG_OK;
-    if (!count.found.inside_a_line) {
-      status = hand_out(o, o.readers[thread], chunk, slot, count.first_line, again);
+    const std::int64_t first_line = in_hand.first_line.load(std::memory_order_relaxed);
+    for (std::size_t at = 0; at < found.lines; at += BATCH_LINES) {
+      o.consumer->take(slot, {first_line + static_cast<std::int64_t>(at),
+                              std::span(lines + at, std::min(BATCH_LINES, found.lines - at))});
     }
-    if (!status) {
-      free_slot(o, slot);
-      return false;
-    }
-    o.slot_status[slot] = *status;
+    o.slot_status[slot] = found.status;
   }
-  InHand& in_hand = o.chunks_in_hand[static_cast<std::size_t>(chunk) % o.in_hand];
   if (!claim(in_hand.ready, chunk, (chunk + 1) * SLOT_BITS + static_cast<std::int64_t>(slot),
              SLOT_BITS) &&
       slot != NO_SLOT) {
@@ -424,7 +375,25 @@ bool read_into_slot(Ordered& o, std::size_t thread, std::int64_t chunk, bool aga
     free_slot(o, slot);
   }
   deliver_ready(o);
-  return true;
+}
+
+// Reads the chunk a second time, for a thread that took it up: counted, if no count of it was
+// kept yet, numbered, and handed out.
+void read_again(Ordered& o, std::size_t thread, std::int64_t chunk) {
+  Found found;
+  LineFields* lines = o.kept[2 * thread + 1].get();
+  if (chunk <= o.last_kept.load(std::memory_order_relaxed) &&
+      !o.over.load(std::memory_order_relaxed) &&
+      !read_lines(o, o.readers[thread], chunk, lines, found, true)) {
+    return;
+  }
+  if (in_hand_of(o, chunk).made.load(std::memory_order_acquire) != chunk + 1) {
+    keep_count(o, chunk, found);
+  }
+  // Every chunk before it has gone out, so it is numbered as soon as the thread numbering, if
+  // another is at it, comes to it.
+  wait_for_turn(o.numbered, static_cast<std::uint32_t>(chunk + 1));
+  hand_out(o, chunk, lines, found);
 }
 
 // What a waiting thread watches: the next chunk to go out and the next to be numbered, and since
@@ -452,11 +421,10 @@ bool may_take_up(std::atomic<std::int64_t>& taken_up, std::int64_t chunk, std::i
   }
 }
 
-// Takes up the chunk that has held up the others for a while, unless another thread did lately:
-// the next to go out, if it is numbered and not yet ready, or else the next to be numbered. True
-// while the turns move or a chunk holds them up that a waiting thread can take up; false when
-// the output holds them up, or a chunk that only its first reading reads (then the waiting may
-// as well sleep).
+// Takes up the next chunk to go out when it has held up the others for a while and no other
+// thread took it up lately. True while the turns move or a chunk holds them up that a waiting
+// thread can take up; false when the output holds them up, or a chunk that only its first
+// reading reads (then the waiting may as well sleep).
 bool take_over(Ordered& o, std::size_t thread, Watch& watch) {
   const auto now = std::chrono::steady_clock::now();
   const std::int64_t delivered = o.delivered.ended.load(std::memory_order_acquire);
@@ -466,28 +434,21 @@ bool take_over(Ordered& o, std::size_t thread, Watch& watch) {
     return true;
   }
   if (delivered >= o.chunks) return false;
-  const bool due = now - watch.since >= TAKE_OVER_AFTER;
-  const std::int64_t now_us =
-      std::chrono::duration_cast<std::chrono::microseconds>(now - o.began).count();
+  InHand& in_hand = in_hand_of(o, delivered);
   const std::int64_t mine = delivered + 1;
-  if (delivered < numbered) {
-    InHand& in_hand = o.chunks_in_hand[static_cast<std::size_t>(delivered) % o.in_hand];
-    if (in_hand.ready.load(std::memory_order_acquire) / SLOT_BITS >= mine ||
-        in_hand.long_read.load(std::memory_order_relaxed) == mine) {
-      return false;
-    }
-    if (due && may_take_up(in_hand.taken_up, delivered, now_us)) {
-      read_into_slot(o, thread, delivered, true);
-      watch.since = std::chrono::steady_clock::now();
-    }
+  if (in_hand.ready.load(std::memory_order_acquire) / SLOT_BITS >= mine ||
+      in_hand.long_read.load(std::memory_order_relaxed) == mine) {
+    return false;
+  }
+  // Counted, but the numbering has not come to it: the thread numbering was set aside.
+  if (numbered == delivered && in_hand.made.load(std::memory_order_acquire) == mine) {
+    number_counted(o);
     return true;
   }
-  // Every numbered chunk has gone out, so the next count's place is free.
-  Count& count = o.counts[static_cast<std::size_t>(numbered % COUNTS)];
-  if (count.long_count.load(std::memory_order_relaxed) == mine) return false;
-  if (due && count.made.load(std::memory_order_acquire) != mine &&
-      may_take_up(count.taken_up, numbered, now_us)) {
-    count_once(o, thread, numbered, true);
+  const std::int64_t now_us =
+      std::chrono::duration_cast<std::chrono::microseconds>(now - o.began).count();
+  if (now - watch.since >= TAKE_OVER_AFTER && may_take_up(in_hand.taken_up, delivered, now_us)) {
+    read_again(o, thread, delivered);
     watch.since = std::chrono::steady_clock::now();
   }
   return true;
@@ -501,31 +462,31 @@ void read_chunk(Ordered& o, std::size_t thread, std::int64_t chunk) {
   if (chunk >= in_hand) {
     wait_for_turn(o.delivered, static_cast<std::uint32_t>(chunk - in_hand + 1), help);
   }
-  wait_for_turn(o.numbered, static_cast<std::uint32_t>(chunk + 1), help);
   // A waiting thread may have read it already.
-  const InHand& mine = o.chunks_in_hand[static_cast<std::size_t>(chunk) % o.in_hand];
-  if (mine.ready.load(std::memory_order_acquire) / SLOT_BITS < chunk + 1) {
-    read_into_slot(o, thread, chunk, false);
+  const InHand& mine = in_hand_of(o, chunk);
+  const auto done = [&] {
+    return mine.ready.load(std::memory_order_acquire) / SLOT_BITS >= chunk + 1;
+  };
+  if (done()) return;
+  Found found;
+  LineFields* lines = o.kept[2 * thread].get();
+  // Behind a chunk known to end the readable data, or once nothing more is wanted, there is
+  // nothing to read.
+  if (chunk <= o.last_kept.load(std::memory_order_relaxed) &&
+      !o.over.load(std::memory_order_relaxed)) {
+    read_lines(o, o.readers[thread], chunk, lines, found, false);
   }
+  keep_count(o, chunk, found);
+  wait_for_turn(o.numbered, static_cast<std::uint32_t>(chunk + 1), help);
+  if (!done()) hand_out(o, chunk, lines, found);
 }
 
-// The tasks in the order they are taken up: the first `lead` counts, then each chunk's reading
-// followed by the count of the chunk `lead` after it, then the last readings.
-void run_task(Ordered& o, std::size_t thread, std::int64_t task) {
-  const std::int64_t paired = 2 * (o.chunks - o.lead);
-  if (task < o.lead) return count_chunk(o, thread, task);
-  const std::int64_t t = task - o.lead;
-  if (t >= paired) return read_chunk(o, thread, o.chunks - o.lead + (t - paired));
-  if (t % 2 == 1) return count_chunk(o, thread, o.lead + t / 2);
-  return read_chunk(o, thread, t / 2);
-}
-
-void run_tasks(Ordered& o, std::size_t thread) {
+void run_chunks(Ordered& o, std::size_t thread) {
   // The first read into a fresh block pays for its pages, which on some machines is slower than
   // the read: paid here, on every thread at once, it holds up no chunk behind this one.
   std::memset(o.readers[thread].block, 0, o.block_size);
-  for (std::int64_t task = o.next_task++; task < 2 * o.chunks; task = o.next_task++) {
-    run_task(o, thread, task);
+  for (std::int64_t chunk = o.next_chunk++; chunk < o.chunks; chunk = o.next_chunk++) {
+    read_chunk(o, thread, chunk);
   }
 }
 
@@ -559,18 +520,22 @@ LogStatus read_in_order_to(const ScoreFile& file, LogWindow window, const Ordere
   o->next_line = reader.next_line;
   o->chunk_bytes = std::max({part_bytes / CHUNKS_A_PART, std::int64_t{1}, size / MOST_CHUNKS + 1});
   o->chunks = (size - start + o->chunk_bytes - 1) / o->chunk_bytes;
-  o->lead = std::min(LEAD, o->chunks);
   o->began = std::chrono::steady_clock::now();
   o->in_hand = threads + SPARE_SLOTS;
   o->free_slots = (std::uint64_t{1} << (o->in_hand + threads)) - 1;
   o->block_size = static_cast<std::size_t>(o->chunk_bytes + CHUNK_OVERLAP);
   o->readers = std::make_unique_for_overwrite<ReaderState[]>(threads);
+  // A line takes at least a byte.
+  o->kept = std::make_unique<std::unique_ptr<LineFields[]>[]>(2 * threads);
   for (std::size_t t = 0; t < threads; ++t) {
     ReaderState& r = o->readers[t];
     r.block = page_aligned_buffer(r.storage, o->block_size);
     r.block_size = o->block_size;
+    for (std::size_t k = 2 * t; k < 2 * t + 2; ++k) {
+      o->kept[k] = std::make_unique_for_overwrite<LineFields[]>(o->block_size + 2);
+    }
   }
   Ordered& ordered = *o;
-  run_at_once(threads, [&ordered](std::size_t thread) { run_tasks(ordered, thread); });
+  run_at_once(threads, [&ordered](std::size_t thread) { run_chunks(ordered, thread); });
   return !o->read_status ? o->read_status : o->count_status;
 }
