@@ -231,9 +231,10 @@ describe('rivals and notes in the app', { skip: !puppeteer && 'puppeteer-core or
       assert.equal(await page.$eval('#note-text', e => e.value), '対空を早めに。\n端では投げを警戒');
       assert.equal(await page.$eval('#note-any', e => e.textContent), 'どの自キャラでも: 飛び込みは見てから落とす');
       assert.equal(await page.$eval('#rival', e => e.value), 'たろう');
-      const bottom = await page.$eval('#note', e => e.getBoundingClientRect().bottom + window.scrollY);
+      // Down to the note's save button, whose border the section's own box leaves out.
+      const bottom = await page.$eval('#note-save', e => e.getBoundingClientRect().bottom + window.scrollY);
       await page.screenshot({ path: path.join(SCREENSHOTS, 'matchup-serve-rival-note.png'),
-                              clip: { x: 0, y: 0, width: 900, height: Math.ceil(bottom) + 28 } });
+                              clip: { x: 0, y: 0, width: 900, height: Math.ceil(bottom) + 10 } });
       await page.close();
     } finally {
       assert.deepEqual(await stopServe(shown), { code: 0, signal: null });
