@@ -27,14 +27,23 @@ void wait_for_turn(Turns& turns, std::uint32_t step) {
 
 void wait_for_turn(Turns& turns, std::uint32_t step, function_ref<bool()> help) {
   if (turns.ended.load(std::memory_order_acquire) >= step) return;
+  // Help is asked before the watch is judged over, so that a waiting thread set aside for a time
+  // slice of its own looks at what it could take up before it sleeps: asleep, it takes up
+  // nothing, and on a busy machine it wakes a time slice late.
   auto until = std::chrono::steady_clock::now() + WATCH;
-  do {
+  for (;;) {
     for (int i = 0; i < LOOKS; ++i) {
       if (turns.ended.load(std::memory_order_acquire) >= step) return;
     }
-    if (help()) until = std::chrono::steady_clock::now() + WATCH;
+    const bool helping = help();
+    const auto now = std::chrono::steady_clock::now();
+    if (helping) {
+      until = now + WATCH;
+    } else if (now >= until) {
+      break;
+    }
     give_way();
-  } while (std::chrono::steady_clock::now() < until);
+  }
   for (std::uint32_t ended = turns.ended.load(std::memory_order_acquire); ended < step;
        ended = turns.ended.load(std::memory_order_acquire)) {
     turns.sleepers.fetch_add(1, std::memory_order_seq_cst);

@@ -422,9 +422,10 @@ bool may_take_up(std::atomic<std::int64_t>& taken_up, std::int64_t chunk, std::i
 }
 
 // Takes up the next chunk to go out when it has held up the others for a while and no other
-// thread took it up lately. True while the turns move or a chunk holds them up that a waiting
-// thread can take up; false when the output holds them up, or a chunk that only its first
-// reading reads (then the waiting may as well sleep).
+// thread took it up lately, and numbers or delivers it where that was left undone. True while
+// the turns move or a chunk holds them up that a waiting thread can take up; false when the
+// output holds them up, or a chunk that only its first reading reads (then the waiting may as
+// well sleep).
 bool take_over(Ordered& o, std::size_t thread, Watch& watch) {
   const auto now = std::chrono::steady_clock::now();
   const std::int64_t delivered = o.delivered.ended.load(std::memory_order_acquire);
@@ -436,10 +437,14 @@ bool take_over(Ordered& o, std::size_t thread, Watch& watch) {
   if (delivered >= o.chunks) return false;
   InHand& in_hand = in_hand_of(o, delivered);
   const std::int64_t mine = delivered + 1;
-  if (in_hand.ready.load(std::memory_order_acquire) / SLOT_BITS >= mine ||
-      in_hand.long_read.load(std::memory_order_relaxed) == mine) {
-    return false;
+  // Ready but not gone out: the thread that made it ready may have been set aside before it
+  // delivered it, and the threads behind it found it not yet ready. Unless the output itself
+  // holds it up, it goes out now.
+  if (in_hand.ready.load(std::memory_order_acquire) / SLOT_BITS >= mine) {
+    deliver_ready(o);
+    return o.delivered.ended.load(std::memory_order_acquire) > delivered;
   }
+  if (in_hand.long_read.load(std::memory_order_relaxed) == mine) return false;
   // Counted, but the numbering has not come to it: the thread numbering was set aside.
   if (numbered == delivered && in_hand.made.load(std::memory_order_acquire) == mine) {
     number_counted(o);
