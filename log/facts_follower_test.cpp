@@ -36,11 +36,15 @@ TEST(FactsFollower, HandsOutWhatWasAppendedAndNothingElse) {
        FactsChange::appended,
        {3, 4}},
       {"more of the torn record, still no line end",
-       [](const std::string& f) { write_file(f, START + "0:0"); }, FactsChange::none, {}},
-      {"a session mark", [](const std::string& f) {
+       [](const std::string& f) { write_file(f, START + "0:0"); },
+       FactsChange::none,
+       {}},
+      {"a session mark",
+       [](const std::string& f) {
          write_file(f, START + "0:00+09:00\nsession\t2026-12-25T17:00:00+09:00\n");
        },
-       FactsChange::appended, {3}},
+       FactsChange::appended,
+       {3}},
       {"the torn record cut off by the next write",
        [](const std::string& f) {
          write_file(f, std::string(FACTS_HEADER) + RECORD_1 + RECORD_2 +
@@ -48,29 +52,36 @@ TEST(FactsFollower, HandsOutWhatWasAppendedAndNothingElse) {
        },
        FactsChange::appended,
        {3}},
-      {"cut short", [](const std::string& f) { write_file(f, std::string(FACTS_HEADER) + RECORD_1); },
-       FactsChange::restart, {}},
+      {"cut short",
+       [](const std::string& f) { write_file(f, std::string(FACTS_HEADER) + RECORD_1); },
+       FactsChange::restart,
+       {}},
       {"a record edited along with an append",
        [](const std::string& f) {
          std::string edited = START + "0:00+09:00\n";
          edited[edited.find("16:45")] = '0';
          write_file(f, edited);
        },
-       FactsChange::restart, {}},
-      {"removed", [](const std::string& f) { std::filesystem::remove(f); }, FactsChange::restart,
+       FactsChange::restart,
+       {}},
+      {"removed",
+       [](const std::string& f) { std::filesystem::remove(f); },
+       FactsChange::restart,
        {}},
       {"a folder in its place",
        [](const std::string& f) {
          std::filesystem::remove(f);
          std::filesystem::create_directory(f);
        },
-       FactsChange::restart, {}},
+       FactsChange::restart,
+       {}},
       {"another file renamed over it",
        [](const std::string& f) {
          write_file(f + ".new", START + "0:00+09:00\n");
          std::filesystem::rename(f + ".new", f);
        },
-       FactsChange::restart, {}},
+       FactsChange::restart,
+       {}},
   };
   for (const Case& c : cases) {
     Scratch scratch;
