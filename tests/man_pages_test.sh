@@ -6,14 +6,8 @@ set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/skip.sh"
 command -v man >/dev/null || skip "man is not installed (man-db)"
-failed=0
 for page in "$1/man/matchup.1" "$1/man/ja/matchup.1"; do
   said=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>&1 >/dev/null)
-  if [ -n "$said" ]; then
-    echo "$page, as man shows it:" >&2
-    echo "$said" >&2
-    failed=1
-  fi
+  [ -z "$said" ] || { printf '%s, as man shows it:\n%s\n' "$page" "$said" >&2; exit 1; }
 done
-[ $failed -eq 0 ] && echo "both pages shown at 80 columns without a word from troff"
-exit $failed
+echo "both pages shown at 80 columns without a word from troff"
