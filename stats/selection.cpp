@@ -68,8 +68,7 @@ void keep_latest(LineChoice& choice, LogWindow window) {
       --keep;
       continue;
     }
-    auto& word = choice.chosen.bits[static_cast<std::size_t>((n - 1) / 64)];
-    word &= ~(std::uint64_t{1} << ((n - 1) % 64));
+    choice.chosen.remove(n);
   }
   settle_choice(choice);
 }
