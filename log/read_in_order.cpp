@@ -10,7 +10,9 @@
 #include <optional>
 
 #include "base/threads.h"
+#include "log/facts.h"
 #include "log/line_reader_state.h"
+#include "log/log_encoding.h"
 #include "log/text_mode.h"
 
 // The log is cut into chunks that the threads take up one after another. A thread reads its
@@ -64,6 +66,7 @@ struct Found {
   std::size_t lines = 0;
   bool hides_rest = false;     ///< a 0x1A ends the readable data in this chunk
   bool inside_a_line = false;  ///< it has no lines
+  bool hashed = false;         ///< its lines' fingerprints were taken
   LogStatus status;            ///< a read failed
 };
 
@@ -99,6 +102,8 @@ struct Ordered {
   std::unique_ptr<ReaderState[]> readers;
   /// Two a thread: the lines of its own chunk, and of one it takes up while it waits.
   std::unique_ptr<std::unique_ptr<LineFields[]>[]> kept;
+  /// Beside each, its lines' fingerprints, where the consumer asked for them.
+  std::unique_ptr<std::vector<std::uint32_t>[]> prints;
   std::size_t block_size = 0;  ///< a chunk and the bytes read past it
   std::size_t in_hand = 0;     ///< chunk c is in hand once chunk c - in_hand has gone out
   Turns numbered;              ///< the chunks whose first line is known
@@ -231,6 +236,32 @@ bool start_long_chunk(const Ordered& o, ReaderState& r, std::int64_t chunk, std:
   return true;
 }
 
+// The fingerprints of the chunk's `lines` lines, which lie whole in `bytes` from the file's
+// offset `at` on, as log_fingerprints takes them: each line's bytes before its line end, a CR
+// before it left out, and a byte order mark before the log's first line. False where the bytes
+// do not hold as many lines as the reader found.
+bool hash_chunk(std::string_view bytes, std::int64_t at, std::size_t lines,
+                std::vector<std::uint32_t>& prints) {
+  prints.clear();
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  if (at == 0 && bytes.starts_with(UTF8_BOM)) p += UTF8_BOM.size();
+  std::array<std::string_view, 64> batch;
+  while (prints.size() < lines) {
+    std::size_t count = 0;
+    for (; count < batch.size() && prints.size() + count < lines; ++count) {
+      if (p >= end) return false;
+      const char* const lf = find_line_end(p, end);
+      std::string_view line(p, static_cast<std::size_t>((lf ? lf : end) - p));
+      if (line.ends_with('\r')) line.remove_suffix(1);
+      batch[count] = line;
+      p = lf ? lf + 1 : end;
+    }
+    append_line_fingerprints({batch.data(), count}, prints);
+  }
+  return true;
+}
+
 InHand& in_hand_of(Ordered& o, std::int64_t chunk) {
   return o.chunks_in_hand[static_cast<std::size_t>(chunk) % o.in_hand];
 }
@@ -244,12 +275,16 @@ void keep_count(Ordered& o, std::int64_t chunk, const Found& found);
 // thread that took the chunk up, leaves a chunk too large for one read to its first reading:
 // false then.
 bool read_lines(Ordered& o, ReaderState& r, std::int64_t chunk, LineFields* lines, Found& found,
-                bool again) {
+                bool again, std::vector<std::uint32_t>* prints) {
   const AtOnce at_once = read_chunk_at_once(o, r, chunk, 1);
   found.inside_a_line = at_once == AtOnce::inside_a_line;
   if (found.inside_a_line) return true;
+  std::string_view readable;
+  std::int64_t readable_at = 0;
   if (at_once == AtOnce::read) {
     const BlockScan scan = scan_block({r.block + r.begin, r.end - r.begin});
+    readable = {r.block + r.begin, scan.readable};
+    readable_at = r.block_offset + static_cast<std::int64_t>(r.begin);
     Found count;
     count.lines = scan.line_ends;
     count.hides_rest = scan.readable < r.end - r.begin;
@@ -265,6 +300,10 @@ bool read_lines(Ordered& o, ReaderState& r, std::int64_t chunk, LineFields* line
   }
   found.status = reading_status(r);
   found.hides_rest = r.hidden_rest;
+  // A chunk read a block at a time is not hashed: its lines are longer than a block.
+  if (prints && at_once == AtOnce::read) {
+    found.hashed = hash_chunk(readable, readable_at, found.lines, *prints);
+  }
   return true;
 }
 
@@ -352,7 +391,8 @@ void deliver_ready(Ordered& o) {
 // Hands the numbered chunk's lines, as one reading found them, out into a slot of its own, and
 // makes it ready to go out unless another reading of it was made ready first: its slot is then
 // dropped.
-void hand_out(Ordered& o, std::int64_t chunk, const LineFields* lines, const Found& found) {
+void hand_out(Ordered& o, std::int64_t chunk, const LineFields* lines,
+              const std::vector<std::uint32_t>* prints, const Found& found) {
   InHand& in_hand = in_hand_of(o, chunk);
   // Once numbered, a chunk knows whether it holds readable data; one that nothing more is wanted
   // of is not delivered either way.
@@ -363,8 +403,11 @@ void hand_out(Ordered& o, std::int64_t chunk, const LineFields* lines, const Fou
     slot = take_slot(o);
     const std::int64_t first_line = in_hand.first_line.load(std::memory_order_relaxed);
     for (std::size_t at = 0; at < found.lines; at += BATCH_LINES) {
-      o.consumer->take(slot, {first_line + static_cast<std::int64_t>(at),
-                              std::span(lines + at, std::min(BATCH_LINES, found.lines - at))});
+      const std::size_t count = std::min(BATCH_LINES, found.lines - at);
+      std::span<const std::uint32_t> hashed;
+      if (prints && found.hashed) hashed = std::span(prints->data() + at, count);
+      o.consumer->take(
+          slot, {first_line + static_cast<std::int64_t>(at), std::span(lines + at, count), hashed});
     }
     o.slot_status[slot] = found.status;
   }
@@ -382,9 +425,10 @@ void hand_out(Ordered& o, std::int64_t chunk, const LineFields* lines, const Fou
 void read_again(Ordered& o, std::size_t thread, std::int64_t chunk) {
   Found found;
   LineFields* lines = o.kept[2 * thread + 1].get();
+  std::vector<std::uint32_t>* prints = o.prints ? &o.prints[2 * thread + 1] : nullptr;
   if (chunk <= o.last_kept.load(std::memory_order_relaxed) &&
       !o.over.load(std::memory_order_relaxed) &&
-      !read_lines(o, o.readers[thread], chunk, lines, found, true)) {
+      !read_lines(o, o.readers[thread], chunk, lines, found, true, prints)) {
     return;
   }
   if (in_hand_of(o, chunk).made.load(std::memory_order_acquire) != chunk + 1) {
@@ -393,7 +437,7 @@ void read_again(Ordered& o, std::size_t thread, std::int64_t chunk) {
   // Every chunk before it has gone out, so it is numbered as soon as the thread numbering, if
   // another is at it, comes to it.
   wait_for_turn(o.numbered, static_cast<std::uint32_t>(chunk + 1));
-  hand_out(o, chunk, lines, found);
+  hand_out(o, chunk, lines, prints, found);
 }
 
 // What a waiting thread watches: the next chunk to go out and the next to be numbered, and since
@@ -475,15 +519,16 @@ void read_chunk(Ordered& o, std::size_t thread, std::int64_t chunk) {
   if (done()) return;
   Found found;
   LineFields* lines = o.kept[2 * thread].get();
+  std::vector<std::uint32_t>* prints = o.prints ? &o.prints[2 * thread] : nullptr;
   // Behind a chunk known to end the readable data, or once nothing more is wanted, there is
   // nothing to read.
   if (chunk <= o.last_kept.load(std::memory_order_relaxed) &&
       !o.over.load(std::memory_order_relaxed)) {
-    read_lines(o, o.readers[thread], chunk, lines, found, false);
+    read_lines(o, o.readers[thread], chunk, lines, found, false, prints);
   }
   keep_count(o, chunk, found);
   wait_for_turn(o.numbered, static_cast<std::uint32_t>(chunk + 1), help);
-  if (!done()) hand_out(o, chunk, lines, found);
+  if (!done()) hand_out(o, chunk, lines, prints, found);
 }
 
 void run_chunks(Ordered& o, std::size_t thread) {
@@ -509,7 +554,8 @@ LogStatus read_in_order_to(const ScoreFile& file, LogWindow window, const Ordere
                                 ? std::min(file_size(file.handle).value, reader.stop_offset)
                                 : start;
   const std::size_t threads = size > start ? parts_for(size - start, part_bytes) : 1;
-  if (threads == 1) {
+  // The fingerprints are taken from the chunks' bytes, which a reading in one piece has not.
+  if (threads == 1 && !consumer.fingerprints) {
     for (LineBatch batch; read_batch(reader, batch);) {
       consumer.take(0, batch);
       if (!consumer.deliver(0)) return LOG_OK;
@@ -532,12 +578,15 @@ LogStatus read_in_order_to(const ScoreFile& file, LogWindow window, const Ordere
   o->readers = std::make_unique_for_overwrite<ReaderState[]>(threads);
   // A line takes at least a byte.
   o->kept = std::make_unique<std::unique_ptr<LineFields[]>[]>(2 * threads);
+  if (consumer.fingerprints)
+    o->prints = std::make_unique<std::vector<std::uint32_t>[]>(2 * threads);
   for (std::size_t t = 0; t < threads; ++t) {
     ReaderState& r = o->readers[t];
     r.block = page_aligned_buffer(r.storage, o->block_size);
     r.block_size = o->block_size;
     for (std::size_t k = 2 * t; k < 2 * t + 2; ++k) {
       o->kept[k] = std::make_unique_for_overwrite<LineFields[]>(o->block_size + 2);
+      if (o->prints) o->prints[k].reserve(o->block_size + 2);
     }
   }
   Ordered& ordered = *o;
