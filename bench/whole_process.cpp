@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,9 +93,15 @@ void measure_peak(Command& c) {
   std::vector<std::string> argv = {PEAK_RSS_EXE};
   argv.insert(argv.end(), c.argv.begin(), c.argv.end());
   run(argv, c.label, (fs::current_path() / ".peak").c_str(), c.folder);
-  std::FILE* in = std::fopen(".peak", "r");
-  if (!in || std::fscanf(in, "%ld", &c.peak_kib) != 1) c.peak_kib = -1;
-  if (in) std::fclose(in);
+  // The launcher's figure is the last line: the command's own messages (a date not kept, say)
+  // come before it on the same stream.
+  std::ifstream in(".peak");
+  std::string line, last;
+  while (std::getline(in, line))
+    if (!line.empty()) last = line;
+  char* end = nullptr;
+  c.peak_kib = std::strtol(last.c_str(), &end, 10);
+  if (last.empty() || *end != '\0') c.peak_kib = -1;
 }
 
 double median(std::vector<double> v) {

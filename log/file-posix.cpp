@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "log/file.h"
 #include "log/platform_file.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 
+#include "log/file.h"
 #include "log/platform_file.h"
 
 namespace {

@@ -17,7 +17,10 @@
 #include <string_view>
 
 #include "log/content_hash.h"
-#include "log/line_reader.h"
+#include "log/file.h"
+#include "log/line_batch.h"
+#include "log/log_status.h"
+#include "log/score_file.h"
 
 struct ReaderState {
   const ScoreFile* file = nullptr;

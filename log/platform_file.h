@@ -12,7 +12,7 @@
 #include <span>
 #include <string_view>
 
-#include "log/file.h"
+#include "log/file_handle.h"
 
 namespace platform {
 
