@@ -257,9 +257,8 @@ bool read_more(FactsCursor& c, std::size_t keep, std::size_t wanted) {
     c.bytes = c.storage.get();
     c.capacity = capacity;
   }
-  const LogStatus read = file_read_exactly(c.overview->handle,
-                                           c.bytes_at + static_cast<std::int64_t>(c.end),
-                                           {c.bytes + c.end, want});
+  const LogStatus read = file_read_exactly(
+      c.overview->handle, c.bytes_at + static_cast<std::int64_t>(c.end), {c.bytes + c.end, want});
   if (!read) {
     c.status = read;
     return false;
@@ -326,8 +325,7 @@ LogStatus find_first_record(FactsOverview& o) {
 // Whether line `line` of the log has `print` for its fingerprint, read where it lies.
 LogResult<bool> line_has_print(const ScoreFile& file, std::int64_t line, std::uint32_t print) {
   ReaderState reader;
-  if (const LogStatus started = start_reading(reader, file, {std::nullopt, line, line});
-      !started) {
+  if (const LogStatus started = start_reading(reader, file, {std::nullopt, line, line}); !started) {
     return {false, started};
   }
   const std::int64_t offset = reading_at(reader);
@@ -538,8 +536,7 @@ LogStatus read_aligned_from(const ScoreFile& file, LogWindow window, std::int64_
 
 }  // namespace
 
-LogStatus open_facts_in_order(const ScoreFile& file, FactsInOrder& facts,
-                              std::int64_t part_bytes) {
+LogStatus open_facts_in_order(const ScoreFile& file, FactsInOrder& facts, std::int64_t part_bytes) {
   facts.overview = std::make_unique<FactsOverview>();
   FactsOverview& o = *facts.overview;
   const std::string path = facts_path(file.path);
@@ -557,8 +554,7 @@ LogStatus open_facts_in_order(const ScoreFile& file, FactsInOrder& facts,
 }
 
 LogStatus read_in_order_with_facts(const ScoreFile& file, LogWindow window, FactsInOrder& facts,
-                                   const OrderedFactsConsumer& consumer,
-                                   std::int64_t part_bytes) {
+                                   const OrderedFactsConsumer& consumer, std::int64_t part_bytes) {
   FactsOverview& o = *facts.overview;
   window.latest.reset();
   // The lines of a range that starts further on depend on the records before it, which the

@@ -55,6 +55,12 @@ constexpr std::int64_t MOST_CHUNKS = std::int64_t{1} << 31;
 // microseconds, a time slice milliseconds. With ten other programs busy on the machine, 50
 // measured better than 30 or 100.
 constexpr std::chrono::microseconds TAKE_OVER_AFTER{50};
+// A consumer that makes more of each chunk (the export with its facts) takes longer over one
+// than a time slice's hold-up is told by: a turn is watched at least this many times as long as
+// a chunk has been taking lately, or every chunk would be read twice.
+constexpr std::int64_t TYPICAL_CHUNKS_WATCHED = 3;
+// The longest it watches, however long the chunks have taken: a time slice is some milliseconds.
+constexpr std::int64_t MOST_WATCHED_US = 2000;
 
 // When a chunk was last taken up by a waiting thread: (1 + the chunk) << 32, and the microsecond
 // of the reading (modulo 2^32) at which it was.
@@ -127,7 +133,16 @@ struct Ordered {
   /// That nothing more is delivered, for a task that has not begun reading: it may spare the
   /// reading. Only a hint; the delivering decides.
   std::atomic<bool> over{false};
+  /// About how long a chunk's reading and handing out has taken lately, in microseconds.
+  std::atomic<std::int64_t> chunk_us{0};
 };
+
+// How long a waiting thread watches a turn that does not move before it takes up the chunk.
+std::int64_t take_over_after_us(const Ordered& o) {
+  return std::clamp<std::int64_t>(
+      TYPICAL_CHUNKS_WATCHED * o.chunk_us.load(std::memory_order_relaxed), TAKE_OVER_AFTER.count(),
+      MOST_WATCHED_US);
+}
 
 static_assert(MOST_CHUNKS_IN_HAND < NO_SLOT);
 
@@ -450,12 +465,13 @@ struct Watch {
 
 // Whether a waiting thread may take up `chunk` at `now_us`: no other has in the last
 // TAKE_OVER_AFTER. Then it is marked as taken up now.
-bool may_take_up(std::atomic<std::int64_t>& taken_up, std::int64_t chunk, std::int64_t now_us) {
+bool may_take_up(std::atomic<std::int64_t>& taken_up, std::int64_t chunk, std::int64_t now_us,
+                 std::int64_t after_us) {
   const std::int64_t mine = (chunk + 1) << TAKEN_SHIFT;
   std::int64_t seen = taken_up.load(std::memory_order_relaxed);
   for (;;) {
     if ((seen >> TAKEN_SHIFT) == chunk + 1 &&
-        static_cast<std::uint32_t>(now_us - (seen & TAKEN_AT)) < TAKE_OVER_AFTER.count()) {
+        static_cast<std::uint32_t>(now_us - (seen & TAKEN_AT)) < after_us) {
       return false;
     }
     if (taken_up.compare_exchange_weak(seen, mine | (now_us & TAKEN_AT),
@@ -496,7 +512,9 @@ bool take_over(Ordered& o, std::size_t thread, Watch& watch) {
   }
   const std::int64_t now_us =
       std::chrono::duration_cast<std::chrono::microseconds>(now - o.began).count();
-  if (now - watch.since >= TAKE_OVER_AFTER && may_take_up(in_hand.taken_up, delivered, now_us)) {
+  const std::int64_t after_us = take_over_after_us(o);
+  if (now - watch.since >= std::chrono::microseconds(after_us) &&
+      may_take_up(in_hand.taken_up, delivered, now_us, after_us)) {
     read_again(o, thread, delivered);
     watch.since = std::chrono::steady_clock::now();
   }
@@ -517,6 +535,7 @@ void read_chunk(Ordered& o, std::size_t thread, std::int64_t chunk) {
     return mine.ready.load(std::memory_order_acquire) / SLOT_BITS >= chunk + 1;
   };
   if (done()) return;
+  const auto began = std::chrono::steady_clock::now();
   Found found;
   LineFields* lines = o.kept[2 * thread].get();
   std::vector<std::uint32_t>* prints = o.prints ? &o.prints[2 * thread] : nullptr;
@@ -527,8 +546,16 @@ void read_chunk(Ordered& o, std::size_t thread, std::int64_t chunk) {
     read_lines(o, o.readers[thread], chunk, lines, found, false, prints);
   }
   keep_count(o, chunk, found);
+  const auto read = std::chrono::steady_clock::now();
   wait_for_turn(o.numbered, static_cast<std::uint32_t>(chunk + 1), help);
-  if (!done()) hand_out(o, chunk, lines, prints, found);
+  if (done()) return;
+  const auto numbered = std::chrono::steady_clock::now();
+  hand_out(o, chunk, lines, prints, found);
+  // What the chunk itself took, its waiting for its turn left out.
+  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+      (read - began) + (std::chrono::steady_clock::now() - numbered));
+  const std::int64_t typical = o.chunk_us.load(std::memory_order_relaxed);
+  o.chunk_us.store(typical + (took.count() - typical) / 8, std::memory_order_relaxed);
 }
 
 void run_chunks(Ordered& o, std::size_t thread) {
