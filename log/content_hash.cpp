@@ -57,3 +57,16 @@ std::uint64_t hash_value(const ContentHash& hash) {
   }
   return value;
 }
+
+LogStatus hash_prefix(FileHandle file, std::int64_t length, std::span<char> block,
+                      ContentHash& hash) {
+  while (hash.length < length) {
+    const auto want =
+        static_cast<std::size_t>(std::min<std::int64_t>(std::ssize(block), length - hash.length));
+    const LogResult<std::int64_t> read = file_read_at(file, hash.length, block.first(want));
+    if (!read) return read.status;
+    if (*read == 0) break;
+    hash_file_bytes(hash, hash.length, {block.data(), static_cast<std::size_t>(*read)});
+  }
+  return LOG_OK;
+}

@@ -1,5 +1,6 @@
 // A running hash of a file's leading bytes, so that bytes read once can be told unchanged later
-// without being kept: the log's follower compares the log with what it took in this way.
+// without being kept: the followers of the log and of the facts file compare a file with what
+// they took in this way.
 //
 // Not for anything an adversary chooses: a change of one 8-byte word always changes the value
 // (every step is a bijection of the state), and changes of several collide by chance alone.
@@ -7,7 +8,10 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
+
+#include "log/file.h"
 
 struct ContentHash {
   std::array<std::uint64_t, 4> lanes = {0x243f6a8885a308d3, 0x13198a2e03707344, 0xa4093822299f31d0,
@@ -23,3 +27,9 @@ void hash_file_bytes(ContentHash& hash, std::int64_t offset, std::string_view by
 
 /// The value of everything hashed so far, its length included.
 std::uint64_t hash_value(const ContentHash& hash);
+
+/// Adds the bytes of the file `file` from `hash.length` up to `length`, read through `block`;
+/// at the file's end it stops short, `hash.length` telling how far it came. A failure when they
+/// cannot be read.
+LogStatus hash_prefix(FileHandle file, std::int64_t length, std::span<char> block,
+                      ContentHash& hash);

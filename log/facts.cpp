@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "base/number.h"
 #include "base/utf8.h"
 #include "log/file.h"
 #include "log/log_encoding.h"
@@ -193,15 +194,6 @@ std::string format_fact(const FactRecord& record) {
   return line;
 }
 
-namespace {
-
-bool all_digits(std::string_view text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-}  // namespace
-
 FactLine read_fact_line(std::string_view line) {
   FactDayCache none;
   return read_fact_line(line, none);
@@ -229,17 +221,17 @@ FactLine read_fact_line(std::string_view line, FactDayCache& cache) {
   const std::string_view print = line.substr(tab1 + 1, tab2 - tab1 - 1);
   const std::string_view time = line.substr(
       tab2 + 1, tab3 == std::string_view::npos ? std::string_view::npos : tab3 - tab2 - 1);
-  if (!all_digits(number) || number.size() > 18 || print.size() != 8) return read;
+  // Eighteen digits at most, leading zeros counted: always within a line number's type.
+  const ReadNumber position = read_number(number, 1, static_cast<std::uint64_t>(INT64_MAX));
+  if (!position || number.size() > 18 || print.size() != 8) return read;
   const std::optional<FactTime> parsed = parse_fact_time(time, cache);
   if (!parsed) return read;
-  std::int64_t position = 0;
-  std::from_chars(number.data(), number.data() + number.size(), position);
   std::uint32_t fingerprint = 0;
   const auto [end, error] =
       std::from_chars(print.data(), print.data() + print.size(), fingerprint, 16);
-  if (position < 1 || error != std::errc{} || end != print.data() + print.size()) return read;
+  if (error != std::errc{} || end != print.data() + print.size()) return read;
   read.kind = FactLineKind::record;
-  read.line = position;
+  read.line = static_cast<std::int64_t>(position.value);
   read.fingerprint = fingerprint;
   read.time = *parsed;
   read.time_text = time;

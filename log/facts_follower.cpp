@@ -41,28 +41,63 @@ std::optional<FactsChange> unopened(Opened opened, bool was_present) {
   return FactsChange::restart;
 }
 
-char* block_of(FactsFollower& f) {
+constexpr std::int64_t BLOCK = READ_BLOCK_SIZE;
+
+std::span<char> block_of(FactsFollower& f) {
   if (!f.block) f.block = page_aligned_buffer(f.storage, READ_BLOCK_SIZE);
-  return f.block;
+  return {f.block, READ_BLOCK_SIZE};
 }
 
-// The hash of the file's bytes [0, length); false when they cannot all be read.
-bool hash_of(FactsFollower& f, FileHandle handle, std::int64_t length, ContentHash& hash) {
-  char* block = block_of(f);
-  while (hash.length < length) {
-    const auto want = static_cast<std::size_t>(
-        std::min<std::int64_t>(static_cast<std::int64_t>(READ_BLOCK_SIZE), length - hash.length));
-    const LogResult<std::int64_t> read = file_read_at(handle, hash.length, {block, want});
-    if (!read || *read == 0) return false;
-    hash_file_bytes(hash, hash.length, {block, static_cast<std::size_t>(*read)});
+// `taken` has come to a block boundary: where the checks after an append start from.
+void at_boundary(FactsFollower& f) {
+  if (f.taken.length == BLOCK) f.front = f.taken;
+  f.older = f.newer;
+  f.newer = f.taken;
+}
+
+// The next block boundary behind what is taken in.
+std::int64_t next_boundary(const FactsFollower& f) { return (f.taken.length / BLOCK + 1) * BLOCK; }
+
+// Lines taken in, added to the hash of what is.
+void take_bytes(FactsFollower& f, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::int64_t boundary = next_boundary(f);
+    const std::string_view part =
+        bytes.substr(0, static_cast<std::size_t>(boundary - f.taken.length));
+    hash_file_bytes(f.taken, f.taken.length, part);
+    bytes.remove_prefix(part.size());
+    if (f.taken.length == boundary) at_boundary(f);
+  }
+}
+
+// The file's bytes up to `end` taken in; false when they cannot all be read.
+bool take_file(FactsFollower& f, FileHandle handle, std::int64_t end) {
+  while (f.taken.length < end) {
+    const std::int64_t boundary = next_boundary(f);
+    const std::int64_t stop = std::min(end, boundary);
+    if (!hash_prefix(handle, stop, block_of(f), f.taken) || f.taken.length != stop) return false;
+    if (stop == boundary) at_boundary(f);
   }
   return true;
+}
+
+// Whether the file's bytes from `from`'s end to `want`'s are those hashed into `want`.
+bool unchanged(FactsFollower& f, FileHandle handle, ContentHash from, const ContentHash& want) {
+  if (!hash_prefix(handle, want.length, block_of(f), from)) return false;
+  return from.length == want.length && hash_value(from) == hash_value(want);
+}
+
+// Whether what was taken in is still there: after an append, where anything else done with it
+// would show (the first block and the last one or two); else all of it.
+bool taken_unchanged(FactsFollower& f, FileHandle handle, bool grew) {
+  if (!grew || f.older.length == 0) return unchanged(f, handle, {}, f.taken);
+  return unchanged(f, handle, {}, f.front) && unchanged(f, handle, f.older, f.taken);
 }
 
 // Just behind the file's last line end, 0 when it has none; none when it cannot be read.
 std::optional<std::int64_t> behind_last_line_end(FactsFollower& f, FileHandle handle,
                                                  std::int64_t size) {
-  char* block = block_of(f);
+  char* block = block_of(f).data();
   std::int64_t end = size;
   while (end > 0) {
     const std::int64_t from = std::max<std::int64_t>(0, end - READ_BLOCK_SIZE);
@@ -83,13 +118,14 @@ FactsChange start_following_facts(FactsFollower& follower, const std::string& lo
   follower.path = facts_path(log_path);
   follower.present = false;
   follower.seen = {};
-  follower.taken = {};
+  follower.taken = follower.front = follower.older = follower.newer = {};
   OpenFacts facts;
+  facts.handle.bytes_read = follower.bytes_read;
   if (const auto change = unopened(open_facts(follower.path, facts), false)) return *change;
   const LogResult<FileState> state = file_state(facts.handle);
   if (!state) return FactsChange::restart;
   const std::optional<std::int64_t> end = behind_last_line_end(follower, facts.handle, state->size);
-  if (!end || !hash_of(follower, facts.handle, *end, follower.taken)) return FactsChange::restart;
+  if (!end || !take_file(follower, facts.handle, *end)) return FactsChange::restart;
   follower.present = true;
   follower.seen = *state;
   return FactsChange::none;
@@ -97,6 +133,7 @@ FactsChange start_following_facts(FactsFollower& follower, const std::string& lo
 
 FactsChange follow_facts(FactsFollower& follower, function_ref<bool(const FactLine&)> take) {
   OpenFacts facts;
+  facts.handle.bytes_read = follower.bytes_read;
   if (const auto change = unopened(open_facts(follower.path, facts), follower.present)) {
     return *change;
   }
@@ -107,9 +144,7 @@ FactsChange follow_facts(FactsFollower& follower, function_ref<bool(const FactLi
     if (*state == follower.seen) return FactsChange::none;
   }
   if (state->size < follower.taken.length) return FactsChange::restart;
-  ContentHash again;
-  if (!hash_of(follower, facts.handle, follower.taken.length, again) ||
-      hash_value(again) != hash_value(follower.taken)) {
+  if (!taken_unchanged(follower, facts.handle, state->size > follower.seen.size)) {
     return FactsChange::restart;
   }
   std::string added(static_cast<std::size_t>(state->size - follower.taken.length), '\0');
@@ -118,7 +153,7 @@ FactsChange follow_facts(FactsFollower& follower, function_ref<bool(const FactLi
   std::string_view rest(added);
   for (std::size_t lf; (lf = rest.find('\n')) != std::string_view::npos;) {
     if (!take(read_fact_line(rest.substr(0, lf)))) return FactsChange::restart;
-    hash_file_bytes(follower.taken, follower.taken.length, rest.substr(0, lf + 1));
+    take_bytes(follower, rest.substr(0, lf + 1));
     rest.remove_prefix(lf + 1);
     any = true;
   }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -125,6 +127,102 @@ TEST(FactsFollower, FollowsAFileMadeAfterItsStart) {
   // A line the caller cannot take ends the look: the file is to be read whole.
   write_file(facts_path(log), std::string(FACTS_HEADER) + RECORD_1 + RECORD_2);
   EXPECT_EQ(follow_facts(follower, [](const FactLine&) { return false; }), FactsChange::restart);
+}
+
+// A record for line `line` as recording writes it, its fingerprint `print`.
+std::string record(std::int64_t line, std::uint32_t print) {
+  return format_fact({line, print, "2026-12-25T16:45:03+09:00", ""});
+}
+
+// Records 1 to `count`, their fingerprints from `print` on.
+std::string records(std::int64_t count, std::uint32_t print) {
+  std::string bytes(FACTS_HEADER);
+  for (std::int64_t line = 1; line <= count; ++line) {
+    bytes += record(line, print + static_cast<std::uint32_t>(line));
+  }
+  return bytes;
+}
+
+// Written again in place, its times a second on, as a later write would leave them.
+void write_later(const std::string& path, const std::string& bytes) {
+  const auto before = std::filesystem::last_write_time(path);
+  write_file(path, bytes);
+  std::filesystem::last_write_time(path, before + std::chrono::seconds(1));
+}
+
+// A file of many blocks, as a year of play makes it: after an append a look reads what was
+// appended and a few blocks, not the file, and every other change is still caught.
+TEST(FactsFollower, ALongFileIsCheckedWhereAChangeWouldShow) {
+  constexpr std::int64_t COUNT = 20000;  // about 13 blocks
+  const std::string start = records(COUNT, 0x100);
+  const std::string next = record(COUNT + 1, 0x42);
+  std::string last_cut = start;
+  last_cut.resize(last_cut.size() - record(COUNT, 0).size());
+  // Another player's facts, the same length line for line.
+  const std::string other = records(COUNT, 0x9000);
+  struct LongCase {
+    const char* what;
+    std::function<void(const std::string& facts)> change;
+    FactsChange want;
+  };
+  const std::vector<LongCase> cases = {
+      {"a record appended", [&](const std::string& f) { write_later(f, start + next); },
+       FactsChange::appended},
+      {"the last record taken back and two recorded",
+       [&](const std::string& f) {
+         write_later(f, last_cut + record(COUNT, 0x43) + record(COUNT + 1, 0x44));
+       },
+       FactsChange::restart},
+      {"the last record taken back and another recorded, the same size",
+       [&](const std::string& f) { write_later(f, last_cut + record(COUNT, 0x43)); },
+       FactsChange::restart},
+      {"another file copied over it in place, the same size",
+       [&](const std::string& f) { write_later(f, other); }, FactsChange::restart},
+      {"another file copied over it in place, a record longer",
+       [&](const std::string& f) { write_later(f, other + next); }, FactsChange::restart},
+      {"another file of the same size renamed over it",
+       [&](const std::string& f) {
+         write_file(f + ".new", other);
+         std::filesystem::rename(f + ".new", f);
+       },
+       FactsChange::restart},
+      {"a record in the middle edited, the same size",
+       [&](const std::string& f) {
+         std::string edited = start;
+         edited[edited.size() / 2 + edited.substr(edited.size() / 2).find("16:45")] = '0';
+         write_later(f, edited);
+       },
+       FactsChange::restart},
+  };
+  for (const LongCase& c : cases) {
+    Scratch scratch;
+    const std::string log = scratch.log_path().string();
+    const std::string facts = facts_path(log);
+    write_file(facts, start);
+    ASSERT_GT(start.size(), 12 * READ_BLOCK_SIZE);
+    std::atomic<std::int64_t> read{0};
+    FactsFollower follower;
+    follower.bytes_read = &read;
+    ASSERT_EQ(start_following_facts(follower, log), FactsChange::none) << c.what;
+    c.change(facts);
+    read = 0;
+    std::vector<std::int64_t> taken;
+    const FactsChange change = follow_facts(follower, [&](const FactLine& line) {
+      taken.push_back(line.line);
+      return true;
+    });
+    EXPECT_EQ(change, c.want) << c.what;
+    if (change != FactsChange::appended) continue;
+    EXPECT_EQ(taken, std::vector<std::int64_t>{COUNT + 1}) << c.what;
+    // The first block, the last two at most, and the record.
+    EXPECT_LE(read, static_cast<std::int64_t>(3 * READ_BLOCK_SIZE + next.size())) << c.what;
+    // And the next append is checked from where this one left the hash.
+    read = 0;
+    write_later(facts, start + next + record(COUNT + 2, 0x45));
+    EXPECT_EQ(follow_facts(follower, [](const FactLine&) { return true; }), FactsChange::appended)
+        << c.what;
+    EXPECT_LE(read, static_cast<std::int64_t>(4 * READ_BLOCK_SIZE)) << c.what;
+  }
 }
 
 }  // namespace

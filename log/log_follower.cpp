@@ -85,16 +85,9 @@ FollowResult read_whole(FollowState& s, LogChange change, const FollowConsumer& 
 LogStatus same_bytes(FollowState& s, bool& same) {
   if (!s.check_block) s.check_block = page_aligned_buffer(s.check_storage, READ_BLOCK_SIZE);
   ContentHash now;
-  while (now.length < s.hashed.length) {
-    const auto want = static_cast<std::size_t>(
-        std::min<std::int64_t>(READ_BLOCK_SIZE, s.hashed.length - now.length));
-    const LogResult<std::int64_t> read =
-        file_read_at(s.file.handle, now.length, {s.check_block, want});
-    if (!read) return read.status;
-    const std::int64_t n = *read;
-    if (n == 0) break;
-    hash_file_bytes(now, now.length, {s.check_block, static_cast<std::size_t>(n)});
-  }
+  const LogStatus read =
+      hash_prefix(s.file.handle, s.hashed.length, {s.check_block, READ_BLOCK_SIZE}, now);
+  if (!read) return read;
   same = now.length == s.hashed.length && hash_value(now) == hash_value(s.hashed);
   return LOG_OK;
 }

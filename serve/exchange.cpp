@@ -26,6 +26,12 @@ Response json_response(std::string body) {
   return response;
 }
 
+Response deferred(std::function<Response(const LockWait& wait)> change) {
+  Response response;
+  response.change = std::move(change);
+  return response;
+}
+
 Response page_response(std::string_view body, std::string_view policy) {
   Response response;
   response.content_type = "text/html; charset=utf-8";

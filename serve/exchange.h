@@ -66,6 +66,8 @@ Response refusal(int status, std::string_view message_utf8, const LogStatus& why
 /// The answers the routes make besides a refusal: JSON, a page under its policy, a script, a
 /// style sheet.
 Response json_response(std::string body);
+/// A change of the log, made off the server's loop as Response::change says.
+Response deferred(std::function<Response(const LockWait& wait)> change);
 Response page_response(std::string_view body, std::string_view policy);
 Response script(std::string_view body);
 Response style(std::string_view body);

@@ -151,21 +151,17 @@ Response record_route(ServeState& state, const Request& request) {
   if (const TextForms* wrong = rival.empty() ? nullptr : rival_name_refusal(rival)) {
     return refusal(400, std::string(wrong->utf8) + rival);
   }
-  Response response;
-  response.change = [log_path = state.log_path, own, opponent, outcome = *outcome,
-                     rival](const LockWait& wait) {
-    return record_now(log_path, own, opponent, outcome, rival, wait);
-  };
-  return response;
+  return deferred(
+      [log_path = state.log_path, own, opponent, outcome = *outcome, rival](const LockWait& wait) {
+        return record_now(log_path, own, opponent, outcome, rival, wait);
+      });
 }
 
 Response undo_route(ServeState& state, const Request& request) {
   const std::optional<BodyFields> body = parse_body(request.body);
   if (!body) return refusal(400, BAD_BODY);
   if (!body->line) return refusal(400, UNDO_NO_LINE);
-  Response response;
-  response.change = [log_path = state.log_path, line = *body->line](const LockWait& wait) {
+  return deferred([log_path = state.log_path, line = *body->line](const LockWait& wait) {
     return undo_now(log_path, line, wait);
-  };
-  return response;
+  });
 }

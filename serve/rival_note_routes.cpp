@@ -131,10 +131,8 @@ Response set_note_route(ServeState& state, const Request& request) {
   if (const TextForms* wrong = text.empty() ? nullptr : note_refusal(text)) {
     return refusal(400, utf8_line(*wrong));
   }
-  Response response;
-  response.change = [log_path = state.log_path, own, opponent,
-                     text = std::move(text)](const LockWait& wait) {
-    return note_now(log_path, own, opponent, text, wait);
-  };
-  return response;
+  return deferred(
+      [log_path = state.log_path, own, opponent, text = std::move(text)](const LockWait& wait) {
+        return note_now(log_path, own, opponent, text, wait);
+      });
 }

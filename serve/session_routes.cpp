@@ -106,22 +106,17 @@ Response unmark_now(const std::string& log_path, const std::string& mark, const 
 }  // namespace
 
 Response session_mark(ServeState& state, const Request&) {
-  Response response;
-  response.change = [log_path = state.log_path](const LockWait& wait) {
-    return mark_now(log_path, wait);
-  };
-  return response;
+  return deferred(
+      [log_path = state.log_path](const LockWait& wait) { return mark_now(log_path, wait); });
 }
 
 Response session_unmark(ServeState& state, const Request& request) {
   const std::optional<BodyFields> body = parse_body(request.body);
   if (!body) return refusal(400, BAD_BODY);
   if (!body->mark) return refusal(400, SESSION_NO_MARK);
-  Response response;
-  response.change = [log_path = state.log_path, mark = *body->mark](const LockWait& wait) {
+  return deferred([log_path = state.log_path, mark = *body->mark](const LockWait& wait) {
     return unmark_now(log_path, mark, wait);
-  };
-  return response;
+  });
 }
 
 namespace {

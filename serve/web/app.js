@@ -62,7 +62,7 @@ export function createRecorder({ send, render, newKey }) {
 
   /// Resolves with the server's {ok, answer}, or with null for a press not taken.
   function record(outcome) {
-    if (state.busy || state.step !== 'outcome') return Promise.resolve(null);
+    if (state.step !== 'outcome') return Promise.resolve(null);
     const match = { own: state.own, opponent: state.opponent, outcome, key: newKey() };
     return sendOnce(state, render, send, match);
   }

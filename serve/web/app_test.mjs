@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { createRecorder, figuresPage, keyAction, opponentRows, summaryText, windowQuery } from './app.js';
+import { answered } from './answered_fixture.mjs';
 import { WORDS } from './words_fixture.mjs';
 
 test('each key asks for one thing at each step', () => {
@@ -24,15 +25,8 @@ test('each key asks for one thing at each step', () => {
 
 // A recorder whose requests the test answers, noting every state it was shown in.
 function recorder() {
-  const sent = [];
-  const shown = [];
-  let keys = 0;
-  const r = createRecorder({
-    send: match => new Promise((resolve, reject) => sent.push({ match, resolve, reject })),
-    render: state => shown.push({ ...state }),
-    newKey: () => `key-${++keys}`,
-  });
-  return { r, sent, shown };
+  const { sent, shown, hooks } = answered();
+  return { r: createRecorder(hooks), sent, shown };
 }
 
 describe('recording', () => {

@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { createPhone, keptPairing, recentRows, sessionLines, sessionQuery } from './phone.js';
 import { pressKey } from './press_key.js';
+import { answered } from './answered_fixture.mjs';
 import { WORDS } from './words_fixture.mjs';
 
 // localStorage as a browser has it; `refuses` as in a private window that keeps nothing.
@@ -32,16 +33,8 @@ test('the pairing kept, and what is not a pairing', () => {
 
 // A phone whose requests the test answers, noting every state it was shown in.
 function phone(store = storage()) {
-  const sent = [];
-  const shown = [];
-  let keys = 0;
-  const p = createPhone({
-    send: match => new Promise((resolve, reject) => sent.push({ match, resolve, reject })),
-    render: state => shown.push({ ...state }),
-    newKey: () => `key-${++keys}`,
-    storage: store,
-  });
-  return { p, sent, shown, store };
+  const { sent, shown, hooks } = answered();
+  return { p: createPhone({ ...hooks, storage: store }), sent, shown, store };
 }
 
 describe('recording from the phone', () => {
