@@ -36,12 +36,120 @@ std::pair<std::int64_t, std::int64_t> bounds(const LineSet& set) {
   return {first, last};
 }
 
+// The fields of the lines a choice kept, looked up by position.
+struct KeptFields {
+  const std::vector<std::vector<LineFields>>* parts = nullptr;
+  std::vector<std::int64_t> before;  ///< the lines before each part
+  explicit KeptFields(const std::vector<std::vector<LineFields>>& kept) : parts(&kept) {
+    std::int64_t lines = 0;
+    for (const std::vector<LineFields>& part : kept) {
+      before.push_back(lines);
+      lines += std::ssize(part);
+    }
+    before.push_back(lines);
+  }
+  std::int64_t lines() const { return before.back(); }
+  // The part that holds line n, a line the parts hold.
+  std::size_t part_of(std::int64_t n) const {
+    return static_cast<std::size_t>(std::upper_bound(before.begin(), before.end(), n - 1) -
+                                    before.begin() - 1);
+  }
+};
+
+// The last chosen line at or before `n`, 0 when none is.
+std::int64_t chosen_at_or_before(const LineSet& set, std::int64_t n) {
+  for (auto word = static_cast<std::ptrdiff_t>((n - 1) / 64); word >= 0; --word) {
+    std::uint64_t bits = set.bits[static_cast<std::size_t>(word)];
+    if (word == (n - 1) / 64) {
+      const int keep = static_cast<int>((n - 1) % 64) + 1;
+      if (keep < 64) bits &= (std::uint64_t{1} << keep) - 1;
+    }
+    if (bits != 0) return word * 64 + 64 - std::countl_zero(bits);
+  }
+  return 0;
+}
+
+// Hands the chosen lines of [from, to] from the kept fields to take(part, batch), runs of them
+// at most BATCH_LINES long, positioned from `origin` (the line counted as 1).
+void hand_kept(const KeptFields& kept, const LineSet& chosen, std::int64_t from, std::int64_t to,
+               std::int64_t origin, std::size_t index, const PartsConsumer& consumer) {
+  std::int64_t n = from;
+  while (n <= to) {
+    const auto word = static_cast<std::size_t>((n - 1) / 64);
+    std::uint64_t bits = chosen.bits[word] >> ((n - 1) % 64);
+    if (bits == 0) {
+      n = static_cast<std::int64_t>(word + 1) * 64 + 1;
+      continue;
+    }
+    n += std::countr_zero(bits);
+    if (n > to) break;
+    // The run of chosen lines from n, within the part of the fields that holds n.
+    std::int64_t end = n;
+    for (;;) {
+      const auto w = static_cast<std::size_t>((end - 1) / 64);
+      const std::uint64_t ones = ~(chosen.bits[w] >> ((end - 1) % 64));
+      const std::int64_t run = std::countr_zero(ones);
+      end += run;
+      if (run < 64 - (end - run - 1) % 64 || end > to) break;
+    }
+    const std::size_t part = kept.part_of(n);
+    end = std::min({end, to + 1, kept.before[part + 1] + 1, n + std::int64_t{BATCH_LINES}});
+    const std::vector<LineFields>& fields = (*kept.parts)[part];
+    const auto at = static_cast<std::size_t>(n - kept.before[part] - 1);
+    consumer.take(
+        index, {n - origin + 1, std::span(fields).subspan(at, static_cast<std::size_t>(end - n))});
+    n = end;
+  }
+}
+
+// read_chosen_in_parts from the fields the choice kept: the chosen lines cut into parts of
+// about `part_lines` lines each, every part ending at a chosen line.
+LogStatus hand_kept_in_parts(const LineChoice& choice, const PartsConsumer& consumer,
+                             std::int64_t& undated_matches, std::int64_t part_bytes) {
+  const KeptFields kept(choice.fields);
+  std::int64_t undated = 0;
+  for (std::size_t w = 0; w < choice.undated.bits.size(); ++w) {
+    for (std::uint64_t bits = choice.undated.bits[w]; bits != 0; bits &= bits - 1) {
+      const std::int64_t n = static_cast<std::int64_t>(w) * 64 + std::countr_zero(bits) + 1;
+      if (n > kept.lines() || choice.chosen.has(n)) continue;
+      const std::size_t part = kept.part_of(n);
+      undated += is_match((*kept.parts)[part][static_cast<std::size_t>(n - kept.before[part] - 1)]);
+    }
+  }
+  undated_matches = undated;
+  if (choice.count == 0) return LOG_OK;
+  // A part of the log's bytes as read_in_parts cuts it, by the lines' mean length.
+  const std::int64_t span = choice.last - choice.first + 1;
+  const std::int64_t bytes = choice.starts.empty() || kept.lines() == 0
+                                 ? 0
+                                 : span * (choice.starts.back().offset / kept.lines());
+  const std::size_t wanted = parts_for(bytes, part_bytes);
+  // Each part's last line: the last chosen line at or before its share's end.
+  std::vector<std::int64_t> ends;
+  for (std::size_t i = 1; i <= wanted; ++i) {
+    const std::int64_t nominal =
+        i == wanted ? choice.last
+                    : choice.first - 1 +
+                          span * static_cast<std::int64_t>(i) / static_cast<std::int64_t>(wanted);
+    const std::int64_t end = chosen_at_or_before(choice.chosen, nominal);
+    if (end >= choice.first && (ends.empty() || end > ends.back())) ends.push_back(end);
+  }
+  run_at_once(ends.size(), [&](std::size_t i) {
+    const std::int64_t from = i == 0 ? choice.first : ends[i - 1] + 1;
+    hand_kept(kept, choice.chosen, from, ends[i], i == 0 ? 1 : from, i, consumer);
+  });
+  for (std::size_t i = 0; i < ends.size(); ++i) consumer.join(i);
+  return LOG_OK;
+}
+
 }  // namespace
 
 LogStatus read_chosen_in_parts(const ScoreFile& file, const LineChoice& choice,
                                const PartsConsumer& consumer, std::int64_t& undated_matches,
                                std::int64_t part_bytes) {
   undated_matches = 0;
+  if (!choice.fields.empty())
+    return hand_kept_in_parts(choice, consumer, undated_matches, part_bytes);
   if (choice.count == choice.last - choice.first + 1 && choice.undated_count == 0) {
     if (choice.count == 0) return LOG_OK;
     if (!choice.starts.empty()) {

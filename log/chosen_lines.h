@@ -43,6 +43,10 @@ struct LineChoice {
   /// the chosen lines to start from rather than count the log's lines again; empty when none
   /// was kept.
   std::vector<LineStart> starts;
+  /// The fields of the log's lines from the first on, in parts one after another, as the
+  /// reading that chose them found them: the chosen lines are handed from here rather than read
+  /// from the log again. Empty when none were kept.
+  std::vector<std::vector<LineFields>> fields;
 };
 
 /// Makes first, last and count of `choice` what its bits say.
@@ -50,8 +54,11 @@ void settle_choice(LineChoice& choice);
 
 /// Hands the chosen lines to `consumer` as read_in_parts would hand the lines of a window: in
 /// parts at once where the chosen lines are one run and no undated line is to be counted, in one
-/// part otherwise (each batch then a run of chosen lines, with its positions in the log). The
-/// matches among the undated lines go into `undated_matches`.
+/// part otherwise (each batch then a run of chosen lines, with its positions in the log). Where
+/// the choice kept the lines' fields, they are handed from there, in parts at once, each part
+/// ending at a chosen line, so that the positions of a later part, counted from 1 just behind
+/// the part before, add up as read_in_parts' do. The matches among the undated lines go into
+/// `undated_matches`.
 LogStatus read_chosen_in_parts(const ScoreFile& file, const LineChoice& choice,
                                const PartsConsumer& consumer, std::int64_t& undated_matches,
                                std::int64_t part_bytes = PART_BYTES);

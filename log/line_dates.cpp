@@ -24,6 +24,7 @@
 
 #include "log/file.h"
 #include "log/log_encoding.h"
+#include "log/score_line.h"
 #include "log/text_mode.h"
 
 namespace {
@@ -83,6 +84,10 @@ struct alignas(64) PrintPart {
   bool last = false;      ///< reads on to the end of the file
   char* block = nullptr;
   std::vector<std::uint32_t> prints;
+  /// Each line's fields, as the log's reader finds them, beside its fingerprint: where the
+  /// chosen lines are counted, they are counted from here rather than read again.
+  std::vector<LineFields> fields;
+  std::string scratch;  ///< a line's bytes without their CR bytes, as text mode reads them
   /// Where some of its lines start, a line each block, counted from 0 at its own first line.
   std::vector<LineStart> starts;
   std::int64_t lines_end = 0;  ///< just behind its last line
@@ -90,9 +95,46 @@ struct alignas(64) PrintPart {
   LogStatus status;
 };
 
+// The fields of one line as the log's reader finds them: by position where it is in the written
+// shape, else searched in text mode, its CR bytes gone, as one piece (`line` with its line end,
+// where it has one).
+LineFields fields_of_line(std::string_view line, std::string& scratch) {
+  LineFields fields{};
+  if (read_written_lines(line, {&fields, 1}).lines == 1) return fields;
+  scratch.assign(line);
+  scratch.resize(drop_carriage_returns(scratch));
+  FieldScanner scanner;
+  scan_piece(scanner, scratch, true);
+  return scanned_fields(scanner);
+}
+
+// The fields of the lines from `begin` on, each line ending just before the next one's start
+// (`begins`, the last just behind the last line): the lines in the written shape by position in
+// one run, as the reader takes them, any other line on its own.
+void fields_of_lines(std::span<const char* const> begins, std::string& scratch,
+                     std::vector<LineFields>& fields) {
+  const std::size_t count = begins.size() - 1;
+  std::array<LineFields, 64> found;
+  std::size_t i = 0;
+  while (i < count) {
+    const std::string_view run(begins[i], static_cast<std::size_t>(begins[count] - begins[i]));
+    const std::size_t written =
+        read_written_lines(run, {found.data(), std::min(found.size(), count - i)}).lines;
+    fields.insert(fields.end(), found.begin(),
+                  found.begin() + static_cast<std::ptrdiff_t>(written));
+    i += written;
+    if (i == count) break;
+    fields.push_back(
+        fields_of_line({begins[i], static_cast<std::size_t>(begins[i + 1] - begins[i])}, scratch));
+    ++i;
+  }
+}
+
 // Hashes the lines of one part: those lying whole in the block in hand in batches
-// (append_line_fingerprints), the one a block ends inside as its bytes go by, with the hash before
-// its latest byte kept, so that a CR before the line end is left out without going back for it.
+// (append_line_fingerprints), the one a block ends inside as its bytes go by, with the hash
+// before its latest byte kept, so that a CR before the line end is left out without going back for
+// it. Each line's fields are found on the way, as the reader finds them: a byte order mark is not
+// part of the first line's fingerprint, but it is of the bytes its fields are searched in.
 void hash_part(PrintPart& part) {
   std::int64_t offset = part.from > 0 ? part.from - 1 : 0;
   // Up to the first line end at or after from - 1, the bytes are the part before's line.
@@ -101,8 +143,22 @@ void hash_part(PrintPart& part) {
   std::uint32_t before_last = FINGERPRINT_BASIS;
   char last = 0;
   std::int64_t line_bytes = 0;
+  bool marked = false;  // the first line, behind a byte order mark, has not ended
+  // The fields of a line that a block ends inside, its pieces searched as they go by.
+  FieldScanner scanner;
+  bool scanning = false;
+  const auto scan = [&](std::string_view piece, bool ends_line) {
+    if (!scanning && marked) scan_piece(scanner, UTF8_BOM);
+    scanning = true;
+    part.scratch.assign(piece);
+    part.scratch.resize(drop_carriage_returns(part.scratch));
+    scan_piece(scanner, part.scratch, ends_line);
+  };
   const auto end_line = [&] {
     part.prints.push_back(line_bytes > 0 && last == '\r' ? before_last : hash);
+    part.fields.push_back(scanned_fields(scanner));
+    scanner = {};
+    scanning = marked = false;
     hash = before_last = FINGERPRINT_BASIS;
     last = 0;
     line_bytes = 0;
@@ -127,6 +183,7 @@ void hash_part(PrintPart& part) {
       // Part of the first line, but not of its fingerprint: recording never writes it.
       at += UTF8_BOM.size();
       line_bytes += static_cast<std::int64_t>(UTF8_BOM.size());
+      marked = true;
     }
     bool start_kept = false;  // a line start of this block is in part.starts
     while (at < end) {
@@ -144,6 +201,7 @@ void hash_part(PrintPart& part) {
         }
         // The whole lines from here, without their line ends and a CR before them.
         std::array<std::string_view, 64> batch;
+        std::array<const char*, 65> begins;
         std::size_t count = 0;
         bool ended = false;  // the next part's lines begin
         while (count < batch.size() && at < end) {
@@ -155,10 +213,13 @@ void hash_part(PrintPart& part) {
           if (!lf) break;
           std::string_view whole(at, static_cast<std::size_t>(lf - at));
           if (whole.ends_with('\r')) whole.remove_suffix(1);
+          begins[count] = at;
           batch[count++] = whole;
           at = lf + 1;
         }
+        begins[count] = at;
         append_line_fingerprints({batch.data(), count}, part.prints);
+        fields_of_lines({begins.data(), count + 1}, part.scratch, part.fields);
         if (count > 0) part.lines_end = here();
         if (ended) return;
         if (count > 0) continue;
@@ -166,6 +227,7 @@ void hash_part(PrintPart& part) {
       const char* lf = find_line_end(at, end);
       const char* const stop = lf ? lf : end;
       line_bytes += stop - at;
+      scan({at, static_cast<std::size_t>((lf ? lf + 1 : end) - at)}, lf != nullptr);
       for (; at < stop; ++at) {
         before_last = hash;
         hash = (hash ^ static_cast<unsigned char>(*at)) * FINGERPRINT_PRIME;
@@ -187,6 +249,7 @@ void hash_part(PrintPart& part) {
   }
   // A last line without its line end is a line all the same, as every reader counts it.
   if (!skipping && line_bytes > 0) {
+    scan({}, true);
     end_line();
     part.lines_end = offset;
   }
@@ -280,7 +343,8 @@ std::uint32_t rival_id(Rivals& rivals, std::string_view name) {
 // are.
 struct LogPrints {
   std::vector<std::vector<std::uint32_t>> parts;
-  std::vector<std::int64_t> before;  ///< the lines before each part
+  std::vector<std::vector<LineFields>> fields;  ///< the fields of the same lines
+  std::vector<std::int64_t> before;             ///< the lines before each part
   std::int64_t lines = 0;
   std::vector<LineStart> starts;
   /// Every line's fingerprint in one list, the line at position n at [n - 1]: for aligning.
@@ -313,7 +377,12 @@ struct alignas(64) FactsPart {
   std::int64_t size = 0;
   char* block = nullptr;
   std::string joined;
-  PrintLookup prints;
+  PrintLookup prints;  ///< none while the log is being hashed at the same time
+  /// Without the log's fingerprints yet: the fingerprints the records name, and where each run
+  /// of records naming consecutive lines starts (its first line, its first in `named`), checked
+  /// once the log is hashed (named_in_place).
+  std::vector<std::uint32_t> named;
+  std::vector<std::pair<std::int64_t, std::size_t>> runs;
   std::vector<FactTime> marks;
   std::int64_t first_line = 0;  ///< the line of the part's first record; 0 for none
   std::int64_t last_line = 0;
@@ -326,23 +395,30 @@ struct alignas(64) FactsPart {
 // Reads a part's records, each handed to `store` with the line it dates while all are in place.
 template <typename Store>
 void read_facts_part(FactsPart& part, Store& store) {
-  const std::int64_t line_count = part.prints.prints->lines;
-  part.status =
-      for_each_fact_line(part.facts, part.from, part.to, part.last, part.size, part.block,
-                         part.joined, part.day, [&part, &store, line_count](const FactLine& line) {
-                           if (line.kind == FactLineKind::session) part.marks.push_back(line.time);
-                           if (line.kind != FactLineKind::record) return true;
-                           if (line.line <= part.last_line || line.line > line_count ||
-                               part.prints.at(line.line) != line.fingerprint) {
-                             part.in_place = false;
-                             return false;
-                           }
-                           if (part.first_line == 0) part.first_line = line.line;
-                           part.last_line = line.line;
-                           ++part.dated;
-                           store.take(line);
-                           return true;
-                         });
+  const bool hashed = part.prints.prints != nullptr;
+  const std::int64_t line_count = hashed ? part.prints.prints->lines : 0;
+  part.status = for_each_fact_line(
+      part.facts, part.from, part.to, part.last, part.size, part.block, part.joined, part.day,
+      [&part, &store, line_count, hashed](const FactLine& line) {
+        if (line.kind == FactLineKind::session) part.marks.push_back(line.time);
+        if (line.kind != FactLineKind::record) return true;
+        if (line.line <= part.last_line ||
+            (hashed && (line.line > line_count || part.prints.at(line.line) != line.fingerprint))) {
+          part.in_place = false;
+          return false;
+        }
+        if (!hashed) {
+          if (part.runs.empty() || line.line != part.last_line + 1) {
+            part.runs.push_back({line.line, part.named.size()});
+          }
+          part.named.push_back(line.fingerprint);
+        }
+        if (part.first_line == 0) part.first_line = line.line;
+        part.last_line = line.line;
+        ++part.dated;
+        store.take(line);
+        return true;
+      });
   store.finish();
 }
 
@@ -373,35 +449,36 @@ bool takes_dated(const FactFilter& filter, std::int64_t n, std::int64_t at, bool
          at >= filter.from && at < filter.before && (!filter.rival || rival_named);
 }
 
-// Each record's line into the chosen lines' bits where the filter takes it, and into the dated
-// lines' bits, gathered a word at a time: only the words a part shares with the next are
-// written by two.
+// Each record's line into the part's own bits of the chosen lines where the filter takes it,
+// and of the dated lines, from the word of its first record on: the log's line count is not
+// known while the part is read, and no two parts write the same word.
 struct alignas(64) ChoiceStore {
   const FactFilter* filter = nullptr;
-  std::uint64_t* chosen = nullptr;
-  std::uint64_t* dated = nullptr;
   bool rival_seen = false;  ///< a record names the rival asked for
-  std::size_t word = SIZE_MAX;
-  std::uint64_t chosen_bits = 0;
-  std::uint64_t dated_bits = 0;
+  std::size_t first_word = SIZE_MAX;
+  std::vector<std::uint64_t> chosen;
+  std::vector<std::uint64_t> dated;
   void take(const FactLine& line) {
     const auto index = static_cast<std::size_t>(line.line - 1);
-    if (index / 64 != word) {
-      finish();
-      word = index / 64;
+    if (first_word == SIZE_MAX) first_word = index / 64;
+    const std::size_t word = index / 64 - first_word;
+    if (word >= chosen.size()) {
+      chosen.resize(word + 1);
+      dated.resize(word + 1);
     }
     const std::uint64_t bit = std::uint64_t{1} << (index % 64);
-    dated_bits |= bit;
+    dated[word] |= bit;
     const bool named = filter->rival && fact_rival(line.fields) == *filter->rival;
     rival_seen |= named;
-    if (takes_dated(*filter, line.line, line.time.at, named)) chosen_bits |= bit;
+    if (takes_dated(*filter, line.line, line.time.at, named)) chosen[word] |= bit;
   }
-  void finish() {
-    if (word == SIZE_MAX) return;
-    std::atomic_ref<std::uint64_t>(chosen[word]).fetch_or(chosen_bits, std::memory_order_relaxed);
-    std::atomic_ref<std::uint64_t>(dated[word]).fetch_or(dated_bits, std::memory_order_relaxed);
-    word = SIZE_MAX;
-    chosen_bits = dated_bits = 0;
+  void finish() {}
+  // Its bits into the whole log's, which hold every line it dates.
+  void add_to(LineSet& chosen_lines, LineSet& dated_lines) const {
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+      chosen_lines.bits[first_word + i] |= chosen[i];
+      dated_lines.bits[first_word + i] |= dated[i];
+    }
   }
 };
 
@@ -448,32 +525,38 @@ struct OpenFactsFile {
   ~OpenFactsFile() { file_close(handle); }
 };
 
-LogStatus hash_log(const ScoreFile& file, std::int64_t part_bytes, LogPrints& prints) {
-  if (!file.present) return LOG_OK;
+// The log's parts to hash, each with its lists made before the threads start
+// (base/threads.h).
+struct LogHashing {
+  Cut cut;
+  std::vector<PrintPart> parts;
+};
+
+LogStatus cut_log(const ScoreFile& file, std::int64_t part_bytes, LogHashing& hashing) {
   const LogResult<std::int64_t> size = file_size(file.handle);
   if (!size) return size.status;
-  const Cut cut = cut_file(*size, part_bytes);
-  const std::vector<std::int64_t>& starts = cut.starts;
-  const std::size_t count = cut.parts();
-  // Every buffer and list is made before the threads start (base/threads.h).
-  std::unique_ptr<char[]> storage;
-  char* const blocks = page_aligned_buffer(storage, cut.threads * READ_BLOCK_SIZE);
-  std::vector<PrintPart> parts(count);
+  hashing.cut = cut_file(*size, part_bytes);
+  const std::vector<std::int64_t>& starts = hashing.cut.starts;
+  const std::size_t count = hashing.cut.parts();
+  hashing.parts.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
-    PrintPart& part = parts[i];
+    PrintPart& part = hashing.parts[i];
     part.file = &file;
     part.from = starts[i];
     part.to = starts[i + 1];
     part.last = i + 1 == count;
     // A line as recording writes it is some 40 bytes: room for lines of half that.
     part.prints.reserve(static_cast<std::size_t>((part.to - part.from) / 20 + 64));
+    part.fields.reserve(part.prints.capacity());
+    part.scratch.reserve(256);
     part.starts.reserve(static_cast<std::size_t>(
         (part.to - part.from) / static_cast<std::int64_t>(READ_BLOCK_SIZE) + 4));
   }
-  run_parts(cut, [&parts, blocks](std::size_t i, std::size_t thread) {
-    parts[i].block = blocks + thread * READ_BLOCK_SIZE;
-    hash_part(parts[i]);
-  });
+  return LOG_OK;
+}
+
+// The hashed parts' fingerprints, fields and line starts as the whole log's.
+LogStatus gather_prints(std::vector<PrintPart>& parts, LogPrints& prints) {
   std::size_t starts_total = 0;
   for (const PrintPart& part : parts) {
     if (!part.status) return part.status;
@@ -490,10 +573,24 @@ LogStatus hash_log(const ScoreFile& file, std::int64_t part_bytes, LogPrints& pr
     prints.before.push_back(prints.lines);
     prints.lines += std::ssize(part.prints);
     prints.parts.push_back(std::move(part.prints));
+    prints.fields.push_back(std::move(part.fields));
     if (part.hidden_rest) break;
   }
   prints.starts.push_back({prints.lines + 1, end});
   return LOG_OK;
+}
+
+LogStatus hash_log(const ScoreFile& file, std::int64_t part_bytes, LogPrints& prints) {
+  if (!file.present) return LOG_OK;
+  LogHashing hashing;
+  if (const LogStatus cut = cut_log(file, part_bytes, hashing); !cut) return cut;
+  std::unique_ptr<char[]> storage;
+  char* const blocks = page_aligned_buffer(storage, hashing.cut.threads * READ_BLOCK_SIZE);
+  run_parts(hashing.cut, [&hashing, blocks](std::size_t i, std::size_t thread) {
+    hashing.parts[i].block = blocks + thread * READ_BLOCK_SIZE;
+    hash_part(hashing.parts[i]);
+  });
+  return gather_prints(hashing.parts, prints);
 }
 
 // A reading of the facts file beside the log in parts: the file open, for a second reading in
@@ -507,12 +604,13 @@ struct FactsReading {
 };
 
 // Opens the facts file beside the log (a link or a folder in its place is refused, as
-// read_facts refuses it) and reads it in parts at once, each part's records handed to its own
-// copy of stores[0], made before the threads start, while all are in place.
+// read_facts refuses it) and cuts it into parts, each part's records to be handed to its own
+// copy of stores[0], made here before the threads start; `prints` are the log's fingerprints
+// the records are checked against as they are read, or none, to check them once both files are
+// read (named_in_place).
 template <typename Store>
-LogStatus read_facts_in_parts(const ScoreFile& file, std::int64_t part_bytes,
-                              const LogPrints& prints, std::vector<Store>& stores,
-                              FactsReading& reading) {
+LogStatus cut_facts(const ScoreFile& file, std::int64_t part_bytes, const LogPrints* prints,
+                    std::vector<Store>& stores, FactsReading& reading, Cut& cut) {
   const std::string path = facts_path(file.path);
   const LogResult<FileAccess> access = file_open_beside(path.c_str(), false, reading.facts.handle);
   if (access.value == FileAccess::missing) {
@@ -522,10 +620,9 @@ LogStatus read_facts_in_parts(const ScoreFile& file, std::int64_t part_bytes,
   const LogResult<std::int64_t> size = file_size(reading.facts.handle);
   if (!size) return size.status;
   reading.size = *size;
-  const Cut cut = cut_file(*size, part_bytes);
+  cut = cut_file(*size, part_bytes);
   const std::vector<std::int64_t>& starts = cut.starts;
   const std::size_t count = cut.parts();
-  char* const blocks = page_aligned_buffer(reading.storage, cut.threads * READ_BLOCK_SIZE);
   std::vector<FactsPart>& parts = reading.parts;
   parts.resize(count);
   stores.resize(count, stores.front());
@@ -536,16 +633,20 @@ LogStatus read_facts_in_parts(const ScoreFile& file, std::int64_t part_bytes,
     part.to = starts[i + 1];
     part.last = i + 1 == count;
     part.size = *size;
-    part.block = blocks;
     part.joined.reserve(256);
-    part.prints = {&prints};
+    part.prints = {prints};
+    if (!prints) {
+      // A record as recording writes it is some 44 bytes: room for records of half that.
+      part.named.reserve(static_cast<std::size_t>((part.to - part.from) / 22 + 64));
+    }
   }
-  run_parts(cut, [&parts, &stores, blocks](std::size_t i, std::size_t thread) {
-    parts[i].block = blocks + thread * READ_BLOCK_SIZE;
-    read_facts_part(parts[i], stores[i]);
-  });
+  return LOG_OK;
+}
+
+// Whether the parts read found every record in place, each part after the one before.
+LogStatus settle_facts(FactsReading& reading) {
   std::int64_t before = 0;  // the last line the parts before dated
-  for (const FactsPart& part : parts) {
+  for (const FactsPart& part : reading.parts) {
     if (!part.status) return part.status;
     if (!part.in_place || (part.first_line != 0 && part.first_line <= before)) {
       reading.in_place = false;
@@ -553,6 +654,54 @@ LogStatus read_facts_in_parts(const ScoreFile& file, std::int64_t part_bytes,
     if (part.last_line != 0) before = part.last_line;
   }
   return LOG_OK;
+}
+
+// Reads the facts file beside the log in parts at once, each record checked against `prints`
+// as it is read (cut_facts).
+template <typename Store>
+LogStatus read_facts_in_parts(const ScoreFile& file, std::int64_t part_bytes,
+                              const LogPrints& prints, std::vector<Store>& stores,
+                              FactsReading& reading) {
+  Cut cut;
+  if (const LogStatus opened = cut_facts(file, part_bytes, &prints, stores, reading, cut);
+      !opened || reading.facts.handle.fd < 0) {
+    return opened;
+  }
+  char* const blocks = page_aligned_buffer(reading.storage, cut.threads * READ_BLOCK_SIZE);
+  std::vector<FactsPart>& parts = reading.parts;
+  run_parts(cut, [&parts, &stores, blocks](std::size_t i, std::size_t thread) {
+    parts[i].block = blocks + thread * READ_BLOCK_SIZE;
+    read_facts_part(parts[i], stores[i]);
+  });
+  return settle_facts(reading);
+}
+
+// Whether the fingerprints a part's records named, read before the log was hashed, are the
+// lines' own.
+bool named_in_place(const FactsPart& part, const LogPrints& prints) {
+  for (std::size_t r = 0; r < part.runs.size(); ++r) {
+    std::int64_t line = part.runs[r].first;
+    std::size_t at = part.runs[r].second;
+    const std::size_t end = r + 1 < part.runs.size() ? part.runs[r + 1].second : part.named.size();
+    if (line + static_cast<std::int64_t>(end - at) - 1 > prints.lines) return false;
+    while (at < end) {
+      // The part of the log's fingerprints that holds `line`, and as much of the run as it holds.
+      const auto p = static_cast<std::size_t>(
+          std::upper_bound(prints.before.begin(), prints.before.end(), line - 1) -
+          prints.before.begin() - 1);
+      const std::vector<std::uint32_t>& held = prints.parts[p];
+      const auto from = static_cast<std::size_t>(line - prints.before[p] - 1);
+      const std::size_t count = std::min(end - at, held.size() - from);
+      if (!std::equal(part.named.begin() + static_cast<std::ptrdiff_t>(at),
+                      part.named.begin() + static_cast<std::ptrdiff_t>(at + count),
+                      held.begin() + static_cast<std::ptrdiff_t>(from))) {
+        return false;
+      }
+      at += count;
+      line += static_cast<std::int64_t>(count);
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -637,32 +786,88 @@ void choose_dated(const LineDates& dates, const FactFilter& filter, LineChoice& 
   settle_choice(choice);
 }
 
+namespace {
+
+// Both files read at once: the log's parts hashed and the facts file's read by the same
+// threads, each taking the next part of either, the records' fingerprints checked once both are
+// read. The facts file's parts do not wait for the log's, so the reading takes about as long as
+// the longer of the two rather than both one after the other.
+LogStatus hash_and_read_facts(const ScoreFile& file, std::int64_t part_bytes, LogPrints& prints,
+                              std::vector<ChoiceStore>& stores, FactsReading& reading) {
+  LogHashing hashing;
+  if (file.present) {
+    if (const LogStatus cut = cut_log(file, part_bytes, hashing); !cut) return cut;
+  }
+  Cut facts_cut;
+  if (const LogStatus opened = cut_facts(file, part_bytes, nullptr, stores, reading, facts_cut);
+      !opened) {
+    return opened;
+  }
+  const std::size_t hash_parts = hashing.parts.size();
+  const std::size_t facts_parts = reading.parts.size();
+  const std::size_t threads = std::max<std::size_t>(
+      1, std::min(core_count(), (hash_parts > 0 ? hashing.cut.threads : 0) +
+                                    (facts_parts > 0 ? facts_cut.threads : 0)));
+  char* const blocks = page_aligned_buffer(reading.storage, threads * READ_BLOCK_SIZE);
+  std::atomic<std::size_t> next{0};
+  run_at_once(threads, [&](std::size_t thread) {
+    char* const block = blocks + thread * READ_BLOCK_SIZE;
+    for (std::size_t i;
+         (i = next.fetch_add(1, std::memory_order_relaxed)) < hash_parts + facts_parts;) {
+      if (i < hash_parts) {
+        hashing.parts[i].block = block;
+        hash_part(hashing.parts[i]);
+      } else {
+        FactsPart& part = reading.parts[i - hash_parts];
+        part.block = block;
+        read_facts_part(part, stores[i - hash_parts]);
+      }
+    }
+  });
+  if (const LogStatus hashed = gather_prints(hashing.parts, prints); !hashed) return hashed;
+  if (const LogStatus read = settle_facts(reading); !read) return read;
+  for (const FactsPart& part : reading.parts) {
+    if (reading.in_place && !named_in_place(part, prints)) reading.in_place = false;
+  }
+  return LOG_OK;
+}
+
+}  // namespace
+
 LogStatus choose_by_facts(const ScoreFile& file, const FactFilter& filter, LineChoice& choice,
                           bool& rival_known, std::int64_t part_bytes) {
   choice = {};
   rival_known = false;
   LogPrints prints;
-  if (const LogStatus hashed = hash_log(file, part_bytes, prints); !hashed) return hashed;
-  const std::int64_t lines = prints.lines;
-  choice.chosen.resize(lines);
-  LineSet dated;
-  dated.resize(lines);
-
-  std::vector<ChoiceStore> stores(
-      1, ChoiceStore{&filter, choice.chosen.bits.data(), dated.bits.data()});
+  std::vector<ChoiceStore> stores(1);
+  stores[0].filter = &filter;
   FactsReading reading;
-  if (const LogStatus read = read_facts_in_parts(file, part_bytes, prints, stores, reading);
+  if (const LogStatus read = hash_and_read_facts(file, part_bytes, prints, stores, reading);
       !read) {
     return read;
   }
   if (!reading.in_place) {
-    // Lines inserted, deleted or edited by hand: aligned as every reading of dates aligns.
+    // Lines inserted, deleted or edited by hand: aligned as every reading of dates aligns, to
+    // the fingerprints in hand.
     LineDates dates;
-    if (const LogStatus read = read_line_dates(file, dates, part_bytes); !read) return read;
+    if (const LogStatus aligned = align_in_one_pass(reading.facts.handle, reading.size,
+                                                    reading.parts[0].block, prints.whole(), dates);
+        !aligned) {
+      return aligned;
+    }
     choose_dated(dates, filter, choice, rival_known);
+    choice.starts = std::move(prints.starts);
+    choice.fields = std::move(prints.fields);
     return LOG_OK;
   }
-  for (const ChoiceStore& store : stores) rival_known |= store.rival_seen;
+  const std::int64_t lines = prints.lines;
+  choice.chosen.resize(lines);
+  LineSet dated;
+  dated.resize(lines);
+  for (const ChoiceStore& store : stores) {
+    rival_known |= store.rival_seen;
+    store.add_to(choice.chosen, dated);
+  }
   if (filter.by_date) {
     // The undated lines of the range: every line there but the dated ones.
     choice.undated.resize(lines);
@@ -681,6 +886,7 @@ LogStatus choose_by_facts(const ScoreFile& file, const FactFilter& filter, LineC
   }
   settle_choice(choice);
   choice.starts = std::move(prints.starts);
+  choice.fields = std::move(prints.fields);
   return LOG_OK;
 }
 

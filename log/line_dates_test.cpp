@@ -6,6 +6,7 @@
 
 #include "log/chosen_lines.h"
 #include "log/facts.h"
+#include "log/file.h"
 #include "log/line_fields.h"
 #include "log/score_line.h"
 #include "tests/log_folder.h"
@@ -233,6 +234,47 @@ TEST_F(LineDatesTest, ReadsTheLogAsEveryReaderDoes) {
       expect_chosen_as_dated(file_, part_bytes, "odd bytes");
     }
     expect_as_aligned(file_, 7, "odd bytes");
+  }
+}
+
+// The fields the choosing keeps of each line, beside its fingerprint, are the ones the log's
+// reader finds: lines in the written shape and others, UTF-8 names, CR bytes inside a line, a
+// byte order mark before a line not in the written shape, a line longer than a block with its
+// names across the block's end, a line of nothing but CR bytes and a last one without its line
+// end. Each line is dated, so that every choice can take any of them.
+TEST_F(LineDatesTest, KeepsEachLinesFieldsAsTheReaderFindsThem) {
+  const std::string written = format_score_line(2, Own{'a'}, Opponent{'b'}, Outcome::win);
+  // A CR between the "v" and the "s" of " vs ", which text mode reads as one word.
+  const std::size_t versus = written.find(" vs ") + 2;
+  const std::string split = written.substr(0, versus) + "\r" + written.substr(versus);
+  // Behind the written line that comes first, the block ends inside the own name.
+  const std::string long_line = std::string(READ_BLOCK_SIZE - 54, ' ') + split;
+  const std::vector<std::vector<std::string>> logs = {
+      {"\xef\xbb\xbf" + written.substr(7), written, "memo\r\n", split, long_line, "\r\r\n",
+       written.substr(0, written.size() - 1)},
+      {written, long_line, written.substr(0, 10)},
+      {"\xef\xbb\xbf" + written, written},
+  };
+  for (const std::vector<std::string>& lines : logs) {
+    std::string log;
+    std::vector<std::string> facts;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      log += lines[i];
+      std::string_view whole = lines[i];
+      if (whole.ends_with('\n')) whole.remove_suffix(1);
+      if (whole.ends_with('\r')) whole.remove_suffix(1);
+      if (i == 0 && whole.starts_with("\xef\xbb\xbf")) whole.remove_prefix(3);
+      const auto n = static_cast<std::int64_t>(i + 1);
+      facts.push_back(format_fact({n, line_fingerprint(whole),
+                                   fact_time_text({1798184703 + 3000 * n, 9 * 3600}),
+                                   n % 2 == 0 ? "vs=相手1" : ""}));
+    }
+    open_log(log);
+    write_file(FACTS, joined(facts, FACTS_HEADER));
+    for (const std::int64_t part_bytes : {std::int64_t{0}, std::int64_t{7}, std::int64_t{40}}) {
+      expect_chosen_as_dated(file_, part_bytes,
+                             "odd lines, parts of " + std::to_string(part_bytes));
+    }
   }
 }
 
