@@ -187,17 +187,23 @@ int matrix(const Command& command) {
 int export_matches(const Command& command) {
   ScoreFile file;
   if (const auto failed = open_for_reading(command, file)) return *failed;
-  // Every record carries its date and rival: the facts file is read whenever there is one.
+  // Every record carries its date and rival: the facts file is read whenever there is one, beside
+  // the lines as they go out, or whole first where lines are chosen by their facts.
   LineDates dates;
   Chosen chosen;
+  FactsInOrder in_order;
   ExportFacts facts;
-  if (command.selection.any() || facts_file_there(file)) {
+  if (command.selection.any()) {
     if (const auto failed = read_dates(command, file, dates)) return *failed;
     facts.dates = &dates;
-    if (command.selection.any()) {
-      choose_lines(dates, command.selection, command.window, std::time(nullptr), chosen);
-      facts.choice = &chosen.lines;
+    choose_lines(dates, command.selection, command.window, std::time(nullptr), chosen);
+    facts.choice = &chosen.lines;
+  } else if (facts_file_there(file)) {
+    if (const LogStatus opened = open_facts_in_order(file, in_order); !opened) {
+      say_of_log(facts_path(command.log_path), FACTS_UNREADABLE, opened);
+      return EXIT_FAILED;
     }
+    facts.in_order = &in_order;
   }
   Output out;
   if (!open_output(command, out)) return output_cut(command, out);

@@ -188,6 +188,13 @@ void measure(const std::string& matchup, long matches) {
        0,
        "dated"},
       {"export csv, all dated", {matchup, "export"}, "", false, {}, 0, "dated"},
+      {"export json, all dated",
+       {matchup, "export", "--format", "json"},
+       "",
+       false,
+       {},
+       0,
+       "dated"},
       {"record, all dated", {matchup, "record", "b", "c", "win"}, "", true, {}, 0, "dated"},
       {"record, no date kept", {matchup, "record", "b", "c", "win"}, "", true, {}, 0, "undated"},
   };

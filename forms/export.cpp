@@ -134,6 +134,10 @@ struct Written {
   std::unique_ptr<char[]> bytes;
   std::size_t size = 0;
   std::size_t capacity = 0;
+  /// The rival written last, as the facts file names them and as the form writes them: a player
+  /// meets one rival for a run of matches.
+  std::string rival;
+  std::string rival_text;
 };
 
 template <std::size_t SLOT>
@@ -292,6 +296,84 @@ void write_dated_batch(Writing<SLOT>& writing, std::size_t slot, const LineBatch
   w.size = static_cast<std::size_t>(at - w.bytes.get());
 }
 
+// A rival's name as the form writes it: the one written last again, or made anew.
+template <ExportForm FORM>
+std::string_view rival_text(Written& w, std::string_view name) {
+  if (name != w.rival) {
+    w.rival.assign(name);
+    w.rival_text.clear();
+    if (FORM == ExportForm::csv) {
+      append_csv_field(w.rival_text, name);
+    } else {
+      append_json_string(w.rival_text, name);
+    }
+  }
+  return w.rival_text;
+}
+
+// A time as the facts file holds it, which is the form the export writes, but for an offset of
+// zero written "-00:00", which the export writes "+00:00".
+char* copy_time(char* at, std::string_view time) {
+  std::memcpy(at, time.data(), TIME_BYTES);
+  constexpr std::size_t SIGN = 19;
+  if (at[SIGN] == '-' && std::memcmp(at + SIGN + 1, "00:00", 5) == 0) at[SIGN] = '+';
+  return at + TIME_BYTES;
+}
+
+// The export with the facts read beside the lines: each record ends in its line's date and
+// rival as the facts file holds them.
+template <ExportForm FORM, std::size_t SLOT>
+void write_fact_batch(Writing<SLOT>& writing, std::size_t slot, const LineBatch& batch,
+                      std::span<const LineFact> facts) {
+  Written& w = writing.written[slot];
+  constexpr std::size_t LINE_BYTES = RECORD_BYTES<FORM, SLOT> + FACT_BYTES<FORM, SLOT>;
+  make_room(w, batch.lines.size() * LINE_BYTES);
+  const Tails<SLOT>& tails = writing.tails;
+  char* at = w.bytes.get() + w.size;
+  Counter number = counter_at(batch.first_line);
+  for (std::size_t i = 0; i < batch.lines.size(); ++i) {
+    const std::size_t index = tail_index(batch.lines[i]);
+    if (index != NOT_A_MATCH) {
+      const LineFact& fact = facts[i];
+      std::string_view rival;
+      if (!fact.rival.empty()) {
+        rival = rival_text<FORM>(w, fact.rival);
+        // Room for a name beyond what every line was given.
+        const auto used = static_cast<std::size_t>(at - w.bytes.get());
+        w.size = used;
+        make_room(w, (batch.lines.size() - i) * LINE_BYTES + rival.size());
+        at = w.bytes.get() + used;
+      }
+      at = write_record<FORM, SLOT>(at, number, tails, index);
+      const auto copy = [&at](std::string_view bytes) {
+        std::memcpy(at, bytes.data(), bytes.size());
+        at += bytes.size();
+      };
+      if constexpr (FORM == ExportForm::csv) {
+        *at++ = ',';
+        if (!fact.time.empty()) at = copy_time(at, fact.time);
+        *at++ = ',';
+        copy(rival);
+        *at++ = '\n';
+      } else {
+        copy(JSON_DATE);
+        if (!fact.time.empty()) {
+          *at++ = '"';
+          at = copy_time(at, fact.time);
+          *at++ = '"';
+        } else {
+          copy("null");
+        }
+        copy(JSON_RIVAL);
+        copy(fact.rival.empty() ? std::string_view("null") : rival);
+        *at++ = '}';
+      }
+    }
+    count_up(number);
+  }
+  w.size = static_cast<std::size_t>(at - w.bytes.get());
+}
+
 template <ExportForm FORM, std::size_t SLOT>
 void write_batch(Writing<SLOT>& writing, std::size_t slot, const LineBatch& batch) {
   Written& w = writing.written[slot];
@@ -342,9 +424,9 @@ LogStatus write_records(const ScoreFile& file, LogWindow window, ExportOutput ou
                         std::int64_t part_bytes, const ExportFacts& facts) {
   // Tails for every thread to share, and room for a batch on each, made before any reading.
   auto writing = std::make_unique<Writing<SLOT>>(out, facts);
-  const bool dated = facts.dates != nullptr;
+  const bool dated = facts.dates != nullptr || facts.in_order != nullptr;
   make_tails(FORM, dated, writing->tails);
-  if (dated) {
+  if (facts.dates) {
     for (const std::string& name : facts.dates->rivals) {
       std::string text;
       if (FORM == ExportForm::csv) {
@@ -358,7 +440,11 @@ LogStatus write_records(const ScoreFile& file, LogWindow window, ExportOutput ou
   }
   const std::size_t room =
       RECORD_BYTES<FORM, SLOT> + (dated ? FACT_BYTES<FORM, SLOT> + writing->longest_rival : 0);
-  for (Written& w : writing->written) make_room(w, BATCH_LINES * room);
+  for (Written& w : writing->written) {
+    make_room(w, BATCH_LINES * room);
+    w.rival.reserve(4 * RIVAL_NAME_MOST);
+    w.rival_text.reserve(6 * 4 * RIVAL_NAME_MOST + 2);
+  }
   if (!write(*writing, FORM == ExportForm::csv ? export_csv_start() : EXPORT_JSON_START)) {
     return EXPORT_CUT;
   }
@@ -367,7 +453,14 @@ LogStatus write_records(const ScoreFile& file, LogWindow window, ExportOutput ou
   const bool nothing = facts.choice && facts.choice->count == 0;
   const auto deliver = [&w](std::size_t slot) { return send<FORM, SLOT>(w, slot); };
   const auto forget = [&w](std::size_t slot) { drop(w, slot); };
+  const auto take_facts = [&w](std::size_t slot, const LineBatch& batch,
+                               std::span<const LineFact> line_facts) {
+    write_fact_batch<FORM, SLOT>(w, slot, batch, line_facts);
+  };
   const LogStatus read = nothing ? LOG_OK
+                         : facts.in_order
+                             ? read_in_order_with_facts(file, window, *facts.in_order,
+                                                        {take_facts, deliver, forget}, part_bytes)
                          : dated ? read_in_order(
                                        file, window,
                                        [&w](std::size_t slot, const LineBatch& batch) {

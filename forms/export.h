@@ -6,6 +6,7 @@
 
 #include "base/function_ref.h"
 #include "log/chosen_lines.h"
+#include "log/facts_in_order.h"
 #include "log/line_dates.h"
 #include "log/read_in_order.h"
 
@@ -26,12 +27,14 @@ inline constexpr LogStatus EXPORT_CUT{LogFailure::write, 0};
 /// the whole log), and the status says why: a read failure when the log could not be read to its
 /// end, with the system's reason, or EXPORT_CUT.
 ///
-/// Every record ends in its date and rival: from `facts.dates` where given, empty (CSV) or null
-/// (JSON) otherwise. With `facts.choice`, only the chosen lines go out (the choice has taken the
-/// window's range into account already).
+/// Every record ends in its date and rival: from `facts.dates` where given, or read beside the
+/// lines from `facts.in_order` (open_facts_in_order), empty (CSV) or null (JSON) otherwise. With
+/// `facts.choice`, only the chosen lines go out (the choice has taken the window's range into
+/// account already).
 struct ExportFacts {
   const LineDates* dates = nullptr;
   const LineChoice* choice = nullptr;
+  FactsInOrder* in_order = nullptr;
 };
 LogStatus export_log(const ScoreFile& file, LogWindow window, ExportForm form, ExportOutput out,
                      std::int64_t part_bytes = PART_BYTES, const ExportFacts& facts = {});

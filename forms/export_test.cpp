@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "forms/report_csv.h"
 #include "forms/report_json.h"
+#include "log/facts.h"
+#include "log/facts_in_order.h"
 #include "tests/log_folder.h"
 #include "tests/plain_reading.h"
+#include "tests/written_lines.h"
 
 #include <optional>
 
@@ -100,6 +105,113 @@ TEST_F(ExportTest, DatesAndRivalsAsThePlainRecords) {
           exported.clear();
           ASSERT_EQ(export_log(file_, {}, form, {keep}, part_bytes, facts), LOG_OK);
           ASSERT_EQ(exported, plain) << "round " << round << ", parts of " << part_bytes;
+        }
+      }
+    }
+  }
+}
+
+// The lines of a log and the records of its facts file, one a string each with its line end, for
+// the hand edits below.
+struct Edited {
+  std::vector<std::string> lines;
+  std::vector<std::string> records;
+  std::string join(const std::vector<std::string>& parts, std::string head = {}) const {
+    for (const std::string& part : parts) head += part;
+    return head;
+  }
+};
+
+// 600 matches, each with its record as recording writes it: a match every three minutes at
+// +09:00, a rival on every fifth, one of them a name CSV must quote.
+Edited written_with_facts() {
+  Edited e;
+  const std::vector<std::string> rivals = {"たろう", "a,b", "say \"hi\""};
+  for (std::int64_t n = 1; n <= 600; ++n) {
+    const std::string line = varied_lines(n, n);
+    e.lines.push_back(line);
+    std::string_view bytes(line);
+    bytes.remove_suffix(2);
+    const std::string fields =
+        n % 5 == 0 ? "vs=" + rivals[static_cast<std::size_t>(n / 5) % rivals.size()] : "";
+    e.records.push_back(format_fact(
+        {n, line_fingerprint(bytes), fact_time_text({1798729200 + n * 180, 9 * 3600}), fields}));
+  }
+  return e;
+}
+
+// The export with the facts read beside the lines writes, after each hand edit of either file,
+// the very bytes of the export from the facts aligned in full first, at every size of chunk:
+// where the records stand in place it is read in step, and from where they do not, again.
+TEST_F(ExportTest, FactsReadBesideTheLinesAsAlignedInFull) {
+  const auto swap = [](std::vector<std::string>& v, std::size_t a, std::size_t b) {
+    std::swap(v[a], v[b]);
+  };
+  const std::vector<std::pair<const char*, std::function<void(Edited&)>>> edits = {
+      {"as written", [](Edited&) {}},
+      {"a line deleted", [](Edited& e) { e.lines.erase(e.lines.begin() + 299); }},
+      {"a line inserted",
+       [](Edited& e) {
+         e.lines.insert(e.lines.begin() + 199, match_line(7, Own{'k'}, Opponent{'a'}, true));
+       }},
+      {"a line edited",
+       [](Edited& e) { e.lines[249] = match_line(250, Own{'j'}, Opponent{'j'}, false); }},
+      {"two lines swapped", [&](Edited& e) { swap(e.lines, 99, 100); }},
+      {"the last record twice", [](Edited& e) { e.records.push_back(e.records.back()); }},
+      {"an early record again at the end", [](Edited& e) { e.records.push_back(e.records[9]); }},
+      {"two records out of order", [&](Edited& e) { swap(e.records, 49, 50); }},
+      {"a torn last record", [](Edited& e) { e.records.back().pop_back(); }},
+      {"session marks between records",
+       [](Edited& e) {
+         for (std::size_t i = 0; i < e.records.size(); i += 37)
+           e.records[i] += "session\t2027-01-01T09:00:00+09:00\n# a comment\n";
+       }},
+      {"CR LF line ends",
+       [](Edited& e) {
+         for (std::string& record : e.records) record.insert(record.size() - 1, "\r");
+       }},
+      {"a facts file far shorter than the log", [](Edited& e) { e.records.resize(20); }},
+      {"a first part undated",
+       [](Edited& e) { e.records.erase(e.records.begin(), e.records.begin() + 300); }},
+      {"a first part undated, its first record's line edited",
+       [](Edited& e) {
+         e.records.erase(e.records.begin(), e.records.begin() + 300);
+         e.lines.erase(e.lines.begin() + 150);
+       }},
+      {"undated lines in the middle",
+       [](Edited& e) { e.records.erase(e.records.begin() + 279, e.records.begin() + 330); }},
+      {"the log's last lines deleted", [](Edited& e) { e.lines.resize(550); }},
+      {"no record at all", [](Edited& e) { e.records.clear(); }},
+      {"a line no record reads, and an offset written -00:00",
+       [](Edited& e) {
+         e.records[3] += "12 not a record\n";
+         const std::string_view bytes(e.lines[5].data(), e.lines[5].size() - 2);
+         e.records[5] = format_fact({6, line_fingerprint(bytes), "2027-01-01T00:00:00-00:00", ""});
+       }},
+  };
+  const std::vector<LogWindow> windows = {
+      {}, {std::nullopt, std::nullopt, 400}, {std::nullopt, 120, 480}};
+  for (const auto& [name, edit] : edits) {
+    Edited e = written_with_facts();
+    edit(e);
+    open_log(e.join(e.lines));
+    write_file(facts_path(file_.path), e.join(e.records, std::string(FACTS_HEADER)));
+    LineDates dates;
+    ASSERT_EQ(read_line_dates(file_, dates), LOG_OK) << name;
+    for (const LogWindow& window : windows) {
+      for (const ExportForm form : {ExportForm::csv, ExportForm::json}) {
+        exported.clear();
+        ASSERT_EQ(export_log(file_, window, form, {keep}, PART_BYTES, {&dates, nullptr}), LOG_OK);
+        const std::string aligned = exported;
+        for (const std::int64_t part_bytes :
+             {std::int64_t{64}, std::int64_t{640}, std::int64_t{16000}}) {
+          FactsInOrder facts;
+          ASSERT_EQ(open_facts_in_order(file_, facts, part_bytes), LOG_OK) << name;
+          exported.clear();
+          ASSERT_EQ(export_log(file_, window, form, {keep}, part_bytes, {nullptr, nullptr, &facts}),
+                    LOG_OK);
+          ASSERT_EQ(exported, aligned)
+              << name << ", parts of " << part_bytes << ", lines from " << window.from.value_or(1);
         }
       }
     }

@@ -65,12 +65,43 @@ std::vector<std::string> rivals_named(std::span<const FactRecord> records) {
 }
 
 std::uint32_t line_fingerprint(std::string_view bytes) {
-  std::uint32_t hash = 2166136261u;
+  std::uint32_t hash = FINGERPRINT_BASIS;
   for (const char c : bytes) {
     hash ^= static_cast<unsigned char>(c);
-    hash *= 16777619u;
+    hash *= FINGERPRINT_PRIME;
   }
   return hash;
+}
+
+// Whole lines hashed four at a time: each hash waits on its own line's bytes alone, so four
+// chains of multiplies run side by side where one would wait on each multiply in turn. Lines as
+// recording writes them are all of a length, so the four rarely part before their ends.
+void append_line_fingerprints(std::span<const std::string_view> lines,
+                              std::vector<std::uint32_t>& prints) {
+  constexpr std::uint32_t BASIS = FINGERPRINT_BASIS;
+  constexpr std::uint32_t PRIME = FINGERPRINT_PRIME;
+  std::size_t i = 0;
+  for (; i + 4 <= lines.size(); i += 4) {
+    const std::string_view a = lines[i], b = lines[i + 1], c = lines[i + 2], d = lines[i + 3];
+    std::uint32_t ha = BASIS, hb = BASIS, hc = BASIS, hd = BASIS;
+    const std::size_t common = std::min({a.size(), b.size(), c.size(), d.size()});
+    for (std::size_t k = 0; k < common; ++k) {
+      ha = (ha ^ static_cast<unsigned char>(a[k])) * PRIME;
+      hb = (hb ^ static_cast<unsigned char>(b[k])) * PRIME;
+      hc = (hc ^ static_cast<unsigned char>(c[k])) * PRIME;
+      hd = (hd ^ static_cast<unsigned char>(d[k])) * PRIME;
+    }
+    for (std::size_t k = common; k < a.size(); ++k)
+      ha = (ha ^ static_cast<unsigned char>(a[k])) * PRIME;
+    for (std::size_t k = common; k < b.size(); ++k)
+      hb = (hb ^ static_cast<unsigned char>(b[k])) * PRIME;
+    for (std::size_t k = common; k < c.size(); ++k)
+      hc = (hc ^ static_cast<unsigned char>(c[k])) * PRIME;
+    for (std::size_t k = common; k < d.size(); ++k)
+      hd = (hd ^ static_cast<unsigned char>(d[k])) * PRIME;
+    prints.insert(prints.end(), {ha, hb, hc, hd});
+  }
+  for (; i < lines.size(); ++i) prints.push_back(line_fingerprint(lines[i]));
 }
 
 std::string local_time_text(std::time_t when) {

@@ -68,10 +68,19 @@ RivalNameFault rival_name_fault(std::string_view name);
 
 /// The 32-bit FNV-1a of `bytes`.
 std::uint32_t line_fingerprint(std::string_view bytes);
+inline constexpr std::uint32_t FINGERPRINT_BASIS = 2166136261u;
+inline constexpr std::uint32_t FINGERPRINT_PRIME = 16777619u;
+
+/// The fingerprints of whole lines (their bytes without the line end), appended in order.
+void append_line_fingerprints(std::span<const std::string_view> lines,
+                              std::vector<std::uint32_t>& prints);
 
 /// `when` as local time with its offset from UTC, in the system's time zone:
 /// "2026-12-25T16:45:03+09:00". Empty when the system cannot tell the local time.
 std::string local_time_text(std::time_t when);
+
+/// How long a time is as the facts file writes it: "2026-12-25T16:45:03+09:00".
+inline constexpr std::size_t FACT_TIME_BYTES = 25;
 
 /// A time as the facts file writes it, read: the instant and the offset it was written with.
 struct FactTime {

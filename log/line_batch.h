@@ -28,6 +28,9 @@ struct LogWindow {
 struct LineBatch {
   std::int64_t first_line = 0;  ///< the position in the log of lines[0], 1 for its first line
   std::span<const LineFields> lines;
+  /// The lines' fingerprints (log/facts.h), one for each, where the reading was asked for them
+  /// (read_in_order); empty otherwise, or where a line was too long to be hashed in one look.
+  std::span<const std::uint32_t> fingerprints = {};
 };
 
 /// How many lines one batch holds at most.

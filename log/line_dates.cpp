@@ -29,9 +29,6 @@
 
 namespace {
 
-constexpr std::uint32_t FNV_BASIS = 2166136261u;
-constexpr std::uint32_t FNV_PRIME = 16777619u;
-
 // How many parts a thread's share of a file is cut into: the threads take the parts in turn,
 // so that a thread the system sets aside for a while holds up one part, not a whole share,
 // while the others read on.
@@ -98,34 +95,6 @@ struct alignas(64) PrintPart {
   LogStatus status;
 };
 
-// Whole lines hashed four at a time: each hash waits on its own line's bytes alone, so four
-// chains of multiplies run side by side where one would wait on each multiply in turn. Lines as
-// recording writes them are all of a length, so the four rarely part before their ends.
-void hash_lines(std::span<const std::string_view> lines, std::vector<std::uint32_t>& prints) {
-  std::size_t i = 0;
-  for (; i + 4 <= lines.size(); i += 4) {
-    const std::string_view a = lines[i], b = lines[i + 1], c = lines[i + 2], d = lines[i + 3];
-    std::uint32_t ha = FNV_BASIS, hb = FNV_BASIS, hc = FNV_BASIS, hd = FNV_BASIS;
-    const std::size_t common = std::min({a.size(), b.size(), c.size(), d.size()});
-    for (std::size_t k = 0; k < common; ++k) {
-      ha = (ha ^ static_cast<unsigned char>(a[k])) * FNV_PRIME;
-      hb = (hb ^ static_cast<unsigned char>(b[k])) * FNV_PRIME;
-      hc = (hc ^ static_cast<unsigned char>(c[k])) * FNV_PRIME;
-      hd = (hd ^ static_cast<unsigned char>(d[k])) * FNV_PRIME;
-    }
-    for (std::size_t k = common; k < a.size(); ++k)
-      ha = (ha ^ static_cast<unsigned char>(a[k])) * FNV_PRIME;
-    for (std::size_t k = common; k < b.size(); ++k)
-      hb = (hb ^ static_cast<unsigned char>(b[k])) * FNV_PRIME;
-    for (std::size_t k = common; k < c.size(); ++k)
-      hc = (hc ^ static_cast<unsigned char>(c[k])) * FNV_PRIME;
-    for (std::size_t k = common; k < d.size(); ++k)
-      hd = (hd ^ static_cast<unsigned char>(d[k])) * FNV_PRIME;
-    prints.insert(prints.end(), {ha, hb, hc, hd});
-  }
-  for (; i < lines.size(); ++i) prints.push_back(line_fingerprint(lines[i]));
-}
-
 // The fields of one line as the log's reader finds them: by position where it is in the written
 // shape, else searched in text mode, its CR bytes gone, as one piece (`line` with its line end,
 // where it has one).
@@ -162,16 +131,16 @@ void fields_of_lines(std::span<const char* const> begins, std::string& scratch,
 }
 
 // Hashes the lines of one part: those lying whole in the block in hand in batches
-// (hash_lines), the one a block ends inside as its bytes go by, with the hash before its
-// latest byte kept, so that a CR before the line end is left out without going back for it.
-// Each line's fields are found on the way, as the reader finds them: a byte order mark is not
+// (append_line_fingerprints), the one a block ends inside as its bytes go by, with the hash
+// before its latest byte kept, so that a CR before the line end is left out without going back for
+// it. Each line's fields are found on the way, as the reader finds them: a byte order mark is not
 // part of the first line's fingerprint, but it is of the bytes its fields are searched in.
 void hash_part(PrintPart& part) {
   std::int64_t offset = part.from > 0 ? part.from - 1 : 0;
   // Up to the first line end at or after from - 1, the bytes are the part before's line.
   bool skipping = part.from > 0;
-  std::uint32_t hash = FNV_BASIS;
-  std::uint32_t before_last = FNV_BASIS;
+  std::uint32_t hash = FINGERPRINT_BASIS;
+  std::uint32_t before_last = FINGERPRINT_BASIS;
   char last = 0;
   std::int64_t line_bytes = 0;
   bool marked = false;  // the first line, behind a byte order mark, has not ended
@@ -190,7 +159,7 @@ void hash_part(PrintPart& part) {
     part.fields.push_back(scanned_fields(scanner));
     scanner = {};
     scanning = marked = false;
-    hash = before_last = FNV_BASIS;
+    hash = before_last = FINGERPRINT_BASIS;
     last = 0;
     line_bytes = 0;
   };
@@ -249,7 +218,7 @@ void hash_part(PrintPart& part) {
           at = lf + 1;
         }
         begins[count] = at;
-        hash_lines({batch.data(), count}, part.prints);
+        append_line_fingerprints({batch.data(), count}, part.prints);
         fields_of_lines({begins.data(), count + 1}, part.scratch, part.fields);
         if (count > 0) part.lines_end = here();
         if (ended) return;
@@ -261,7 +230,7 @@ void hash_part(PrintPart& part) {
       scan({at, static_cast<std::size_t>((lf ? lf + 1 : end) - at)}, lf != nullptr);
       for (; at < stop; ++at) {
         before_last = hash;
-        hash = (hash ^ static_cast<unsigned char>(*at)) * FNV_PRIME;
+        hash = (hash ^ static_cast<unsigned char>(*at)) * FINGERPRINT_PRIME;
         last = *at;
       }
       if (!lf) break;

@@ -10,7 +10,9 @@
 #include <optional>
 
 #include "base/threads.h"
+#include "log/facts.h"
 #include "log/line_reader_state.h"
+#include "log/log_encoding.h"
 #include "log/text_mode.h"
 
 // The log is cut into chunks that the threads take up one after another. A thread reads its
@@ -53,6 +55,12 @@ constexpr std::int64_t MOST_CHUNKS = std::int64_t{1} << 31;
 // microseconds, a time slice milliseconds. With ten other programs busy on the machine, 50
 // measured better than 30 or 100.
 constexpr std::chrono::microseconds TAKE_OVER_AFTER{50};
+// A consumer that makes more of each chunk (the export with its facts) takes longer over one
+// than a time slice's hold-up is told by: a turn is watched at least this many times as long as
+// a chunk has been taking lately, or every chunk would be read twice.
+constexpr std::int64_t TYPICAL_CHUNKS_WATCHED = 3;
+// The longest it watches, however long the chunks have taken: a time slice is some milliseconds.
+constexpr std::int64_t MOST_WATCHED_US = 2000;
 
 // When a chunk was last taken up by a waiting thread: (1 + the chunk) << 32, and the microsecond
 // of the reading (modulo 2^32) at which it was.
@@ -64,6 +72,7 @@ struct Found {
   std::size_t lines = 0;
   bool hides_rest = false;     ///< a 0x1A ends the readable data in this chunk
   bool inside_a_line = false;  ///< it has no lines
+  bool hashed = false;         ///< its lines' fingerprints were taken
   LogStatus status;            ///< a read failed
 };
 
@@ -99,6 +108,8 @@ struct Ordered {
   std::unique_ptr<ReaderState[]> readers;
   /// Two a thread: the lines of its own chunk, and of one it takes up while it waits.
   std::unique_ptr<std::unique_ptr<LineFields[]>[]> kept;
+  /// Beside each, its lines' fingerprints, where the consumer asked for them.
+  std::unique_ptr<std::vector<std::uint32_t>[]> prints;
   std::size_t block_size = 0;  ///< a chunk and the bytes read past it
   std::size_t in_hand = 0;     ///< chunk c is in hand once chunk c - in_hand has gone out
   Turns numbered;              ///< the chunks whose first line is known
@@ -122,7 +133,16 @@ struct Ordered {
   /// That nothing more is delivered, for a task that has not begun reading: it may spare the
   /// reading. Only a hint; the delivering decides.
   std::atomic<bool> over{false};
+  /// About how long a chunk's reading and handing out has taken lately, in microseconds.
+  std::atomic<std::int64_t> chunk_us{0};
 };
+
+// How long a waiting thread watches a turn that does not move before it takes up the chunk.
+std::int64_t take_over_after_us(const Ordered& o) {
+  return std::clamp<std::int64_t>(
+      TYPICAL_CHUNKS_WATCHED * o.chunk_us.load(std::memory_order_relaxed), TAKE_OVER_AFTER.count(),
+      MOST_WATCHED_US);
+}
 
 static_assert(MOST_CHUNKS_IN_HAND < NO_SLOT);
 
@@ -231,6 +251,32 @@ bool start_long_chunk(const Ordered& o, ReaderState& r, std::int64_t chunk, std:
   return true;
 }
 
+// The fingerprints of the chunk's `lines` lines, which lie whole in `bytes` from the file's
+// offset `at` on, as log_fingerprints takes them: each line's bytes before its line end, a CR
+// before it left out, and a byte order mark before the log's first line. False where the bytes
+// do not hold as many lines as the reader found.
+bool hash_chunk(std::string_view bytes, std::int64_t at, std::size_t lines,
+                std::vector<std::uint32_t>& prints) {
+  prints.clear();
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  if (at == 0 && bytes.starts_with(UTF8_BOM)) p += UTF8_BOM.size();
+  std::array<std::string_view, 64> batch;
+  while (prints.size() < lines) {
+    std::size_t count = 0;
+    for (; count < batch.size() && prints.size() + count < lines; ++count) {
+      if (p >= end) return false;
+      const char* const lf = find_line_end(p, end);
+      std::string_view line(p, static_cast<std::size_t>((lf ? lf : end) - p));
+      if (line.ends_with('\r')) line.remove_suffix(1);
+      batch[count] = line;
+      p = lf ? lf + 1 : end;
+    }
+    append_line_fingerprints({batch.data(), count}, prints);
+  }
+  return true;
+}
+
 InHand& in_hand_of(Ordered& o, std::int64_t chunk) {
   return o.chunks_in_hand[static_cast<std::size_t>(chunk) % o.in_hand];
 }
@@ -244,12 +290,16 @@ void keep_count(Ordered& o, std::int64_t chunk, const Found& found);
 // thread that took the chunk up, leaves a chunk too large for one read to its first reading:
 // false then.
 bool read_lines(Ordered& o, ReaderState& r, std::int64_t chunk, LineFields* lines, Found& found,
-                bool again) {
+                bool again, std::vector<std::uint32_t>* prints) {
   const AtOnce at_once = read_chunk_at_once(o, r, chunk, 1);
   found.inside_a_line = at_once == AtOnce::inside_a_line;
   if (found.inside_a_line) return true;
+  std::string_view readable;
+  std::int64_t readable_at = 0;
   if (at_once == AtOnce::read) {
     const BlockScan scan = scan_block({r.block + r.begin, r.end - r.begin});
+    readable = {r.block + r.begin, scan.readable};
+    readable_at = r.block_offset + static_cast<std::int64_t>(r.begin);
     Found count;
     count.lines = scan.line_ends;
     count.hides_rest = scan.readable < r.end - r.begin;
@@ -265,6 +315,10 @@ bool read_lines(Ordered& o, ReaderState& r, std::int64_t chunk, LineFields* line
   }
   found.status = reading_status(r);
   found.hides_rest = r.hidden_rest;
+  // A chunk read a block at a time is not hashed: its lines are longer than a block.
+  if (prints && at_once == AtOnce::read) {
+    found.hashed = hash_chunk(readable, readable_at, found.lines, *prints);
+  }
   return true;
 }
 
@@ -352,7 +406,8 @@ void deliver_ready(Ordered& o) {
 // Hands the numbered chunk's lines, as one reading found them, out into a slot of its own, and
 // makes it ready to go out unless another reading of it was made ready first: its slot is then
 // dropped.
-void hand_out(Ordered& o, std::int64_t chunk, const LineFields* lines, const Found& found) {
+void hand_out(Ordered& o, std::int64_t chunk, const LineFields* lines,
+              const std::vector<std::uint32_t>* prints, const Found& found) {
   InHand& in_hand = in_hand_of(o, chunk);
   // Once numbered, a chunk knows whether it holds readable data; one that nothing more is wanted
   // of is not delivered either way.
@@ -363,8 +418,11 @@ void hand_out(Ordered& o, std::int64_t chunk, const LineFields* lines, const Fou
     slot = take_slot(o);
     const std::int64_t first_line = in_hand.first_line.load(std::memory_order_relaxed);
     for (std::size_t at = 0; at < found.lines; at += BATCH_LINES) {
-      o.consumer->take(slot, {first_line + static_cast<std::int64_t>(at),
-                              std::span(lines + at, std::min(BATCH_LINES, found.lines - at))});
+      const std::size_t count = std::min(BATCH_LINES, found.lines - at);
+      std::span<const std::uint32_t> hashed;
+      if (prints && found.hashed) hashed = std::span(prints->data() + at, count);
+      o.consumer->take(
+          slot, {first_line + static_cast<std::int64_t>(at), std::span(lines + at, count), hashed});
     }
     o.slot_status[slot] = found.status;
   }
@@ -382,9 +440,10 @@ void hand_out(Ordered& o, std::int64_t chunk, const LineFields* lines, const Fou
 void read_again(Ordered& o, std::size_t thread, std::int64_t chunk) {
   Found found;
   LineFields* lines = o.kept[2 * thread + 1].get();
+  std::vector<std::uint32_t>* prints = o.prints ? &o.prints[2 * thread + 1] : nullptr;
   if (chunk <= o.last_kept.load(std::memory_order_relaxed) &&
       !o.over.load(std::memory_order_relaxed) &&
-      !read_lines(o, o.readers[thread], chunk, lines, found, true)) {
+      !read_lines(o, o.readers[thread], chunk, lines, found, true, prints)) {
     return;
   }
   if (in_hand_of(o, chunk).made.load(std::memory_order_acquire) != chunk + 1) {
@@ -393,7 +452,7 @@ void read_again(Ordered& o, std::size_t thread, std::int64_t chunk) {
   // Every chunk before it has gone out, so it is numbered as soon as the thread numbering, if
   // another is at it, comes to it.
   wait_for_turn(o.numbered, static_cast<std::uint32_t>(chunk + 1));
-  hand_out(o, chunk, lines, found);
+  hand_out(o, chunk, lines, prints, found);
 }
 
 // What a waiting thread watches: the next chunk to go out and the next to be numbered, and since
@@ -406,12 +465,13 @@ struct Watch {
 
 // Whether a waiting thread may take up `chunk` at `now_us`: no other has in the last
 // TAKE_OVER_AFTER. Then it is marked as taken up now.
-bool may_take_up(std::atomic<std::int64_t>& taken_up, std::int64_t chunk, std::int64_t now_us) {
+bool may_take_up(std::atomic<std::int64_t>& taken_up, std::int64_t chunk, std::int64_t now_us,
+                 std::int64_t after_us) {
   const std::int64_t mine = (chunk + 1) << TAKEN_SHIFT;
   std::int64_t seen = taken_up.load(std::memory_order_relaxed);
   for (;;) {
     if ((seen >> TAKEN_SHIFT) == chunk + 1 &&
-        static_cast<std::uint32_t>(now_us - (seen & TAKEN_AT)) < TAKE_OVER_AFTER.count()) {
+        static_cast<std::uint32_t>(now_us - (seen & TAKEN_AT)) < after_us) {
       return false;
     }
     if (taken_up.compare_exchange_weak(seen, mine | (now_us & TAKEN_AT),
@@ -452,7 +512,9 @@ bool take_over(Ordered& o, std::size_t thread, Watch& watch) {
   }
   const std::int64_t now_us =
       std::chrono::duration_cast<std::chrono::microseconds>(now - o.began).count();
-  if (now - watch.since >= TAKE_OVER_AFTER && may_take_up(in_hand.taken_up, delivered, now_us)) {
+  const std::int64_t after_us = take_over_after_us(o);
+  if (now - watch.since >= std::chrono::microseconds(after_us) &&
+      may_take_up(in_hand.taken_up, delivered, now_us, after_us)) {
     read_again(o, thread, delivered);
     watch.since = std::chrono::steady_clock::now();
   }
@@ -473,17 +535,27 @@ void read_chunk(Ordered& o, std::size_t thread, std::int64_t chunk) {
     return mine.ready.load(std::memory_order_acquire) / SLOT_BITS >= chunk + 1;
   };
   if (done()) return;
+  const auto began = std::chrono::steady_clock::now();
   Found found;
   LineFields* lines = o.kept[2 * thread].get();
+  std::vector<std::uint32_t>* prints = o.prints ? &o.prints[2 * thread] : nullptr;
   // Behind a chunk known to end the readable data, or once nothing more is wanted, there is
   // nothing to read.
   if (chunk <= o.last_kept.load(std::memory_order_relaxed) &&
       !o.over.load(std::memory_order_relaxed)) {
-    read_lines(o, o.readers[thread], chunk, lines, found, false);
+    read_lines(o, o.readers[thread], chunk, lines, found, false, prints);
   }
   keep_count(o, chunk, found);
+  const auto read = std::chrono::steady_clock::now();
   wait_for_turn(o.numbered, static_cast<std::uint32_t>(chunk + 1), help);
-  if (!done()) hand_out(o, chunk, lines, found);
+  if (done()) return;
+  const auto numbered = std::chrono::steady_clock::now();
+  hand_out(o, chunk, lines, prints, found);
+  // What the chunk itself took, its waiting for its turn left out.
+  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+      (read - began) + (std::chrono::steady_clock::now() - numbered));
+  const std::int64_t typical = o.chunk_us.load(std::memory_order_relaxed);
+  o.chunk_us.store(typical + (took.count() - typical) / 8, std::memory_order_relaxed);
 }
 
 void run_chunks(Ordered& o, std::size_t thread) {
@@ -509,7 +581,8 @@ LogStatus read_in_order_to(const ScoreFile& file, LogWindow window, const Ordere
                                 ? std::min(file_size(file.handle).value, reader.stop_offset)
                                 : start;
   const std::size_t threads = size > start ? parts_for(size - start, part_bytes) : 1;
-  if (threads == 1) {
+  // The fingerprints are taken from the chunks' bytes, which a reading in one piece has not.
+  if (threads == 1 && !consumer.fingerprints) {
     for (LineBatch batch; read_batch(reader, batch);) {
       consumer.take(0, batch);
       if (!consumer.deliver(0)) return LOG_OK;
@@ -532,12 +605,15 @@ LogStatus read_in_order_to(const ScoreFile& file, LogWindow window, const Ordere
   o->readers = std::make_unique_for_overwrite<ReaderState[]>(threads);
   // A line takes at least a byte.
   o->kept = std::make_unique<std::unique_ptr<LineFields[]>[]>(2 * threads);
+  if (consumer.fingerprints)
+    o->prints = std::make_unique<std::vector<std::uint32_t>[]>(2 * threads);
   for (std::size_t t = 0; t < threads; ++t) {
     ReaderState& r = o->readers[t];
     r.block = page_aligned_buffer(r.storage, o->block_size);
     r.block_size = o->block_size;
     for (std::size_t k = 2 * t; k < 2 * t + 2; ++k) {
       o->kept[k] = std::make_unique_for_overwrite<LineFields[]>(o->block_size + 2);
+      if (o->prints) o->prints[k].reserve(o->block_size + 2);
     }
   }
   Ordered& ordered = *o;

@@ -20,6 +20,9 @@ struct OrderedConsumer {
   function_ref<void(std::size_t slot, const LineBatch& batch)> take;
   function_ref<bool(std::size_t slot)> deliver;
   function_ref<void(std::size_t slot)> drop;
+  /// Each batch carries its lines' fingerprints, for a consumer that checks the facts file's
+  /// records against them; such a reading is in chunks however small the log.
+  bool fingerprints = false;
 };
 
 /// read_in_order with the consumer spelled out: the one reading in order, in the .cpp.
