@@ -144,12 +144,32 @@ TEST_F(PageDates, TrendAndSessionsAreThePlainReckoning) {
     const std::int64_t mark = (matches[100].time.at + matches[101].time.at) / 2;
     write(matches, mark);
     LineDates dates;
-    ASSERT_TRUE(read_line_dates(file_, dates)) << c.what;
+    KeptLines kept;
+    ASSERT_TRUE(read_line_dates(file_, dates, PART_BYTES, nullptr, &kept)) << c.what;
     for (const Own selection : {Own::all, Own{'b'}}) {
       SCOPED_TRACE(testing::Message() << c.what << ", selection " << letter_of(selection));
       DatedFigures figures;
       ASSERT_TRUE(
           build_dated_figures(file_, selection, {}, nullptr, dates, DEFAULT_SESSION_GAP, figures));
+      // The lines kept by the reading of the dates count as the log read again, over the whole
+      // log, a range, and some lines taken of it.
+      LineSet taken;
+      taken.resize(240);
+      for (std::int64_t n = 1; n <= 240; n += 1 + static_cast<std::int64_t>(random() % 3)) {
+        taken.add(n);
+      }
+      for (const LogWindow window : {LogWindow{}, LogWindow{std::nullopt, 30, 200}}) {
+        for (const LineSet* lines :
+             {static_cast<const LineSet*>(nullptr), static_cast<const LineSet*>(&taken)}) {
+          DatedFigures read_again;
+          DatedFigures from_kept;
+          ASSERT_TRUE(build_dated_figures(file_, selection, window, lines, dates,
+                                          DEFAULT_SESSION_GAP, read_again));
+          ASSERT_TRUE(build_dated_figures(file_, selection, window, lines, dates,
+                                          DEFAULT_SESSION_GAP, from_kept, &kept));
+          EXPECT_EQ(from_kept, read_again);
+        }
+      }
       const Reckoned plain = reckon(matches, selection, c.weekly, mark);
       std::string out;
       page_days(out, figures.days);

@@ -751,11 +751,13 @@ LogStatus date_lines(const ScoreFile& file, LineDates& dates, std::int64_t part_
 }  // namespace
 
 LogStatus read_line_dates(const ScoreFile& file, LineDates& dates, std::int64_t part_bytes,
-                          std::vector<std::uint32_t>* fingerprints) {
+                          std::vector<std::uint32_t>* fingerprints, KeptLines* kept) {
   if (fingerprints) fingerprints->clear();
+  if (kept) *kept = {};
   LogPrints prints;
   const LogStatus read = date_lines(file, dates, part_bytes, prints);
   if (read && fingerprints) *fingerprints = prints.whole();
+  if (read && kept) *kept = {std::move(prints.starts), std::move(prints.fields)};
   return read;
 }
 

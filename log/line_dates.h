@@ -49,10 +49,12 @@ struct LineDates {
 /// link or a folder in its place is refused, as read_facts refuses it), with `dates` holding
 /// nothing that may be shown.
 /// The lines' fingerprints go into `*fingerprints` where it is given, for a follower of both
-/// files that dates lines as their records come.
+/// files that dates lines as their records come; their fields, and where some start, into
+/// `*kept`, for a reading of the lines that follows to take them from there.
 LogStatus read_line_dates(const ScoreFile& file, LineDates& dates,
                           std::int64_t part_bytes = PART_BYTES,
-                          std::vector<std::uint32_t>* fingerprints = nullptr);
+                          std::vector<std::uint32_t>* fingerprints = nullptr,
+                          KeptLines* kept = nullptr);
 
 /// Whether anything is at the facts file's path beside the log: the export reads it only then.
 bool facts_file_there(const ScoreFile& file);

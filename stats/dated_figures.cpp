@@ -30,37 +30,52 @@ std::int64_t recorded_day(FactTime time) { return floor_div(time.at + time.offse
 
 LogStatus build_dated_figures(const ScoreFile& file, Own selection, LogWindow window,
                               const LineSet* taken, const LineDates& dates, std::int64_t gap,
-                              DatedFigures& figures) {
+                              DatedFigures& figures, const KeptLines* kept) {
   figures = {};
   const std::vector<Session> sessions = find_sessions(dates, gap);
   // Each session's tally, filled as its lines come; those with no line taken are left out.
   std::vector<Tally> in_session(sessions.size());
   std::vector<bool> met(sessions.size());
   std::size_t next = 0;  // the first session not yet behind the lines read
-  LineReader reader;
-  if (const LogStatus started = start_reading(reader, file, window); !started) return started;
-  LineBatch batch;
-  while (read_batch(reader, batch)) {
-    for (std::size_t i = 0; i < batch.lines.size(); ++i) {
-      const std::int64_t n = batch.first_line + static_cast<std::int64_t>(i);
-      if (taken && !taken->has(n)) continue;
-      const LineFields& fields = batch.lines[i];
-      while (next < sessions.size() && sessions[next].last_line < n) ++next;
-      const bool dated = n <= std::ssize(dates.lines) && dates.lines[n - 1].dated();
-      const bool in = dated && next < sessions.size() && sessions[next].first_line <= n;
-      if (in && is_match(fields)) met[next] = true;
-      if (!is_match(fields)) continue;
-      if (selection != Own::all && fields.own != selection) continue;
-      const bool won = fields.outcome == Outcome::win;
-      if (!dated) {
-        ++figures.undated;
-        continue;
-      }
-      add_to_day(figures.days, recorded_day(dates.lines[n - 1].time()), won);
-      if (in) ++(won ? in_session[next].wins : in_session[next].losses);
+  const auto count = [&](std::int64_t n, const LineFields& fields) {
+    if (taken && !taken->has(n)) return;
+    while (next < sessions.size() && sessions[next].last_line < n) ++next;
+    const bool dated = n <= std::ssize(dates.lines) && dates.lines[n - 1].dated();
+    const bool in = dated && next < sessions.size() && sessions[next].first_line <= n;
+    if (in && is_match(fields)) met[next] = true;
+    if (!is_match(fields)) return;
+    if (selection != Own::all && fields.own != selection) return;
+    const bool won = fields.outcome == Outcome::win;
+    if (!dated) {
+      ++figures.undated;
+      return;
     }
+    add_to_day(figures.days, recorded_day(dates.lines[n - 1].time()), won);
+    if (in) ++(won ? in_session[next].wins : in_session[next].losses);
+  };
+  if (kept && !window.latest) {
+    // The lines as the reading of the dates kept them: the log is not read again.
+    const std::int64_t from = std::max<std::int64_t>(1, window.from.value_or(1));
+    const std::int64_t to = window.to.value_or(INT64_MAX);
+    std::int64_t n = 1;
+    for (const std::vector<LineFields>& part : kept->fields) {
+      for (const LineFields& fields : part) {
+        if (n > to) break;
+        if (n >= from) count(n, fields);
+        ++n;
+      }
+    }
+  } else {
+    LineReader reader;
+    if (const LogStatus started = start_reading(reader, file, window); !started) return started;
+    LineBatch batch;
+    while (read_batch(reader, batch)) {
+      for (std::size_t i = 0; i < batch.lines.size(); ++i) {
+        count(batch.first_line + static_cast<std::int64_t>(i), batch.lines[i]);
+      }
+    }
+    if (const LogStatus read = reading_status(reader); !read) return read;
   }
-  if (const LogStatus read = reading_status(reader); !read) return read;
   for (std::size_t s = 0; s < sessions.size(); ++s) {
     if (!met[s]) continue;
     figures.sessions.push_back(

@@ -29,6 +29,7 @@ struct SessionTally {
   std::int64_t number = 0;  ///< as `--session N` takes it: 1 for the latest of the log
   FactTime start;           ///< when its first match was recorded
   Tally tally;              ///< the selection's matches in it among the lines taken
+  bool operator==(const SessionTally&) const = default;
 };
 
 struct DatedFigures {
@@ -37,6 +38,7 @@ struct DatedFigures {
   std::vector<PeriodTally> days;
   std::vector<SessionTally> sessions;  ///< oldest first
   std::int64_t undated = 0;            ///< matches of the selection among them without a date
+  bool operator==(const DatedFigures&) const = default;
 };
 
 /// The day of the calendar `time` fell on where it was recorded, as days since 1970-01-01.
@@ -44,10 +46,11 @@ std::int64_t recorded_day(FactTime time);
 
 /// Counts the matches of `selection` among the lines `taken` (every line of the window when
 /// none) of `file`, by `dates` and the sessions `gap` seconds split; a read failure when the
-/// log could not be read.
+/// log could not be read. With `kept`, the lines the reading of `dates` kept are counted where
+/// the window is a range or the whole log, and the log is not read again.
 LogStatus build_dated_figures(const ScoreFile& file, Own selection, LogWindow window,
                               const LineSet* taken, const LineDates& dates, std::int64_t gap,
-                              DatedFigures& figures);
+                              DatedFigures& figures, const KeptLines* kept = nullptr);
 
 /// The trend as the page draws it: by day over at most DAILY_SPAN days, else by week from
 /// Monday; the latest MOST_PERIODS periods, counted on the calendar from the last.

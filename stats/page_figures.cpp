@@ -143,10 +143,11 @@ void build_page_dates(const ScoreFile& file, LogWindow window, const LineSet* ta
   FileIdentity facts;
   if (!file.present || !path_identity(facts_path(file.path).c_str(), facts)) return;
   LineDates dates;
-  figures.dates_read = read_line_dates(file, dates);
+  KeptLines kept;
+  figures.dates_read = read_line_dates(file, dates, PART_BYTES, nullptr, &kept);
   if (figures.dates_read) {
-    figures.dates_read =
-        build_dated_figures(file, figures.selection, window, taken, dates, gap, figures.dated);
+    figures.dates_read = build_dated_figures(file, figures.selection, window, taken, dates, gap,
+                                             figures.dated, &kept);
   }
   if (!figures.dates_read) figures.dated = {};
 }

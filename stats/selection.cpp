@@ -100,10 +100,16 @@ void choose_lines(const LineDates& dates, const Selection& selection, LogWindow 
 LogStatus choose_lines(const ScoreFile& file, const Selection& selection, LogWindow window,
                        std::time_t now, Chosen& chosen) {
   if (selection.session) {
-    // Sessions are found over every line's date.
+    // Sessions are found over every line's date; the lines' fields are kept for the reading
+    // of the chosen lines that follows.
     LineDates dates;
-    if (const LogStatus read = read_line_dates(file, dates); !read) return read;
+    KeptLines kept;
+    if (const LogStatus read = read_line_dates(file, dates, PART_BYTES, nullptr, &kept); !read) {
+      return read;
+    }
     choose_lines(dates, selection, window, now, chosen);
+    chosen.lines.starts = std::move(kept.starts);
+    chosen.lines.fields = std::move(kept.fields);
     return LOG_OK;
   }
   chosen = {};
