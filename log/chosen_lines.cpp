@@ -56,19 +56,6 @@ struct KeptFields {
   }
 };
 
-// The last chosen line at or before `n`, 0 when none is.
-std::int64_t chosen_at_or_before(const LineSet& set, std::int64_t n) {
-  for (auto word = static_cast<std::ptrdiff_t>((n - 1) / 64); word >= 0; --word) {
-    std::uint64_t bits = set.bits[static_cast<std::size_t>(word)];
-    if (word == (n - 1) / 64) {
-      const int keep = static_cast<int>((n - 1) % 64) + 1;
-      if (keep < 64) bits &= (std::uint64_t{1} << keep) - 1;
-    }
-    if (bits != 0) return word * 64 + 64 - std::countl_zero(bits);
-  }
-  return 0;
-}
-
 // Hands the chosen lines of [from, to] from the kept fields to take(part, batch), runs of them
 // at most BATCH_LINES long, positioned from `origin` (the line counted as 1).
 void hand_kept(const KeptFields& kept, const LineSet& chosen, std::int64_t from, std::int64_t to,
@@ -102,10 +89,13 @@ void hand_kept(const KeptFields& kept, const LineSet& chosen, std::int64_t from,
   }
 }
 
-// read_chosen_in_parts from the fields the choice kept: the chosen lines cut into parts of
-// about `part_lines` lines each, every part ending at a chosen line.
-LogStatus hand_kept_in_parts(const LineChoice& choice, const PartsConsumer& consumer,
-                             std::int64_t& undated_matches, std::int64_t part_bytes) {
+// read_chosen_in_parts from the fields the choice kept, cut as the reading of the log would
+// be: a run of chosen lines into the parts read_in_parts_between would read it in, lines
+// chosen apart, or with undated lines to count, in one part. Some figures (the trend's points)
+// are taken where parts end: the same cuts keep them as they were.
+LogStatus hand_kept_in_parts(const ScoreFile& file, const LineChoice& choice,
+                             const PartsConsumer& consumer, std::int64_t& undated_matches,
+                             std::int64_t part_bytes) {
   const KeptFields kept(choice.fields);
   std::int64_t undated = 0;
   for (std::size_t w = 0; w < choice.undated.bits.size(); ++w) {
@@ -118,27 +108,19 @@ LogStatus hand_kept_in_parts(const LineChoice& choice, const PartsConsumer& cons
   }
   undated_matches = undated;
   if (choice.count == 0) return LOG_OK;
-  // A part of the log's bytes as read_in_parts cuts it, by the lines' mean length.
-  const std::int64_t span = choice.last - choice.first + 1;
-  const std::int64_t bytes = choice.starts.empty() || kept.lines() == 0
-                                 ? 0
-                                 : span * (choice.starts.back().offset / kept.lines());
-  const std::size_t wanted = parts_for(bytes, part_bytes);
-  // Each part's last line: the last chosen line at or before its share's end.
-  std::vector<std::int64_t> ends;
-  for (std::size_t i = 1; i <= wanted; ++i) {
-    const std::int64_t nominal =
-        i == wanted ? choice.last
-                    : choice.first - 1 +
-                          span * static_cast<std::int64_t>(i) / static_cast<std::int64_t>(wanted);
-    const std::int64_t end = chosen_at_or_before(choice.chosen, nominal);
-    if (end >= choice.first && (ends.empty() || end > ends.back())) ends.push_back(end);
+  std::vector<std::int64_t> firsts(1, choice.first);
+  if (choice.count == choice.last - choice.first + 1 && choice.undated_count == 0) {
+    if (const LogStatus cut =
+            parts_between(file, choice.starts, choice.first, choice.last, part_bytes, firsts);
+        !cut) {
+      return cut;
+    }
   }
-  run_at_once(ends.size(), [&](std::size_t i) {
-    const std::int64_t from = i == 0 ? choice.first : ends[i - 1] + 1;
-    hand_kept(kept, choice.chosen, from, ends[i], i == 0 ? 1 : from, i, consumer);
+  run_at_once(firsts.size(), [&](std::size_t i) {
+    const std::int64_t to = i + 1 < firsts.size() ? firsts[i + 1] - 1 : choice.last;
+    hand_kept(kept, choice.chosen, firsts[i], to, i == 0 ? 1 : firsts[i], i, consumer);
   });
-  for (std::size_t i = 0; i < ends.size(); ++i) consumer.join(i);
+  for (std::size_t i = 0; i < firsts.size(); ++i) consumer.join(i);
   return LOG_OK;
 }
 
@@ -149,7 +131,7 @@ LogStatus read_chosen_in_parts(const ScoreFile& file, const LineChoice& choice,
                                std::int64_t part_bytes) {
   undated_matches = 0;
   if (!choice.fields.empty())
-    return hand_kept_in_parts(choice, consumer, undated_matches, part_bytes);
+    return hand_kept_in_parts(file, choice, consumer, undated_matches, part_bytes);
   if (choice.count == choice.last - choice.first + 1 && choice.undated_count == 0) {
     if (choice.count == 0) return LOG_OK;
     if (!choice.starts.empty()) {

@@ -86,11 +86,11 @@ void expect_as_aligned(const ScoreFile& file, std::int64_t part_bytes, const std
   EXPECT_EQ(dates.dated, dated) << what;
 }
 
-// The lines a consumer gets of `choice`, with their positions, put in place at the join.
-std::vector<std::pair<std::int64_t, LineFields>> lines_handed(const ScoreFile& file,
-                                                              const LineChoice& choice,
-                                                              std::int64_t part_bytes,
-                                                              std::int64_t& undated) {
+// The lines a consumer gets of `choice`, with their positions, put in place at the join, and
+// where given, the part each came in.
+std::vector<std::pair<std::int64_t, LineFields>> lines_handed(
+    const ScoreFile& file, const LineChoice& choice, std::int64_t part_bytes, std::int64_t& undated,
+    std::vector<std::size_t>* part_of = nullptr) {
   std::vector<std::pair<std::int64_t, LineFields>> got;
   std::vector<std::vector<std::pair<std::int64_t, LineFields>>> parts(MOST_PARTS);
   const auto take = [&](std::size_t part, const LineBatch& batch) {
@@ -103,7 +103,10 @@ std::vector<std::pair<std::int64_t, LineFields>> lines_handed(const ScoreFile& f
   std::int64_t next = choice.first;
   const auto join = [&](std::size_t part) {
     const std::int64_t shift = part == 0 ? 0 : next - 1;
-    for (auto [line, f] : parts[part]) got.emplace_back(line + shift, f);
+    for (auto [line, f] : parts[part]) {
+      got.emplace_back(line + shift, f);
+      if (part_of) part_of->push_back(part);
+    }
     if (!parts[part].empty()) next = got.back().first + 1;
   };
   EXPECT_TRUE(read_chosen_in_parts(file, choice, {take, join}, undated, part_bytes));
@@ -139,11 +142,15 @@ void expect_chosen_as_dated(const ScoreFile& file, std::int64_t part_bytes,
               std::tie(want.first, want.last, want.count, want.undated_count))
         << what;
     EXPECT_EQ(known, want_known) << what;
+    // The same lines in the same parts, as some figures are taken where a part ends.
     std::int64_t undated = -1;
     std::int64_t want_undated = -1;
-    EXPECT_EQ(lines_handed(file, got, part_bytes, undated),
-              lines_handed(file, want, part_bytes, want_undated))
+    std::vector<std::size_t> parts;
+    std::vector<std::size_t> want_parts;
+    EXPECT_EQ(lines_handed(file, got, part_bytes, undated, &parts),
+              lines_handed(file, want, part_bytes, want_undated, &want_parts))
         << what;
+    EXPECT_EQ(parts, want_parts) << what;
     EXPECT_EQ(undated, want_undated) << what;
   }
 }

@@ -274,6 +274,28 @@ void read_part(Parts& parts, std::size_t part) {
 }
 
 // Reads on from where parts.readers[0] was started, in parts from there.
+// Where each of `count` parts of [from, size) starts, the first at `from`: just behind the first
+// line end at or past its nominal start, kept where it lies behind the part before and before
+// `size`. Gives how many parts were kept.
+std::size_t cut_into_parts(const ScoreFile& file, std::int64_t from, std::int64_t size,
+                           std::size_t count, char* block,
+                           std::array<std::int64_t, MOST_PARTS + 1>& starts) {
+  starts[0] = from;
+  std::size_t kept = 1;
+  for (std::size_t i = 1; i < count; ++i) {
+    const std::int64_t nominal =
+        from + (size - from) * static_cast<std::int64_t>(i) / static_cast<std::int64_t>(count);
+    // Searched in the block there alone, read whole at once: with a short look first, the
+    // menu's report over 1,000,000 matches took about 1.3 times as long. A block with no line
+    // end, or one that cannot be read, leaves the part before to read on over it.
+    const LogResult<std::int64_t> start =
+        next_line_start(file, nominal, nominal + static_cast<std::int64_t>(READ_BLOCK_SIZE),
+                        {block, READ_BLOCK_SIZE}, READ_BLOCK_SIZE);
+    if (start && *start > starts[kept - 1] && *start < size) starts[kept++] = *start;
+  }
+  return kept;
+}
+
 LogStatus read_started_in_parts(const ScoreFile& file, Parts& parts, std::int64_t part_bytes) {
   const PartsConsumer& consumer = *parts.consumer;
   ReaderState& first = parts.readers[0];
@@ -285,21 +307,10 @@ LogStatus read_started_in_parts(const ScoreFile& file, Parts& parts, std::int64_
   if (!first.last_block && size > from) count = parts_for(size - from, part_bytes);
   std::array<std::int64_t, MOST_PARTS + 1> starts{};
   starts[0] = from;
-  std::size_t kept = 1;
-  for (std::size_t i = 1; i < count; ++i) {
-    ReaderState& reader = parts.readers[kept];
-    start_reading_range(reader, file, 0, INT64_MAX, 1);
-    const std::int64_t nominal =
-        from + (size - from) * static_cast<std::int64_t>(i) / static_cast<std::int64_t>(count);
-    // Searched in the block there alone, read whole at once: with a short look first, the
-    // menu's report over 1,000,000 matches took about 1.3 times as long. A block with no line
-    // end, or one that cannot be read, leaves the part before to read on over it.
-    const LogResult<std::int64_t> start =
-        next_line_start(file, nominal, nominal + static_cast<std::int64_t>(READ_BLOCK_SIZE),
-                        {reader.block, READ_BLOCK_SIZE}, READ_BLOCK_SIZE);
-    if (start && *start > starts[kept - 1] && *start < size) starts[kept++] = *start;
+  if (count > 1) {
+    start_reading_range(parts.readers[1], file, 0, INT64_MAX, 1);
+    count = cut_into_parts(file, from, size, count, parts.readers[1].block, starts);
   }
-  count = kept;
   if (count > 1) {
     // The first reader may hold a block reaching into the second part already.
     const std::int64_t second = starts[1];
@@ -364,6 +375,44 @@ LogStatus read_in_parts_between(const ScoreFile& file, std::span<const LineStart
   if (!stop) return stop.status;
   start_reading_range(reader, file, *from, *stop, first);
   return read_started_in_parts(file, parts, part_bytes);
+}
+
+LogStatus parts_between(const ScoreFile& file, std::span<const LineStart> starts,
+                        std::int64_t first, std::int64_t last, std::int64_t part_bytes,
+                        std::vector<std::int64_t>& first_lines) {
+  first_lines.assign(1, first);
+  ReaderState reader;
+  const LogResult<std::int64_t> from = line_offset(reader, file, starts, first);
+  if (!from) return from.status;
+  const LogResult<std::int64_t> stop = line_offset(reader, file, starts, last + 1);
+  if (!stop) return stop.status;
+  if (!file.present) return LOG_OK;
+  const std::int64_t size = std::min(file_size(file.handle).value, *stop);
+  if (size <= *from) return LOG_OK;
+  const std::size_t count = parts_for(size - *from, part_bytes);
+  if (count == 1) return LOG_OK;
+  std::array<std::int64_t, MOST_PARTS + 1> cuts{};
+  const std::size_t kept = cut_into_parts(file, *from, size, count, reader.block, cuts);
+  // Each cut's line: the line ends from the nearest start before it counted.
+  for (std::size_t i = 1; i < kept; ++i) {
+    const auto after =
+        std::upper_bound(starts.begin(), starts.end(), cuts[i],
+                         [](std::int64_t offset, const LineStart& s) { return offset < s.offset; });
+    const LineStart near = after == starts.begin() ? LineStart{1, 0} : after[-1];
+    std::int64_t line = near.line;
+    for (std::int64_t at = near.offset; at < cuts[i];) {
+      const std::size_t want = static_cast<std::size_t>(
+          std::min<std::int64_t>(static_cast<std::int64_t>(READ_BLOCK_SIZE), cuts[i] - at));
+      const LogResult<std::int64_t> read = file_read_at(file.handle, at, {reader.block, want});
+      if (!read) return read.status;
+      if (*read == 0) break;
+      line += static_cast<std::int64_t>(
+          count_line_ends({reader.block, static_cast<std::size_t>(*read)}));
+      at += *read;
+    }
+    first_lines.push_back(line);
+  }
+  return LOG_OK;
 }
 
 std::optional<std::int64_t> next_line_start_in(std::string_view bytes, std::int64_t bytes_at,

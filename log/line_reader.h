@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "base/function_ref.h"
 #include "base/threads.h"
@@ -75,6 +76,13 @@ struct LineStart {
 LogStatus read_in_parts_between(const ScoreFile& file, std::span<const LineStart> starts,
                                 std::int64_t first, std::int64_t last,
                                 const PartsConsumer& consumer, std::int64_t part_bytes);
+
+/// The first line of each part read_in_parts_between would read the lines from `first` to
+/// `last` in, `first` the first of them: for a reading of those lines from elsewhere that is to
+/// be cut as the log's own reading cuts them.
+LogStatus parts_between(const ScoreFile& file, std::span<const LineStart> starts,
+                        std::int64_t first, std::int64_t last, std::int64_t part_bytes,
+                        std::vector<std::int64_t>& first_lines);
 
 /// Hands every line of `window` to `take` in parts, consecutive ranges of the log read at once on
 /// several threads where the log is large (at least `part_bytes` a part) and the machine has more
