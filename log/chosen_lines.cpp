@@ -7,12 +7,6 @@
 #include <algorithm>
 #include <bit>
 
-const LineFields& kept_fields(const KeptLines& kept, std::int64_t n) {
-  std::size_t part = 0;
-  for (; n > std::ssize(kept.fields[part]); ++part) n -= std::ssize(kept.fields[part]);
-  return kept.fields[part][static_cast<std::size_t>(n - 1)];
-}
-
 void settle_choice(LineChoice& choice) {
   choice.first = choice.last = choice.count = 0;
   const std::vector<std::uint64_t>& bits = choice.chosen.bits;

@@ -37,9 +37,6 @@ struct KeptLines {
   std::vector<std::vector<LineFields>> fields;  ///< every line's, in parts one after another
 };
 
-/// The fields of line `n` of `kept`, a line it holds.
-const LineFields& kept_fields(const KeptLines& kept, std::int64_t n);
-
 /// What a reading takes: the chosen lines, and the lines without a date among those it would
 /// have taken had no date chosen, whose matches it counts as left out.
 struct LineChoice {
