@@ -25,7 +25,7 @@ std::string make_log(std::int64_t matches) {
   return log;
 }
 
-std::string make_facts(const std::string& log) {
+std::string make_facts(const std::string& log, std::int64_t first_dated) {
   std::string facts(FACTS_HEADER);
   facts.reserve(log.size() + log.size() / 8);
   std::int64_t at = 1767193200;  // 2026-01-01T00:00:00+09:00
@@ -36,8 +36,9 @@ std::string make_facts(const std::string& log) {
     if (line.ends_with('\r')) line.remove_suffix(1);
     ++number;
     at += 180;
-    facts += format_fact({number, line_fingerprint(line), fact_time_text({at, 9 * 3600}),
-                          number % 5 == 0 ? "vs=rival" + std::to_string(number % 7) : ""});
+    if (number >= first_dated)
+      facts += format_fact({number, line_fingerprint(line), fact_time_text({at, 9 * 3600}),
+                            number % 5 == 0 ? "vs=rival" + std::to_string(number % 7) : ""});
     start = end + 1;
   }
   return facts;

@@ -125,6 +125,9 @@ void measure(const std::string& matchup, long matches) {
   const off_t log_size = [&] {
     std::string log = make_log(matches);
     write_file(score, log, true);
+    // The log's own folder: a log kept before its facts file, whose latest thousand matches
+    // were recorded since, as a player's who has just taken this version up.
+    write_file("score.meta.txt", make_facts(log, std::max<long>(1, matches - 999)), true);
     const auto size = static_cast<off_t>(log.size());
     std::erase(log, '\r');
     // The same log with a facts file that dates every line, and one whose facts file cannot be
@@ -143,6 +146,7 @@ void measure(const std::string& matchup, long matches) {
     return size;
   }();
   const off_t facts_size = static_cast<off_t>(fs::file_size("dated/score.meta.txt"));
+  const off_t own_facts_size = static_cast<off_t>(fs::file_size("score.meta.txt"));
 
   std::vector<Command> commands = {
       {"wc -l", {"wc", "-l", "score.txt"}, "", false, {}, 0},
@@ -217,6 +221,7 @@ void measure(const std::string& matchup, long matches) {
         };
         cut(fs::path(c.folder) / score, log_size);
         if (std::string_view(c.folder) == "dated") cut("dated/score.meta.txt", facts_size);
+        if (std::string_view(c.folder) == ".") cut("score.meta.txt", own_facts_size);
       }
     }
   }

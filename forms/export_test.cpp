@@ -218,6 +218,31 @@ TEST_F(ExportTest, FactsReadBesideTheLinesAsAlignedInFull) {
   }
 }
 
+// Where the records stand as recording wrote them, the export reads the log once, its facts
+// beside it; after a hand edit it reads the log again, for the facts aligned in full.
+TEST_F(ExportTest, FactsInPlaceAreReadWithTheLogInOnePass) {
+  for (const bool edited : {false, true}) {
+    Edited e = written_with_facts();
+    if (edited) e.lines.erase(e.lines.begin() + 299);
+    const std::string log = e.join(e.lines);
+    open_log(log);
+    write_file(facts_path(file_.path), e.join(e.records, std::string(FACTS_HEADER)));
+    FactsInOrder facts;
+    ASSERT_EQ(open_facts_in_order(file_, facts), LOG_OK);
+    std::atomic<std::int64_t>& bytes_read = count_bytes_read();
+    exported.clear();
+    ASSERT_EQ(
+        export_log(file_, {}, ExportForm::csv, {keep}, PART_BYTES, {nullptr, nullptr, &facts}),
+        LOG_OK);
+    const auto size = static_cast<std::int64_t>(log.size());
+    if (edited) {
+      EXPECT_GE(bytes_read.load(), 2 * size);
+    } else {
+      EXPECT_EQ(bytes_read.load(), size);
+    }
+  }
+}
+
 // A read error leaves the JSON open, whichever way the log was read.
 TEST_F(ExportTest, AReadErrorLeavesTheDocumentOpen) {
   std::string log;
