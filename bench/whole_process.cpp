@@ -192,6 +192,7 @@ void measure(const std::string& matchup, long matches) {
        0,
        "dated"},
       {"export csv, all dated", {matchup, "export"}, "", false, {}, 0, "dated"},
+      {"html, all dated", {matchup, "html"}, "", false, {}, 0, "dated"},
       {"export json, all dated",
        {matchup, "export", "--format", "json"},
        "",
