@@ -87,7 +87,8 @@ struct alignas(64) PrintPart {
   /// Each line's fields, as the log's reader finds them, beside its fingerprint: where the
   /// chosen lines are counted, they are counted from here rather than read again.
   std::vector<LineFields> fields;
-  std::string scratch;  ///< a line's bytes without their CR bytes, as text mode reads them
+  bool with_fields = true;  ///< false: the fields are not wanted, and not found
+  std::string scratch;      ///< a line's bytes without their CR bytes, as text mode reads them
   /// Where some of its lines start, a line each block, counted from 0 at its own first line.
   std::vector<LineStart> starts;
   std::int64_t lines_end = 0;  ///< just behind its last line
@@ -148,6 +149,7 @@ void hash_part(PrintPart& part) {
   FieldScanner scanner;
   bool scanning = false;
   const auto scan = [&](std::string_view piece, bool ends_line) {
+    if (!part.with_fields) return;
     if (!scanning && marked) scan_piece(scanner, UTF8_BOM);
     scanning = true;
     part.scratch.assign(piece);
@@ -156,7 +158,7 @@ void hash_part(PrintPart& part) {
   };
   const auto end_line = [&] {
     part.prints.push_back(line_bytes > 0 && last == '\r' ? before_last : hash);
-    part.fields.push_back(scanned_fields(scanner));
+    if (part.with_fields) part.fields.push_back(scanned_fields(scanner));
     scanner = {};
     scanning = marked = false;
     hash = before_last = FINGERPRINT_BASIS;
@@ -219,7 +221,8 @@ void hash_part(PrintPart& part) {
         }
         begins[count] = at;
         append_line_fingerprints({batch.data(), count}, part.prints);
-        fields_of_lines({begins.data(), count + 1}, part.scratch, part.fields);
+        if (part.with_fields)
+          fields_of_lines({begins.data(), count + 1}, part.scratch, part.fields);
         if (count > 0) part.lines_end = here();
         if (ended) return;
         if (count > 0) continue;
@@ -532,7 +535,8 @@ struct LogHashing {
   std::vector<PrintPart> parts;
 };
 
-LogStatus cut_log(const ScoreFile& file, std::int64_t part_bytes, LogHashing& hashing) {
+LogStatus cut_log(const ScoreFile& file, std::int64_t part_bytes, bool with_fields,
+                  LogHashing& hashing) {
   const LogResult<std::int64_t> size = file_size(file.handle);
   if (!size) return size.status;
   hashing.cut = cut_file(*size, part_bytes);
@@ -547,7 +551,8 @@ LogStatus cut_log(const ScoreFile& file, std::int64_t part_bytes, LogHashing& ha
     part.last = i + 1 == count;
     // A line as recording writes it is some 40 bytes: room for lines of half that.
     part.prints.reserve(static_cast<std::size_t>((part.to - part.from) / 20 + 64));
-    part.fields.reserve(part.prints.capacity());
+    part.with_fields = with_fields;
+    if (with_fields) part.fields.reserve(part.prints.capacity());
     part.scratch.reserve(256);
     part.starts.reserve(static_cast<std::size_t>(
         (part.to - part.from) / static_cast<std::int64_t>(READ_BLOCK_SIZE) + 4));
@@ -580,10 +585,11 @@ LogStatus gather_prints(std::vector<PrintPart>& parts, LogPrints& prints) {
   return LOG_OK;
 }
 
-LogStatus hash_log(const ScoreFile& file, std::int64_t part_bytes, LogPrints& prints) {
+LogStatus hash_log(const ScoreFile& file, std::int64_t part_bytes, bool with_fields,
+                   LogPrints& prints) {
   if (!file.present) return LOG_OK;
   LogHashing hashing;
-  if (const LogStatus cut = cut_log(file, part_bytes, hashing); !cut) return cut;
+  if (const LogStatus cut = cut_log(file, part_bytes, with_fields, hashing); !cut) return cut;
   std::unique_ptr<char[]> storage;
   char* const blocks = page_aligned_buffer(storage, hashing.cut.threads * READ_BLOCK_SIZE);
   run_parts(hashing.cut, [&hashing, blocks](std::size_t i, std::size_t thread) {
@@ -708,11 +714,14 @@ bool named_in_place(const FactsPart& part, const LogPrints& prints) {
 
 namespace {
 
-// read_line_dates, the log's fingerprints kept in `prints`.
+// read_line_dates, the log's fingerprints kept in `prints`, and its lines' fields where
+// `with_fields`.
 LogStatus date_lines(const ScoreFile& file, LineDates& dates, std::int64_t part_bytes,
-                     LogPrints& prints) {
+                     bool with_fields, LogPrints& prints) {
   dates = {};
-  if (const LogStatus hashed = hash_log(file, part_bytes, prints); !hashed) return hashed;
+  if (const LogStatus hashed = hash_log(file, part_bytes, with_fields, prints); !hashed) {
+    return hashed;
+  }
   dates.lines.assign(static_cast<std::size_t>(prints.lines), LineDate{});
   std::vector<DateStore> stores(1, DateStore{dates.lines.data(), {}});
   FactsReading reading;
@@ -755,7 +764,7 @@ LogStatus read_line_dates(const ScoreFile& file, LineDates& dates, std::int64_t 
   if (fingerprints) fingerprints->clear();
   if (kept) *kept = {};
   LogPrints prints;
-  const LogStatus read = date_lines(file, dates, part_bytes, prints);
+  const LogStatus read = date_lines(file, dates, part_bytes, kept != nullptr, prints);
   if (read && fingerprints) *fingerprints = prints.whole();
   if (read && kept) *kept = {std::move(prints.starts), std::move(prints.fields)};
   return read;
@@ -798,7 +807,7 @@ LogStatus hash_and_read_facts(const ScoreFile& file, std::int64_t part_bytes, Lo
                               std::vector<ChoiceStore>& stores, FactsReading& reading) {
   LogHashing hashing;
   if (file.present) {
-    if (const LogStatus cut = cut_log(file, part_bytes, hashing); !cut) return cut;
+    if (const LogStatus cut = cut_log(file, part_bytes, true, hashing); !cut) return cut;
   }
   Cut facts_cut;
   if (const LogStatus opened = cut_facts(file, part_bytes, nullptr, stores, reading, facts_cut);
