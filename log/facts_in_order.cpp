@@ -383,7 +383,7 @@ struct Reading {
   bool cut = false;              ///< the consumer wanted no more
 };
 
-void reset(SlotFacts& s) {
+void clear_slot_facts(SlotFacts& s) {
   s.started = false;
   s.in_place = true;
   s.pending = false;
@@ -474,7 +474,7 @@ bool deliver_facts(Reading& r, std::size_t slot) {
     if (right) r.records_end = s.pending ? s.record_offset : o.size;
   }
   const std::int64_t first = s.first_line;
-  reset(s);
+  clear_slot_facts(s);
   if (!right) {
     r.again_from = first;
     r.consumer->drop(slot);
@@ -577,7 +577,7 @@ LogStatus read_in_order_with_facts(const ScoreFile& file, LogWindow window, Fact
       {[&r](std::size_t slot, const LineBatch& batch) { take_facts(r, slot, batch); },
        [&r](std::size_t slot) { return deliver_facts(r, slot); },
        [&r](std::size_t slot) {
-         reset(r.slots[slot]);
+         clear_slot_facts(r.slots[slot]);
          r.consumer->drop(slot);
        },
        true},
