@@ -168,7 +168,10 @@ TEST_F(ExportTest, FactsReadBesideTheLinesAsAlignedInFull) {
        }},
       {"CR LF line ends",
        [](Edited& e) {
-         for (std::string& record : e.records) record.insert(record.size() - 1, "\r");
+         for (std::string& record : e.records) {
+           record.pop_back();  // its LF
+           record += "\r\n";
+         }
        }},
       {"a facts file far shorter than the log", [](Edited& e) { e.records.resize(20); }},
       {"a first part undated",
