@@ -234,16 +234,21 @@ char* write_time(char* at, const LineDate& date, DayInHand& in_hand) {
   return two_digits(at, minutes % 60);
 }
 
+// `bytes` written at `at`; the end of what was written. An empty view may hold no pointer at all,
+// which memcpy may not be given.
+char* put_bytes(char* at, std::string_view bytes) {
+  if (bytes.empty()) return at;
+  std::memcpy(at, bytes.data(), bytes.size());
+  return at + bytes.size();
+}
+
 constexpr std::string_view JSON_DATE = ", \"date\": ";
 constexpr std::string_view JSON_RIVAL = ", \"rival\": ";
 
 // A record's date and rival and its end, behind its outcome.
 template <ExportForm FORM, std::size_t SLOT>
 char* write_facts(const Writing<SLOT>& writing, char* at, const LineDate& date, DayInHand& day) {
-  const auto copy = [&at](std::string_view bytes) {
-    std::memcpy(at, bytes.data(), bytes.size());
-    at += bytes.size();
-  };
+  const auto copy = [&at](std::string_view bytes) { at = put_bytes(at, bytes); };
   if constexpr (FORM == ExportForm::csv) {
     *at++ = ',';
     if (date.dated()) at = write_time(at, date, day);
@@ -345,10 +350,7 @@ void write_fact_batch(Writing<SLOT>& writing, std::size_t slot, const LineBatch&
         at = w.bytes.get() + used;
       }
       at = write_record<FORM, SLOT>(at, number, tails, index);
-      const auto copy = [&at](std::string_view bytes) {
-        std::memcpy(at, bytes.data(), bytes.size());
-        at += bytes.size();
-      };
+      const auto copy = [&at](std::string_view bytes) { at = put_bytes(at, bytes); };
       if constexpr (FORM == ExportForm::csv) {
         *at++ = ',';
         if (!fact.time.empty()) at = copy_time(at, fact.time);
