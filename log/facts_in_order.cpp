@@ -107,6 +107,16 @@ std::optional<std::int64_t> leading_position(const char* at, const char* end) {
   return value;
 }
 
+// A line naming position `p` met at `offset` of the file, in the part's order.
+void meet_position(OverviewPart& part, std::int64_t p, std::int64_t offset) {
+  part.rising &= p > part.last;
+  if (part.first == 0) {
+    part.first = p;
+    part.first_offset = offset;
+  }
+  part.last = p;
+}
+
 // Looks over the lines that start in [from, to): a line starts at 0 or behind a line end. A last
 // line without its line end is a torn record, and no line.
 void look_over_part(const FactsOverview& o, OverviewPart& part, char* block) {
@@ -145,26 +155,14 @@ void look_over_part(const FactsOverview& o, OverviewPart& part, char* block) {
         if (at == block) {
           offset += *read;
           skipping = true;
-          at = end;
           if (const std::optional<std::int64_t> p = leading_position(block, end)) {
-            part.rising &= *p > part.last;
-            if (part.first == 0) {
-              part.first = *p;
-              part.first_offset = here;
-            }
-            part.last = *p;
+            meet_position(part, *p, here);
           }
-          break;
         }
         break;
       }
       if (const std::optional<std::int64_t> p = leading_position(at, lf)) {
-        part.rising &= *p > part.last;
-        if (part.first == 0) {
-          part.first = *p;
-          part.first_offset = here;
-        }
-        part.last = *p;
+        meet_position(part, *p, here);
         ++part.lines;
         if (here >= next_index) {
           part.index.push_back({*p, here});
